@@ -1,0 +1,48 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace host::platform {
+
+// A manual-reset event: once set it stays set, waking every waiter, until reset.
+class ManualResetEvent {
+public:
+    void set()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_set = true;
+        }
+        m_changed.notify_all();
+    }
+    void reset()
+    {
+        std::lock_guard lock(m_mutex);
+        m_set = false;
+    }
+    [[nodiscard]] bool isSet() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_set;
+    }
+    void wait() const
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_set; });
+    }
+    // True when the event was set within the time.
+    [[nodiscard]] bool waitFor(std::chrono::milliseconds timeout) const
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, timeout, [this] { return m_set; });
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    bool m_set = false;
+};
+
+} // namespace host::platform

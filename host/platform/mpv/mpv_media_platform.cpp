@@ -1,0 +1,29 @@
+#include "host/platform/mpv/mpv_media_platform.h"
+
+#include <clocale>
+
+#include "host/platform/mpv/mpv_player.h"
+
+namespace host::platform::mpv {
+
+MpvMediaPlatform::MpvMediaPlatform(MpvOptions options) : m_options(std::move(options))
+{
+    // The core refuses to start under a numeric locale other than "C". Set once here, on the thread that
+    // builds the platform, before any player thread exists.
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+std::unique_ptr<MediaEngine> MpvMediaPlatform::createEngine(const MediaEngineParams& params)
+{
+    MpvPlayer::Config config;
+    config.sink = params.sink;
+    config.headless = m_options.headless;
+    config.nativeWindow = (m_options.nativeWindow && params.window) ? m_options.nativeWindow(params.window) : 0;
+    config.extraOptions = m_options.extraOptions;
+    auto player = std::make_unique<MpvPlayer>(std::move(config));
+    if (!player->valid())
+        return nullptr;
+    return player;
+}
+
+} // namespace host::platform::mpv

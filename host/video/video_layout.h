@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/platform/media_engine.h"
+
+namespace host::video {
+
+// Where a video of a native size goes inside a render window: the part of the frame to show and the window
+// rectangle to draw it in.
+struct VideoLayout {
+    platform::NormalizedRect source;
+    platform::PixelRect destination;
+};
+
+// Smallest and largest zoom a layout uses; outside values (and NaN) cannot come from the UI's sliders.
+inline constexpr double kMinZoom = 0.01;
+inline constexpr double kMaxZoom = 100.0;
+
+// A finite zoom clamped to kMinZoom..kMaxZoom; anything else gives 1.0.
+[[nodiscard]] double SanitizeZoom(double zoom);
+
+// "Fill"/"Duplicate" crop the frame to cover, "Fit" letterboxes, "Stretch" fills (zoomed about the centre),
+// any other mode fills the window and ignores the zoom. Offsets move the destination. None when either side
+// of the native size is 0.
+[[nodiscard]] std::optional<VideoLayout> ComputeVideoLayout(platform::VideoSize native, std::int32_t width,
+                                                            std::int32_t height, std::string_view mode, double zoom,
+                                                            std::int32_t offsetX, std::int32_t offsetY);
+
+// "file:///" and the path with '\' turned into '/'. '%', '#' and '?' are percent-encoded, since they are
+// legal in file names but would change what the URL names; blanks and everything else stay as they are.
+[[nodiscard]] std::u16string MakeFileUrl(std::u16string_view path);
+
+} // namespace host::video

@@ -7,13 +7,26 @@
 namespace host::platform {
 
 // still-image engine services (registry, wallpapers, displays, imaging, files, debug output)
-// -- declared in their own headers and listed here --
+class Registry;                // registry.h
+class SystemWallpaper;         // system_wallpaper.h
+class DesktopWallpaperFactory; // desktop_wallpaper.h
+class Displays;                // displays.h
+class Imaging;                 // imaging.h
+class FileSystem;              // file_system.h
+class DebugOutput;             // debug_output.h
 
 // video engine services (window system, window events, media engine, process services)
 // -- declared in their own headers and listed here --
 
 struct Platform {
-    // still-image engine members go here
+    // still-image engine members
+    Registry* registry = nullptr;
+    SystemWallpaper* systemWallpaper = nullptr;
+    DesktopWallpaperFactory* desktopWallpaper = nullptr;
+    Displays* displays = nullptr;
+    Imaging* imaging = nullptr;
+    FileSystem* files = nullptr;
+    DebugOutput* debugOutput = nullptr;
 
     // video engine members go here
 };

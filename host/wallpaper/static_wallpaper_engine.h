@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/host_context.h"
+#include "host/platform/geometry.h"
+#include "host/wallpaper/monitor_info_entry.h"
+#include "host/wallpaper/monitor_layout_entry.h"
+
+namespace host {
+
+namespace platform {
+class DesktopWallpaper;
+class SourceImage;
+} // namespace platform
+
+// The still-image wallpaper engine: Windows' own wallpaper, whole-desktop and per-monitor, and the bitmaps
+// rendered for offsets and zoom. Paths arrive as UTF-8 and are normalised before use. Failures are reported
+// by the result and "[WallpaperAPI]" lines on the debugger output; nothing throws. Platform thread only;
+// the object holds no state of its own beyond the context, so it is cheap to make where needed.
+class StaticWallpaperEngine {
+public:
+    explicit StaticWallpaperEngine(HostContext& context) : m_context(context) {}
+
+    // Monitors in enumeration order, unreadable ones left out; the position in this list is the
+    // monitor index of every other operation.
+    [[nodiscard]] std::vector<MonitorInfoEntry> ListMonitors();
+    // The desktop-wallpaper device path of the monitor at a position (rectangles compared).
+    [[nodiscard]] std::optional<std::u16string> FindMonitorDevicePath(platform::DesktopWallpaper& wallpaper,
+                                                                      std::int32_t position);
+
+    bool SetWallpaper(std::string_view path);
+    bool SetWallpaperForMonitor(std::int32_t position, std::string_view path);
+    [[nodiscard]] std::string GetCurrentWallpaperPath();
+    bool RefreshDesktopWallpaper();
+    bool ApplyWallpaperMode(std::string_view mode);
+    [[nodiscard]] std::string ReadWallpaperMode();
+    // Keyed by the desktop-wallpaper interface's own device order, not by monitor position.
+    [[nodiscard]] std::map<std::int32_t, std::string> GetRealMonitorsWallpapers();
+    void ApplyStaticMonitorLayout(const std::vector<MonitorLayoutEntry>& entries);
+    void PurgeWallpaperHistory();
+
+    // Offsets and zoom: rendered bitmaps in the temporary folder.
+    bool ApplyOffsetZoomWallpaper(std::string_view path, std::string_view mode, double zoom, std::int32_t offsetX,
+                                  std::int32_t offsetY);
+    // Renders for a static layout; the bitmap's Windows path, or nothing when it could not be saved.
+    [[nodiscard]] std::optional<std::u16string> RenderLayoutBitmap(const platform::SourceImage& source,
+                                                                   const platform::Rect& monitorRect,
+                                                                   std::string_view mode, double zoom,
+                                                                   std::int32_t offsetX, std::int32_t offsetY,
+                                                                   std::int32_t position);
+    // The bitmap for an image render window; the empty text on failure.
+    [[nodiscard]] std::u16string RenderMonitorImage(std::int32_t position, std::string_view path,
+                                                    std::string_view mode, double zoom, std::int32_t offsetX,
+                                                    std::int32_t offsetY);
+
+private:
+    void log(std::string_view line);
+    [[nodiscard]] std::optional<std::u16string> tempFolder();
+
+    HostContext& m_context;
+};
+
+} // namespace host

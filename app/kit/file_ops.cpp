@@ -1,0 +1,169 @@
+#include "kit/file_ops.h"
+
+#include "kit/async.h"
+#include "kit/clock.h"
+#include "kit/failure.h"
+#include "kit/log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace app::kit {
+
+namespace {
+struct IoResult {
+    bool ok = false;
+    QString error;
+    QByteArray data;
+};
+
+QString describe(const QString& action, const QString& path, const QString& reason)
+{
+    return QStringLiteral("%1 %2: %3").arg(action, path, reason);
+}
+} // namespace
+
+namespace blocking {
+
+QByteArray readWholeFile(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) {
+            *error = describe(QStringLiteral("Cannot open"), path, file.errorString());
+        }
+        return {};
+    }
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error) {
+            *error = describe(QStringLiteral("Cannot read"), path, file.errorString());
+        }
+        return {};
+    }
+    if (error) {
+        error->clear();
+    }
+    return data;
+}
+
+bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    // QSaveFile writes a temporary file beside the target, syncs it to the disk on commit and renames it over the
+    // target, so an interrupted write leaves the previous content in place.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        if (error) {
+            *error = describe(QStringLiteral("Cannot create folder"), folder, QStringLiteral("mkpath failed"));
+        }
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error) {
+            *error = describe(QStringLiteral("Cannot open"), path, file.errorString());
+        }
+        return false;
+    }
+    if (file.write(bytes) != bytes.size()) {
+        if (error) {
+            *error = describe(QStringLiteral("Cannot write"), path, file.errorString());
+        }
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        if (error) {
+            *error = describe(QStringLiteral("Cannot write"), path, file.errorString());
+        }
+        return false;
+    }
+    return true;
+}
+
+} // namespace blocking
+
+QCoro::Task<bool> fileExists(QString path)
+{
+    co_return co_await runInThreadPool([path] { return QFileInfo(path).isFile(); });
+}
+
+QCoro::Task<QByteArray> readWholeFile(QString path)
+{
+    const IoResult result = co_await runInThreadPool([path] {
+        IoResult r;
+        r.data = blocking::readWholeFile(path, &r.error);
+        r.ok = r.error.isEmpty();
+        return r;
+    });
+    if (!result.ok) {
+        throw Failure(result.error);
+    }
+    co_return result.data;
+}
+
+QCoro::Task<> createFolders(QString path)
+{
+    const IoResult result = co_await runInThreadPool([path] {
+        IoResult r;
+        r.ok = QDir().mkpath(path) && QFileInfo(path).isDir();
+        if (!r.ok) {
+            r.error = describe(QStringLiteral("Cannot create folder"), path, QStringLiteral("mkpath failed"));
+        }
+        return r;
+    });
+    if (!result.ok) {
+        throw Failure(result.error);
+    }
+}
+
+QCoro::Task<> deleteFile(QString path)
+{
+    const IoResult result = co_await runInThreadPool([path] {
+        IoResult r;
+        QFile file(path);
+        r.ok = !file.exists() || file.remove();
+        if (!r.ok) {
+            r.error = describe(QStringLiteral("Cannot delete"), path, file.errorString());
+        }
+        return r;
+    });
+    if (!result.ok) {
+        throw Failure(result.error);
+    }
+}
+
+QCoro::Task<QString> moveAside(QString path, QString component)
+{
+    const QString stamp = clock().now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const IoResult result = co_await runInThreadPool([path, stamp] {
+        IoResult r;
+        if (!QFileInfo::exists(path)) {
+            r.ok = true;
+            return r;
+        }
+        QString target = path + QStringLiteral(".bad-") + stamp;
+        for (int n = 2; QFileInfo::exists(target); ++n) {
+            target = path + QStringLiteral(".bad-") + stamp + QLatin1Char('-') + QString::number(n);
+        }
+        QFile file(path);
+        r.ok = file.rename(target);
+        if (r.ok) {
+            r.data = target.toUtf8();
+        } else {
+            r.error = file.errorString();
+        }
+        return r;
+    });
+    const QString target = QString::fromUtf8(result.data);
+    if (!result.ok) {
+        logLine(QStringLiteral("[%1] Could not move aside %2: %3").arg(component, path, result.error));
+    } else if (!target.isEmpty()) {
+        logLine(QStringLiteral("[%1] Kept unreadable file as %2").arg(component, target));
+    }
+    co_return target;
+}
+
+} // namespace app::kit

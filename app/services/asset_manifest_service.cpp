@@ -1,0 +1,130 @@
+#include "services/asset_manifest_service.h"
+
+#include "kit/failure.h"
+#include "kit/file_ops.h"
+#include "kit/json.h"
+#include "kit/json_read.h"
+#include "kit/log.h"
+#include "kit/serial_file_writer.h"
+#include "services/user_storage.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+
+namespace app::services {
+
+namespace {
+const QString kComponent = QStringLiteral("AssetManifestService");
+
+bool isSafeExtension(const QString& extension)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\.[a-z0-9]{1,5}$"));
+    return pattern.match(extension).hasMatch();
+}
+} // namespace
+
+AssetManifestService& AssetManifestService::instance()
+{
+    return kit::singleton<AssetManifestService>();
+}
+
+QCoro::Task<kit::JsonObject> AssetManifestService::load()
+{
+    if (m_cache) {
+        co_return *m_cache;
+    }
+    UserStorage& storage = UserStorage::instance();
+    if (!storage.isReady()) {
+        co_return kit::JsonObject();
+    }
+    QPointer guard(this);
+    const quint64 generation = m_generation;
+    const QString path = storage.manifestPath();
+
+    kit::JsonObject map;
+    QString error;
+    try {
+        if (co_await kit::fileExists(path)) {
+            const QByteArray bytes = co_await kit::readWholeFile(path);
+            map = kit::expectObject(kit::parseJson(bytes));
+        }
+    } catch (const std::exception& e) {
+        error = kit::errorText(e);
+    }
+    if (!error.isEmpty()) {
+        kit::logLine(QStringLiteral("[AssetManifestService] Erro ao ler manifesto: ") + error);
+        // The next save replaces the file; keep the old one for whoever wants to look at it.
+        co_await kit::moveAside(path, kComponent);
+    }
+    if (!guard || generation != m_generation) {
+        co_return map;
+    }
+    if (!m_cache) {
+        m_cache = std::move(map);
+    }
+    co_return *m_cache;
+}
+
+QCoro::Task<std::optional<QString>> AssetManifestService::getExtension(QString wallpaperId)
+{
+    const kit::JsonObject map = co_await load();
+    const kit::JsonValue* entry = kit::presentMember(map, UserStorage::hashName(wallpaperId));
+    if (!entry) {
+        co_return std::nullopt;
+    }
+    kit::expectType(*entry, kit::JsonValue::Type::Object, wallpaperId);
+    const std::optional<QString> extension = kit::optionalText(entry->toObject(), QStringLiteral("ext"));
+    if (extension && !isSafeExtension(*extension)) {
+        co_return std::nullopt;
+    }
+    co_return extension;
+}
+
+QCoro::Task<> AssetManifestService::put(QString wallpaperId, QString extension)
+{
+    QPointer guard(this);
+    const quint64 generation = m_generation;
+    co_await load();
+    // A change meant for a user who has signed out in the meantime is not written into the next user's file.
+    if (!guard || generation != m_generation) {
+        co_return;
+    }
+    if (m_cache) {
+        m_cache->set(UserStorage::hashName(wallpaperId),
+                     kit::JsonObject{{QStringLiteral("id"), wallpaperId}, {QStringLiteral("ext"), extension}});
+    }
+    co_await save();
+}
+
+QCoro::Task<> AssetManifestService::remove(QString wallpaperId)
+{
+    QPointer guard(this);
+    const quint64 generation = m_generation;
+    co_await load();
+    if (!guard || generation != m_generation) {
+        co_return;
+    }
+    if (m_cache) {
+        m_cache->remove(UserStorage::hashName(wallpaperId));
+    }
+    co_await save();
+}
+
+QCoro::Task<> AssetManifestService::save()
+{
+    UserStorage& storage = UserStorage::instance();
+    if (!storage.isReady()) {
+        co_return;
+    }
+    // The content is taken now: the path belongs to the current user, and so must the map written to it.
+    const QByteArray bytes = kit::toCompactJson(m_cache ? kit::JsonValue(*m_cache) : kit::JsonValue(kit::JsonObject()));
+    co_await kit::SerialFileWriter::instance().write(storage.manifestPath(), bytes);
+}
+
+void AssetManifestService::clearCache()
+{
+    m_cache.reset();
+    ++m_generation;
+}
+
+} // namespace app::services

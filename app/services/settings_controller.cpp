@@ -1,0 +1,295 @@
+#include "services/settings_controller.h"
+
+#include "kit/failure.h"
+#include "kit/file_ops.h"
+#include "kit/json.h"
+#include "kit/json_read.h"
+#include "kit/log.h"
+#include "kit/serial_file_writer.h"
+#include "kit/standard_folders.h"
+#include "services/launch_at_startup_port.h"
+#include "services/user_storage.h"
+
+#include <QPointer>
+
+#include <cmath>
+
+namespace app::services {
+
+namespace {
+const QString kComponent = QStringLiteral("SettingsController");
+
+QString codeOf(const QLocale& locale)
+{
+    return QLocale::languageToCode(locale.language());
+}
+
+bool isSupportedCode(const QString& code)
+{
+    return code == QLatin1String("en") || code == QLatin1String("es") || code == QLatin1String("pt");
+}
+
+QLocale supportedOrEnglish(const QLocale& locale)
+{
+    return isSupportedCode(codeOf(locale)) ? locale : QLocale(QLocale::English);
+}
+} // namespace
+
+SettingsController& SettingsController::instance()
+{
+    return kit::singleton<SettingsController>();
+}
+
+QLocale SettingsController::localeForLanguage(const QString& languageCode)
+{
+    const QString code = languageCode.trimmed().toLower();
+    return isSupportedCode(code) ? QLocale(QLocale::codeToLanguage(code)) : QLocale(QLocale::English);
+}
+
+double SettingsController::clampUiScale(double scale)
+{
+    if (std::isnan(scale)) {
+        return 1.0;
+    }
+    return std::clamp(scale, kMinUiScale, kMaxUiScale);
+}
+
+QString SettingsController::languageCode() const
+{
+    return codeOf(m_locale);
+}
+
+void SettingsController::setLanguage(const QString& languageCode)
+{
+    setLocale(localeForLanguage(languageCode));
+}
+
+void SettingsController::setLocale(const QLocale& locale)
+{
+    const QLocale next = supportedOrEnglish(locale);
+    if (next == m_locale) {
+        return;
+    }
+    m_locale = next;
+    notifyAndSave();
+}
+
+void SettingsController::setUiScale(double scale)
+{
+    if (std::isnan(scale)) {
+        return;
+    }
+    const double next = clampUiScale(scale);
+    if (next == m_uiScale) {
+        return;
+    }
+    m_uiScale = next;
+    notifyAndSave();
+}
+
+void SettingsController::setCompactSidebar(bool compact)
+{
+    if (compact == m_compactSidebar) {
+        return;
+    }
+    m_compactSidebar = compact;
+    notifyAndSave();
+}
+
+void SettingsController::setAutoPlayPreview(bool autoPlay)
+{
+    if (autoPlay == m_autoPlayPreview) {
+        return;
+    }
+    m_autoPlayPreview = autoPlay;
+    notifyAndSave();
+}
+
+void SettingsController::setAccentColor(const QColor& color)
+{
+    if (color.rgba() == m_accentColor.rgba()) {
+        return;
+    }
+    m_accentColor = QColor::fromRgba(color.rgba());
+    notifyAndSave();
+}
+
+void SettingsController::setLaunchOnStartup(bool launch)
+{
+    if (launch == m_launchOnStartup) {
+        return;
+    }
+    m_launchOnStartup = launch;
+    applyLaunchOnStartup();
+    notifyAndSave();
+}
+
+void SettingsController::setRememberMe(bool remember)
+{
+    if (remember == m_rememberMe) {
+        return;
+    }
+    m_rememberMe = remember;
+    notifyAndSaveGlobal();
+}
+
+void SettingsController::notifyAndSave()
+{
+    emit changed();
+    saveUserSettings();
+    saveGlobalSettings();
+}
+
+void SettingsController::notifyAndSaveGlobal()
+{
+    emit changed();
+    saveGlobalSettings();
+}
+
+void SettingsController::applyLaunchOnStartup()
+{
+    if (!m_launchPort) {
+        return;
+    }
+    [](std::shared_ptr<LaunchAtStartupPort> port, bool enable) -> QCoro::Task<> {
+        try {
+            co_await port->setLaunchOnStartup(enable);
+        } catch (const std::exception& e) {
+            kit::logLine(QStringLiteral("[SettingsController] setLaunchOnStartup failed: ") + kit::errorText(e));
+        }
+    }(m_launchPort, m_launchOnStartup);
+}
+
+QString SettingsController::globalSettingsPath() const
+{
+    return kit::StandardFolders::instance().applicationSupport() + QStringLiteral("/global_settings.json");
+}
+
+kit::JsonObject SettingsController::globalSettingsJson() const
+{
+    return kit::JsonObject{
+        {QStringLiteral("language"), languageCode()},
+        {QStringLiteral("rememberMe"), m_rememberMe},
+        {QStringLiteral("launchOnStartup"), m_launchOnStartup},
+        {QStringLiteral("automaticUpdates"), m_automaticUpdates},
+        {QStringLiteral("anonymousUsageData"), m_anonymousUsageData},
+    };
+}
+
+kit::JsonObject SettingsController::userSettingsJson() const
+{
+    return kit::JsonObject{
+        {QStringLiteral("backgroundMemoryLimit"), m_backgroundMemoryLimit},
+        {QStringLiteral("uiScale"), m_uiScale},
+        {QStringLiteral("compactSidebar"), m_compactSidebar},
+        {QStringLiteral("accentColor"), static_cast<qint64>(m_accentColor.rgba())},
+        {QStringLiteral("autoPlayPreview"), m_autoPlayPreview},
+    };
+}
+
+QCoro::Task<> SettingsController::loadGlobalSettings()
+{
+    QPointer guard(this);
+    const QString path = globalSettingsPath();
+    QString error;
+    try {
+        if (!co_await kit::fileExists(path)) {
+            co_return;
+        }
+        const QByteArray bytes = co_await kit::readWholeFile(path);
+        if (!guard) {
+            co_return;
+        }
+        const kit::JsonValue document = kit::parseJson(bytes);
+        const kit::JsonObject& json = kit::expectObject(document);
+        // Each key is taken as it is read: a wrong type further down leaves the earlier ones loaded.
+        m_locale = localeForLanguage(kit::optionalText(json, QStringLiteral("language")).value_or(QStringLiteral("en")));
+        m_rememberMe = kit::optionalBool(json, QStringLiteral("rememberMe")).value_or(true);
+        m_launchOnStartup = kit::optionalBool(json, QStringLiteral("launchOnStartup")).value_or(false);
+        m_automaticUpdates = kit::optionalBool(json, QStringLiteral("automaticUpdates")).value_or(true);
+        m_anonymousUsageData = kit::optionalBool(json, QStringLiteral("anonymousUsageData")).value_or(true);
+        emit changed();
+        co_return;
+    } catch (const std::exception& e) {
+        error = kit::errorText(e);
+    }
+    kit::logLine(QStringLiteral("Error loading global settings: ") + error);
+    // The next change rewrites the file from memory; keep what could not be read.
+    co_await kit::moveAside(path, kComponent);
+}
+
+QCoro::Task<> SettingsController::loadUserSettings()
+{
+    UserStorage& storage = UserStorage::instance();
+    if (!storage.isReady()) {
+        co_return;
+    }
+    QPointer guard(this);
+    const QString path = storage.prefPath();
+    QString error;
+    try {
+        if (!co_await kit::fileExists(path)) {
+            co_return;
+        }
+        const QByteArray bytes = co_await kit::readWholeFile(path);
+        if (!guard) {
+            co_return;
+        }
+        const kit::JsonValue document = kit::parseJson(bytes);
+        const kit::JsonObject& json = kit::expectObject(document);
+        m_backgroundMemoryLimit = kit::optionalNumber(json, QStringLiteral("backgroundMemoryLimit")).value_or(2.0);
+        m_uiScale = clampUiScale(kit::optionalNumber(json, QStringLiteral("uiScale")).value_or(1.0));
+        m_compactSidebar = kit::optionalBool(json, QStringLiteral("compactSidebar")).value_or(false);
+        const qint64 accent = kit::optionalInteger(json, QStringLiteral("accentColor")).value_or(kDefaultAccentColor);
+        m_accentColor = QColor::fromRgba(static_cast<QRgb>(accent & 0xFFFFFFFF));
+        m_autoPlayPreview = kit::optionalBool(json, QStringLiteral("autoPlayPreview")).value_or(false);
+        emit changed();
+        co_return;
+    } catch (const std::exception& e) {
+        error = kit::errorText(e);
+    }
+    kit::logLine(QStringLiteral("Error loading user settings: ") + error);
+    co_await kit::moveAside(path, kComponent);
+}
+
+QCoro::Task<> SettingsController::saveGlobalSettings()
+{
+    QPointer guard(this);
+    QString error;
+    try {
+        co_await kit::SerialFileWriter::instance().write(globalSettingsPath(), [guard]() -> std::optional<QByteArray> {
+            if (!guard) {
+                return std::nullopt;
+            }
+            return kit::toCompactJson(guard->globalSettingsJson());
+        });
+        co_return;
+    } catch (const std::exception& e) {
+        error = kit::errorText(e);
+    }
+    kit::logLine(QStringLiteral("Error saving global settings: ") + error);
+}
+
+QCoro::Task<> SettingsController::saveUserSettings()
+{
+    UserStorage& storage = UserStorage::instance();
+    if (!storage.isReady()) {
+        co_return;
+    }
+    QPointer guard(this);
+    QString error;
+    try {
+        co_await kit::SerialFileWriter::instance().write(storage.prefPath(), [guard]() -> std::optional<QByteArray> {
+            if (!guard) {
+                return std::nullopt;
+            }
+            return kit::toCompactJson(guard->userSettingsJson());
+        });
+        co_return;
+    } catch (const std::exception& e) {
+        error = kit::errorText(e);
+    }
+    kit::logLine(QStringLiteral("Error saving user settings: ") + error);
+}
+
+} // namespace app::services

@@ -1,0 +1,15 @@
+#include "engine/api/module_abi.h"
+#include "temporary_root_view.h"
+
+#include <type_traits>
+
+DUSKLANE_MODULE_EXPORT QWidget* dusklane_module_main(const DusklaneModuleContext* context);
+
+static_assert(std::is_same_v<decltype(&dusklane_module_main), DusklaneModuleEntryPoint>);
+
+QWidget* dusklane_module_main(const DusklaneModuleContext* context)
+{
+    if (!context || context->abiVersion != engine::kModuleAbiVersion || !context->messenger)
+        return nullptr;
+    return new app::TemporaryRootView(*context->messenger);
+}

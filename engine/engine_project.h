@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Where the engine finds the module: a folder ("data") beside the program holding the module file and its asset
+// folder, plus the entry-point arguments handed to the module unchanged.
+struct EngineProject {
+    static constexpr const char* kDataFolderName = "data";
+    static constexpr const char* kModuleFileName = "app.so";
+    static constexpr const char* kAssetFolderName = "assets";
+
+    QString dataDir;
+    QString modulePath;
+    QString assetsDir;
+    std::vector<std::string> arguments; // UTF-8
+
+    // `folder` is resolved against the program's own folder, never the working directory.
+    [[nodiscard]] static EngineProject fromProgramFolder(const QString& programDir,
+                                                         std::vector<std::string> arguments = {},
+                                                         const QString& folder = kDataFolderName);
+};
+
+} // namespace engine

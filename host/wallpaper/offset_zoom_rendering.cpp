@@ -1,0 +1,128 @@
+// The rendered bitmaps of the still-image engine: whole-desktop offset and zoom, static layouts and image
+// render windows.
+#include "host/wallpaper/static_wallpaper_engine.h"
+
+#include <cmath>
+
+#include "host/platform/displays.h"
+#include "host/platform/imaging.h"
+#include "host/platform/registry.h"
+#include "host/platform/system_wallpaper.h"
+#include "host/wallpaper/still_placement.h"
+#include "host/wallpaper/temp_bitmap_names.h"
+#include "host/wallpaper/wallpaper_mode.h"
+#include "host/wide_text.h"
+
+namespace host {
+
+bool StaticWallpaperEngine::ApplyOffsetZoomWallpaper(std::string_view path, std::string_view mode, double zoom,
+                                                     std::int32_t offsetX, std::int32_t offsetY)
+{
+    zoom = SanitizeZoom(zoom);
+    if (offsetX == 0 && offsetY == 0 && std::fabs(zoom - 1.0) < 0.001) {
+        ApplyWallpaperMode(mode);
+        return SetWallpaper(path);
+    }
+
+    auto* imaging = m_context.platform.imaging;
+    if (!imaging || !imaging->startup()) {
+        log("[WallpaperAPI] GDI+ startup failed\n");
+        return false;
+    }
+    auto source = imaging->load(NormalizePath(path));
+    if (!source) {
+        log("[WallpaperAPI] Failed to load source image\n");
+        imaging->shutdown();
+        return false;
+    }
+
+    platform::Size canvas;
+    if (auto* displays = m_context.platform.displays) {
+        canvas = displays->virtualScreenSize();
+        if (canvas.width <= 0 || canvas.height <= 0)
+            canvas = displays->primaryScreenSize();
+    }
+    const auto placement = ComputePlacement(canvas.width, canvas.height, source->size().width,
+                                            source->size().height, mode, zoom, offsetX, offsetY);
+    const auto temp = tempFolder();
+    const std::u16string file = temp ? *temp + kOffsetWallpaperFile : std::u16string();
+    const bool saved = temp && canvas.width > 0 && canvas.height > 0
+                       && imaging->renderToBmp(*source, canvas, placement, file);
+    source.reset();
+    imaging->shutdown();
+    if (!saved)
+        return false;
+
+    // One bitmap spans the virtual screen, so Windows must draw it spanned.
+    if (auto key = m_context.platform.registry
+                       ? m_context.platform.registry->openCurrentUser(u"Control Panel\\Desktop",
+                                                                      platform::Registry::Access::SetValue)
+                       : nullptr) {
+        const auto span = ModeToRegistry("span");
+        key->setString(u"WallpaperStyle", span.wallpaperStyle);
+        key->setString(u"TileWallpaper", span.tileWallpaper);
+    }
+    auto* system = m_context.platform.systemWallpaper;
+    const bool applied = system && system->set(file);
+    log(applied ? "[WallpaperAPI] Offset wallpaper applied successfully\n"
+                : "[WallpaperAPI] SystemParametersInfoW failed\n");
+    if (applied)
+        PurgeWallpaperHistory();
+    return applied;
+}
+
+std::optional<std::u16string> StaticWallpaperEngine::RenderLayoutBitmap(const platform::SourceImage& source,
+                                                                         const platform::Rect& monitorRect,
+                                                                         std::string_view mode, double zoom,
+                                                                         std::int32_t offsetX, std::int32_t offsetY,
+                                                                         std::int32_t position)
+{
+    const auto temp = tempFolder();
+    auto* imaging = m_context.platform.imaging;
+    if (!temp || !imaging)
+        return std::nullopt;
+    const platform::Size canvas{monitorRect.width(), monitorRect.height()};
+    if (canvas.width <= 0 || canvas.height <= 0)
+        return std::nullopt;
+    const auto placement = ComputePlacement(canvas.width, canvas.height, source.size().width, source.size().height,
+                                            mode, zoom, offsetX, offsetY);
+    const int n = NextTempImageIndex(m_context.tempImageCounters.layoutBitmaps, position);
+    const std::u16string file = *temp + LayoutBitmapFileName(position, n);
+    if (!imaging->renderToBmp(source, canvas, placement, file))
+        return std::nullopt;
+    return file;
+}
+
+std::u16string StaticWallpaperEngine::RenderMonitorImage(std::int32_t position, std::string_view path,
+                                                         std::string_view mode, double zoom, std::int32_t offsetX,
+                                                         std::int32_t offsetY)
+{
+    const auto monitors = ListMonitors();
+    if (position < 0 || static_cast<std::size_t>(position) >= monitors.size())
+        return {};
+    const auto& monitor = monitors[static_cast<std::size_t>(position)];
+    auto* imaging = m_context.platform.imaging;
+    if (!imaging || !imaging->startup())
+        return {};
+    auto source = imaging->load(NormalizePath(path));
+    if (!source) {
+        imaging->shutdown();
+        return {};
+    }
+    std::u16string result;
+    const auto temp = tempFolder();
+    const platform::Size canvas{monitor.width, monitor.height};
+    if (temp && canvas.width > 0 && canvas.height > 0) {
+        const auto placement = ComputePlacement(canvas.width, canvas.height, source->size().width,
+                                                source->size().height, mode, zoom, offsetX, offsetY);
+        const int n = NextTempImageIndex(m_context.tempImageCounters.monitorImages, position);
+        const std::u16string file = *temp + MonitorImageFileName(position, n);
+        if (imaging->renderToBmp(*source, canvas, placement, file))
+            result = file;
+    }
+    source.reset();
+    imaging->shutdown();
+    return result;
+}
+
+} // namespace host

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace host::platform {
@@ -11,11 +12,22 @@ class ManualResetEvent {
 public:
     void set()
     {
+        std::function<void()> waker;
         {
             std::lock_guard lock(m_mutex);
             m_set = true;
+            waker = m_waker;
         }
         m_changed.notify_all();
+        if (waker)
+            waker();
+    }
+    // Also called by set(), for a waiter that waits on this event and on something else at once (a
+    // message queue). One waker at a time; an empty function removes it.
+    void setWaker(std::function<void()> waker)
+    {
+        std::lock_guard lock(m_mutex);
+        m_waker = std::move(waker);
     }
     void reset()
     {
@@ -43,6 +55,7 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     bool m_set = false;
+    std::function<void()> m_waker;
 };
 
 } // namespace host::platform

@@ -16,7 +16,10 @@ class FileSystem;              // file_system.h
 class DebugOutput;             // debug_output.h
 
 // video engine services (window system, window events, media engine, process services)
-// -- declared in their own headers and listed here --
+class WindowSystem;    // window_system.h
+class WinEvents;       // win_events.h
+class MediaPlatform;   // media_engine.h
+class ProcessServices; // process_services.h
 
 struct Platform {
     // still-image engine members
@@ -28,7 +31,11 @@ struct Platform {
     FileSystem* files = nullptr;
     DebugOutput* debugOutput = nullptr;
 
-    // video engine members go here
+    // video engine members
+    WindowSystem* windows = nullptr;
+    WinEvents* winEvents = nullptr;
+    MediaPlatform* media = nullptr;
+    ProcessServices* process = nullptr;
 };
 
 } // namespace host::platform

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace host::video {
+namespace host {
 
 namespace {
 
@@ -99,4 +99,4 @@ std::u16string MakeFileUrl(std::u16string_view path)
     return url;
 }
 
-} // namespace host::video
+} // namespace host

@@ -7,7 +7,7 @@
 
 #include "host/platform/media_engine.h"
 
-namespace host::video {
+namespace host {
 
 // Where a video of a native size goes inside a render window: the part of the frame to show and the window
 // rectangle to draw it in.
@@ -34,4 +34,4 @@ inline constexpr double kMaxZoom = 100.0;
 // legal in file names but would change what the URL names; blanks and everything else stay as they are.
 [[nodiscard]] std::u16string MakeFileUrl(std::u16string_view path);
 
-} // namespace host::video
+} // namespace host

@@ -5,8 +5,12 @@
 #include "host/platform/sim/sim_displays.h"
 #include "host/platform/sim/sim_files.h"
 #include "host/platform/sim/sim_imaging.h"
+#include "host/platform/sim/sim_media_engine.h"
+#include "host/platform/sim/sim_process.h"
 #include "host/platform/sim/sim_registry.h"
 #include "host/platform/sim/sim_wallpapers.h"
+#include "host/platform/sim/sim_win_events.h"
+#include "host/platform/sim/sim_window_system.h"
 
 namespace host::platform::sim {
 
@@ -30,7 +34,11 @@ public:
     [[nodiscard]] SimImaging& imaging() { return m_imaging; }
     [[nodiscard]] SimDebugOutput& debug() { return m_debug; }
 
-    // video engine backends (window system, window events, media, process services) go here
+    // video engine backends
+    [[nodiscard]] SimWindowSystem& windows() { return m_windows; }
+    [[nodiscard]] SimWinEvents& winEvents() { return m_winEvents; }
+    [[nodiscard]] SimMediaPlatform& media() { return m_media; }
+    [[nodiscard]] SimProcess& process() { return m_process; }
 
 private:
     Platform m_platform;
@@ -43,7 +51,11 @@ private:
     SimImaging m_imaging{m_files};
     SimDebugOutput m_debug;
 
-    // video engine backends go here
+    // video engine backends
+    SimWindowSystem m_windows{m_files};
+    SimWinEvents m_winEvents;
+    SimMediaPlatform m_media;
+    SimProcess m_process;
 };
 
 } // namespace host::platform::sim

@@ -75,7 +75,7 @@ std::string urlOf(const fs::path& file)
     for (char c : file.string())
         wide += static_cast<char16_t>(c);
     std::string url;
-    for (char16_t c : host::video::MakeFileUrl(wide))
+    for (char16_t c : host::MakeFileUrl(wide))
         url += static_cast<char>(c);
     return url;
 }

@@ -1,0 +1,223 @@
+#include "devserver/detail/crypto.h"
+#include "devserver/detail/http_util.h"
+#include "devserver/detail/request_trace.h"
+#include "devserver/detail/routes.h"
+#include "devserver/detail/server_context.h"
+
+#include <QJsonArray>
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <thread>
+
+namespace dusklane::devserver {
+
+namespace {
+
+bool isTestPath(const std::string& path)
+{
+    return path.rfind("/__test/", 0) == 0;
+}
+
+// If-None-Match holds our tag (or "*"), possibly among others.
+bool etagMatches(const std::string& header, const std::string& etag)
+{
+    if (header.empty())
+        return false;
+    if (header == "*")
+        return true;
+    std::size_t pos = 0;
+    while (pos < header.size()) {
+        auto comma = header.find(',', pos);
+        if (comma == std::string::npos)
+            comma = header.size();
+        std::string item = header.substr(pos, comma - pos);
+        const auto b = item.find_first_not_of(" \t");
+        const auto e = item.find_last_not_of(" \t");
+        item = b == std::string::npos ? std::string() : item.substr(b, e - b + 1);
+        if (item.rfind("W/", 0) == 0)
+            item = item.substr(2);
+        if (item == etag)
+            return true;
+        pos = comma + 1;
+    }
+    return false;
+}
+
+const char* reasonText(int status)
+{
+    switch (status) {
+    case 400: return "Bad request.";
+    case 401: return "Sign in first.";
+    case 403: return "Not allowed.";
+    case 404: return "Not found.";
+    case 405: return "Method not allowed.";
+    case 413: return "The request body is too large.";
+    case 414: return "The request URL is too long.";
+    case 415: return "Unsupported media type.";
+    default: return status >= 500 ? "Internal server error." : "The request was refused.";
+    }
+}
+
+void recordRequest(ServerContext& ctx, const httplib::Request& req, int status, bool dropped)
+{
+    QJsonObject headers;
+    for (const auto& [name, value] : req.headers) {
+        QString key = QString::fromStdString(name).toLower();
+        if (key == "remote_addr" || key == "remote_port" || key == "local_addr" || key == "local_port")
+            continue;
+        // Secrets never reach the log: only the presence of a bearer token.
+        headers.insert(key, key == "authorization" ? QString("<redacted>") : QString::fromStdString(value));
+    }
+    QJsonArray form;
+    for (const auto& f : RequestTrace::takeFormFields())
+        form.append(QString::fromStdString(f));
+    const auto q = req.target.find('?');
+    QJsonObject entry{{"method", QString::fromStdString(req.method)},
+                      {"path", QString::fromStdString(req.path)},
+                      {"query", q == std::string::npos ? QString() : QString::fromStdString(req.target.substr(q + 1))},
+                      {"headers", headers},
+                      {"form_fields", form},
+                      {"status", status},
+                      {"dropped", dropped}};
+    ctx.requests.add(std::move(entry));
+}
+
+int portOf(const sockaddr_storage& a)
+{
+    if (a.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in&>(a).sin_port);
+    if (a.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6&>(a).sin6_port);
+    return -1;
+}
+
+// cpp-httplib does not hand the connection to handlers; find it among our descriptors by its two ports.
+int connectionSocket(const httplib::Request& req)
+{
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir)
+        return -1;
+    int found = -1;
+    while (dirent* e = readdir(dir)) {
+        char* end = nullptr;
+        const long fd = std::strtol(e->d_name, &end, 10);
+        if (*end || end == e->d_name)
+            continue;
+        sockaddr_storage local{}, peer{};
+        socklen_t ll = sizeof local, pl = sizeof peer;
+        if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &ll) != 0
+            || getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &pl) != 0)
+            continue;
+        if (portOf(local) == req.local_port && portOf(peer) == req.remote_port) {
+            found = static_cast<int>(fd);
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+// Sends only the first bytes of the answer, then closes: the client sees a cut-off body.
+void truncateBody(httplib::Response& res, long long keep)
+{
+    auto body = std::make_shared<std::string>(std::move(res.body));
+    res.body.clear();
+    const std::string type = res.get_header_value("Content-Type");
+    const auto limit = static_cast<std::size_t>(std::min<long long>(keep, static_cast<long long>(body->size())));
+    res.set_content_provider(body->size(), type, [body, limit](size_t offset, size_t, httplib::DataSink& sink) {
+        if (offset < limit)
+            sink.write(body->data() + offset, limit - offset);
+        return false;
+    });
+}
+
+} // namespace
+
+void installMiddleware(httplib::Server& server, ServerContext& ctx)
+{
+    server.set_pre_routing_handler([&ctx](const httplib::Request& req, httplib::Response& res) {
+        RequestTrace::setFault(std::nullopt);
+        RequestTrace::setFormFields({});
+        RequestTrace::setLogged(false);
+        if (!ctx.options.testMode || isTestPath(req.path))
+            return httplib::Server::HandlerResponse::Unhandled;
+        auto fault = ctx.faults.take(req.method, req.path);
+        if (!fault)
+            return httplib::Server::HandlerResponse::Unhandled;
+        if (fault->delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
+        if (fault->drop) {
+            recordRequest(ctx, req, 0, true);
+            RequestTrace::setLogged(true);
+            const int sock = connectionSocket(req);
+            if (sock >= 0)
+                ::shutdown(sock, SHUT_RDWR);
+            res.status = 500;
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        RequestTrace::setFault(fault);
+        if (fault->status == 0)
+            return httplib::Server::HandlerResponse::Unhandled;
+        if (fault->body.empty())
+            sendError(res, fault->status, "Injected fault.", "injected_fault");
+        else {
+            res.status = fault->status;
+            res.set_content(fault->body, fault->contentType.empty() ? kJsonType : fault->contentType);
+        }
+        return httplib::Server::HandlerResponse::Handled;
+    });
+
+    server.set_error_handler(httplib::Server::HandlerWithResponse(
+        [](const httplib::Request&, httplib::Response& res) {
+            if (!res.body.empty() || res.content_provider_)
+                return httplib::Server::HandlerResponse::Unhandled;
+            sendError(res, res.status, reasonText(res.status));
+            return httplib::Server::HandlerResponse::Handled;
+        }));
+
+    server.set_exception_handler([&ctx](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+        std::string what = "unknown error";
+        try {
+            std::rethrow_exception(ep);
+        } catch (const std::exception& e) {
+            what = e.what();
+        } catch (...) {
+        }
+        ctx.log.line("Error in " + req.method + " " + req.path + ": " + what);
+        sendError(res, 500, "Internal server error.", "internal");
+    });
+
+    server.set_post_routing_handler([&ctx](const httplib::Request& req, httplib::Response& res) {
+        const bool get = req.method == "GET" || req.method == "HEAD";
+        const std::string cache = res.get_header_value("Cache-Control");
+        if (get && res.status == 200 && !res.body.empty() && cache != "no-store") {
+            if (cache.empty())
+                res.set_header("Cache-Control", "private, no-cache");
+            res.set_header("Vary", "Authorization, Accept-Language");
+            const std::string etag = "\"" + sha256Hex(res.body).substr(0, 32) + "\"";
+            res.set_header("ETag", etag);
+            if (etagMatches(req.get_header_value("If-None-Match"), etag)) {
+                res.status = 304;
+                res.body.clear();
+                res.headers.erase("Content-Length");
+                res.headers.erase("Content-Type");
+            }
+        }
+        const auto& fault = RequestTrace::fault();
+        if (fault && fault->truncateBytes >= 0 && !res.body.empty())
+            truncateBody(res, fault->truncateBytes);
+    });
+
+    server.set_logger([&ctx](const httplib::Request& req, const httplib::Response& res) {
+        if (ctx.options.testMode && !isTestPath(req.path) && !RequestTrace::logged())
+            recordRequest(ctx, req, res.status, false);
+        if (!isTestPath(req.path))
+            ctx.log.line(req.method + " " + req.path + " " + std::to_string(res.status));
+    });
+}
+
+} // namespace dusklane::devserver

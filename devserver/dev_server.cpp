@@ -1,0 +1,150 @@
+#include "devserver/dev_server.h"
+
+#include "devserver/detail/auth.h"
+#include "devserver/detail/routes.h"
+#include "devserver/detail/schema.h"
+#include "devserver/detail/seeder.h"
+#include "devserver/detail/server_context.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+namespace dusklane::devserver {
+
+namespace fs = std::filesystem;
+
+// One listening socket with every route.
+class LoopbackListener : public httplib::Server {
+public:
+    LoopbackListener(ServerContext& ctx, std::string host)
+        : m_host(std::move(host))
+    {
+        installMiddleware(*this, ctx);
+        addAuthRoutes(*this, ctx);
+        addCatalogueRoutes(*this, ctx);
+        addFavouriteRoutes(*this, ctx);
+        addUploadRoutes(*this, ctx);
+        addSiteRoutes(*this, ctx);
+        if (ctx.options.testMode)
+            addTestRoutes(*this, ctx);
+        set_payload_max_length(ctx.options.maxUploadBytes + 256 * 1024);
+        set_keep_alive_timeout(2);
+        set_read_timeout(30);
+        set_write_timeout(120);
+    }
+    ~LoopbackListener() override { stopAndJoin(); }
+
+    [[nodiscard]] const std::string& host() const { return m_host; }
+
+    // port 0: any free port. Gives the bound port, or -1.
+    int bindTo(int port)
+    {
+        if (port == 0)
+            return bind_to_any_port(m_host);
+        return bind_to_port(m_host, port) ? port : -1;
+    }
+
+    void run()
+    {
+        m_thread = std::thread([this] {
+            listen_after_bind();
+            m_finished = true;
+        });
+        while (!is_running() && !m_finished)
+            std::this_thread::yield();
+    }
+
+    void stopAndJoin()
+    {
+        if (m_thread.joinable()) {
+            stop();
+            m_thread.join();
+        }
+    }
+
+private:
+    std::string m_host;
+    std::thread m_thread;
+    std::atomic<bool> m_finished{false};
+};
+
+DevServer::DevServer(DevServerOptions options)
+    : m_options(std::move(options))
+{
+}
+
+DevServer::~DevServer()
+{
+    stop();
+}
+
+void DevServer::start()
+{
+    if (m_context)
+        return;
+    if (m_options.dataDir.empty())
+        throw std::runtime_error("no data folder given");
+    auto ctx = std::make_unique<ServerContext>(m_options);
+    ctx->mediaDir = m_options.dataDir / "media";
+    ctx->incomingDir = m_options.dataDir / "incoming";
+    std::error_code ec;
+    fs::create_directories(ctx->mediaDir, ec);
+    fs::create_directories(ctx->incomingDir, ec);
+    if (ec)
+        throw std::runtime_error("cannot create the data folder " + m_options.dataDir.string() + ": " + ec.message());
+    // The database holds password hashes and token digests: only the owner may read the folder.
+    fs::permissions(m_options.dataDir, fs::perms::owner_all, fs::perm_options::replace, ec);
+    for (const auto& e : fs::directory_iterator(ctx->incomingDir, ec))
+        fs::remove(e.path(), ec);
+
+    ctx->db = std::make_unique<Database>(m_options.dataDir / "devserver.sqlite");
+    createSchema(*ctx->db);
+    seedIfEmpty(*ctx);
+    applyConfiguredPasswords(*ctx);
+
+    auto v4 = std::make_unique<LoopbackListener>(*ctx, "127.0.0.1");
+    const int port = v4->bindTo(m_options.port);
+    if (port <= 0)
+        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(m_options.port));
+    ctx->port = port;
+    std::vector<std::unique_ptr<LoopbackListener>> listeners;
+    listeners.push_back(std::move(v4));
+    auto v6 = std::make_unique<LoopbackListener>(*ctx, "::1");
+    if (v6->bindTo(port) == port)
+        listeners.push_back(std::move(v6));
+    else
+        ctx->log.line("IPv6 loopback [::1]:" + std::to_string(port) + " is not available; serving 127.0.0.1 only.");
+
+    m_context = std::move(ctx);
+    m_port = port;
+    m_listeners = std::move(listeners);
+    for (auto& l : m_listeners)
+        l->run();
+}
+
+void DevServer::stop()
+{
+    for (auto& l : m_listeners)
+        l->stopAndJoin();
+    m_listeners.clear();
+    m_context.reset();
+}
+
+std::vector<std::string> DevServer::boundAddresses() const
+{
+    std::vector<std::string> out;
+    for (const auto& l : m_listeners)
+        out.push_back(l->host());
+    return out;
+}
+
+void DevServer::advanceClock(std::chrono::seconds by)
+{
+    if (m_context)
+        m_context->clock.advance(by);
+}
+
+} // namespace dusklane::devserver

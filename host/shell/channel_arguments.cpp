@@ -1,0 +1,83 @@
+#include "host/shell/channel_arguments.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace host {
+namespace {
+
+const engine::Value* Find(const engine::Value& map, std::string_view key)
+{
+    const auto* entries = map.getIf<engine::ValueMap>();
+    return entries ? entries->find(key) : nullptr;
+}
+
+} // namespace
+
+bool GetMapBool(const engine::Value& map, std::string_view key, bool defaultValue)
+{
+    const auto* value = Find(map, key);
+    const bool* flag = value ? value->getIf<bool>() : nullptr;
+    return flag ? *flag : defaultValue;
+}
+
+std::int32_t GetMapInt(const engine::Value& map, std::string_view key, std::int32_t defaultValue)
+{
+    const auto* value = Find(map, key);
+    const std::int32_t* number = value ? value->getIf<std::int32_t>() : nullptr;
+    return number ? *number : defaultValue;
+}
+
+double GetMapDouble(const engine::Value& map, std::string_view key, double defaultValue)
+{
+    const auto* value = Find(map, key);
+    if (!value)
+        return defaultValue;
+    if (const auto* number = value->getIf<double>())
+        return std::isfinite(*number) ? *number : defaultValue; // NaN and infinities would pass every range check
+    if (const auto* number = value->getIf<std::int32_t>())
+        return static_cast<double>(*number);
+    return defaultValue;
+}
+
+std::string GetMapString(const engine::Value& map, std::string_view key, std::string_view defaultValue)
+{
+    const auto* value = Find(map, key);
+    const std::string* text = value ? value->getIf<std::string>() : nullptr;
+    return text ? *text : std::string(defaultValue);
+}
+
+bool GetBoolArgument(const engine::Value& arguments, std::string_view key, bool defaultValue)
+{
+    return GetMapBool(arguments, key, defaultValue);
+}
+
+std::int32_t GetIntArgument(const engine::Value& arguments, std::string_view key, std::int32_t defaultValue)
+{
+    return GetMapInt(arguments, key, defaultValue);
+}
+
+std::string GetStringArgument(const engine::Value& arguments, std::string_view key)
+{
+    return GetMapString(arguments, key, {});
+}
+
+MonitorLayoutEntry ReadMonitorLayoutEntry(const engine::Value& map)
+{
+    MonitorLayoutEntry entry;
+    entry.monitorIndex = GetMapInt(map, "monitorIndex", 0);
+    entry.type = GetMapString(map, "type", "none");
+    entry.path = GetMapString(map, "path", "");
+    entry.mode = GetMapString(map, "mode", "Stretch");
+    entry.zoom = GetMapDouble(map, "zoom", 1.0);
+    entry.offsetX = GetMapInt(map, "offsetX", 0);
+    entry.offsetY = GetMapInt(map, "offsetY", 0);
+    entry.playbackSpeed = GetMapDouble(map, "playbackSpeed", 1.0);
+    if (entry.playbackSpeed <= 0.0)
+        entry.playbackSpeed = 1.0;
+    entry.isMuted = GetMapBool(map, "isMuted", true);
+    entry.volume = std::clamp(GetMapDouble(map, "volume", 1.0), 0.0, 1.0);
+    return entry;
+}
+
+} // namespace host

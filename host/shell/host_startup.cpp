@@ -1,0 +1,99 @@
+#include "host/shell/host_startup.h"
+
+#include <QString>
+
+#include "engine/engine_project.h"
+#include "host/host_context.h"
+#include "host/platform/host_windows.h"
+#include "host/platform/shell_platform.h"
+#include "host/platform/startup_services.h"
+#include "host/shell/command_line.h"
+#include "host/shell/engine_view.h"
+#include "host/shell/host_window.h"
+#include "host/shell/wallpaper_engines.h"
+
+namespace host {
+
+using namespace platform;
+
+namespace {
+
+// The folder of the program's file, accepting either separator.
+QString ProgramFolder(StartupServices& startup)
+{
+    const auto path = startup.moduleFileName();
+    if (!path)
+        return {};
+    const QString file = QString::fromUtf16(path->data(), static_cast<qsizetype>(path->size()));
+    const qsizetype cut = std::max(file.lastIndexOf(QLatin1Char('/')), file.lastIndexOf(QLatin1Char('\\')));
+    return cut < 0 ? QString() : file.left(cut);
+}
+
+} // namespace
+
+std::optional<int> ActivateRunningInstance(ShellPlatform& shell, std::uint64_t& mutexHandle)
+{
+    const auto mutex = shell.startup->createMutex(kSingleInstanceMutexName, true);
+    if (!mutex.valid)
+        return std::nullopt; // no protection, but the program still starts
+    if (!mutex.alreadyExisted) {
+        mutexHandle = mutex.handle;
+        return std::nullopt;
+    }
+    HostWindowSystem& windows = *shell.windows;
+    if (const WindowId other = windows.findWindowByTitle(kMainWindowTitle)) {
+        if (!windows.isVisible(other) || windows.isIconic(other)) {
+            windows.showWindow(other, ShowCommand::Show);
+            windows.showWindow(other, ShowCommand::Restore);
+        }
+        windows.setForegroundWindow(other);
+    }
+    shell.startup->closeHandle(mutex.handle);
+    return 0;
+}
+
+void PrepareConsole(ShellPlatform& shell, EngineViewFactory& views)
+{
+    if (shell.startup->attachParentConsole() || !shell.startup->isDebuggerPresent())
+        return;
+    // OpenDebugConsole
+    if (shell.startup->allocConsole())
+        views.resyncOutputStreams();
+}
+
+int RunHost(HostContext& context, ShellPlatform& shell, EngineViewFactory& views)
+{
+    std::uint64_t mutexHandle = 0;
+    if (const auto exitCode = ActivateRunningInstance(shell, mutexHandle))
+        return *exitCode;
+
+    PrepareConsole(shell, views);
+    shell.startup->comInitialize();
+
+    auto project = engine::EngineProject::fromProgramFolder(ProgramFolder(*shell.startup),
+                                                            CollectCommandLineArguments(*shell.startup));
+
+    WallpaperEngines engines(context);
+    Win32WindowClassState classState;
+    int exitCode = 0;
+    {
+        HostWindow window(context, shell, engines, views, classState, std::move(project));
+        if (!window.CreateTopLevel(kMainWindowTitle, {10, 10}, {1280, 720})) {
+            exitCode = 1;
+        } else {
+            window.SetQuitOnDestroy(false);
+            Message message;
+            while (shell.windows->getMessage(message))
+                shell.windows->dispatchMessage(message);
+        }
+        // However the loop ended, nothing of the render windows outlives the main window.
+        engines.StopAllRenderWindows();
+    }
+    shell.startup->comUninitialize();
+    // The mutex stays ours until the very end, as the process's own handle would.
+    if (mutexHandle)
+        shell.startup->closeHandle(mutexHandle);
+    return exitCode;
+}
+
+} // namespace host

@@ -1,0 +1,319 @@
+#include "host/shell/wallpaper_channel.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "host/host_context.h"
+#include "host/platform/debug_output.h"
+#include "host/shell/channel_arguments.h"
+#include "host/shell/startup_run_value.h"
+#include "host/shell/wallpaper_engines.h"
+
+namespace host {
+namespace {
+
+// Zoom factors outside this range draw nothing useful and overflow the placement maths.
+constexpr double kMinZoom = 0.01;
+constexpr double kMaxZoom = 100.0;
+
+double SafeZoom(double zoom) { return std::clamp(zoom, kMinZoom, kMaxZoom); }
+
+void Fail(engine::MethodResult& result, const std::string& message) { result.error(kChannelErrorCode, message); }
+
+engine::Value MonitorList(const std::vector<MonitorInfoEntry>& monitors)
+{
+    engine::ValueList list;
+    list.reserve(monitors.size());
+    for (const auto& monitor : monitors) {
+        list.emplace_back(engine::ValueMap{
+            {"name", monitor.name},
+            {"isPrimary", monitor.isPrimary},
+            {"width", monitor.width},
+            {"height", monitor.height},
+            {"left", monitor.left},
+            {"top", monitor.top},
+        });
+    }
+    return list;
+}
+
+} // namespace
+
+WallpaperChannelHandler::WallpaperChannelHandler(WallpaperEngines& engines, platform::Registry& registry,
+                                                 platform::StartupServices& startup)
+    : m_engines(engines), m_registry(registry), m_startup(startup)
+{
+}
+
+void WallpaperChannelHandler::log(const std::string& line)
+{
+    if (auto* out = m_engines.context().platform.debugOutput)
+        out->write(line);
+}
+
+void WallpaperChannelHandler::HandleWallpaperMethodCall(const engine::MethodCall& call, engine::MethodResult& result)
+{
+    const std::string& method = call.method;
+    const engine::Value& args = call.arguments;
+
+    if (method == "setWallpaper") {
+        m_engines.StopAllRenderWindows(); // before the arguments: even a refused call leaves no render window
+        const std::string path = GetStringArgument(args, "path");
+        std::string mode = GetStringArgument(args, "mode");
+        if (mode.empty())
+            mode = "Stretch";
+        if (path.empty())
+            return Fail(result, "No image path provided");
+        log("[Channel] setWallpaper: " + path + " mode=" + mode + "\n");
+        m_engines.ApplyWallpaperMode(mode);
+        if (!m_engines.SetWallpaper(path))
+            return Fail(result, "SetWallpaper failed");
+        return result.success(true);
+    }
+    if (method == "setVideoWallpaper") {
+        const std::string path = GetStringArgument(args, "path");
+        std::string mode = GetStringArgument(args, "mode");
+        if (mode.empty())
+            mode = "Fill";
+        if (path.empty())
+            return Fail(result, "No video path provided");
+        log("[Channel] setVideoWallpaper: " + path + " mode=" + mode + "\n");
+        const std::string error = m_engines.StartVideoOnAllMonitors(path, mode);
+        if (!error.empty())
+            return Fail(result, "Video wallpaper failed: " + error);
+        return result.success(true);
+    }
+    if (method == "stopVideoWallpaper") {
+        m_engines.StopAllRenderWindows();
+        m_engines.RefreshDesktopWallpaper();
+        return result.success(true);
+    }
+    if (method == "getMonitors")
+        return result.success(MonitorList(m_engines.ListMonitors()));
+    if (method == "getCurrentWallpaper")
+        return result.success(m_engines.GetCurrentWallpaperPath());
+    if (method == "getCurrentWallpaperMode")
+        return result.success(m_engines.ReadWallpaperMode());
+    if (method == "setWallpaperMode") {
+        const std::string mode = GetStringArgument(args, "mode");
+        if (mode.empty())
+            return Fail(result, "No mode provided");
+        m_engines.ApplyWallpaperMode(mode);
+        return result.success(true);
+    }
+    if (method == "setVideoWallpaperMode") {
+        const std::string mode = GetStringArgument(args, "mode");
+        if (mode.empty())
+            return Fail(result, "No video mode provided");
+        m_engines.SetVideoModeAll(mode);
+        return result.success(true);
+    }
+    if (method == "applyPerMonitorLayout")
+        return applyPerMonitorLayout(args, result);
+    if (method == "setWallpaperForMonitor") {
+        const std::string path = GetStringArgument(args, "path");
+        const std::int32_t index = GetIntArgument(args, "monitorIndex", -1);
+        if (path.empty())
+            return Fail(result, "No image path provided");
+        if (index < 0)
+            return Fail(result, "No valid monitorIndex provided");
+        m_engines.StopAllRenderWindows();
+        log("[Channel] setWallpaperForMonitor: idx=" + std::to_string(index) + " path=" + path + "\n");
+        if (!m_engines.SetWallpaperForMonitor(index, path))
+            return Fail(result, "SetWallpaperForMonitor failed");
+        return result.success(true);
+    }
+    if (method == "setStaticWallpaperForMonitor") {
+        const std::string path = GetStringArgument(args, "path");
+        const std::int32_t index = GetIntArgument(args, "monitorIndex", -1);
+        std::string mode = GetStringArgument(args, "mode");
+        if (mode.empty())
+            mode = "Fill";
+        if (path.empty())
+            return Fail(result, "No image path provided");
+        if (index < 0)
+            return Fail(result, "No valid monitorIndex provided");
+        log("[Channel] setStaticWallpaperForMonitor: idx=" + std::to_string(index) + " path=" + path +
+            " mode=" + mode + "\n");
+        if (m_engines.HasRenderWindows()) {
+            const std::string error = m_engines.StartRenderWindowForMonitor(index, path, mode, "image");
+            if (!error.empty())
+                return Fail(result, "Custom Static rendering failed: " + error);
+        } else if (!m_engines.SetWallpaperForMonitor(index, path)) {
+            return Fail(result, "SetStaticWallpaperForMonitor failed");
+        }
+        return result.success(true);
+    }
+    if (method == "setVideoWallpaperForMonitor") {
+        const std::string path = GetStringArgument(args, "path");
+        std::string mode = GetStringArgument(args, "mode");
+        if (mode.empty())
+            mode = "Fill";
+        const std::int32_t index = GetIntArgument(args, "monitorIndex", -1);
+        if (path.empty())
+            return Fail(result, "No video path provided");
+        if (index < 0)
+            return Fail(result, "No valid monitorIndex provided");
+        log("[Channel] setVideoWallpaperForMonitor: idx=" + std::to_string(index) + " path=" + path + "\n");
+        const std::string error = m_engines.StartRenderWindowForMonitor(index, path, mode, "video");
+        if (!error.empty())
+            return Fail(result, "Video wallpaper for monitor failed: " + error);
+        return result.success(true);
+    }
+    if (method == "setLaunchOnStartup") {
+        if (!WriteStartupRunValue(m_registry, m_startup, GetBoolArgument(args, "enable", false)))
+            return Fail(result, "Failed to modify startup registry key");
+        return result.success(true);
+    }
+    if (method == "setMemoryLimit") {
+        if (!args.is<engine::ValueMap>())
+            return Fail(result, "Invalid arguments");
+        const engine::Value* limit = args.get<engine::ValueMap>().find(std::string_view("limitMb"));
+        if (!limit)
+            return Fail(result, "Parameter 'limitMb' not provided");
+        const auto* limitMb = limit->getIf<std::int32_t>();
+        if (!limitMb)
+            return Fail(result, "Parameter 'limitMb' must be a 32-bit integer");
+        m_engines.SetMemoryLimitMb(*limitMb);
+        return result.success(*limitMb);
+    }
+    if (method == "getVideoWallpaperState") {
+        return result.success(engine::ValueMap{
+            {"active", m_engines.HasRenderWindows()},
+            {"path", m_engines.GetActiveVideoPath()},
+            {"mode", m_engines.GetActiveVideoMode()},
+        });
+    }
+    if (method == "setWallpaperOffset") {
+        const std::int32_t offsetX = GetIntArgument(args, "offsetX", 0);
+        const std::int32_t offsetY = GetIntArgument(args, "offsetY", 0);
+        const bool isVideo = GetBoolArgument(args, "isVideo", false);
+        const std::string path = GetStringArgument(args, "path");
+        const std::string mode = GetStringArgument(args, "mode");
+        m_rememberedOffset = {offsetX, offsetY};
+        if (isVideo && m_engines.HasRenderWindows()) {
+            m_engines.SetVideoOffsetAll(offsetX, offsetY);
+            return result.success(true);
+        }
+        if (path.empty())
+            return Fail(result, "No path provided for offset");
+        if (!m_engines.ApplyOffsetZoomWallpaper(path, mode, m_rememberedZoom, offsetX, offsetY))
+            return Fail(result, "Failed to apply wallpaper offset");
+        return result.success(true);
+    }
+    if (method == "getWallpaperOffset") {
+        const auto [offsetX, offsetY] = m_engines.GetActiveVideoOffset();
+        return result.success(engine::ValueMap{{"offsetX", offsetX}, {"offsetY", offsetY}});
+    }
+    if (method == "setVideoSpeed") {
+        const double speed = GetMapDouble(args, "speed", 1.0);
+        if (m_engines.HasRenderWindows())
+            m_engines.SetVideoSpeedAll(speed);
+        return result.success(true);
+    }
+    if (method == "setVideoMuted") {
+        m_engines.SetVideoMutedAll(GetBoolArgument(args, "muted", true));
+        return result.success(true);
+    }
+    if (method == "getVideoMuted")
+        return result.success(m_engines.GetGlobalVideoMuted());
+    if (method == "setVideoVolume") {
+        m_engines.SetVideoVolumeAll(GetMapDouble(args, "volume", 1.0));
+        return result.success(true);
+    }
+    if (method == "getVideoVolume")
+        return result.success(m_engines.GetGlobalVideoVolume());
+    if (method == "setVideoMutedForMonitor") {
+        const bool muted = GetMapBool(args, "muted", true);
+        const std::int32_t index = GetMapInt(args, "monitorIndex", -1);
+        if (index >= 0)
+            m_engines.SetMonitorVideoMuted(index, muted);
+        return result.success(true);
+    }
+    if (method == "setVideoVolumeForMonitor") {
+        const double volume = GetMapDouble(args, "volume", 1.0);
+        const std::int32_t index = GetMapInt(args, "monitorIndex", -1);
+        if (index >= 0)
+            m_engines.SetMonitorVideoVolume(index, std::clamp(volume, 0.0, 1.0));
+        return result.success(true);
+    }
+    if (method == "setWallpaperZoom") {
+        const double zoom = SafeZoom(GetMapDouble(args, "zoom", 1.0));
+        const bool isVideo = GetMapBool(args, "isVideo", false);
+        const std::string path = GetMapString(args, "path", "");
+        const std::string mode = GetMapString(args, "mode", "Stretch");
+        m_rememberedZoom = zoom;
+        if (isVideo && m_engines.HasRenderWindows()) {
+            m_engines.SetVideoZoomAll(zoom);
+            return result.success(true);
+        }
+        if (path.empty())
+            return Fail(result, "No path provided for zoom");
+        if (!m_engines.ApplyOffsetZoomWallpaper(path, mode, zoom, m_rememberedOffset.offsetX,
+                                                m_rememberedOffset.offsetY))
+            return Fail(result, "Failed to apply wallpaper zoom");
+        return result.success(true);
+    }
+    if (method == "getRealNativeWallpapers") {
+        engine::ValueMap wallpapers;
+        for (const auto& [index, path] : m_engines.GetRealMonitorsWallpapers())
+            wallpapers.append(index, path);
+        return result.success(wallpapers);
+    }
+    result.notImplemented();
+}
+
+void WallpaperChannelHandler::applyPerMonitorLayout(const engine::Value& args, engine::MethodResult& result)
+{
+    const auto* map = args.getIf<engine::ValueMap>();
+    if (!map)
+        return Fail(result, "Expected a map of arguments.");
+    const engine::Value* layout = map->find(std::string_view("layout"));
+    if (!layout)
+        return Fail(result, "No 'layout' key provided");
+    const auto* list = layout->getIf<engine::ValueList>();
+    if (!list)
+        return Fail(result, "'layout' should be a list of configurations.");
+
+    std::vector<MonitorLayoutEntry> entries;
+    for (const auto& element : *list) {
+        if (element.is<engine::ValueMap>()) {
+            entries.push_back(ReadMonitorLayoutEntry(element));
+            entries.back().zoom = SafeZoom(entries.back().zoom);
+        }
+    }
+    const bool hasVideo =
+        std::any_of(entries.begin(), entries.end(), [](const MonitorLayoutEntry& e) { return e.type == "video"; });
+
+    if (!hasVideo && !m_engines.HasRenderWindows())
+        m_engines.ApplyStaticMonitorLayout(entries);
+    m_engines.ReconcileRenderWindows(entries);
+    if (!hasVideo && m_engines.HasRenderWindows())
+        m_engines.ReattachRenderWindows();
+    result.success(true);
+}
+
+WallpaperChannel::WallpaperChannel(engine::BinaryMessenger& messenger, WallpaperEngines& engines,
+                                   platform::Registry& registry, platform::StartupServices& startup)
+    : m_handler(engines, registry, startup), m_channel(messenger, kWallpaperChannelName)
+{
+    // WallpaperCallForwarder: every call and its result go to the handler, which answers before returning.
+    m_channel.setHandler([this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
+        m_handler.HandleWallpaperMethodCall(call, *result);
+    });
+}
+
+void WallpaperChannel::invoke(const std::string& method, const engine::Value& arguments)
+{
+    m_channel.invoke(method, arguments, engine::MethodChannel::ReplyHandler{});
+}
+
+std::unique_ptr<WallpaperChannel> RegisterWallpaperChannel(engine::BinaryMessenger& messenger,
+                                                           WallpaperEngines& engines, platform::Registry& registry,
+                                                           platform::StartupServices& startup)
+{
+    return std::make_unique<WallpaperChannel>(messenger, engines, registry, startup);
+}
+
+} // namespace host

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/api/binary_messenger.h"
+#include "engine/api/method_channel.h"
+#include "engine/api/method_result.h"
+
+namespace host::platform {
+class Registry;
+class StartupServices;
+} // namespace host::platform
+
+namespace host {
+
+class WallpaperEngines;
+
+inline constexpr char kWallpaperChannelName[] = "wallpaper/channel";
+inline constexpr char kChannelErrorCode[] = "ERROR";
+
+// The position offsets that setWallpaperOffset last received; setWallpaperZoom renders still images with them.
+struct RememberedOffset {
+    std::int32_t offsetX = 0;
+    std::int32_t offsetY = 0;
+};
+
+// The host's side of "wallpaper/channel": answers the UI module's 26 methods, every call before the handler
+// returns, and carries the host's one call to the module, "onDisplayChanged". Platform thread only.
+class WallpaperChannelHandler {
+public:
+    WallpaperChannelHandler(WallpaperEngines& engines, platform::Registry& registry,
+                            platform::StartupServices& startup);
+
+    void HandleWallpaperMethodCall(const engine::MethodCall& call, engine::MethodResult& result);
+
+    [[nodiscard]] RememberedOffset rememberedOffset() const { return m_rememberedOffset; }
+    [[nodiscard]] double rememberedZoom() const { return m_rememberedZoom; }
+
+private:
+    void applyPerMonitorLayout(const engine::Value& arguments, engine::MethodResult& result);
+    void log(const std::string& line);
+
+    WallpaperEngines& m_engines;
+    platform::Registry& m_registry;
+    platform::StartupServices& m_startup;
+    RememberedOffset m_rememberedOffset;
+    double m_rememberedZoom = 1.0;
+};
+
+// The channel object the main window owns: the method channel and its handler.
+class WallpaperChannel {
+public:
+    WallpaperChannel(engine::BinaryMessenger& messenger, WallpaperEngines& engines, platform::Registry& registry,
+                     platform::StartupServices& startup);
+
+    [[nodiscard]] WallpaperChannelHandler& handler() { return m_handler; }
+    // Host to module: a call without a reply handler; what comes back is ignored.
+    void invoke(const std::string& method, const engine::Value& arguments);
+
+private:
+    WallpaperChannelHandler m_handler;
+    engine::MethodChannel m_channel;
+};
+
+// Creates "wallpaper/channel" on the messenger in the standard method encoding and installs the forwarder that
+// hands every call and its result to HandleWallpaperMethodCall.
+[[nodiscard]] std::unique_ptr<WallpaperChannel> RegisterWallpaperChannel(engine::BinaryMessenger& messenger,
+                                                                         WallpaperEngines& engines,
+                                                                         platform::Registry& registry,
+                                                                         platform::StartupServices& startup);
+
+} // namespace host

@@ -23,7 +23,8 @@ QDateTime FakeClock::now() const
 
 QCoro::Task<> FakeClock::delay(std::chrono::milliseconds duration)
 {
-    co_await Awaiter{this, m_elapsedMs + std::max<qint64>(0, duration.count())};
+    Awaiter awaiter{this, m_elapsedMs + std::max<qint64>(0, duration.count())};
+    co_await awaiter;
 }
 
 void FakeClock::advance(std::chrono::milliseconds step)

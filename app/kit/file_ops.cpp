@@ -87,17 +87,21 @@ bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error
 
 QCoro::Task<bool> fileExists(QString path)
 {
-    co_return co_await runInThreadPool([path] { return QFileInfo(path).isFile(); });
+    auto job = [path] { return QFileInfo(path).isFile(); };
+    auto running = runInThreadPool(std::move(job));
+    co_return co_await std::move(running);
 }
 
 QCoro::Task<QByteArray> readWholeFile(QString path)
 {
-    const IoResult result = co_await runInThreadPool([path] {
+    auto job = [path] {
         IoResult r;
         r.data = blocking::readWholeFile(path, &r.error);
         r.ok = r.error.isEmpty();
         return r;
-    });
+    };
+    auto running = runInThreadPool(std::move(job));
+    const IoResult result = co_await std::move(running);
     if (!result.ok) {
         throw Failure(result.error);
     }
@@ -106,14 +110,16 @@ QCoro::Task<QByteArray> readWholeFile(QString path)
 
 QCoro::Task<> createFolders(QString path)
 {
-    const IoResult result = co_await runInThreadPool([path] {
+    auto job = [path] {
         IoResult r;
         r.ok = QDir().mkpath(path) && QFileInfo(path).isDir();
         if (!r.ok) {
             r.error = describe(QStringLiteral("Cannot create folder"), path, QStringLiteral("mkpath failed"));
         }
         return r;
-    });
+    };
+    auto running = runInThreadPool(std::move(job));
+    const IoResult result = co_await std::move(running);
     if (!result.ok) {
         throw Failure(result.error);
     }
@@ -121,7 +127,7 @@ QCoro::Task<> createFolders(QString path)
 
 QCoro::Task<> deleteFile(QString path)
 {
-    const IoResult result = co_await runInThreadPool([path] {
+    auto job = [path] {
         IoResult r;
         QFile file(path);
         r.ok = !file.exists() || file.remove();
@@ -129,7 +135,9 @@ QCoro::Task<> deleteFile(QString path)
             r.error = describe(QStringLiteral("Cannot delete"), path, file.errorString());
         }
         return r;
-    });
+    };
+    auto running = runInThreadPool(std::move(job));
+    const IoResult result = co_await std::move(running);
     if (!result.ok) {
         throw Failure(result.error);
     }
@@ -138,7 +146,7 @@ QCoro::Task<> deleteFile(QString path)
 QCoro::Task<QString> moveAside(QString path, QString component)
 {
     const QString stamp = clock().now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const IoResult result = co_await runInThreadPool([path, stamp] {
+    auto job = [path, stamp] {
         IoResult r;
         if (!QFileInfo::exists(path)) {
             r.ok = true;
@@ -156,7 +164,9 @@ QCoro::Task<QString> moveAside(QString path, QString component)
             r.error = file.errorString();
         }
         return r;
-    });
+    };
+    auto running = runInThreadPool(std::move(job));
+    const IoResult result = co_await std::move(running);
     const QString target = QString::fromUtf8(result.data);
     if (!result.ok) {
         logLine(QStringLiteral("[%1] Could not move aside %2: %3").arg(component, path, result.error));

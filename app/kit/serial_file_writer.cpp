@@ -88,10 +88,12 @@ QCoro::Task<> pump(std::shared_ptr<SerialFileWriter::State> state, std::shared_p
             error = errorText(e);
         }
         if (error.isEmpty() && bytes) {
-            error = co_await runInThreadPool([path, content = *bytes] {
+            auto job = [path, content = *bytes] {
                 QString failure;
                 return blocking::writeWholeFile(path, content, &failure) ? QString() : failure;
-            });
+            };
+            auto writing = runInThreadPool(std::move(job));
+            error = co_await std::move(writing);
             ++state->completedWrites;
         }
         for (const auto& ticket : batch) {
@@ -129,12 +131,15 @@ QCoro::Task<> SerialFileWriter::write(QString path, Producer produce)
         // Runs on by itself; it holds the state and the queue, so it outlives this writer if need be.
         pump(m_state, queue, path);
     }
-    co_await TicketAwaiter{ticket};
+    TicketAwaiter awaiter{ticket};
+    co_await awaiter;
 }
 
 QCoro::Task<> SerialFileWriter::write(QString path, QByteArray bytes)
 {
-    co_await write(std::move(path), Producer([bytes = std::move(bytes)] { return std::optional<QByteArray>(bytes); }));
+    Producer produce = [bytes = std::move(bytes)] { return std::optional<QByteArray>(bytes); };
+    auto writing = write(std::move(path), std::move(produce));
+    co_await std::move(writing);
 }
 
 QCoro::Task<> SerialFileWriter::waitIdle()
@@ -144,7 +149,8 @@ QCoro::Task<> SerialFileWriter::waitIdle()
     }
     auto ticket = std::make_shared<Ticket>();
     m_state->idleTickets.push_back(ticket);
-    co_await TicketAwaiter{ticket};
+    TicketAwaiter awaiter{ticket};
+    co_await awaiter;
 }
 
 bool SerialFileWriter::isIdle() const

@@ -33,7 +33,9 @@ QString StandardFolders::defaultApplicationSupport()
 
 QString StandardFolders::defaultTemporary()
 {
-    return QDir::cleanPath(QDir::tempPath());
+    // Not QDir::tempPath(): it gives nothing for a $TMPDIR that does not exist yet.
+    const QString tmp = qEnvironmentVariable("TMPDIR");
+    return QDir::cleanPath(tmp.isEmpty() || QDir::isRelativePath(tmp) ? QStringLiteral("/tmp") : tmp);
 }
 
 } // namespace app::kit

@@ -30,8 +30,9 @@ AssetManifestService& AssetManifestService::instance()
 
 QCoro::Task<kit::JsonObject> AssetManifestService::load()
 {
+    // Always a copy: QCoro moves from an lvalue given to co_return, which would empty the cache.
     if (m_cache) {
-        co_return *m_cache;
+        co_return kit::JsonObject(*m_cache);
     }
     UserStorage& storage = UserStorage::instance();
     if (!storage.isReady()) {
@@ -44,8 +45,10 @@ QCoro::Task<kit::JsonObject> AssetManifestService::load()
     kit::JsonObject map;
     QString error;
     try {
-        if (co_await kit::fileExists(path)) {
-            const QByteArray bytes = co_await kit::readWholeFile(path);
+        auto checking = kit::fileExists(path);
+        if (co_await std::move(checking)) {
+            auto reading = kit::readWholeFile(path);
+            const QByteArray bytes = co_await std::move(reading);
             map = kit::expectObject(kit::parseJson(bytes));
         }
     } catch (const std::exception& e) {
@@ -54,7 +57,8 @@ QCoro::Task<kit::JsonObject> AssetManifestService::load()
     if (!error.isEmpty()) {
         kit::logLine(QStringLiteral("[AssetManifestService] Erro ao ler manifesto: ") + error);
         // The next save replaces the file; keep the old one for whoever wants to look at it.
-        co_await kit::moveAside(path, kComponent);
+        auto moving = kit::moveAside(path, kComponent);
+        co_await std::move(moving);
     }
     if (!guard || generation != m_generation) {
         co_return map;
@@ -62,7 +66,7 @@ QCoro::Task<kit::JsonObject> AssetManifestService::load()
     if (!m_cache) {
         m_cache = std::move(map);
     }
-    co_return *m_cache;
+    co_return kit::JsonObject(*m_cache);
 }
 
 QCoro::Task<std::optional<QString>> AssetManifestService::getExtension(QString wallpaperId)
@@ -118,7 +122,8 @@ QCoro::Task<> AssetManifestService::save()
     }
     // The content is taken now: the path belongs to the current user, and so must the map written to it.
     const QByteArray bytes = kit::toCompactJson(m_cache ? kit::JsonValue(*m_cache) : kit::JsonValue(kit::JsonObject()));
-    co_await kit::SerialFileWriter::instance().write(storage.manifestPath(), bytes);
+    auto writing = kit::SerialFileWriter::instance().write(storage.manifestPath(), bytes);
+    co_await std::move(writing);
 }
 
 void AssetManifestService::clearCache()

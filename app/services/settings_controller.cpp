@@ -153,7 +153,8 @@ void SettingsController::applyLaunchOnStartup()
     }
     [](std::shared_ptr<LaunchAtStartupPort> port, bool enable) -> QCoro::Task<> {
         try {
-            co_await port->setLaunchOnStartup(enable);
+            auto call = port->setLaunchOnStartup(enable);
+            co_await std::move(call);
         } catch (const std::exception& e) {
             kit::logLine(QStringLiteral("[SettingsController] setLaunchOnStartup failed: ") + kit::errorText(e));
         }
@@ -193,10 +194,12 @@ QCoro::Task<> SettingsController::loadGlobalSettings()
     const QString path = globalSettingsPath();
     QString error;
     try {
-        if (!co_await kit::fileExists(path)) {
+        auto checking = kit::fileExists(path);
+        if (!co_await std::move(checking)) {
             co_return;
         }
-        const QByteArray bytes = co_await kit::readWholeFile(path);
+        auto reading = kit::readWholeFile(path);
+        const QByteArray bytes = co_await std::move(reading);
         if (!guard) {
             co_return;
         }
@@ -215,7 +218,8 @@ QCoro::Task<> SettingsController::loadGlobalSettings()
     }
     kit::logLine(QStringLiteral("Error loading global settings: ") + error);
     // The next change rewrites the file from memory; keep what could not be read.
-    co_await kit::moveAside(path, kComponent);
+    auto moving = kit::moveAside(path, kComponent);
+    co_await std::move(moving);
 }
 
 QCoro::Task<> SettingsController::loadUserSettings()
@@ -228,10 +232,12 @@ QCoro::Task<> SettingsController::loadUserSettings()
     const QString path = storage.prefPath();
     QString error;
     try {
-        if (!co_await kit::fileExists(path)) {
+        auto checking = kit::fileExists(path);
+        if (!co_await std::move(checking)) {
             co_return;
         }
-        const QByteArray bytes = co_await kit::readWholeFile(path);
+        auto reading = kit::readWholeFile(path);
+        const QByteArray bytes = co_await std::move(reading);
         if (!guard) {
             co_return;
         }
@@ -249,7 +255,8 @@ QCoro::Task<> SettingsController::loadUserSettings()
         error = kit::errorText(e);
     }
     kit::logLine(QStringLiteral("Error loading user settings: ") + error);
-    co_await kit::moveAside(path, kComponent);
+    auto moving = kit::moveAside(path, kComponent);
+    co_await std::move(moving);
 }
 
 QCoro::Task<> SettingsController::saveGlobalSettings()
@@ -257,12 +264,14 @@ QCoro::Task<> SettingsController::saveGlobalSettings()
     QPointer guard(this);
     QString error;
     try {
-        co_await kit::SerialFileWriter::instance().write(globalSettingsPath(), [guard]() -> std::optional<QByteArray> {
+        kit::SerialFileWriter::Producer produce = [guard]() -> std::optional<QByteArray> {
             if (!guard) {
                 return std::nullopt;
             }
             return kit::toCompactJson(guard->globalSettingsJson());
-        });
+        };
+        auto writing = kit::SerialFileWriter::instance().write(globalSettingsPath(), std::move(produce));
+        co_await std::move(writing);
         co_return;
     } catch (const std::exception& e) {
         error = kit::errorText(e);
@@ -279,12 +288,14 @@ QCoro::Task<> SettingsController::saveUserSettings()
     QPointer guard(this);
     QString error;
     try {
-        co_await kit::SerialFileWriter::instance().write(storage.prefPath(), [guard]() -> std::optional<QByteArray> {
+        kit::SerialFileWriter::Producer produce = [guard]() -> std::optional<QByteArray> {
             if (!guard) {
                 return std::nullopt;
             }
             return kit::toCompactJson(guard->userSettingsJson());
-        });
+        };
+        auto writing = kit::SerialFileWriter::instance().write(storage.prefPath(), std::move(produce));
+        co_await std::move(writing);
         co_return;
     } catch (const std::exception& e) {
         error = kit::errorText(e);

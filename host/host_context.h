@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "host/host_timings.h"
+#include "host/video/video_engine_state.h"
 #include "platform/platform.h"
 
 namespace host {
@@ -26,7 +28,9 @@ struct HostContext {
     // still-image engine state
     TempImageCounters tempImageCounters;
 
-    // video engine state goes here
+    // video engine state
+    HostTimings timings; // may be shrunk by tests before the engines start
+    VideoEngineState video{timings};
 };
 
 } // namespace host

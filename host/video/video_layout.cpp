@@ -33,13 +33,6 @@ platform::PixelRect centred(std::int64_t width, std::int64_t height, std::int64_
 
 } // namespace
 
-double SanitizeZoom(double zoom)
-{
-    if (!std::isfinite(zoom))
-        return 1.0;
-    return std::clamp(zoom, kMinZoom, kMaxZoom);
-}
-
 std::optional<VideoLayout> ComputeVideoLayout(platform::VideoSize native, std::int32_t width, std::int32_t height,
                                               std::string_view mode, double zoom, std::int32_t offsetX,
                                               std::int32_t offsetY)

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "host/platform/media_engine.h"
+#include "host/wallpaper/still_placement.h" // SanitizeZoom, shared with the still images
 
 namespace host {
 
@@ -15,13 +16,6 @@ struct VideoLayout {
     platform::NormalizedRect source;
     platform::PixelRect destination;
 };
-
-// Smallest and largest zoom a layout uses; outside values (and NaN) cannot come from the UI's sliders.
-inline constexpr double kMinZoom = 0.01;
-inline constexpr double kMaxZoom = 100.0;
-
-// A finite zoom clamped to kMinZoom..kMaxZoom; anything else gives 1.0.
-[[nodiscard]] double SanitizeZoom(double zoom);
 
 // "Fill"/"Duplicate" crop the frame to cover, "Fit" letterboxes, "Stretch" fills (zoomed about the centre),
 // any other mode fills the window and ignores the zoom. Offsets move the destination. None when either side

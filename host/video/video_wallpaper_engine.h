@@ -1,0 +1,109 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/host_context.h"
+#include "host/platform/displays.h"
+#include "host/platform/geometry.h"
+#include "host/platform/win_events.h"
+#include "host/video/video_player_context.h"
+#include "host/wallpaper/monitor_layout_entry.h"
+
+namespace host {
+
+// The video engine: render windows behind the desktop icons, their playback contexts, the render context
+// list and the pause policy. Its state lives in HostContext::video; this object holds nothing else, so it
+// is cheap to make where needed. Everything runs on the platform thread unless a comment says otherwise;
+// errors are returned as texts (empty on success) and logged with "[VideoWP]".
+class VideoWallpaperEngine {
+public:
+    explicit VideoWallpaperEngine(HostContext& context) : m_context(context) {}
+
+    // ---- desktop render windows ----
+    // The window the render windows go into; sets ProgmanFallbackActive. The caller stores the result.
+    [[nodiscard]] platform::WindowId FindWallpaperHostWindow();
+    // Enumeration step over one top-level window: a window holding the icons' view makes the result the
+    // next top-level worker window after it (or none).
+    bool FindWorkerWProc(platform::WindowId window, platform::WindowId& result);
+    [[nodiscard]] platform::WindowId CreateRenderWindow(platform::WindowId host, std::int32_t x, std::int32_t y,
+                                                        std::int32_t width, std::int32_t height,
+                                                        std::string_view type);
+    bool ShowImageInRenderWindow(VideoPlayerContext& context);
+
+    // ---- playback contexts ----
+    [[nodiscard]] VideoPlayerContextPtr MakeContext();
+    bool StartRenderContext(const VideoPlayerContextPtr& context);
+    // The body of a playback thread: 0 after a normal end, 1 when it could not start.
+    int VideoPlaybackThread(VideoPlayerContextPtr context);
+    bool InitSharedVideoDevices();
+    // Any thread: places the video inside its window after the mode, zoom, offsets or size changed.
+    void UpdateVideoLayout(VideoPlayerContext& context);
+
+    // ---- the render context list ----
+    std::string StartVideoOnAllMonitors(std::string_view path, std::string_view mode);
+    std::string StartRenderWindowForMonitor(std::int32_t position, std::string_view path, std::string_view mode,
+                                            std::string_view type);
+    void ReconcileRenderWindows(const std::vector<MonitorLayoutEntry>& entries);
+    void StopAllRenderWindows();
+    void FixRenderWindowZOrder();
+    void ReattachRenderWindows();
+
+    void SetVideoModeAll(std::string_view mode);
+    void SetVideoOffsetAll(std::int32_t x, std::int32_t y);
+    void SetVideoZoomAll(double zoom);
+    void SetVideoSpeedAll(double speed);
+    void SetVideoMutedAll(bool muted);
+    void SetVideoVolumeAll(double volume);
+    void SetMonitorVideoMuted(std::int32_t position, bool muted);
+    void SetMonitorVideoVolume(std::int32_t position, double volume);
+
+    [[nodiscard]] bool HasRenderWindows();
+    [[nodiscard]] std::string GetActiveVideoPath();
+    [[nodiscard]] std::string GetActiveVideoMode();
+    [[nodiscard]] std::pair<std::int32_t, std::int32_t> GetActiveVideoOffset();
+    [[nodiscard]] bool GetGlobalVideoMuted();
+    [[nodiscard]] double GetGlobalVideoVolume();
+
+    // ---- pause policy ----
+    // Any thread.
+    void PauseAllVideos();
+    void ResumeAllVideos();
+    void StartForegroundWatcher();
+    void StopForegroundWatcher();
+    void StartResourceMonitor();
+    void StopResourceMonitor();
+    void SetMemoryLimitMb(std::int32_t limit);
+
+private:
+    struct MonitorSlot {
+        platform::MonitorId id = 0;
+        platform::Rect rect;
+    };
+
+    [[gnu::format(printf, 2, 3)]] void log(const char* format, ...);
+    std::vector<MonitorSlot> monitorsByPosition();
+    platform::Point clientPosition(platform::WindowId host, platform::Rect monitorRect);
+    std::string normalisedMode(std::string_view mode);
+    void stopContexts(std::vector<VideoPlayerContextPtr> contexts, std::chrono::milliseconds wait);
+    std::vector<VideoPlayerContextPtr> takeContextsOfPosition(std::int32_t position);
+    void appendContext(const VideoPlayerContextPtr& context);
+    std::vector<VideoPlayerContextPtr> snapshot();
+    platform::WindowId hostWindowOrSearch(bool& searched);
+    void CreateLayoutWindowForMonitor(platform::WindowId host, std::int32_t position, platform::Rect rect,
+                                      const MonitorLayoutEntry& entry);
+    void playOrPauseUnderLock(bool play); // caller holds RenderContextsLock
+
+    void ForegroundWatcherThread(const std::shared_ptr<ForegroundWatcherRun>& run);
+    void ForegroundEventProc(const std::shared_ptr<ForegroundWatcherRun>& run, const platform::WinEvent& event);
+    void CheckForegroundCoverage(const std::shared_ptr<ForegroundWatcherRun>& run);
+    void ResourceMonitorLoop();
+
+    HostContext& m_context;
+};
+
+} // namespace host

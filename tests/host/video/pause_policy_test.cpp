@@ -1,0 +1,192 @@
+#include "video_fixture.h"
+
+namespace host::testing {
+namespace {
+
+using platform::sim::SimMediaStep;
+
+class PausePolicyTest : public VideoFixture {
+protected:
+    void startVideos()
+    {
+        ASSERT_EQ(engine.StartVideoOnAllMonitors(kVideo, "Fill"), "");
+        ASSERT_TRUE(allPlaying());
+        ASSERT_TRUE(eventually([&] { return sim.winEvents().installedHooks() == 2; }));
+        for (auto& c : contexts())
+            records.push_back(engineOf(c));
+    }
+    // Every video's engine is paused (or, with false, playing).
+    bool allPaused(bool paused = true)
+    {
+        return eventually([&] {
+            for (auto& r : records)
+                if (r->playing() == paused)
+                    return false;
+            return true;
+        });
+    }
+    void settle() { ASSERT_TRUE(sim.winEvents().waitIdle()); }
+
+    std::vector<std::shared_ptr<platform::sim::SimEngineRecord>> records;
+};
+
+TEST_F(PausePolicyTest, WatcherPausesWhileAWindowCoversAMonitor)
+{
+    startVideos();
+    auto& windows = sim.windows();
+    const auto app = windows.createForeignWindow(u"Notepad", {100, 100, 900, 700});
+    windows.setForeground(app);
+    settle();
+    EXPECT_TRUE(allPaused(false)) << "a normal window changes nothing";
+
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool paused;
+    } steps[] = {
+        {"exactly the left monitor", [&] { windows.moveForeign(app, kLeft); }, true},
+        {"moved away", [&] { windows.moveForeign(app, {100, 100, 900, 700}); }, false},
+        {"5 px smaller", [&] { windows.moveForeign(app, {-1915, 5, -5, 1075}); }, false},
+        {"maximised", [&] { windows.maximize(app, kLeft); }, true},
+        {"taskbar in front changes nothing", [&] { windows.setForeground(windows.taskbar()); }, true},
+        {"back and restored", [&] { windows.setForeground(app); windows.restore(app); }, false},
+        {"tool window over a monitor", [&] {
+             const auto tool = windows.createForeignWindow(u"Palette", kPrimary, platform::kWsExToolWindow);
+             windows.setForeground(tool);
+         }, false},
+        {"no foreground after a cover", [&] {
+             windows.setForeground(app);
+             windows.maximize(app, kPrimary);
+         }, true},
+        {"minimised", [&] { windows.minimize(app); windows.setForeground(0); windows.setForeground(windows.taskbar()); }, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        settle();
+        EXPECT_TRUE(allPaused(step.paused));
+        EXPECT_EQ(host.video.watcherPausedFlag, step.paused);
+    }
+    // A location change of a window that is not in front does not count.
+    const auto other = windows.createForeignWindow(u"Other", {0, 0, 10, 10});
+    windows.setForeground(app);
+    windows.restore(app);
+    settle();
+    EXPECT_TRUE(allPaused(false));
+    windows.moveForeign(other, kPrimary);
+    settle();
+    EXPECT_TRUE(allPaused(false));
+}
+
+TEST_F(PausePolicyTest, WatcherDefersToTheResourceMonitorsPause)
+{
+    startVideos();
+    engine.PauseAllVideos();
+    EXPECT_TRUE(allPaused());
+    const auto app = sim.windows().createForeignWindow(u"Notepad", kPrimary);
+    sim.windows().setForeground(app);
+    settle();
+    EXPECT_FALSE(host.video.watcherPausedFlag);
+    engine.ResumeAllVideos();
+    EXPECT_TRUE(allPaused(false));
+    EXPECT_FALSE(host.video.videosPausedFlag);
+}
+
+TEST_F(PausePolicyTest, WatcherRestartedAfterAGiveUpStillWorks)
+{
+    startVideos();
+    // The first watcher is stuck inside a hook procedure: its stop gives up on it.
+    platform::ManualResetEvent release;
+    std::atomic<bool> inside{false};
+    auto& events = sim.winEvents();
+    const auto app = sim.windows().createForeignWindow(u"Notepad", {0, 0, 10, 10});
+    std::thread blocker([&] {
+        // Occupies the list lock as a slow caller would, so the watcher blocks in its check.
+        std::unique_lock lock(host.video.renderContextsLock);
+        inside = true;
+        release.wait();
+    });
+    ASSERT_TRUE(eventually([&] { return inside.load(); }));
+    sim.windows().setForeground(app);
+    engine.StopForegroundWatcher(); // gives up after 200 ms: the thread waits for the lock
+    EXPECT_EQ(host.video.reaper.outstanding(), 1u);
+    engine.StartForegroundWatcher();
+    release.set();
+    blocker.join();
+    ASSERT_TRUE(eventually([&] { return host.video.reaper.outstanding() == 0; })) << "the old run ended by itself";
+    ASSERT_TRUE(eventually([&] { return events.installedHooks() == 2; }));
+    sim.windows().moveForeign(app, kPrimary);
+    settle();
+    EXPECT_TRUE(allPaused()) << "the new run pauses";
+    for (auto& r : records)
+        EXPECT_EQ(r->count("pause"), 1) << "one watcher acted, once";
+    sim.windows().moveForeign(app, {0, 0, 10, 10});
+    settle();
+    EXPECT_TRUE(allPaused(false));
+}
+
+TEST_F(PausePolicyTest, WatcherWithoutHooksNeverPauses)
+{
+    sim.winEvents().failHooks(true);
+    ASSERT_EQ(engine.StartVideoOnAllMonitors(kVideo, "Fill"), "");
+    ASSERT_TRUE(allPlaying());
+    const auto app = sim.windows().createForeignWindow(u"Notepad", kPrimary);
+    sim.windows().setForeground(app);
+    EXPECT_TRUE(sim.winEvents().waitIdle());
+    EXPECT_FALSE(host.video.watcherPausedFlag);
+    engine.StopAllRenderWindows();
+    EXPECT_EQ(host.video.reaper.outstanding(), 0u) << "the thread ended on its stop event";
+}
+
+TEST_F(PausePolicyTest, ResourceMonitorPausesOverTheMemoryLimitAndTrims)
+{
+    startVideos();
+    sim.process().setWorkingSetBytes(600ull << 20);
+    sim.process().setTrimmedBytes(200ull << 20);
+    engine.SetMemoryLimitMb(500);
+    engine.StartResourceMonitor();
+    ASSERT_TRUE(allPaused());
+    EXPECT_TRUE(eventually([&] { return sim.process().trims() == 1; }));
+    EXPECT_TRUE(host.video.videosPausedFlag);
+    // The trim brought it under the limit: resumed at the next reading.
+    EXPECT_TRUE(allPaused(false));
+    EXPECT_EQ(sim.process().trims(), 1);
+    engine.StopResourceMonitor();
+}
+
+TEST_F(PausePolicyTest, ResourceMonitorToleranceAndItsOwnTransitions)
+{
+    startVideos();
+    engine.StartResourceMonitor();
+    auto& windows = sim.windows();
+    const auto app = windows.createForeignWindow(u"Notepad", {5, 5, 1915, 1075});
+    windows.setForeground(app);
+    ASSERT_TRUE(allPaused()) << "the resource monitor's 10 px tolerance";
+    settle();
+    EXPECT_FALSE(host.video.watcherPausedFlag) << "the watcher has no tolerance";
+    const int trims = sim.process().trims();
+    EXPECT_GE(trims, 1);
+
+    windows.setForeground(windows.taskbar());
+    ASSERT_TRUE(allPaused(false)) << "the taskbar covers nothing: resumed";
+
+    // A new start while a window covers: the stop cleared the flag and the monitor's state has not changed.
+    windows.setForeground(app);
+    ASSERT_TRUE(allPaused());
+    records.clear();
+    ASSERT_EQ(engine.StartVideoOnAllMonitors(kVideo, "Fill"), "");
+    ASSERT_TRUE(allPlaying());
+    for (auto& c : contexts())
+        records.push_back(engineOf(c));
+    EXPECT_FALSE(host.video.videosPausedFlag);
+    const int reads = sim.process().workingSetReads();
+    ASSERT_TRUE(eventually([&] { return sim.process().workingSetReads() >= reads; }));
+    EXPECT_TRUE(allPaused(false));
+    for (auto& r : records)
+        EXPECT_EQ(r->count("pause"), 0);
+    engine.StopResourceMonitor();
+    EXPECT_FALSE(host.video.resourceMonitor.running);
+}
+
+} // namespace
+} // namespace host::testing

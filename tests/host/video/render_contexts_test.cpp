@@ -1,0 +1,303 @@
+#include "video_fixture.h"
+
+namespace host::testing {
+namespace {
+
+using platform::sim::SimMediaStep;
+
+class RenderContextsTest : public VideoFixture {
+protected:
+    MonitorLayoutEntry entry(int monitor, std::string type, std::string path, std::string mode = "Fill")
+    {
+        MonitorLayoutEntry e;
+        e.monitorIndex = monitor;
+        e.type = std::move(type);
+        e.path = std::move(path);
+        e.mode = std::move(mode);
+        return e;
+    }
+};
+
+TEST_F(RenderContextsTest, AllMonitorsFillAndStretch)
+{
+    engine.SetVideoMutedAll(false); // the global switch does not reach new contexts
+    engine.SetVideoVolumeAll(0.3);
+    struct Case {
+        const char* mode;
+        Rect first, second; // screen rectangles of the two windows
+    } cases[] = {
+        {"Fill", kPrimary, kLeft},
+        {"Stretch", kVirtual, kVirtual},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_EQ(engine.StartVideoOnAllMonitors(kVideo, c.mode), "");
+        auto list = contexts();
+        ASSERT_EQ(list.size(), 2u);
+        const Rect expected[] = {c.first, c.second};
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(list[i]->monitorIndex, i);
+            EXPECT_EQ(sim.windows().windowRect(list[i]->window), expected[i]);
+            EXPECT_EQ(list[i]->path, kVideoWide) << "slashes normalised";
+            EXPECT_TRUE(list[i]->muted);
+            EXPECT_EQ(list[i]->volume, 1.0);
+        }
+        ASSERT_TRUE(allPlaying());
+        EXPECT_EQ(engine.GetActiveVideoPath(), "C:\\Videos\\clip.mp4");
+        EXPECT_EQ(engine.GetActiveVideoMode(), c.mode);
+    }
+    EXPECT_FALSE(engine.GetGlobalVideoMuted());
+    EXPECT_EQ(engine.GetGlobalVideoVolume(), 0.3);
+}
+
+TEST_F(RenderContextsTest, StartErrorsAndWhatTheyLeave)
+{
+    ASSERT_EQ(engine.StartVideoOnAllMonitors(kVideo, "Fill"), "");
+    EXPECT_EQ(engine.StartVideoOnAllMonitors("C:\\Videos\\missing.mp4", "Fill"), "File not found");
+    EXPECT_FALSE(engine.HasRenderWindows()) << "the stop came first";
+    EXPECT_EQ(sim.windows().windowCount(u"DklVideoWallpaperClass"), 0u);
+
+    sim.windows().failCreateWindowAfter(1);
+    EXPECT_EQ(engine.StartVideoOnAllMonitors(kVideo, "Fill"), "CreateWindow failed");
+    EXPECT_FALSE(engine.HasRenderWindows());
+    sim.windows().failCreateWindowAfter(-1);
+
+    sim.process().failThreadStarts(true);
+    EXPECT_EQ(engine.StartVideoOnAllMonitors(kVideo, "Fill"), "No render windows created");
+    EXPECT_EQ(engine.StartRenderWindowForMonitor(0, kVideo, "Fill", "video"), "Fail start thread");
+    sim.process().failThreadStarts(false);
+
+    ASSERT_EQ(engine.StartRenderWindowForMonitor(0, kVideo, "", "video"), "");
+    EXPECT_EQ(engine.GetActiveVideoMode(), "Fill") << "an empty mode is Fill";
+    struct Case {
+        int position;
+        const char* path;
+        const char* error;
+    } cases[] = {
+        {5, kVideo, "Monitor index out of range"},
+        {-1, kVideo, "Monitor index out of range"},
+        {1, "C:\\Videos\\missing.mp4", "File not found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(engine.StartRenderWindowForMonitor(c.position, c.path, "Fill", "video"), c.error);
+        EXPECT_EQ(contexts().size(), 1u) << "position 0 keeps its window";
+    }
+    sim.displays().failAfterReads(left, 1); // readable while listed, not when read again
+    EXPECT_EQ(engine.StartRenderWindowForMonitor(1, kVideo, "Fill", "video"), "GetMonitorInfo failed");
+}
+
+TEST_F(RenderContextsTest, ReplacingOneMonitorKeepsTheOthers)
+{
+    ASSERT_EQ(engine.StartVideoOnAllMonitors(kVideo, "Fill"), "");
+    ASSERT_TRUE(allPlaying());
+    auto before = contexts();
+    auto oldRecord = engineOf(before[1]);
+    ASSERT_EQ(engine.StartRenderWindowForMonitor(1, kOtherVideo, "Fit", "video"), "");
+    auto after = contexts();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_TRUE(engineOf(before[0])->playing());
+    EXPECT_EQ(after[1]->path, u"C:\\Videos\\other.mp4");
+    EXPECT_FALSE(sim.windows().isWindow(before[1]->window));
+    EXPECT_TRUE(oldRecord->isShutDown());
+}
+
+TEST_F(RenderContextsTest, ReconcileKeepsReplacesOrIgnores)
+{
+    ASSERT_EQ(engine.StartVideoOnAllMonitors(kVideo, "Fill"), "");
+    ASSERT_TRUE(allPlaying());
+    auto original = contexts();
+    auto e = entry(0, "video", kVideo);
+    struct Case {
+        const char* name;
+        MonitorLayoutEntry changed;
+        bool restarted;
+    } cases[] = {
+        {"speed 1.5", [&] { auto x = e; x.playbackSpeed = 1.5; return x; }(), false},
+        {"mode, zoom and offsets", [&] { auto x = e; x.mode = "Fit"; x.zoom = 2; x.offsetX = 7; return x; }(), false},
+        {"mute and volume are not applied", [&] { auto x = e; x.isMuted = false; x.volume = 0.2; return x; }(), false},
+        {"another file", [&] { auto x = e; x.path = kOtherVideo; return x; }(), true},
+        {"case differs", [&] { auto x = e; x.path = "c:\\videos\\other.mp4"; return x; }(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto before = contexts();
+        engine.ReconcileRenderWindows({c.changed, entry(1, "video", kVideo)});
+        auto after = contexts();
+        ASSERT_EQ(after.size(), 2u);
+        EXPECT_EQ(after[0] != before[0], c.restarted);
+        EXPECT_EQ(after[1], before[1]) << "monitor 1 is unchanged";
+        if (!c.restarted) {
+            auto record = engineOf(after[0]);
+            EXPECT_TRUE(record->playing());
+            EXPECT_TRUE(after[0]->muted);
+            EXPECT_EQ(after[0]->volume, 1.0);
+        }
+        ASSERT_TRUE(allPlaying());
+    }
+    auto record = engineOf(original[0]);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->count("setPlaybackRate(1.5)"), 1);
+    EXPECT_EQ(record->count("updateVideoStream(0,0,1,1|-953,-540,2887,1620)"), 1) << "Fit, zoom 2, moved by 7";
+}
+
+TEST_F(RenderContextsTest, ReconcileImagesAndStops)
+{
+    auto image = entry(0, "image", kImage, "Fit");
+    engine.ReconcileRenderWindows({image});
+    auto first = contexts();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0]->type, "image");
+
+    engine.ReconcileRenderWindows({image});
+    EXPECT_EQ(contexts()[0], first[0]) << "same image, same placement: kept";
+    image.zoom = 1.5;
+    engine.ReconcileRenderWindows({image});
+    EXPECT_NE(contexts()[0], first[0]) << "another zoom: a newly rendered picture";
+
+    engine.ReconcileRenderWindows({});
+    EXPECT_TRUE(engine.HasRenderWindows()) << "an empty layout changes nothing";
+    engine.ReconcileRenderWindows({entry(0, "none", kVideo), entry(1, "video", "")});
+    EXPECT_FALSE(engine.HasRenderWindows()) << "only none: everything stops";
+    EXPECT_EQ(host.video.wallpaperHostWindow, 0u);
+}
+
+TEST_F(RenderContextsTest, ReconcileCreatesFromTheEntryWithSafeNumbers)
+{
+    auto e = entry(1, "video", kVideo, "Fit");
+    e.isMuted = false;
+    e.volume = 4.0;
+    e.playbackSpeed = -2.0;
+    e.zoom = std::numeric_limits<double>::infinity();
+    e.offsetX = 5;
+    engine.ReconcileRenderWindows({entry(0, "video", kVideo), e, entry(9, "video", kVideo)});
+    auto list = contexts();
+    ASSERT_EQ(list.size(), 2u) << "monitor 9 does not exist";
+    auto c = list[1];
+    EXPECT_EQ(c->monitorIndex, 1);
+    EXPECT_FALSE(c->muted);
+    EXPECT_EQ(c->volume, 1.0);
+    EXPECT_EQ(c->playbackSpeed, 1.0);
+    EXPECT_EQ(c->zoom, 1.0);
+    EXPECT_EQ(c->offsetX, 5);
+    EXPECT_EQ(sim.windows().windowRect(c->window), kLeft);
+}
+
+TEST_F(RenderContextsTest, SettersAndTheirBadInput)
+{
+    ASSERT_EQ(engine.StartVideoOnAllMonitors(kVideo, "Fill"), "");
+    ASSERT_TRUE(allPlaying());
+    auto list = contexts();
+    auto r0 = engineOf(list[0]), r1 = engineOf(list[1]);
+
+    engine.SetVideoSpeedAll(0);
+    engine.SetVideoSpeedAll(-1);
+    engine.SetVideoSpeedAll(std::nan(""));
+    EXPECT_EQ(list[0]->playbackSpeed, 1.0);
+    EXPECT_EQ(r0->count("setPlaybackRate(1)") + r0->count("setPlaybackRate(0)"), 0);
+    engine.SetVideoSpeedAll(2.0);
+    EXPECT_EQ(r1->rate(), 2.0);
+
+    engine.SetVideoVolumeAll(1.7);
+    EXPECT_EQ(list[0]->volume, 1.0);
+    EXPECT_EQ(list[1]->volume, 1.0);
+    EXPECT_EQ(engine.GetGlobalVideoVolume(), 1.0);
+    engine.SetVideoVolumeAll(-3);
+    EXPECT_EQ(r0->volume(), 0.0);
+
+    engine.SetMonitorVideoMuted(3, false);
+    EXPECT_TRUE(list[0]->muted);
+    EXPECT_TRUE(list[1]->muted);
+    engine.SetMonitorVideoMuted(1, false);
+    EXPECT_FALSE(r1->muted());
+    EXPECT_TRUE(r0->muted());
+    engine.SetMonitorVideoVolume(0, 0.25);
+    EXPECT_EQ(r0->volume(), 0.25);
+
+    engine.SetVideoZoomAll(std::nan(""));
+    EXPECT_EQ(list[0]->zoom, 1.0);
+    engine.SetVideoZoomAll(1e9);
+    EXPECT_EQ(list[0]->zoom, 100.0);
+    engine.SetVideoModeAll("Fit");
+    engine.SetVideoOffsetAll(10, -4);
+    EXPECT_EQ(engine.GetActiveVideoOffset(), (std::pair<std::int32_t, std::int32_t>{10, -4}));
+    EXPECT_EQ(r0->lastStream()->second.left, (1920 - 192000) / 2 + 10);
+
+    engine.StopAllRenderWindows();
+    EXPECT_EQ(engine.GetActiveVideoPath(), "");
+    EXPECT_EQ(engine.GetActiveVideoOffset(), (std::pair<std::int32_t, std::int32_t>{0, 0}));
+}
+
+TEST_F(RenderContextsTest, HungPlaybackThreadIsGivenUpAndFreedLater)
+{
+    ASSERT_EQ(engine.StartVideoOnAllMonitors(kVideo, "Fill"), "");
+    ASSERT_TRUE(allPlaying());
+    std::weak_ptr<VideoPlayerContext> weak = contexts()[0];
+    sim.media().hangStep(SimMediaStep::Shutdown);
+    engine.StopAllRenderWindows();
+    EXPECT_FALSE(engine.HasRenderWindows());
+    EXPECT_EQ(sim.windows().windowCount(u"DklVideoWallpaperClass"), 0u) << "windows destroyed anyway";
+    EXPECT_FALSE(weak.expired());
+    EXPECT_EQ(host.video.reaper.outstanding(), 2u);
+    sim.media().releaseStep(SimMediaStep::Shutdown);
+    EXPECT_TRUE(eventually([&] { return weak.expired() && host.video.reaper.outstanding() == 0; }));
+}
+
+class FallbackZOrderTest : public VideoFixture {
+protected:
+    FallbackZOrderTest() : VideoFixture(SimShellBehaviour::NoWorker) {}
+};
+
+TEST_F(FallbackZOrderTest, RenderWindowsSitDirectlyBelowTheIcons)
+{
+    ASSERT_EQ(engine.StartVideoOnAllMonitors(kVideo, "Fill"), "");
+    EXPECT_TRUE(host.video.progmanFallbackActive);
+    const auto progman = sim.windows().progman();
+    auto order = sim.windows().zOrder(progman);
+    auto list = contexts();
+    ASSERT_EQ(order.size(), 3u);
+    EXPECT_EQ(order[0], sim.windows().defView());
+    EXPECT_EQ(order[1], list[1]->window) << "each window is put right after the view in turn";
+    EXPECT_EQ(order[2], list[0]->window);
+
+    ASSERT_EQ(engine.StartRenderWindowForMonitor(0, kImage, "Fit", "image"), "");
+    order = sim.windows().zOrder(progman);
+    EXPECT_EQ(order[0], sim.windows().defView());
+
+    engine.ReattachRenderWindows();
+    EXPECT_TRUE(host.video.progmanFallbackActive);
+    order = sim.windows().zOrder(progman);
+    EXPECT_EQ(order[0], sim.windows().defView()) << "the icons stay on top after re-attaching";
+}
+
+TEST_F(RenderContextsTest, ReattachPutsTheHostAtTheBottomAndTheWindowsOnTop)
+{
+    engine.ReattachRenderWindows();
+    EXPECT_EQ(sim.windows().messagesSent(platform::kWmSpawnWorker), 0) << "no contexts: not even the message";
+
+    ASSERT_EQ(engine.StartVideoOnAllMonitors(kVideo, "Fill"), "");
+    ASSERT_TRUE(allPlaying());
+    const auto worker = sim.windows().spawnedWorker();
+    auto list = contexts();
+    // Something above the windows inside the worker, and the worker lifted and hidden.
+    const auto intruder = sim.windows().createWindow({0, u"STATIC", u"", platform::kWsChild | platform::kWsVisible,
+                                                      {0, 0}, {10, 10}, worker});
+    for (auto& c : list)
+        sim.windows().showWindow(c->window, platform::ShowCommand::Hide);
+    sim.windows().setWindowPos(worker, platform::kHwndTop, {}, {}, platform::kSwpNoMove | platform::kSwpNoSize);
+    const int commits = sim.media().compositionDevice().commits();
+
+    engine.ReattachRenderWindows();
+    EXPECT_EQ(sim.windows().zOrder(0).back(), worker);
+    EXPECT_EQ(host.video.wallpaperHostWindow, worker);
+    auto order = sim.windows().zOrder(worker);
+    EXPECT_EQ(order.back(), intruder);
+    for (auto& c : list)
+        EXPECT_TRUE(sim.windows().isVisible(c->window));
+    EXPECT_EQ(sim.media().compositionDevice().commits(), commits + 2) << "one commit per presented video";
+    EXPECT_EQ(sim.windows().messagesSent(platform::kWmSpawnWorker), 2);
+}
+
+} // namespace
+} // namespace host::testing

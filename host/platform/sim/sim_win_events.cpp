@@ -84,9 +84,11 @@ bool SimWinEvents::pumpMessages()
         auto hook = m_hooks.find(item.hook);
         if (hook != m_hooks.end()) {
             auto proc = hook->second.proc;
+            ++m_running;
             lock.unlock();
             proc(item.event);
             lock.lock();
+            --m_running;
         }
         --m_pending;
         m_changed.notify_all();
@@ -131,6 +133,12 @@ std::size_t SimWinEvents::installedHooks() const
 {
     std::lock_guard lock(m_mutex);
     return m_hooks.size();
+}
+
+int SimWinEvents::proceduresRunning() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_running;
 }
 
 bool SimWinEvents::waitIdle(std::chrono::milliseconds timeout) const

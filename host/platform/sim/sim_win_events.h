@@ -30,6 +30,7 @@ public:
     void raise(std::uint32_t event, WindowId window, std::int32_t idObject, bool ownProcess);
     void failHooks(bool fail);
     [[nodiscard]] std::size_t installedHooks() const;
+    [[nodiscard]] int proceduresRunning() const; // hook procedures inside their call right now
     // Waits until every queued event has been handled by its hook procedure.
     bool waitIdle(std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
@@ -54,6 +55,7 @@ private:
     std::uint64_t m_nextThread = 100;
     HookId m_nextHook = 1;
     int m_pending = 0; // hook items queued or running
+    int m_running = 0;
     bool m_failHooks = false;
 };
 

@@ -108,7 +108,8 @@ TEST_F(PausePolicyTest, WatcherRestartedAfterAGiveUpStillWorks)
     });
     ASSERT_TRUE(eventually([&] { return inside.load(); }));
     sim.windows().setForeground(app);
-    engine.StopForegroundWatcher(); // gives up after 200 ms: the thread waits for the lock
+    ASSERT_TRUE(eventually([&] { return events.proceduresRunning() == 1; })); // blocked on the lock
+    engine.StopForegroundWatcher(); // gives up after 200 ms
     EXPECT_EQ(host.video.reaper.outstanding(), 1u);
     engine.StartForegroundWatcher();
     release.set();

@@ -7,6 +7,13 @@ using platform::sim::SimMediaStep;
 
 class RenderContextsTest : public VideoFixture {
 protected:
+    static VideoPlayerContextPtr onMonitor(const std::vector<VideoPlayerContextPtr>& list, int monitor)
+    {
+        for (const auto& c : list)
+            if (c->monitorIndex == monitor)
+                return c;
+        return nullptr;
+    }
     MonitorLayoutEntry entry(int monitor, std::string type, std::string path, std::string mode = "Fill")
     {
         MonitorLayoutEntry e;
@@ -107,7 +114,7 @@ TEST_F(RenderContextsTest, ReconcileKeepsReplacesOrIgnores)
 {
     ASSERT_EQ(engine.StartVideoOnAllMonitors(kVideo, "Fill"), "");
     ASSERT_TRUE(allPlaying());
-    auto original = contexts();
+    auto record = engineOf(contexts()[0]); // monitor 0's first engine
     auto e = entry(0, "video", kVideo);
     struct Case {
         const char* name;
@@ -126,17 +133,18 @@ TEST_F(RenderContextsTest, ReconcileKeepsReplacesOrIgnores)
         engine.ReconcileRenderWindows({c.changed, entry(1, "video", kVideo)});
         auto after = contexts();
         ASSERT_EQ(after.size(), 2u);
-        EXPECT_EQ(after[0] != before[0], c.restarted);
-        EXPECT_EQ(after[1], before[1]) << "monitor 1 is unchanged";
+        EXPECT_EQ(onMonitor(after, 0) != onMonitor(before, 0), c.restarted);
+        EXPECT_EQ(onMonitor(after, 1), onMonitor(before, 1)) << "monitor 1 is unchanged";
         if (!c.restarted) {
-            auto record = engineOf(after[0]);
-            EXPECT_TRUE(record->playing());
-            EXPECT_TRUE(after[0]->muted);
-            EXPECT_EQ(after[0]->volume, 1.0);
+            const auto zero = onMonitor(after, 0);
+            EXPECT_TRUE(engineOf(zero)->playing());
+            EXPECT_TRUE(zero->muted);
+            EXPECT_EQ(zero->volume, 1.0);
+        } else {
+            EXPECT_EQ(after.back(), onMonitor(after, 0)) << "kept contexts keep their order, new ones follow";
         }
         ASSERT_TRUE(allPlaying());
     }
-    auto record = engineOf(original[0]);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->count("setPlaybackRate(1.5)"), 1);
     EXPECT_EQ(record->count("updateVideoStream(0,0,1,1|-953,-540,2887,1620)"), 1) << "Fit, zoom 2, moved by 7";
@@ -285,7 +293,9 @@ TEST_F(RenderContextsTest, ReattachPutsTheHostAtTheBottomAndTheWindowsOnTop)
                                                       {0, 0}, {10, 10}, worker});
     for (auto& c : list)
         sim.windows().showWindow(c->window, platform::ShowCommand::Hide);
-    sim.windows().setWindowPos(worker, platform::kHwndTop, {}, {}, platform::kSwpNoMove | platform::kSwpNoSize);
+    const auto below = sim.windows().createForeignWindow(u"Other", {0, 0, 10, 10});
+    sim.windows().setWindowPos(below, platform::kHwndBottom, {}, {}, platform::kSwpNoMove | platform::kSwpNoSize);
+    ASSERT_NE(sim.windows().zOrder(0).back(), worker);
     const int commits = sim.media().compositionDevice().commits();
 
     engine.ReattachRenderWindows();

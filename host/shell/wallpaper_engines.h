@@ -7,18 +7,19 @@
 #include <utility>
 #include <vector>
 
+#include "host/video/video_wallpaper_engine.h"
 #include "host/wallpaper/monitor_info_entry.h"
 #include "host/wallpaper/monitor_layout_entry.h"
+#include "host/wallpaper/static_wallpaper_engine.h"
 
 namespace host {
 
-struct HostContext;
-
 // The engine operations that the channel and the main window call, in one place: the still-image engine, the
-// render-context list and the pause policy, all over one host context. Platform thread only.
+// render-context list and the pause policy, all over one host context. Platform thread only. It must outlive
+// every thread the engines start (they call back into the engine objects held here).
 class WallpaperEngines {
 public:
-    explicit WallpaperEngines(HostContext& context) : m_context(context) {}
+    explicit WallpaperEngines(HostContext& context) : m_context(context), m_still(context), m_video(context) {}
 
     [[nodiscard]] HostContext& context() { return m_context; }
 
@@ -64,6 +65,8 @@ public:
 
 private:
     HostContext& m_context;
+    StaticWallpaperEngine m_still;
+    VideoWallpaperEngine m_video;
 };
 
 } // namespace host

@@ -129,7 +129,7 @@ std::int64_t SimHostWindows::windowUserData(WindowId window)
 WindowId SimHostWindows::adoptView(QWidget* view)
 {
     for (const auto& [id, record] : m_windows) {
-        if (record.isView && record.view == view)
+        if (view && record.isView && record.view == view)
             return id;
     }
     SimHostWindow record;

@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "channel_fixture.h"
+#include "host/shell/startup_run_value.h"
+
+namespace host::testing {
+namespace {
+
+using engine::Value;
+using engine::ValueList;
+using engine::ValueMap;
+
+struct Row {
+    const char* name;
+    std::string method;
+    Value arguments;
+    engine::MethodReply expected;
+    std::function<void(ChannelSetup&)> before = {};
+};
+
+void StartVideo(ChannelSetup& s)
+{
+    ASSERT_TRUE(s.module.call("setVideoWallpaper", ValueMap{{"path", ChannelSetup::kVideo}}).isSuccess());
+}
+
+// Every method: defaults, reader kinds (int32 only for indices, int64 and double refused), error texts and
+// their order, and the not-implemented answer for unknown or wrong-case names. Each row runs on a fresh host.
+TEST(WallpaperChannel, EveryMethodAnswersItsReplyOrItsError)
+{
+    const std::string image = ChannelSetup::kImage;
+    const std::string video = ChannelSetup::kVideo;
+    const std::vector<Row> rows = {
+        {"setWallpaper without path", "setWallpaper", ValueMap{}, Error("No image path provided")},
+        {"setWallpaper path of another kind", "setWallpaper", ValueMap{{"path", 5}}, Error("No image path provided")},
+        {"setWallpaper", "setWallpaper", ValueMap{{"path", image}}, Ok()},
+        {"setWallpaper refused by Windows", "setWallpaper", ValueMap{{"path", image}}, Error("SetWallpaper failed"),
+         [](ChannelSetup& s) { s.session.desktop.wallpapers().setSetFailure(5); }},
+        {"setVideoWallpaper without path", "setVideoWallpaper", Value(), Error("No video path provided")},
+        {"setVideoWallpaper missing file", "setVideoWallpaper", ValueMap{{"path", "C:\\Videos\\gone.mp4"}},
+         Error("Video wallpaper failed: File not found")},
+        {"setVideoWallpaper", "setVideoWallpaper", ValueMap{{"path", video}}, Ok()},
+        {"stopVideoWallpaper", "stopVideoWallpaper", Value(), Ok()},
+        {"getCurrentWallpaper", "getCurrentWallpaper", Value(), Ok(Value("C:\\Pictures\\old.jpg")),
+         [](ChannelSetup& s) { s.session.desktop.wallpapers().setCurrent(u"C:\\Pictures\\old.jpg"); }},
+        {"setWallpaperMode without mode", "setWallpaperMode", ValueMap{}, Error("No mode provided")},
+        {"setWallpaperMode", "setWallpaperMode", ValueMap{{"mode", "Fit"}}, Ok()},
+        {"setVideoWallpaperMode without mode", "setVideoWallpaperMode", ValueMap{}, Error("No video mode provided")},
+        {"setVideoWallpaperMode", "setVideoWallpaperMode", ValueMap{{"mode", "Fit"}}, Ok()},
+        {"applyPerMonitorLayout no map", "applyPerMonitorLayout", ValueList{}, Error("Expected a map of arguments.")},
+        {"applyPerMonitorLayout no layout", "applyPerMonitorLayout", ValueMap{}, Error("No 'layout' key provided")},
+        {"applyPerMonitorLayout layout text", "applyPerMonitorLayout", ValueMap{{"layout", "x"}},
+         Error("'layout' should be a list of configurations.")},
+        {"applyPerMonitorLayout empty", "applyPerMonitorLayout", ValueMap{{"layout", ValueList{}}}, Ok()},
+        {"setWallpaperForMonitor without path", "setWallpaperForMonitor", ValueMap{{"monitorIndex", -4}},
+         Error("No image path provided")},
+        {"setWallpaperForMonitor without index", "setWallpaperForMonitor", ValueMap{{"path", image}},
+         Error("No valid monitorIndex provided")},
+        {"setWallpaperForMonitor int64 index", "setWallpaperForMonitor",
+         ValueMap{{"path", image}, {"monitorIndex", std::int64_t{1}}}, Error("No valid monitorIndex provided")},
+        {"setWallpaperForMonitor double index", "setWallpaperForMonitor",
+         ValueMap{{"path", image}, {"monitorIndex", 1.0}}, Error("No valid monitorIndex provided")},
+        {"setWallpaperForMonitor index past the end", "setWallpaperForMonitor",
+         ValueMap{{"path", image}, {"monitorIndex", 2}}, Error("SetWallpaperForMonitor failed")},
+        {"setWallpaperForMonitor", "setWallpaperForMonitor", ValueMap{{"path", image}, {"monitorIndex", 1}}, Ok()},
+        {"setStaticWallpaperForMonitor without path", "setStaticWallpaperForMonitor", ValueMap{},
+         Error("No image path provided")},
+        {"setStaticWallpaperForMonitor negative index", "setStaticWallpaperForMonitor",
+         ValueMap{{"path", image}, {"monitorIndex", std::numeric_limits<std::int32_t>::min()}},
+         Error("No valid monitorIndex provided")},
+        {"setStaticWallpaperForMonitor no render windows", "setStaticWallpaperForMonitor",
+         ValueMap{{"path", image}, {"monitorIndex", 0}}, Ok()},
+        {"setStaticWallpaperForMonitor huge index", "setStaticWallpaperForMonitor",
+         ValueMap{{"path", image}, {"monitorIndex", std::numeric_limits<std::int32_t>::max()}},
+         Error("SetStaticWallpaperForMonitor failed")},
+        {"setStaticWallpaperForMonitor with render windows", "setStaticWallpaperForMonitor",
+         ValueMap{{"path", image}, {"monitorIndex", 7}},
+         Error("Custom Static rendering failed: Monitor index out of range"), StartVideo},
+        {"setVideoWallpaperForMonitor without path", "setVideoWallpaperForMonitor", ValueMap{{"monitorIndex", 1}},
+         Error("No video path provided")},
+        {"setVideoWallpaperForMonitor int64 index", "setVideoWallpaperForMonitor",
+         ValueMap{{"path", video}, {"monitorIndex", std::int64_t{1}}}, Error("No valid monitorIndex provided")},
+        {"setVideoWallpaperForMonitor out of range", "setVideoWallpaperForMonitor",
+         ValueMap{{"path", video}, {"monitorIndex", 7}},
+         Error("Video wallpaper for monitor failed: Monitor index out of range")},
+        {"setVideoWallpaperForMonitor", "setVideoWallpaperForMonitor", ValueMap{{"path", video}, {"monitorIndex", 1}},
+         Ok()},
+        {"setLaunchOnStartup", "setLaunchOnStartup", ValueMap{{"enable", true}}, Ok()},
+        {"setLaunchOnStartup key unopenable", "setLaunchOnStartup", ValueMap{{"enable", true}},
+         Error("Failed to modify startup registry key"),
+         [](ChannelSetup& s) { s.session.desktop.registry().setOpenFails(kRunKey, true); }},
+        {"setMemoryLimit", "setMemoryLimit", ValueMap{{"limitMb", 512}}, Ok(Value(512))},
+        {"setMemoryLimit empty map", "setMemoryLimit", ValueMap{}, Error("Parameter 'limitMb' not provided")},
+        {"setMemoryLimit no map", "setMemoryLimit", Value(), Error("Invalid arguments")},
+        {"setMemoryLimit int64", "setMemoryLimit", ValueMap{{"limitMb", std::int64_t{512}}},
+         Error("Parameter 'limitMb' must be a 32-bit integer")},
+        {"getVideoWallpaperState idle", "getVideoWallpaperState", Value(),
+         Ok(ValueMap{{"active", false}, {"path", ""}, {"mode", ""}})},
+        {"setWallpaperOffset without path", "setWallpaperOffset", ValueMap{{"offsetX", 10}},
+         Error("No path provided for offset")},
+        {"setWallpaperOffset", "setWallpaperOffset", ValueMap{{"path", image}, {"offsetX", 0}, {"offsetY", 0}},
+         Ok()},
+        {"setWallpaperOffset render fails", "setWallpaperOffset", ValueMap{{"path", image}, {"offsetX", 40}},
+         Error("Failed to apply wallpaper offset"),
+         [](ChannelSetup& s) { s.session.desktop.imaging().setSaveFails(true); }},
+        {"getWallpaperOffset idle", "getWallpaperOffset", Value(), Ok(ValueMap{{"offsetX", 0}, {"offsetY", 0}})},
+        {"setVideoSpeed", "setVideoSpeed", ValueMap{{"speed", 2}}, Ok()},
+        {"setVideoMuted", "setVideoMuted", Value(), Ok()},
+        {"getVideoMuted", "getVideoMuted", Value(), Ok(Value(true))},
+        {"setVideoVolume", "setVideoVolume", ValueMap{{"volume", std::nan("")}}, Ok()},
+        {"getVideoVolume", "getVideoVolume", Value(), Ok(Value(1.0))},
+        {"setVideoMutedForMonitor", "setVideoMutedForMonitor", ValueMap{{"monitorIndex", -1}}, Ok()},
+        {"setVideoVolumeForMonitor", "setVideoVolumeForMonitor", "not a map", Ok()},
+        {"setWallpaperZoom without path", "setWallpaperZoom", ValueMap{{"zoom", 2.0}}, Error("No path provided for zoom")},
+        {"setWallpaperZoom", "setWallpaperZoom", ValueMap{{"path", image}, {"zoom", 1.5}}, Ok()},
+        {"setWallpaperZoom render fails", "setWallpaperZoom", ValueMap{{"path", image}, {"zoom", 1.5}},
+         Error("Failed to apply wallpaper zoom"),
+         [](ChannelSetup& s) { s.session.desktop.imaging().setSaveFails(true); }},
+        {"unknown method", "setEverything", ValueMap{}, engine::MethodReply::notImplemented()},
+        {"wrong letter case", "SetWallpaper", ValueMap{{"path", image}}, engine::MethodReply::notImplemented()},
+        {"wrong letter case getter", "getmonitors", Value(), engine::MethodReply::notImplemented()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ChannelSetup s;
+        if (row.before)
+            row.before(s);
+        const auto reply = s.module.call(row.method, row.arguments);
+        EXPECT_EQ(reply.kind, row.expected.kind);
+        EXPECT_EQ(engine::debugString(reply.result), engine::debugString(row.expected.result));
+        EXPECT_EQ(reply.error.code, row.expected.error.code);
+        EXPECT_EQ(reply.error.message, row.expected.error.message);
+    }
+}
+
+TEST(WallpaperChannel, LogLinesAreWrittenOnlyAfterTheChecksPass)
+{
+    ChannelSetup s;
+    auto& debug = s.session.desktop.debug();
+    s.module.call("setWallpaper", ValueMap{{"path", ""}});
+    s.module.call("setWallpaper", ValueMap{{"path", "C:\\Pictures\\beach.png"}});
+    s.module.call("setStaticWallpaperForMonitor", ValueMap{{"path", "C:\\Pictures\\beach.png"}, {"monitorIndex", 1}});
+    s.module.call("setVideoWallpaperForMonitor", ValueMap{{"path", "C:\\Videos\\clip.mp4"}});
+    EXPECT_TRUE(debug.contains("[Channel] setWallpaper: C:\\Pictures\\beach.png mode=Stretch\n"));
+    EXPECT_TRUE(debug.contains("[Channel] setStaticWallpaperForMonitor: idx=1 path=C:\\Pictures\\beach.png mode=Fill\n"));
+    int channelLines = 0;
+    for (const auto& line : debug.lines())
+        channelLines += line.rfind("[Channel]", 0) == 0;
+    EXPECT_EQ(channelLines, 2);
+}
+
+TEST(WallpaperChannel, SetWallpaperStopsRenderWindowsFirstButTheMonitorSetterOnlyAfterItsChecks)
+{
+    ChannelSetup s;
+    StartVideo(s);
+    ASSERT_FALSE(s.contexts().empty());
+    EXPECT_EQ(s.module.call("setWallpaper", ValueMap{}).error.message, "No image path provided");
+    EXPECT_TRUE(s.contexts().empty());
+
+    StartVideo(s);
+    EXPECT_EQ(s.module.call("setWallpaperForMonitor", ValueMap{{"path", "C:\\Pictures\\beach.png"}}).error.message,
+              "No valid monitorIndex provided");
+    EXPECT_EQ(s.contexts().size(), 2u);
+    EXPECT_EQ(s.module.call("setWallpaperForMonitor", ValueMap{{"path", "C:\\Pictures\\beach.png"}, {"monitorIndex", 9}})
+                  .error.message,
+              "SetWallpaperForMonitor failed");
+    EXPECT_TRUE(s.contexts().empty());
+}
+
+TEST(WallpaperChannel, PerMonitorLayoutOfStillImagesWithoutRenderWindowsSetsTheWallpaperAndMakesImageWindows)
+{
+    ChannelSetup s;
+    auto& wallpapers = s.session.desktop.wallpapers();
+    wallpapers.clearCalls();
+    const ValueList layout = {
+        ValueMap{{"monitorIndex", 0}, {"type", "image"}, {"path", "C:/Pictures/beach.png"}, {"thumbnailUrl", "x"}},
+        ValueMap{{"monitorIndex", 1}, {"type", "none"}},
+        "skipped: not a map",
+    };
+    EXPECT_TRUE(s.module.call("applyPerMonitorLayout", ValueMap{{"layout", layout}}).isSuccess());
+    bool deviceSet = false;
+    for (const auto& call : wallpapers.calls())
+        deviceSet |= call.rfind("SetWallpaper ", 0) == 0;
+    EXPECT_TRUE(deviceSet);
+    const auto contexts = s.contexts();
+    ASSERT_EQ(contexts.size(), 1u);
+    EXPECT_EQ(contexts[0]->type, "image");
+    EXPECT_EQ(contexts[0]->monitorIndex, 0);
+    EXPECT_EQ(contexts[0]->mode, "Stretch"); // an entry without "mode"
+
+    // getVideoWallpaperState counts image windows too, with the first window's path and mode.
+    const auto state = s.module.call("getVideoWallpaperState").result.get<ValueMap>();
+    EXPECT_EQ(*state.find(std::string_view("active")), Value(true));
+    EXPECT_EQ(*state.find(std::string_view("path")), Value("C:\\Pictures\\beach.png"));
+    EXPECT_EQ(*state.find(std::string_view("mode")), Value("Stretch"));
+}
+
+TEST(WallpaperChannel, EmptyLayoutWithoutRenderWindowsAppliesAnEmptyStaticLayout)
+{
+    ChannelSetup s;
+    auto& wallpapers = s.session.desktop.wallpapers();
+    wallpapers.clearCalls();
+    EXPECT_TRUE(s.module.call("applyPerMonitorLayout", ValueMap{{"layout", ValueList{}}}).isSuccess());
+    EXPECT_EQ(wallpapers.calls(), std::vector<std::string>{"SetPosition 4"});
+    EXPECT_TRUE(s.contexts().empty());
+}
+
+TEST(WallpaperChannel, LayoutWithRenderWindowsKeepsThemAndReattachesWithoutTouchingWindowsWallpaper)
+{
+    ChannelSetup s;
+    StartVideo(s);
+    const auto before = s.contexts();
+    ASSERT_EQ(before.size(), 2u);
+    auto& windows = s.session.desktop.windows();
+    windows.showWindow(before[0]->window, platform::ShowCommand::Hide);
+    auto& wallpapers = s.session.desktop.wallpapers();
+    wallpapers.clearCalls();
+
+    EXPECT_TRUE(s.module.call("applyPerMonitorLayout", ValueMap{{"layout", ValueList{}}}).isSuccess());
+    EXPECT_EQ(s.contexts(), before);                 // nothing created or stopped
+    EXPECT_TRUE(windows.isVisible(before[0]->window)); // re-attached and shown again
+    EXPECT_TRUE(wallpapers.calls().empty());
+
+    // A video entry whose "isMuted" is an integer is muted (the default); "volume" 3.0 is clamped.
+    const ValueList layout = {ValueMap{{"monitorIndex", 1}, {"type", "video"}, {"path", "C:/Videos/clip.mp4"},
+                                       {"isMuted", 0}, {"volume", 3.0}, {"playbackSpeed", -2.0}}};
+    EXPECT_TRUE(s.module.call("applyPerMonitorLayout", ValueMap{{"layout", layout}}).isSuccess());
+    const auto after = s.contexts();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0]->monitorIndex, 1);
+    EXPECT_TRUE(after[0]->muted.load());
+    EXPECT_DOUBLE_EQ(after[0]->volume.load(), 1.0);
+    EXPECT_DOUBLE_EQ(after[0]->playbackSpeed.load(), 1.0);
+}
+
+TEST(WallpaperChannel, GettersReplyInTheirShapes)
+{
+    ChannelSetup s;
+    const auto monitors = s.module.call("getMonitors").result;
+    EXPECT_EQ(engine::debugString(monitors),
+              engine::debugString(ValueList{
+                  ValueMap{{"name", "\\\\.\\DISPLAY1"}, {"isPrimary", true}, {"width", 1920}, {"height", 1080},
+                           {"left", 0}, {"top", 0}},
+                  ValueMap{{"name", "\\\\.\\DISPLAY2"}, {"isPrimary", false}, {"width", 1280}, {"height", 1024},
+                           {"left", 1920}, {"top", 0}},
+              }));
+
+    auto& wallpapers = s.session.desktop.wallpapers();
+    const auto devices = s.session.desktop.displays().deviceOrder();
+    wallpapers.setDeviceWallpaper(devices[0].devicePath, u"C:\\Pictures\\one.jpg");
+    wallpapers.setDeviceWallpaper(devices[1].devicePath, u"");
+    const auto natives = s.module.call("getRealNativeWallpapers").result;
+    ASSERT_TRUE(natives.is<ValueMap>());
+    EXPECT_EQ(engine::debugString(natives), engine::debugString(ValueMap{{0, "C:\\Pictures\\one.jpg"}, {1, ""}}));
+    for (const auto& [key, value] : natives.get<ValueMap>())
+        EXPECT_EQ(key.kind(), engine::ValueKind::Int32);
+}
+
+TEST(WallpaperChannel, NumbersAreReadByKind)
+{
+    ChannelSetup s;
+    StartVideo(s);
+    EXPECT_TRUE(s.module.call("setVideoSpeed", ValueMap{{"speed", 2}}).isSuccess());
+    for (const auto& c : s.contexts())
+        EXPECT_DOUBLE_EQ(c->playbackSpeed.load(), 2.0);
+    EXPECT_TRUE(s.module.call("setVideoSpeed", ValueMap{{"speed", std::int64_t{3}}}).isSuccess()); // default 1.0
+    for (const auto& c : s.contexts())
+        EXPECT_DOUBLE_EQ(c->playbackSpeed.load(), 1.0);
+
+    s.module.call("setVideoVolume", ValueMap{{"volume", 3.0}});
+    EXPECT_EQ(s.module.call("getVideoVolume").result, Value(1.0));
+    s.module.call("setVideoVolume", ValueMap{{"volume", std::numeric_limits<double>::infinity()}});
+    EXPECT_EQ(s.module.call("getVideoVolume").result, Value(1.0));
+    s.module.call("setVideoMuted", ValueMap{{"muted", false}});
+    EXPECT_EQ(s.module.call("getVideoMuted").result, Value(false));
+
+    s.module.call("setVideoVolumeForMonitor", ValueMap{{"monitorIndex", 1}, {"volume", 0.25}});
+    s.module.call("setVideoMutedForMonitor", ValueMap{{"monitorIndex", 1}, {"muted", true}});
+    for (const auto& c : s.contexts()) {
+        EXPECT_EQ(c->muted.load(), c->monitorIndex == 1);
+        EXPECT_DOUBLE_EQ(c->volume.load(), c->monitorIndex == 1 ? 0.25 : 1.0);
+    }
+}
+
+TEST(WallpaperChannel, OffsetAndZoomAreRememberedBeforeThePathCheck)
+{
+    ChannelSetup s;
+    EXPECT_FALSE(s.module.call("setWallpaperOffset", ValueMap{{"offsetX", 30}, {"offsetY", -20}}).isSuccess());
+    EXPECT_EQ(s.channel->handler().rememberedOffset().offsetX, 30);
+    EXPECT_EQ(s.channel->handler().rememberedOffset().offsetY, -20);
+    EXPECT_FALSE(s.module.call("setWallpaperZoom", ValueMap{{"zoom", 2.5}}).isSuccess());
+    EXPECT_DOUBLE_EQ(s.channel->handler().rememberedZoom(), 2.5);
+    // A zoom that is not a number keeps its default; one past any use is held to a safe range.
+    s.module.call("setWallpaperZoom", ValueMap{{"zoom", std::nan("")}});
+    EXPECT_DOUBLE_EQ(s.channel->handler().rememberedZoom(), 1.0);
+    s.module.call("setWallpaperZoom", ValueMap{{"zoom", 1e300}});
+    EXPECT_DOUBLE_EQ(s.channel->handler().rememberedZoom(), 100.0);
+
+    // With video windows the offset goes to them, without the path check.
+    StartVideo(s);
+    EXPECT_TRUE(s.module.call("setWallpaperOffset", ValueMap{{"offsetX", 12}, {"offsetY", 4}, {"isVideo", true}})
+                    .isSuccess());
+    EXPECT_EQ(engine::debugString(s.module.call("getWallpaperOffset").result),
+              engine::debugString(ValueMap{{"offsetX", 12}, {"offsetY", 4}}));
+}
+
+TEST(WallpaperChannel, LaunchOnStartupWritesTheQuotedPathAndDeletes)
+{
+    ChannelSetup s;
+    auto& registry = s.session.desktop.registry();
+    EXPECT_TRUE(s.module.call("setLaunchOnStartup", ValueMap{{"enable", true}}).isSuccess());
+    EXPECT_EQ(registry.string(kRunKey, u"Dusklane"), u"\"C:\\Program Files\\Dusklane\\dusklane.exe\"");
+    EXPECT_TRUE(s.module.call("setLaunchOnStartup", ValueMap{{"enable", false}}).isSuccess());
+    EXPECT_FALSE(registry.hasValue(kRunKey, u"Dusklane"));
+    EXPECT_TRUE(s.module.call("setLaunchOnStartup", ValueMap{{"enable", false}}).isSuccess());
+    EXPECT_TRUE(s.module.call("setLaunchOnStartup", ValueMap{}).isSuccess()); // "enable" defaults to false
+
+    // Without the program's path nothing is written, and the failure is reported.
+    s.session.startup.setModuleFileName(std::nullopt);
+    EXPECT_EQ(s.module.call("setLaunchOnStartup", ValueMap{{"enable", true}}).error.message,
+              "Failed to modify startup registry key");
+    EXPECT_FALSE(registry.hasValue(kRunKey, u"Dusklane"));
+}
+
+} // namespace
+} // namespace host::testing

@@ -210,12 +210,16 @@ void installMiddleware(httplib::Server& server, ServerContext& ctx)
         const auto& fault = RequestTrace::fault();
         if (fault && fault->truncateBytes >= 0 && !res.body.empty())
             truncateBody(res, fault->truncateBytes);
+        // Recorded before the answer goes out, so a client that reads the log next finds its request there.
+        if (ctx.options.testMode && !isTestPath(req.path) && !RequestTrace::logged()) {
+            recordRequest(ctx, req, res.status, false);
+            RequestTrace::setLogged(true);
+        }
     });
 
     server.set_logger([&ctx](const httplib::Request& req, const httplib::Response& res) {
-        if (ctx.options.testMode && !isTestPath(req.path) && !RequestTrace::logged())
-            recordRequest(ctx, req, res.status, false);
-        if (!isTestPath(req.path))
+        const bool quiet = isTestPath(req.path) || (req.path.rfind("/media/", 0) == 0 && res.status < 400);
+        if (!quiet)
             ctx.log.line(req.method + " " + req.path + " " + std::to_string(res.status));
     });
 }

@@ -68,10 +68,14 @@ void addTestRoutes(httplib::Server& server, ServerContext& ctx)
             auto st = ctx.db->prepare(std::string("SELECT COUNT(*) FROM ") + table);
             out.insert(table, st.step() ? static_cast<qint64>(st.integer(0)) : 0);
         }
-        std::size_t files = 0;
-        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(ctx.mediaDir))
-            ++files;
-        out.insert("media_files", static_cast<qint64>(files));
+        auto countFiles = [](const std::filesystem::path& dir) {
+            qint64 n = 0;
+            for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir))
+                ++n;
+            return n;
+        };
+        out.insert("media_files", countFiles(ctx.mediaDir));
+        out.insert("incoming_files", countFiles(ctx.incomingDir));
         res.set_header("Cache-Control", "no-store");
         sendJson(res, 200, out);
     });

@@ -1,0 +1,231 @@
+#include "devserver_fixture.h"
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace dusklane::devserver::test {
+namespace {
+
+class AuthTest : public SharedServerTest {};
+
+TEST_F(AuthTest, LoginMeRefreshRotationAndLogout)
+{
+    auto c = client();
+    const Tokens first = login(c, kCreatorEmail, kCreatorPassword);
+    ASSERT_EQ(first.access.size(), 64u);
+
+    auto me = c.Get("/auth/me", bearer(first.access));
+    ASSERT_EQ(me->status, 200);
+    const auto user = jsonObject(me).value("user").toObject();
+    EXPECT_TRUE(user.value("id").isString());
+    EXPECT_EQ(user.value("role").toString(), "creator");
+    EXPECT_EQ(user.value("email").toString(), kCreatorEmail);
+    EXPECT_TRUE(user.value("terms_accepted_at").isString());
+
+    // Rotation: a new pair, the old refresh token is spent.
+    auto r = postJson(c, "/auth/refresh", {{"refresh_token", QString::fromStdString(first.refresh)}});
+    ASSERT_EQ(r->status, 200);
+    const auto second = jsonObject(r);
+    const std::string access2 = second.value("access_token").toString().toStdString();
+    const std::string refresh2 = second.value("refresh_token").toString().toStdString();
+    EXPECT_NE(refresh2, first.refresh);
+    EXPECT_EQ(c.Get("/auth/me", bearer(access2))->status, 200);
+
+    auto reuse = postJson(c, "/auth/refresh", {{"refresh_token", QString::fromStdString(first.refresh)}});
+    EXPECT_EQ(reuse->status, 401);
+    EXPECT_TRUE(jsonObject(reuse).value("error").isString());
+
+    // Logout ends the session: its access and refresh tokens stop working.
+    EXPECT_EQ(c.Post("/auth/logout", bearer(access2), "", "application/json")->status, 204);
+    EXPECT_EQ(c.Get("/auth/me", bearer(access2))->status, 401);
+    EXPECT_EQ(postJson(c, "/auth/refresh", {{"refresh_token", QString::fromStdString(refresh2)}})->status, 401);
+    EXPECT_EQ(c.Get("/auth/me")->status, 401);
+}
+
+TEST_F(AuthTest, ExpiredAccessTokenIsRefusedAndRenewed)
+{
+    auto c = client();
+    const Tokens t = login(c, kAdminEmail, kAdminPassword);
+    srv().server().advanceClock(std::chrono::minutes(16));
+    auto me = c.Get("/auth/me", bearer(t.access));
+    EXPECT_EQ(me->status, 401);
+    EXPECT_EQ(jsonObject(me).value("code").toString(), "token_expired");
+    auto r = postJson(c, "/auth/refresh", {{"refresh_token", QString::fromStdString(t.refresh)}});
+    ASSERT_EQ(r->status, 200);
+    EXPECT_EQ(c.Get("/auth/me", bearer(jsonObject(r).value("access_token").toString().toStdString()))->status, 200);
+}
+
+TEST_F(AuthTest, RegisterConfirmResend)
+{
+    auto c = client();
+    const std::string email = "new.person@example.com";
+    auto reg = postJson(c, "/auth/register",
+                        {{"name", "New Person"}, {"email", "  New.Person@Example.com "}, {"password", "longenough"},
+                         {"accepts_terms", true}});
+    ASSERT_EQ(reg->status, 201);
+    // The client reads "confirm" in the message as "check your inbox".
+    EXPECT_TRUE(jsonObject(reg).value("message").toString().toLower().contains("confirm"));
+
+    auto early = postJson(c, "/auth/login", {{"email", QString::fromStdString(email)}, {"password", "longenough"}});
+    EXPECT_EQ(early->status, 403);
+    EXPECT_EQ(jsonObject(early).value("code").toString(), "email_not_confirmed");
+
+    auto again = postJson(c, "/auth/register",
+                          {{"name", "Twin"}, {"email", QString::fromStdString(email)}, {"password", "longenough"},
+                           {"accepts_terms", true}});
+    EXPECT_EQ(again->status, 409);
+    EXPECT_TRUE(jsonObject(again).value("error").isString());
+
+    // The link is printed to the log, since no mail is sent.
+    const auto firstMail = mailFor(c, email);
+    ASSERT_EQ(firstMail.size(), 1);
+    const QString firstLink = firstMail[0].toObject().value("link").toString();
+    bool printed = false;
+    for (const auto& line : srv().logLines())
+        printed = printed || line.find(firstLink.toStdString()) != std::string::npos;
+    EXPECT_TRUE(printed);
+
+    // Resending replaces the link; the first one stops working.
+    EXPECT_EQ(postJson(c, "/auth/resend-confirmation", {{"email", QString::fromStdString(email)}})->status, 200);
+    const auto mail = mailFor(c, email);
+    ASSERT_EQ(mail.size(), 2);
+    EXPECT_EQ(c.Get(pathOf(firstLink))->status, 400);
+    EXPECT_EQ(c.Get(pathOf(mail[1].toObject().value("link").toString()))->status, 200);
+    EXPECT_EQ(c.Get(pathOf(mail[1].toObject().value("link").toString()))->status, 400) << "single use";
+
+    const Tokens t = login(c, email, "longenough");
+    const auto user = jsonObject(c.Get("/auth/me", bearer(t.access))).value("user").toObject();
+    EXPECT_EQ(user.value("role").toString(), "user");
+    EXPECT_EQ(user.value("name").toString(), "New Person");
+    EXPECT_TRUE(user.value("terms_accepted_at").isString());
+
+    // Resend for an unknown or already confirmed address answers the same and sends nothing.
+    EXPECT_EQ(postJson(c, "/auth/resend-confirmation", {{"email", "nobody@example.com"}})->status, 200);
+    EXPECT_TRUE(mailFor(c, "nobody@example.com").isEmpty());
+}
+
+TEST_F(AuthTest, PasswordResetEndsSessionsAndChangesPassword)
+{
+    auto c = client();
+    const std::string email = "reset.me@example.com";
+    const Tokens before = registerConfirmed(c, email, "old-password");
+
+    EXPECT_EQ(postJson(c, "/auth/reset-password-request", {{"email", "unknown@example.com"}})->status, 200);
+    EXPECT_TRUE(mailFor(c, "unknown@example.com").isEmpty());
+    ASSERT_EQ(postJson(c, "/auth/reset-password-request", {{"email", QString::fromStdString(email)}})->status, 200);
+    const auto mail = mailFor(c, email);
+    const auto reset = mail.last().toObject();
+    ASSERT_EQ(reset.value("purpose").toString(), "reset");
+
+    auto page = c.Get(pathOf(reset.value("link").toString()));
+    ASSERT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("<form"), std::string::npos);
+
+    // The page's form posts url-encoded fields.
+    auto done = c.Post("/auth/reset-password",
+                       "token=" + reset.value("token").toString().toStdString() + "&password=new-password%21",
+                       "application/x-www-form-urlencoded");
+    ASSERT_EQ(done->status, 200);
+    EXPECT_EQ(postJson(c, "/auth/login", {{"email", QString::fromStdString(email)}, {"password", "old-password"}})
+                  ->status,
+              401);
+    login(c, email, "new-password!");
+    EXPECT_EQ(c.Get("/auth/me", bearer(before.access))->status, 401);
+    EXPECT_EQ(postJson(c, "/auth/refresh", {{"refresh_token", QString::fromStdString(before.refresh)}})->status, 401);
+    EXPECT_EQ(postJson(c, "/auth/reset-password", {{"token", reset.value("token")}, {"password", "another-one"}})
+                  ->status,
+              400)
+        << "a reset link works once";
+}
+
+TEST_F(AuthTest, MailLinksExpire)
+{
+    auto c = client();
+    const std::string email = "slow.reader@example.com";
+    ASSERT_EQ(postJson(c, "/auth/register",
+                       {{"name", "Slow"}, {"email", QString::fromStdString(email)}, {"password", "longenough"},
+                        {"accepts_terms", true}})
+                  ->status,
+              201);
+    srv().server().advanceClock(std::chrono::hours(25));
+    EXPECT_EQ(c.Get(pathOf(mailFor(c, email).last().toObject().value("link").toString()))->status, 400);
+}
+
+TEST_F(AuthTest, AcceptTermsAndRename)
+{
+    auto c = client();
+    const Tokens t = login(c, kUserEmail, kUserPassword);
+    auto me = jsonObject(c.Get("/auth/me", bearer(t.access))).value("user").toObject();
+    EXPECT_TRUE(me.value("terms_accepted_at").isNull()) << "the demo user has not accepted the terms yet";
+
+    auto accept = postJson(c, "/auth/accept-terms", {{"version", "1.0"}}, bearer(t.access));
+    ASSERT_EQ(accept->status, 200);
+    EXPECT_TRUE(jsonObject(accept).value("terms_accepted_at").isString());
+    auto rename = c.Patch("/auth/profile", bearer(t.access), R"({"name":"  Renamed  "})", "application/json");
+    ASSERT_EQ(rename->status, 200);
+    EXPECT_EQ(jsonObject(rename).value("user").toObject().value("name").toString(), "Renamed");
+
+    me = jsonObject(c.Get("/auth/me", bearer(t.access))).value("user").toObject();
+    EXPECT_TRUE(me.value("terms_accepted_at").isString());
+    EXPECT_EQ(me.value("name").toString(), "Renamed");
+}
+
+TEST(DemoAccounts, GeneratedPasswordsArePrintedOnceAndStoredHashed)
+{
+    RunningServer srv([](DevServerOptions& o) {
+        o.userPassword.reset();
+        o.creatorPassword.reset();
+        o.adminPassword.reset();
+        o.seedVideos = 0;
+        o.seedWallpapers = 3;
+    });
+    const std::regex line(R"(Demo account (\S+) password: (\S+))");
+    std::map<std::string, std::string> printed;
+    for (const auto& l : srv.logLines()) {
+        std::smatch m;
+        if (std::regex_search(l, m, line))
+            printed[m[1]] = m[2];
+    }
+    ASSERT_EQ(printed.size(), 3u);
+    auto c = srv.client();
+    for (const auto& [email, password] : printed) {
+        SCOPED_TRACE(email);
+        login(c, email, password);
+    }
+
+    const auto before = srv.logLines().size();
+    srv.restart();
+    const auto lines = srv.logLines();
+    for (std::size_t i = before; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].find("password:"), std::string::npos) << lines[i];
+    auto c2 = srv.client();
+    login(c2, kAdminEmail, printed[kAdminEmail]);
+
+    // Nothing in the data folder holds a password in the clear.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(srv.dataDir())) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        for (const auto& [email, password] : printed)
+            EXPECT_EQ(bytes.str().find(password), std::string::npos) << entry.path();
+    }
+}
+
+TEST(DemoAccounts, ConfiguredPasswordReplacesTheStoredOne)
+{
+    RunningServer srv([](DevServerOptions& o) {
+        o.userPassword.reset();
+        o.seedVideos = 0;
+        o.seedWallpapers = 3;
+    });
+    srv.options().userPassword = "chosen-later";
+    srv.restart();
+    auto c = srv.client();
+    login(c, kUserEmail, "chosen-later");
+}
+
+} // namespace
+} // namespace dusklane::devserver::test

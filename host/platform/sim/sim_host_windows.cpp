@@ -251,6 +251,8 @@ void SimHostWindows::setFocus(WindowId window) { m_focus = window; }
 std::uint32_t SimHostWindows::dpiNearestTo(Point point)
 {
     const MonitorId monitor = m_displays.fromPoint(point, Displays::Fallback::Nearest);
+    if (const auto it = m_dpi.find(monitor); it != m_dpi.end())
+        return it->second;
     for (const auto& m : m_displays.monitors()) {
         if (m.id == monitor)
             return m.dpi;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/platform/displays.h"
 #include "host/platform/host_windows.h"
 
 namespace host::platform::sim {
@@ -94,6 +95,8 @@ public:
     [[nodiscard]] bool stalled() const { return m_stalled; }
     void failNextCreate() { m_failNextCreate = true; }
     void setNonClientDpiScalingAvailable(bool available) { m_ncScalingAvailable = available; }
+    // The DPI the UI engine reports for a monitor (otherwise the monitor's own record).
+    void setMonitorDpi(MonitorId monitor, std::uint32_t dpi) { m_dpi[monitor] = dpi; }
 
     [[nodiscard]] const SimHostWindow* window(WindowId window) const;
     [[nodiscard]] std::vector<WindowId> topLevelWindows() const;
@@ -124,6 +127,7 @@ private:
     SimDisplays& m_displays;
     std::map<std::u16string, HostWindowClass> m_classes; // by lower-cased name
     std::map<WindowId, SimHostWindow> m_windows;
+    std::map<MonitorId, std::uint32_t> m_dpi;
     std::map<std::pair<WindowId, std::uint64_t>, Timer> m_timers;
     std::deque<Message> m_queue;
     std::deque<std::function<void()>> m_idleSteps;

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+#include <unistd.h>
+
 using app::kit::SerialFileWriter;
 using app::testing::readFile;
 using app::testing::runTask;
@@ -87,6 +89,19 @@ TEST_F(KitWriter, WritesOfDifferentFilesDoNotWaitForEachOtherAndFailuresReachEac
     // A producer that gives nothing writes nothing and fails nobody.
     runTask(writer.write(good, SerialFileWriter::Producer([] { return std::optional<QByteArray>(); })));
     EXPECT_EQ(readFile(good), valueJson(3));
+}
+
+// A second name for the same inode still shows the old content after a write: the writer replaces the file and
+// never writes into it, so a reader or a crash never meets a half-written file.
+TEST_F(KitWriter, ReplacesTheFileInsteadOfWritingIntoIt)
+{
+    const QString path = m_dir.filePath("data.dat");
+    const QString oldInode = m_dir.filePath("old-inode");
+    runTask(SerialFileWriter::instance().write(path, valueJson(1)));
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(oldInode).constData()), 0);
+    runTask(SerialFileWriter::instance().write(path, valueJson(2)));
+    EXPECT_EQ(readFile(path), valueJson(2));
+    EXPECT_EQ(readFile(oldInode), valueJson(1));
 }
 
 TEST_F(KitWriter, MoveAsideKeepsTheBadFileUnderAFreeName)

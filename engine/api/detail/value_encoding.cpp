@@ -137,6 +137,8 @@ public:
             auto count = size();
             if (!count)
                 return std::nullopt;
+            if (*count > m_reader.remaining())
+                return fail("truncated string");
             std::string text(*count, '\0');
             if (!m_reader.bytes(text.data(), *count))
                 return fail("truncated string");

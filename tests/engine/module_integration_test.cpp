@@ -1,0 +1,69 @@
+// The real data/app.so, loaded the way the program loads it.
+
+#include "engine/api/method_channel.h"
+#include "engine/view_controller.h"
+
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using engine::MethodCall;
+using engine::MethodReply;
+using engine::MethodResult;
+using engine::Value;
+using engine::ValueList;
+using engine::ValueMap;
+
+namespace {
+
+engine::EngineProject builtProject()
+{
+    return engine::EngineProject::fromProgramFolder(qEnvironmentVariable("DUSKLANE_BIN_DIR"), {"--first", "two words"});
+}
+
+Value monitor(bool primary, std::int32_t left, std::int32_t width, std::int32_t height)
+{
+    return ValueMap{{"name", "DISPLAY" + std::to_string(left)}, {"isPrimary", primary}, {"width", width},
+                    {"height", height}, {"left", left}, {"top", std::int32_t{0}}};
+}
+
+} // namespace
+
+TEST(ModuleIntegration, WallpaperChannelWorksBothWaysWithTheRealModule)
+{
+    engine::ViewController controller(1280, 720, builtProject());
+    ASSERT_TRUE(controller.engine()) << controller.error().toStdString();
+    ASSERT_TRUE(controller.view()) << controller.error().toStdString();
+    EXPECT_EQ(controller.view()->size(), QSize(1280, 720));
+
+    // As the host does: the channel handler is installed after the view exists.
+    const Value monitors = ValueList{monitor(true, 0, 1920, 1080), monitor(false, 1920, 2560, 1440)};
+    engine::MethodChannel channel(controller.engine()->messenger(), "wallpaper/channel");
+    std::vector<std::string> hostCalls;
+    channel.setHandler([&](const MethodCall& call, std::unique_ptr<MethodResult> result) {
+        hostCalls.push_back(call.method);
+        if (call.method == "getMonitors")
+            result->success(monitors);
+        else
+            result->notImplemented();
+    });
+
+    QWidget* view = controller.view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->property("monitorsReply").toString().isEmpty(); }, 5000));
+    EXPECT_EQ(hostCalls, std::vector<std::string>{"getMonitors"});
+    // The module saw the same kinds the host sent (int32 stays int32).
+    EXPECT_EQ(view->property("monitorsReply").toString().toStdString(), engine::debugString(monitors));
+
+    std::optional<MethodReply> reply;
+    channel.invoke("onDisplayChanged", true, [&](MethodReply r) { reply = std::move(r); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply.has_value(); }, 5000));
+    EXPECT_TRUE(reply->isSuccess());
+    EXPECT_EQ(view->property("receivedCalls").toStringList(), QStringList{"onDisplayChanged true"});
+
+    // The program shows its window after the first frame; the frame is drawn even while the view is hidden.
+    bool framed = false;
+    controller.engine()->onNextFrame([&] { framed = true; });
+    EXPECT_FALSE(framed);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return framed; }, 5000));
+}

@@ -1,0 +1,495 @@
+#include "services/api_client.h"
+
+#include "engine/api/plugin_registry.h"
+#include "engine/api/plugins/secure_storage.h"
+#include "kit/clock.h"
+#include "kit/failure.h"
+#include "kit/json.h"
+#include "kit/log.h"
+#include "kit/standard_folders.h"
+#include "services/detail/http_exchange.h"
+#include "services/detail/no_cookie_jar.h"
+#include "services/detail/shared_outcome.h"
+#include "services/keychain_secure_storage.h"
+#include "services/module_plugins.h"
+#include "services/response_cache.h"
+#include "services/settings_controller.h"
+#include "services/token_store.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QPointer>
+
+namespace app::services {
+
+namespace {
+
+constexpr char kRequestErrorPrefix[] = "[ApiClient] Error on request: ";
+constexpr char kMultipartErrorPrefix[] = "[ApiClient] Error on multipart request: ";
+constexpr char kRefreshErrorPrefix[] = "[ApiClient] Refresh token failed: ";
+
+bool isJsonMediaType(const QByteArray& contentType)
+{
+    const QByteArray type = contentType.split(';').constFirst().trimmed().toLower();
+    return type == "application/json" || type.endsWith("+json");
+}
+
+ApiResponse makeResponse(int status, const detail::HeaderList& headers, const QByteArray& body, bool fromCache)
+{
+    ApiResponse response;
+    response.statusCode = status;
+    response.fromCache = fromCache;
+    if (isJsonMediaType(detail::headerValue(headers, "Content-Type"))) {
+        try {
+            response.body = kit::parseJson(body);
+            response.isJson = true;
+            return response;
+        } catch (const std::exception&) {
+            // Not JSON after all: the caller gets the text.
+        }
+    }
+    response.body = QString::fromUtf8(body);
+    return response;
+}
+
+ApiResponse fromStored(const CachedResponse& entry)
+{
+    return makeResponse(entry.status, entry.headers, entry.body, true);
+}
+
+// A form-data parameter value as browsers write it: quotes and line breaks percent-encoded.
+QByteArray dispositionValue(const QString& text)
+{
+    QByteArray value = text.toUtf8();
+    value.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+    return value;
+}
+
+QByteArray uploadContentType(const QString& fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) {
+        return "image/jpeg";
+    }
+    if (suffix == QLatin1String("png")) {
+        return "image/png";
+    }
+    if (suffix == QLatin1String("webp")) {
+        return "image/webp";
+    }
+    if (suffix == QLatin1String("mp4")) {
+        return "video/mp4";
+    }
+    return "application/octet-stream";
+}
+
+// The form of an upload, built anew for every send (a body is used up by sending it).
+QHttpMultiPart* buildForm(const ApiClient::FormFields& fields, const QString& filePath, QString* error)
+{
+    auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const auto& [name, value] : fields) {
+        QHttpPart part;
+        part.setRawHeader("Content-Disposition", "form-data; name=\"" + dispositionValue(name) + "\"");
+        part.setBody(value.toUtf8());
+        form->append(part);
+    }
+    auto* file = new QFile(filePath, form);
+    if (!file->open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Cannot open the file to upload");
+        delete form;
+        return nullptr;
+    }
+    const QString fileName = QFileInfo(filePath).fileName();
+    QHttpPart filePart;
+    filePart.setRawHeader("Content-Disposition",
+                          "form-data; name=\"file\"; filename=\"" + dispositionValue(fileName) + "\"");
+    filePart.setRawHeader("Content-Type", uploadContentType(fileName));
+    filePart.setBodyDevice(file);
+    form->append(filePart);
+    return form;
+}
+
+kit::Failure goneFailure()
+{
+    return kit::Failure(QStringLiteral("The REST client was shut down"));
+}
+
+} // namespace
+
+ApiClient& ApiClient::instance()
+{
+    return kit::singleton<ApiClient>();
+}
+
+ApiClient::ApiClient() = default;
+
+ApiClient::~ApiClient() = default;
+
+const QString& ApiClient::baseUrl()
+{
+    if (!m_baseAddress) {
+        m_baseAddress = AppConfig::apiBaseUrl();
+        if (!m_baseAddress->usable()) {
+            kit::logLine(QStringLiteral("[ApiClient] API_BASE_URL refused: ") + m_baseAddress->error);
+        }
+    }
+    return m_baseAddress->url;
+}
+
+void ApiClient::setSecureStorage(std::shared_ptr<engine::SecureStorage> storage)
+{
+    m_storage = std::move(storage);
+    m_tokenStore.reset();
+}
+
+QString ApiClient::authorizationValue() const
+{
+    return m_accessToken ? QStringLiteral("Bearer ") + *m_accessToken : QString();
+}
+
+void ApiClient::ensureClient()
+{
+    if (!m_storage) {
+        engine::PluginRegistry* registry = pluginRegistry();
+        engine::SecureStorage* hostStore = registry ? registry->find<engine::SecureStorage>() : nullptr;
+        if (hostStore) {
+            // The registry owns the host's facility and outlives the module.
+            m_storage = std::shared_ptr<engine::SecureStorage>(hostStore, [](engine::SecureStorage*) {});
+        } else {
+            m_storage = std::make_shared<KeychainSecureStorage>();
+        }
+    }
+    if (!m_tokenStore) {
+        m_tokenStore = std::make_unique<TokenStore>(m_storage);
+    }
+    if (!m_network) {
+        m_network = std::make_unique<QNetworkAccessManager>();
+        m_network->setCookieJar(new detail::NoCookieJar(m_network.get()));
+        // A redirect to another origin must not take the bearer token along; such a 3xx comes back as it is.
+        m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+        m_network->setAutoDeleteReplies(false);
+    }
+    if (!m_cache) {
+        m_cache = std::make_unique<ResponseCache>(kit::StandardFolders::instance().temporary()
+                                                  + QStringLiteral("/dusklane-response-cache"));
+    }
+}
+
+QCoro::Task<> ApiClient::init()
+{
+    if (m_initialised) {
+        co_return;
+    }
+    m_initialised = true;
+    QPointer<ApiClient> self(this);
+    ensureClient();
+    TokenStore* store = m_tokenStore.get();
+    std::optional<QString> access = co_await store->read(QString::fromLatin1(TokenStore::kAccessTokenKey));
+    if (!self) {
+        co_return;
+    }
+    std::optional<QString> refresh = co_await store->read(QString::fromLatin1(TokenStore::kRefreshTokenKey));
+    if (!self) {
+        co_return;
+    }
+    m_accessToken = access;
+    m_refreshToken = refresh;
+    ResponseCache* cache = m_cache.get();
+    co_await cache->prepare();
+}
+
+QCoro::Task<ApiResponse> ApiClient::request(QString method, QString path, std::optional<kit::JsonObject> body)
+{
+    Call call;
+    call.method = method.toUpper();
+    call.path = std::move(path);
+    call.json = std::move(body);
+    ApiResponse response = co_await perform(std::move(call), false);
+    co_return response;
+}
+
+QCoro::Task<ApiResponse> ApiClient::get(QString path)
+{
+    ApiResponse response = co_await request(QStringLiteral("GET"), std::move(path));
+    co_return response;
+}
+
+QCoro::Task<ApiResponse> ApiClient::post(QString path, std::optional<kit::JsonObject> body)
+{
+    ApiResponse response = co_await request(QStringLiteral("POST"), std::move(path), std::move(body));
+    co_return response;
+}
+
+QCoro::Task<ApiResponse> ApiClient::del(QString path)
+{
+    ApiResponse response = co_await request(QStringLiteral("DELETE"), std::move(path));
+    co_return response;
+}
+
+QCoro::Task<ApiResponse> ApiClient::patchProfile(kit::JsonObject body)
+{
+    ApiResponse response = co_await request(QStringLiteral("PATCH"), QStringLiteral("/auth/profile"), std::move(body));
+    co_return response;
+}
+
+QCoro::Task<ApiResponse> ApiClient::postMultipart(FormFields fields, QString filePath)
+{
+    Call call;
+    call.method = QStringLiteral("POST");
+    call.path = QStringLiteral("/wallpapers");
+    call.kind = BodyKind::Multipart;
+    call.fields = std::move(fields);
+    call.filePath = std::move(filePath);
+    ApiResponse response = co_await perform(std::move(call), false);
+    co_return response;
+}
+
+QCoro::Task<ApiResponse> ApiClient::perform(Call call, bool isRetry)
+{
+    QPointer<ApiClient> self(this);
+    ensureClient();
+    const bool multipart = call.kind == BodyKind::Multipart;
+    const QString logPrefix = QString::fromLatin1(multipart ? kMultipartErrorPrefix : kRequestErrorPrefix);
+    const QString base = baseUrl();
+    if (!m_baseAddress->usable()) {
+        const QString error = QStringLiteral("the configured base URL is refused: ") + m_baseAddress->error;
+        kit::logLine(logPrefix + error);
+        throw kit::Failure(error);
+    }
+    const QString path = call.path.startsWith(QLatin1Char('/')) ? call.path : QLatin1Char('/') + call.path;
+    const QUrl url(base + path, QUrl::TolerantMode);
+    if (!url.isValid()) {
+        const QString error = QStringLiteral("Not a valid request URL");
+        kit::logLine(logPrefix + error);
+        throw kit::Failure(error);
+    }
+    const QString urlKey = url.toString(QUrl::FullyEncoded);
+    const QString tokenUsed = m_accessToken.value_or(QString());
+    const QString authorization = authorizationValue();
+
+    QNetworkRequest request(url);
+    if (!authorization.isEmpty()) {
+        request.setRawHeader("Authorization", authorization.toUtf8());
+    }
+    const QByteArray language = SettingsController::instance().languageCode().toLatin1();
+    request.setRawHeader("Accept-Language", language);
+    request.setTransferTimeout(static_cast<int>((multipart ? m_timeouts.upload : m_timeouts.receive).count()));
+    const detail::HeaderList sentHeaders{{"accept-language", language}};
+
+    const bool isGet = call.method == QLatin1String("GET");
+    ResponseCache* cache = m_cache.get();
+    const bool useCache = cache->isEnabled();
+    QString partition;
+    std::optional<CachedResponse> stored;
+    if (useCache) {
+        partition = co_await cache->partitionFor(authorization);
+        if (!self) {
+            throw goneFailure();
+        }
+    }
+    if (useCache && isGet) {
+        stored = co_await cache->lookup(partition, urlKey);
+        if (!self) {
+            throw goneFailure();
+        }
+        if (stored) {
+            if (ResponseCache::isFresh(*stored, sentHeaders, kit::clock().now().toMSecsSinceEpoch())) {
+                co_return fromStored(*stored);
+            }
+            const QByteArray etag = detail::headerValue(stored->headers, "ETag");
+            const QByteArray lastModified = detail::headerValue(stored->headers, "Last-Modified");
+            if (!etag.isEmpty()) {
+                request.setRawHeader("If-None-Match", etag);
+            } else if (!lastModified.isEmpty()) {
+                request.setRawHeader("If-Modified-Since", lastModified);
+            }
+        }
+    }
+
+    detail::HttpSend send;
+    send.method = call.method.toLatin1();
+    if (multipart) {
+        QString error;
+        send.multipart = buildForm(call.fields, call.filePath, &error);
+        if (!send.multipart) {
+            kit::logLine(logPrefix + error);
+            throw kit::Failure(error);
+        }
+        send.connectTimeout = m_timeouts.connect;
+    } else if (call.json) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        send.body = kit::toCompactJson(*call.json);
+    }
+    send.request = request;
+    detail::HttpOutcome outcome = co_await detail::exchange(*m_network, std::move(send));
+    if (!self) {
+        throw goneFailure();
+    }
+
+    if (!outcome.answered) {
+        if (stored) {
+            co_return fromStored(*stored);
+        }
+        kit::logLine(logPrefix + outcome.error);
+        throw kit::Failure(outcome.error);
+    }
+    if (stored) {
+        if (outcome.status == 304) {
+            CachedResponse renewed = ResponseCache::freshened(*stored, outcome.headers, outcome.timing,
+                                                              kit::clock().now().toMSecsSinceEpoch());
+            co_await cache->store(partition, renewed);
+            co_return fromStored(renewed);
+        }
+        if (outcome.status >= 400 && outcome.status != 401 && outcome.status != 403) {
+            co_return fromStored(*stored);
+        }
+    }
+    if (useCache && isGet && detail::isStorable(outcome.status, outcome.headers)) {
+        CachedResponse entry;
+        entry.url = urlKey;
+        entry.status = outcome.status;
+        entry.headers = outcome.headers;
+        entry.body = outcome.body;
+        entry.varyRequestHeaders = ResponseCache::varyValues(outcome.headers, sentHeaders);
+        entry.storedAtMs = kit::clock().now().toMSecsSinceEpoch();
+        entry.timing = outcome.timing;
+        co_await cache->store(partition, entry);
+        if (!self) {
+            throw goneFailure();
+        }
+    } else if (useCache && !isGet && outcome.status >= 200 && outcome.status < 400) {
+        // A successful change of a resource makes its stored GET answer stale.
+        co_await cache->remove(partition, urlKey);
+        if (!self) {
+            throw goneFailure();
+        }
+    }
+
+    ApiResponse response = makeResponse(outcome.status, outcome.headers, outcome.body, false);
+    if (outcome.status == 401 && !isRetry && m_refreshToken) {
+        const bool renewed = co_await renewAfter401(tokenUsed);
+        if (!self) {
+            throw goneFailure();
+        }
+        if (renewed) {
+            ApiResponse repeated = co_await perform(std::move(call), true);
+            co_return repeated;
+        }
+    }
+    co_return response;
+}
+
+QCoro::Task<bool> ApiClient::renewAfter401(QString tokenUsed)
+{
+    if (m_renewal) {
+        auto running = m_renewal;
+        const bool renewed = co_await running->wait();
+        co_return renewed;
+    }
+    // Sent with a token that a finished renewal (or a new sign-in) has replaced: repeat with the current one.
+    if (m_accessToken && *m_accessToken != tokenUsed) {
+        co_return true;
+    }
+    auto flight = std::make_shared<detail::SharedOutcome<bool>>();
+    m_renewal = flight;
+    QPointer<ApiClient> self(this);
+    bool renewed = false;
+    try {
+        renewed = co_await refreshAccessToken();
+    } catch (const std::exception&) {
+        renewed = false;
+    }
+    if (self && !renewed) {
+        co_await clearTokens();
+    }
+    if (self) {
+        m_renewal.reset();
+    }
+    flight->resolve(renewed);
+    if (self && !renewed) {
+        emit sessionExpired();
+    }
+    co_return renewed;
+}
+
+QCoro::Task<bool> ApiClient::refreshAccessToken()
+{
+    QPointer<ApiClient> self(this);
+    ensureClient();
+    if (!m_refreshToken) {
+        co_return false;
+    }
+    const QString base = baseUrl();
+    if (!m_baseAddress->usable()) {
+        kit::logLine(QString::fromLatin1(kRefreshErrorPrefix) + QStringLiteral("the configured base URL is refused"));
+        co_return false;
+    }
+    QNetworkRequest request(QUrl(base + QStringLiteral("/auth/refresh"), QUrl::TolerantMode));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setTransferTimeout(static_cast<int>(m_timeouts.receive.count()));
+    detail::HttpSend send;
+    send.method = "POST";
+    send.request = request;
+    send.body = kit::toCompactJson(kit::JsonObject{{QStringLiteral("refresh_token"), *m_refreshToken}});
+    const QString oldAuthorization = authorizationValue();
+    detail::HttpOutcome outcome = co_await detail::exchange(*m_network, std::move(send));
+    if (!self) {
+        co_return false;
+    }
+    if (!outcome.answered) {
+        kit::logLine(QString::fromLatin1(kRefreshErrorPrefix) + outcome.error);
+        co_return false;
+    }
+    if (outcome.status != 200) {
+        co_return false;
+    }
+    const ApiResponse answer = makeResponse(outcome.status, outcome.headers, outcome.body, false);
+    if (!answer.isJson || !answer.body.isObject()) {
+        co_return false;
+    }
+    const kit::JsonObject& tokens = answer.body.toObject();
+    const kit::JsonValue access = tokens.value(QStringLiteral("access_token"));
+    const kit::JsonValue refresh = tokens.value(QStringLiteral("refresh_token"));
+    if (!access.isString() || !refresh.isString() || access.toString().isEmpty() || refresh.toString().isEmpty()) {
+        co_return false;
+    }
+    co_await saveTokens(access.toString(), refresh.toString());
+    if (!self) {
+        co_return true;
+    }
+    ResponseCache* cache = m_cache.get();
+    co_await cache->inheritPartition(oldAuthorization, authorizationValue());
+    co_return true;
+}
+
+QCoro::Task<> ApiClient::saveTokens(QString accessToken, QString refreshToken)
+{
+    QPointer<ApiClient> self(this);
+    ensureClient();
+    m_accessToken = accessToken;
+    m_refreshToken = refreshToken;
+    TokenStore* store = m_tokenStore.get();
+    co_await store->write(QString::fromLatin1(TokenStore::kAccessTokenKey), accessToken);
+    if (!self) {
+        co_return;
+    }
+    co_await store->write(QString::fromLatin1(TokenStore::kRefreshTokenKey), refreshToken);
+}
+
+QCoro::Task<> ApiClient::clearTokens()
+{
+    QPointer<ApiClient> self(this);
+    ensureClient();
+    m_accessToken.reset();
+    m_refreshToken.reset();
+    TokenStore* store = m_tokenStore.get();
+    co_await store->remove(QString::fromLatin1(TokenStore::kAccessTokenKey));
+    if (!self) {
+        co_return;
+    }
+    co_await store->remove(QString::fromLatin1(TokenStore::kRefreshTokenKey));
+}
+
+} // namespace app::services

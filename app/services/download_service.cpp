@@ -1,0 +1,258 @@
+#include "services/download_service.h"
+
+#include "kit/digest.h"
+#include "kit/failure.h"
+#include "kit/file_ops.h"
+#include "kit/log.h"
+#include "services/api_client.h"
+#include "services/detail/http_exchange.h"
+#include "services/detail/no_cookie_jar.h"
+
+#include <QCoroFuture>
+#include <QCoroNetworkReply>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cstdio>
+#include <exception>
+
+namespace app::services {
+
+namespace {
+
+constexpr char kUrlErrorPrefix[] = "[DownloadService] Erro em getWallpaperUrlWithType: ";
+
+kit::Failure raised(const QString& message)
+{
+    return kit::Failure(QStringLiteral("Exception: ") + message);
+}
+
+bool isWebScheme(const QUrl& url)
+{
+    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+}
+
+// The part file of one download; touched only on the disk thread once the download has begun.
+struct PartFile {
+    QString partPath;
+    QString targetPath;
+    QFile file;
+    QString error;
+    qint64 written = 0;
+};
+
+void openPart(PartFile& part)
+{
+    QDir().mkpath(QFileInfo(part.targetPath).absolutePath());
+    part.file.setFileName(part.partPath);
+    if (!part.file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        part.error = QStringLiteral("Cannot write the file: ") + part.file.errorString();
+    }
+}
+
+void appendToPart(PartFile& part, const QByteArray& chunk)
+{
+    if (!part.error.isEmpty() || !part.file.isOpen()) {
+        return;
+    }
+    if (part.file.write(chunk) != chunk.size()) {
+        part.error = QStringLiteral("Cannot write the file: ") + part.file.errorString();
+        return;
+    }
+    part.written += chunk.size();
+}
+
+// Renames the whole file into place, or removes the part; gives the error that ended the download.
+QString finishPart(PartFile& part, QString networkError)
+{
+    if (part.file.isOpen()) {
+        if (!part.file.flush() && part.error.isEmpty()) {
+            part.error = QStringLiteral("Cannot write the file: ") + part.file.errorString();
+        }
+        part.file.close();
+    }
+    QString error = networkError.isEmpty() ? part.error : networkError;
+    if (error.isEmpty()
+        && std::rename(QFile::encodeName(part.partPath).constData(), QFile::encodeName(part.targetPath).constData())
+            != 0) {
+        error = QStringLiteral("Cannot move the finished file into place");
+    }
+    if (!error.isEmpty()) {
+        QFile::remove(part.partPath);
+    }
+    return error;
+}
+
+} // namespace
+
+DownloadService& DownloadService::instance()
+{
+    return kit::singleton<DownloadService>();
+}
+
+DownloadService::DownloadService()
+    : m_network(std::make_unique<QNetworkAccessManager>()), m_diskThread(std::make_unique<QThreadPool>())
+{
+    m_network->setCookieJar(new detail::NoCookieJar(m_network.get()));
+    // Each redirect is checked: http and https only, never from https down to http.
+    m_network->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+    // One thread, so the writes of a download reach the file in order.
+    m_diskThread->setMaxThreadCount(1);
+}
+
+DownloadService::~DownloadService() = default;
+
+QString DownloadService::extensionFor(const WallpaperDownloadInfo& info)
+{
+    return info.type == QLatin1String("video") || info.url.toLower().contains(QLatin1String(".mp4"))
+        ? QStringLiteral(".mp4")
+        : QStringLiteral(".jpg");
+}
+
+QString DownloadService::fileNameFor(const QString& wallpaperId)
+{
+    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9._-]{1,128}$"));
+    if (wallpaperId != QLatin1String(".") && wallpaperId != QLatin1String("..") && safe.match(wallpaperId).hasMatch()) {
+        return wallpaperId;
+    }
+    return kit::sha256Hex(wallpaperId);
+}
+
+QString DownloadService::targetPath(const QString& folder, const QString& wallpaperId, const QString& extension)
+{
+    // "/" is this platform's separator; a folder already ending in one (or in "\") gets none.
+    const bool endsWithSeparator = folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'));
+    return folder + (endsWithSeparator ? QString() : QStringLiteral("/")) + fileNameFor(wallpaperId) + extension;
+}
+
+QCoro::Task<WallpaperDownloadInfo> DownloadService::getWallpaperUrlWithType(QString wallpaperId)
+{
+    try {
+        // The id is one path segment, whatever it holds.
+        const QString path = QStringLiteral("/wallpapers/") + QString::fromLatin1(QUrl::toPercentEncoding(wallpaperId))
+            + QStringLiteral("/download");
+        ApiResponse response = co_await ApiClient::instance().get(path);
+        if (response.statusCode != 200) {
+            throw raised(QStringLiteral("Falha ao obter URL do wallpaper. StatusCode: ")
+                         + (response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("null")));
+        }
+        if (!response.isJson || !response.body.isObject()) {
+            throw raised(QStringLiteral("The download answer is not a JSON object"));
+        }
+        const kit::JsonObject& body = response.body.toObject();
+        const kit::JsonValue url = body.value(QStringLiteral("url"));
+        const kit::JsonValue type = body.value(QStringLiteral("type"));
+        if (!url.isString()) {
+            throw raised(QStringLiteral("The download answer has no text \"url\""));
+        }
+        if (!type.isNull() && !type.isString()) {
+            throw raised(QStringLiteral("The download answer's \"type\" is not a text"));
+        }
+        WallpaperDownloadInfo info{url.toString(), type.isNull() ? QStringLiteral("static") : type.toString()};
+        co_return info;
+    } catch (const std::exception& error) {
+        kit::logLine(QString::fromLatin1(kUrlErrorPrefix) + kit::errorText(error));
+        throw;
+    }
+}
+
+QCoro::Task<QString> DownloadService::downloadWallpaper(QString wallpaperId, QString targetFolder)
+{
+    QPointer<DownloadService> self(this);
+    WallpaperDownloadInfo info = co_await getWallpaperUrlWithType(wallpaperId);
+    const QString extension = extensionFor(info);
+    const QString target = targetPath(targetFolder, wallpaperId, extension);
+    const bool present = co_await kit::fileExists(target);
+    if (present) {
+        co_return target;
+    }
+    if (!self) {
+        throw raised(QStringLiteral("Falha ao baixar wallpaper ") + wallpaperId + QStringLiteral(": cancelled"));
+    }
+    kit::logLine(QStringLiteral("[DownloadService] Iniciando download (") + extension + QStringLiteral(")..."));
+
+    const auto fail = [&wallpaperId](const QString& error) {
+        return raised(QStringLiteral("Falha ao baixar wallpaper ") + wallpaperId + QStringLiteral(": ") + error);
+    };
+    const QUrl url(info.url, QUrl::StrictMode);
+    if (!url.isValid() || !isWebScheme(url) || url.host().isEmpty()) {
+        throw fail(QStringLiteral("only http and https addresses can be downloaded"));
+    }
+
+    auto part = std::make_shared<PartFile>();
+    part->targetPath = target;
+    part->partPath = target + QStringLiteral(".part-")
+        + QString::number(QRandomGenerator::global()->generate64(), 16);
+    QThreadPool* disk = m_diskThread.get();
+    static_cast<void>(QtConcurrent::run(disk, [part] { openPart(*part); }));
+
+    QNetworkRequest request(url);
+    request.setTransferTimeout(static_cast<int>(m_receiveTimeout.count()));
+    QNetworkReply* reply = m_network->get(request);
+    QPointer<QNetworkReply> guard(reply);
+    auto refusedRedirect = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, url, refusedRedirect](const QUrl& next) {
+        const QUrl resolved = url.resolved(next);
+        if (isWebScheme(resolved) && !(url.scheme() == QLatin1String("https") && resolved.scheme() == QLatin1String("http"))) {
+            emit reply->redirectAllowed();
+        } else {
+            *refusedRedirect = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, part, disk] {
+        QByteArray chunk = reply->readAll();
+        static_cast<void>(QtConcurrent::run(disk, [part, chunk] { appendToPart(*part, chunk); }));
+    });
+
+    co_await reply;
+    QString networkError;
+    qint64 expectedLength = -1;
+    if (!guard) {
+        networkError = detail::networkErrorText(QNetworkReply::OperationCanceledError);
+    } else {
+        QByteArray rest = reply->readAll();
+        if (!rest.isEmpty()) {
+            static_cast<void>(QtConcurrent::run(disk, [part, rest] { appendToPart(*part, rest); }));
+        }
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (*refusedRedirect) {
+            networkError = QStringLiteral("Refused a redirect to another scheme");
+        } else if (reply->error() != QNetworkReply::NoError && !detail::isHttpStatusError(reply->error())) {
+            networkError = detail::networkErrorText(reply->error());
+        } else if (!status.isValid() || status.toInt() < 200 || status.toInt() > 299) {
+            networkError = QStringLiteral("The server answered with the status ")
+                + (status.isValid() ? QString::number(status.toInt()) : QStringLiteral("none"));
+        } else {
+            bool ok = false;
+            expectedLength = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+            if (!ok) {
+                expectedLength = -1;
+            }
+        }
+        reply->deleteLater();
+    }
+    QFuture<QString> finishing = QtConcurrent::run(disk, [part, networkError, expectedLength] {
+        QString error = networkError;
+        // Qt may end a cut-off body without an error; the announced length tells.
+        if (error.isEmpty() && expectedLength >= 0 && part->error.isEmpty() && part->written != expectedLength) {
+            error = QStringLiteral("The download ended early (%1 of %2 bytes)").arg(part->written).arg(expectedLength);
+        }
+        return finishPart(*part, error);
+    });
+    const QString error = co_await finishing;
+    if (!error.isEmpty()) {
+        throw fail(error);
+    }
+    co_return target;
+}
+
+} // namespace app::services

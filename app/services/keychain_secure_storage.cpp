@@ -1,0 +1,52 @@
+#include "services/keychain_secure_storage.h"
+
+#include <qt6keychain/keychain.h>
+
+namespace app::services {
+
+KeychainSecureStorage::KeychainSecureStorage(QString service) : m_service(std::move(service)) {}
+
+void KeychainSecureStorage::read(const std::string& key, std::function<void(std::optional<std::string>)> done)
+{
+    auto* job = new QKeychain::ReadPasswordJob(m_service);
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    job->setKey(QString::fromStdString(key));
+    QObject::connect(job, &QKeychain::Job::finished, job, [done = std::move(done)](QKeychain::Job* finished) {
+        auto* reader = static_cast<QKeychain::ReadPasswordJob*>(finished);
+        if (reader->error() != QKeychain::NoError) {
+            done(std::nullopt);
+            return;
+        }
+        done(reader->textData().toStdString());
+    });
+    job->start();
+}
+
+void KeychainSecureStorage::write(const std::string& key, const std::string& value, std::function<void(bool)> done)
+{
+    auto* job = new QKeychain::WritePasswordJob(m_service);
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    job->setKey(QString::fromStdString(key));
+    job->setTextData(QString::fromStdString(value));
+    QObject::connect(job, &QKeychain::Job::finished, job, [done = std::move(done)](QKeychain::Job* finished) {
+        done(finished->error() == QKeychain::NoError);
+    });
+    job->start();
+}
+
+void KeychainSecureStorage::remove(const std::string& key, std::function<void(bool)> done)
+{
+    auto* job = new QKeychain::DeletePasswordJob(m_service);
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    job->setKey(QString::fromStdString(key));
+    QObject::connect(job, &QKeychain::Job::finished, job, [done = std::move(done)](QKeychain::Job* finished) {
+        // Deleting an absent entry leaves the store as wanted.
+        done(finished->error() == QKeychain::NoError || finished->error() == QKeychain::EntryNotFound);
+    });
+    job->start();
+}
+
+} // namespace app::services

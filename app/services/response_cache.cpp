@@ -1,0 +1,370 @@
+#include "services/response_cache.h"
+
+#include "kit/async.h"
+#include "kit/clock.h"
+#include "kit/digest.h"
+#include "kit/json.h"
+#include "kit/json_read.h"
+#include "kit/log.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <exception>
+
+namespace app::services {
+
+namespace {
+
+constexpr char kMagic[] = "DKC1\n";
+constexpr char kAnonymousPartition[] = "anonymous";
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+QString entryPath(const QString& folder, const QString& partition, const QString& url)
+{
+    return folder + QLatin1Char('/') + kit::sha256Hex(partition + QLatin1Char('\n') + url)
+        + QStringLiteral(".entry");
+}
+
+QString aliasPath(const QString& folder, const QString& authorization)
+{
+    return folder + QLatin1Char('/') + kit::sha256Hex(QStringLiteral("alias\n") + kit::sha256Hex(authorization))
+        + QStringLiteral(".alias");
+}
+
+kit::JsonArray headersToJson(const detail::HeaderList& headers)
+{
+    kit::JsonArray list;
+    for (const auto& [name, value] : headers) {
+        list.emplace_back(kit::JsonArray{QString::fromLatin1(name), QString::fromLatin1(value)});
+    }
+    return list;
+}
+
+std::optional<detail::HeaderList> headersFromJson(const kit::JsonValue& value)
+{
+    if (!value.isArray()) {
+        return std::nullopt;
+    }
+    detail::HeaderList headers;
+    for (const auto& item : value.toArray()) {
+        if (!item.isArray() || item.toArray().size() != 2 || !item.toArray()[0].isString()
+            || !item.toArray()[1].isString()) {
+            return std::nullopt;
+        }
+        headers.append({item.toArray()[0].toString().toLatin1(), item.toArray()[1].toString().toLatin1()});
+    }
+    return headers;
+}
+
+QByteArray encodeEntry(const CachedResponse& entry)
+{
+    const kit::JsonObject meta{
+        {QStringLiteral("url"), entry.url},
+        {QStringLiteral("status"), entry.status},
+        {QStringLiteral("stored_at"), static_cast<long long>(entry.storedAtMs)},
+        {QStringLiteral("request_time"), static_cast<long long>(entry.timing.requestTimeMs)},
+        {QStringLiteral("response_time"), static_cast<long long>(entry.timing.responseTimeMs)},
+        {QStringLiteral("headers"), headersToJson(entry.headers)},
+        {QStringLiteral("vary"), headersToJson(entry.varyRequestHeaders)},
+    };
+    return QByteArray(kMagic) + kit::toCompactJson(meta) + '\n' + entry.body;
+}
+
+std::optional<CachedResponse> decodeEntry(const QByteArray& bytes)
+{
+    if (!bytes.startsWith(kMagic)) {
+        return std::nullopt;
+    }
+    const qsizetype start = qsizetype(sizeof(kMagic) - 1);
+    const qsizetype newline = bytes.indexOf('\n', start);
+    if (newline < 0) {
+        return std::nullopt;
+    }
+    try {
+        const kit::JsonValue document = kit::parseJson(bytes.mid(start, newline - start));
+        const kit::JsonObject& meta = kit::expectObject(document);
+        CachedResponse entry;
+        const auto url = kit::optionalText(meta, QStringLiteral("url"));
+        const auto status = kit::optionalInteger(meta, QStringLiteral("status"));
+        const auto storedAt = kit::optionalInteger(meta, QStringLiteral("stored_at"));
+        const auto requestTime = kit::optionalInteger(meta, QStringLiteral("request_time"));
+        const auto responseTime = kit::optionalInteger(meta, QStringLiteral("response_time"));
+        auto headers = headersFromJson(meta.value(QStringLiteral("headers")));
+        auto vary = headersFromJson(meta.value(QStringLiteral("vary")));
+        if (!url || !status || !storedAt || !requestTime || !responseTime || !headers || !vary) {
+            return std::nullopt;
+        }
+        entry.url = *url;
+        entry.status = static_cast<int>(*status);
+        entry.storedAtMs = *storedAt;
+        entry.timing = {*requestTime, *responseTime};
+        entry.headers = std::move(*headers);
+        entry.varyRequestHeaders = std::move(*vary);
+        entry.body = bytes.mid(newline + 1);
+        return entry;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// Written beside the target and renamed over it, readable by this account only.
+bool writePrivateFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    file.setPermissions(kOwnerOnly);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+// A folder of this account that nobody else can enter; a symbolic link or a foreign folder is refused.
+bool preparePrivateFolder(const QString& folder, QString* error)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        *error = QStringLiteral("cannot create the folder");
+        return false;
+    }
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        *error = QStringLiteral("the path is not a folder");
+        return false;
+    }
+    if (info.st_uid != ::geteuid()) {
+        *error = QStringLiteral("the folder belongs to another account");
+        return false;
+    }
+    if ((info.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0) {
+        *error = QStringLiteral("cannot restrict the folder");
+        return false;
+    }
+    return true;
+}
+
+void sweepOldFiles(const QString& folder, qint64 nowMs)
+{
+    const qint64 longestLifeMs = std::chrono::milliseconds(ResponseCache::kLongestLife).count();
+    QDirIterator it(folder, {QStringLiteral("*.entry"), QStringLiteral("*.alias")}, QDir::Files);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (nowMs - QFileInfo(path).lastModified().toMSecsSinceEpoch() > longestLifeMs) {
+            QFile::remove(path);
+        }
+    }
+}
+
+bool isDigest(const QByteArray& text)
+{
+    if (text.size() != 64) {
+        return false;
+    }
+    for (const char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+struct ResponseCache::State {
+    QString folder;
+    bool enabled = false;
+};
+
+ResponseCache::ResponseCache(QString folder) : m_state(std::make_shared<State>())
+{
+    m_state->folder = std::move(folder);
+}
+
+ResponseCache::~ResponseCache() = default;
+
+const QString& ResponseCache::folder() const
+{
+    return m_state->folder;
+}
+
+bool ResponseCache::isEnabled() const
+{
+    return m_state->enabled;
+}
+
+QCoro::Task<bool> ResponseCache::prepare()
+{
+    auto state = m_state;
+    const QString folder = state->folder;
+    const qint64 nowMs = kit::clock().now().toMSecsSinceEpoch();
+    QString error = co_await kit::runInThreadPool([folder, nowMs]() {
+        QString reason;
+        if (preparePrivateFolder(folder, &reason)) {
+            sweepOldFiles(folder, nowMs);
+        }
+        return reason;
+    });
+    state->enabled = error.isEmpty();
+    if (!state->enabled) {
+        kit::logLine(QStringLiteral("[ApiClient] Response cache disabled: ") + error);
+    }
+    co_return state->enabled;
+}
+
+QCoro::Task<QString> ResponseCache::partitionFor(QString authorization)
+{
+    if (authorization.isEmpty()) {
+        co_return QString::fromLatin1(kAnonymousPartition);
+    }
+    auto state = m_state;
+    const QString fallback = kit::sha256Hex(authorization);
+    if (!state->enabled) {
+        co_return fallback;
+    }
+    const QString path = aliasPath(state->folder, authorization);
+    QByteArray alias = co_await kit::runInThreadPool([path]() {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.read(128).trimmed() : QByteArray();
+    });
+    co_return isDigest(alias) ? QString::fromLatin1(alias) : fallback;
+}
+
+QCoro::Task<> ResponseCache::inheritPartition(QString oldAuthorization, QString newAuthorization)
+{
+    auto state = m_state;
+    if (!state->enabled || oldAuthorization.isEmpty() || newAuthorization.isEmpty()
+        || oldAuthorization == newAuthorization) {
+        co_return;
+    }
+    const QString partition = co_await partitionFor(oldAuthorization);
+    const QString newAlias = aliasPath(state->folder, newAuthorization);
+    const QString oldAlias = aliasPath(state->folder, oldAuthorization);
+    co_await kit::runInThreadPool([partition, newAlias, oldAlias]() {
+        // The old token is never sent again, so its alias can go.
+        if (writePrivateFile(newAlias, partition.toLatin1())) {
+            QFile::remove(oldAlias);
+        }
+        return true;
+    });
+}
+
+QCoro::Task<std::optional<CachedResponse>> ResponseCache::lookup(QString partition, QString url)
+{
+    auto state = m_state;
+    if (!state->enabled) {
+        co_return std::nullopt;
+    }
+    const QString path = entryPath(state->folder, partition, url);
+    const qint64 nowMs = kit::clock().now().toMSecsSinceEpoch();
+    const qint64 longestLifeMs = std::chrono::milliseconds(kLongestLife).count();
+    std::optional<CachedResponse> entry = co_await kit::runInThreadPool([path, url, nowMs, longestLifeMs]() {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return std::optional<CachedResponse>();
+        }
+        auto decoded = decodeEntry(file.readAll());
+        file.close();
+        if (!decoded || decoded->url != url || nowMs - decoded->storedAtMs > longestLifeMs) {
+            QFile::remove(path);
+            return std::optional<CachedResponse>();
+        }
+        return decoded;
+    });
+    co_return entry;
+}
+
+QCoro::Task<> ResponseCache::store(QString partition, CachedResponse entry)
+{
+    auto state = m_state;
+    if (!state->enabled) {
+        co_return;
+    }
+    const QString path = entryPath(state->folder, partition, entry.url);
+    const QByteArray bytes = encodeEntry(entry);
+    co_await kit::runInThreadPool([path, bytes]() { return writePrivateFile(path, bytes); });
+}
+
+QCoro::Task<> ResponseCache::remove(QString partition, QString url)
+{
+    auto state = m_state;
+    if (!state->enabled) {
+        co_return;
+    }
+    const QString path = entryPath(state->folder, partition, url);
+    co_await kit::runInThreadPool([path]() { return QFile::remove(path); });
+}
+
+bool ResponseCache::isFresh(const CachedResponse& entry, const detail::HeaderList& requestHeaders, qint64 nowMs)
+{
+    const QByteArray vary = detail::joinedHeaderValues(entry.headers, "Vary");
+    for (const QByteArray& rawName : vary.split(',')) {
+        const QByteArray name = rawName.trimmed().toLower();
+        if (name.isEmpty() || name == "authorization") {
+            continue;
+        }
+        if (name == "*") {
+            return false;
+        }
+        if (detail::headerValue(entry.varyRequestHeaders, name) != detail::headerValue(requestHeaders, name)) {
+            return false;
+        }
+    }
+    return detail::freshnessLifetimeSeconds(entry.headers, entry.timing)
+        > detail::currentAgeSeconds(entry.headers, entry.timing, nowMs);
+}
+
+detail::HeaderList ResponseCache::varyValues(const detail::HeaderList& responseHeaders,
+                                             const detail::HeaderList& requestHeaders)
+{
+    detail::HeaderList values;
+    for (const QByteArray& rawName : detail::joinedHeaderValues(responseHeaders, "Vary").split(',')) {
+        const QByteArray name = rawName.trimmed().toLower();
+        // The Authorization value itself is never written to the disk.
+        if (name.isEmpty() || name == "*" || name == "authorization") {
+            continue;
+        }
+        values.append({name, detail::headerValue(requestHeaders, name)});
+    }
+    return values;
+}
+
+CachedResponse ResponseCache::freshened(CachedResponse entry, const detail::HeaderList& notModifiedHeaders,
+                                        const detail::StoredTiming& timing, qint64 nowMs)
+{
+    // The stored body keeps its own framing headers.
+    const auto isFraming = [](const QByteArray& name) {
+        for (const char* framing : {"Content-Length", "Content-Type", "Transfer-Encoding", "Connection"}) {
+            if (name.compare(framing, Qt::CaseInsensitive) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const auto& header : notModifiedHeaders) {
+        if (!isFraming(header.first)) {
+            entry.headers.removeIf(
+                [&](const auto& stored) { return stored.first.compare(header.first, Qt::CaseInsensitive) == 0; });
+        }
+    }
+    for (const auto& header : notModifiedHeaders) {
+        if (!isFraming(header.first)) {
+            entry.headers.append(header);
+        }
+    }
+    entry.timing = timing;
+    entry.storedAtMs = nowMs;
+    return entry;
+}
+
+} // namespace app::services

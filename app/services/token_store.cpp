@@ -1,0 +1,164 @@
+#include "services/token_store.h"
+
+#include "kit/log.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <coroutine>
+#include <functional>
+
+namespace app::services {
+
+struct TokenStore::State {
+    std::shared_ptr<engine::SecureStorage> storage;
+    std::chrono::milliseconds answerLimit{};
+    bool available = true;
+    bool reported = false;
+
+    void markUnavailable()
+    {
+        available = false;
+        if (!reported) {
+            reported = true;
+            kit::logLine(QStringLiteral("[ApiClient] No secure store answers; the session is kept in memory for "
+                                        "this run only."));
+        }
+    }
+};
+
+namespace {
+
+// Waits for one callback of the storage, or for the time limit. A late callback after the limit is dropped.
+template <class T>
+class StorageCall {
+public:
+    using Starter = std::function<void(std::function<void(T)>)>;
+
+    StorageCall(Starter start, std::chrono::milliseconds limit) : m_shared(std::make_shared<Shared>())
+    {
+        m_shared->start = std::move(start);
+        m_shared->limit = limit;
+    }
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        auto shared = m_shared;
+        shared->handle = handle;
+        std::weak_ptr<Shared> weak = shared;
+        shared->timer = std::make_unique<QTimer>();
+        shared->timer->setSingleShot(true);
+        shared->timer->callOnTimeout([weak] {
+            if (auto alive = weak.lock()) {
+                finish(alive, std::nullopt);
+            }
+        });
+        shared->timer->start(shared->limit);
+        shared->start([shared](T value) { finish(shared, std::move(value)); });
+    }
+    // Nothing: no answer within the limit.
+    std::optional<T> await_resume() { return std::move(m_shared->value); }
+
+private:
+    struct Shared {
+        Starter start;
+        std::chrono::milliseconds limit{};
+        std::coroutine_handle<> handle;
+        std::unique_ptr<QTimer> timer;
+        bool finished = false;
+        std::optional<T> value;
+    };
+
+    static void finish(const std::shared_ptr<Shared>& shared, std::optional<T> value)
+    {
+        if (shared->finished) {
+            return;
+        }
+        shared->finished = true;
+        shared->timer->stop();
+        shared->value = std::move(value);
+        // Resumed from the event loop, never from inside the storage's own callback.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [shared] { shared->handle.resume(); }, Qt::QueuedConnection);
+    }
+
+    std::shared_ptr<Shared> m_shared;
+};
+
+} // namespace
+
+TokenStore::TokenStore(std::shared_ptr<engine::SecureStorage> storage, std::chrono::milliseconds answerLimit)
+    : m_state(std::make_shared<State>())
+{
+    m_state->storage = std::move(storage);
+    m_state->answerLimit = answerLimit;
+    m_state->available = m_state->storage != nullptr;
+}
+
+TokenStore::~TokenStore() = default;
+
+bool TokenStore::isAvailable() const
+{
+    return m_state->available;
+}
+
+QCoro::Task<std::optional<QString>> TokenStore::read(QString key)
+{
+    auto state = m_state;
+    if (!state->available) {
+        co_return std::nullopt;
+    }
+    auto storage = state->storage;
+    const std::string name = key.toStdString();
+    StorageCall<std::optional<std::string>> call(
+        [storage, name](auto done) { storage->read(name, std::move(done)); }, state->answerLimit);
+    std::optional<std::optional<std::string>> answer = co_await call;
+    if (!answer) {
+        state->markUnavailable();
+        co_return std::nullopt;
+    }
+    if (!*answer) {
+        co_return std::nullopt;
+    }
+    co_return QString::fromStdString(**answer);
+}
+
+QCoro::Task<> TokenStore::write(QString key, QString value)
+{
+    auto state = m_state;
+    if (!state->available) {
+        co_return;
+    }
+    auto storage = state->storage;
+    const std::string name = key.toStdString();
+    const std::string text = value.toStdString();
+    StorageCall<bool> call([storage, name, text](auto done) { storage->write(name, text, std::move(done)); },
+                           state->answerLimit);
+    std::optional<bool> ok = co_await call;
+    if (!ok || !*ok) {
+        state->markUnavailable();
+        // Whatever reached the store this run must not outlive it half-written.
+        for (const char* stale : {kAccessTokenKey, kRefreshTokenKey}) {
+            storage->remove(stale, [](bool) {});
+        }
+    }
+}
+
+QCoro::Task<> TokenStore::remove(QString key)
+{
+    auto state = m_state;
+    if (!state->available) {
+        co_return;
+    }
+    auto storage = state->storage;
+    const std::string name = key.toStdString();
+    StorageCall<bool> call([storage, name](auto done) { storage->remove(name, std::move(done)); },
+                           state->answerLimit);
+    std::optional<bool> ok = co_await call;
+    if (!ok) {
+        state->markUnavailable();
+    }
+}
+
+} // namespace app::services

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/api/plugins/secure_storage.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace app::services {
+
+// The two tokens' place in the secure store, awaited as coroutines. When the store does not answer (no keyring,
+// a failed write, no answer within the time limit) it counts as unavailable for the rest of the run: the tokens
+// then live only in ApiClient's fields, never in a plain-text file. Values never reach the log. UI thread only.
+class TokenStore {
+public:
+    static constexpr char kAccessTokenKey[] = "access_token";
+    static constexpr char kRefreshTokenKey[] = "refresh_token";
+
+    // A null storage is unavailable from the start.
+    explicit TokenStore(std::shared_ptr<engine::SecureStorage> storage,
+                        std::chrono::milliseconds answerLimit = std::chrono::seconds(5));
+    ~TokenStore();
+    TokenStore(const TokenStore&) = delete;
+    TokenStore& operator=(const TokenStore&) = delete;
+
+    QCoro::Task<std::optional<QString>> read(QString key);
+    QCoro::Task<> write(QString key, QString value);
+    QCoro::Task<> remove(QString key);
+
+    [[nodiscard]] bool isAvailable() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace app::services

@@ -126,7 +126,7 @@ TEST(MessageRouter, MalformedCallsAndRepliesBecomeErrors)
     });
 
     std::vector<engine::Bytes> rawReplies;
-    channels.router.moduleEnd().send(kChannel, {7, 9, 'x'}, [&](engine::Bytes reply) { rawReplies.push_back(reply); });
+    channels.router.hostEnd().send(kChannel, {7, 9, 'x'}, [&](engine::Bytes reply) { rawReplies.push_back(reply); });
     std::vector<MethodReply> replies;
     MethodChannel raw(channels.router.moduleEnd(), "raw");
     raw.invoke("m", Value(), [&](MethodReply reply) { replies.push_back(reply); });

@@ -198,7 +198,9 @@ void installMiddleware(httplib::Server& server, ServerContext& ctx)
             if (cache.empty())
                 res.set_header("Cache-Control", "private, no-cache");
             res.set_header("Vary", "Authorization, Accept-Language");
-            const std::string etag = "\"" + sha256Hex(res.body).substr(0, 32) + "\"";
+            std::string etag(1, '"');
+            etag.append(sha256Hex(res.body), 0, 32);
+            etag.push_back('"');
             res.set_header("ETag", etag);
             if (etagMatches(req.get_header_value("If-None-Match"), etag)) {
                 res.status = 304;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QSystemTrayIcon>
+
+#include <map>
+#include <memory>
+
+#include "host/platform/tray.h"
+
+namespace host::platform::linux_desktop {
+
+class QtHostWindows;
+
+// The notification area through QSystemTrayIcon: a double click, a right click (the context request) and a
+// single left click reach the icon's window as its callback message; popup menus are QMenus run at a point.
+// When the desktop has no notification area yet, Qt shows the icon as soon as one appears.
+class QtTray final : public TrayServices {
+public:
+    explicit QtTray(QtHostWindows& windows) : m_windows(windows) {}
+    ~QtTray() override;
+
+    bool addIcon(const TrayIconData& icon) override;
+    bool deleteIcon(WindowId window, std::uint32_t id) override;
+    Point cursorPos() override;
+    std::uint32_t trackPopupMenu(const PopupMenu& menu, std::uint32_t flags, Point at, WindowId owner) override;
+
+    static constexpr const char* kIconObjectName = "dusklaneTrayIcon";
+    static constexpr const char* kMenuObjectName = "dusklaneTrayMenu";
+
+private:
+    QtHostWindows& m_windows;
+    // Owned here; parented to the application object so that it can be found by name.
+    std::map<std::pair<WindowId, std::uint32_t>, QSystemTrayIcon*> m_icons;
+};
+
+} // namespace host::platform::linux_desktop

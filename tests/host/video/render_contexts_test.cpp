@@ -152,6 +152,7 @@ TEST_F(RenderContextsTest, ReconcileKeepsReplacesOrIgnores)
 
 TEST_F(RenderContextsTest, ReconcileImagesAndStops)
 {
+    SKIP_PICTURES_UNDER_TSAN();
     auto image = entry(0, "image", kImage, "Fit");
     engine.ReconcileRenderWindows({image});
     auto first = contexts();
@@ -259,6 +260,7 @@ protected:
 
 TEST_F(FallbackZOrderTest, RenderWindowsSitDirectlyBelowTheIcons)
 {
+    SKIP_PICTURES_UNDER_TSAN();
     ASSERT_EQ(engine.StartVideoOnAllMonitors(kVideo, "Fill"), "");
     EXPECT_TRUE(host.video.progmanFallbackActive);
     const auto progman = sim.windows().progman();

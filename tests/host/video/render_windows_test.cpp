@@ -89,6 +89,7 @@ TEST_F(RenderWindowTest, WindowClassPerType)
 
 TEST_F(RenderWindowTest, ImageContextShowsItsBitmapAndCleansUp)
 {
+    SKIP_PICTURES_UNDER_TSAN();
     ASSERT_EQ(engine.StartRenderWindowForMonitor(0, kImage, "Fit", "image"), "");
     auto list = contexts();
     ASSERT_EQ(list.size(), 1u);
@@ -108,6 +109,7 @@ TEST_F(RenderWindowTest, ImageContextShowsItsBitmapAndCleansUp)
 
 TEST_F(RenderWindowTest, UnloadableBitmapFailsTheImageStart)
 {
+    SKIP_PICTURES_UNDER_TSAN();
     sim.windows().failBitmapLoads(true);
     EXPECT_EQ(engine.StartRenderWindowForMonitor(0, kImage, "Fit", "image"), "Fail start thread");
     EXPECT_FALSE(engine.HasRenderWindows());

@@ -14,6 +14,14 @@
 #include "host/video/video_wallpaper_engine.h"
 #include "host/wide_text.h"
 
+// Rendering pictures runs Qt's uninstrumented pool threads; under ThreadSanitizer every suppressed report on
+// a 1920 x 1080 bitmap costs seconds. Those tests are single-threaded on our side and run in the other build.
+#if defined(__SANITIZE_THREAD__)
+#define SKIP_PICTURES_UNDER_TSAN() GTEST_SKIP() << "renders pictures; covered by the AddressSanitizer build"
+#else
+#define SKIP_PICTURES_UNDER_TSAN() (void)0
+#endif
+
 namespace host::testing {
 
 using namespace std::chrono_literals;

@@ -168,7 +168,7 @@ void ApiClient::ensureClient()
         m_network = std::make_unique<QNetworkAccessManager>();
         m_network->setCookieJar(new detail::NoCookieJar(m_network.get()));
         // A redirect to another origin must not take the bearer token along; such a 3xx comes back as it is.
-        m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+        m_network->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
         m_network->setAutoDeleteReplies(false);
     }
     if (!m_cache) {
@@ -186,18 +186,21 @@ QCoro::Task<> ApiClient::init()
     QPointer<ApiClient> self(this);
     ensureClient();
     TokenStore* store = m_tokenStore.get();
-    std::optional<QString> access = co_await store->read(QString::fromLatin1(TokenStore::kAccessTokenKey));
+    auto pending1 = store->read(QString::fromLatin1(TokenStore::kAccessTokenKey));
+    std::optional<QString> access = co_await std::move(pending1);
     if (!self) {
         co_return;
     }
-    std::optional<QString> refresh = co_await store->read(QString::fromLatin1(TokenStore::kRefreshTokenKey));
+    auto pending2 = store->read(QString::fromLatin1(TokenStore::kRefreshTokenKey));
+    std::optional<QString> refresh = co_await std::move(pending2);
     if (!self) {
         co_return;
     }
     m_accessToken = access;
     m_refreshToken = refresh;
     ResponseCache* cache = m_cache.get();
-    co_await cache->prepare();
+    auto pending3 = cache->prepare();
+    co_await std::move(pending3);
 }
 
 QCoro::Task<ApiResponse> ApiClient::request(QString method, QString path, std::optional<kit::JsonObject> body)
@@ -206,31 +209,36 @@ QCoro::Task<ApiResponse> ApiClient::request(QString method, QString path, std::o
     call.method = method.toUpper();
     call.path = std::move(path);
     call.json = std::move(body);
-    ApiResponse response = co_await perform(std::move(call), false);
+    auto pending4 = perform(std::move(call), false);
+    ApiResponse response = co_await std::move(pending4);
     co_return response;
 }
 
 QCoro::Task<ApiResponse> ApiClient::get(QString path)
 {
-    ApiResponse response = co_await request(QStringLiteral("GET"), std::move(path));
+    auto pending5 = request(QStringLiteral("GET"), std::move(path));
+    ApiResponse response = co_await std::move(pending5);
     co_return response;
 }
 
 QCoro::Task<ApiResponse> ApiClient::post(QString path, std::optional<kit::JsonObject> body)
 {
-    ApiResponse response = co_await request(QStringLiteral("POST"), std::move(path), std::move(body));
+    auto pending6 = request(QStringLiteral("POST"), std::move(path), std::move(body));
+    ApiResponse response = co_await std::move(pending6);
     co_return response;
 }
 
 QCoro::Task<ApiResponse> ApiClient::del(QString path)
 {
-    ApiResponse response = co_await request(QStringLiteral("DELETE"), std::move(path));
+    auto pending7 = request(QStringLiteral("DELETE"), std::move(path));
+    ApiResponse response = co_await std::move(pending7);
     co_return response;
 }
 
 QCoro::Task<ApiResponse> ApiClient::patchProfile(kit::JsonObject body)
 {
-    ApiResponse response = co_await request(QStringLiteral("PATCH"), QStringLiteral("/auth/profile"), std::move(body));
+    auto pending8 = request(QStringLiteral("PATCH"), QStringLiteral("/auth/profile"), std::move(body));
+    ApiResponse response = co_await std::move(pending8);
     co_return response;
 }
 
@@ -242,7 +250,8 @@ QCoro::Task<ApiResponse> ApiClient::postMultipart(FormFields fields, QString fil
     call.kind = BodyKind::Multipart;
     call.fields = std::move(fields);
     call.filePath = std::move(filePath);
-    ApiResponse response = co_await perform(std::move(call), false);
+    auto pending9 = perform(std::move(call), false);
+    ApiResponse response = co_await std::move(pending9);
     co_return response;
 }
 
@@ -284,13 +293,15 @@ QCoro::Task<ApiResponse> ApiClient::perform(Call call, bool isRetry)
     QString partition;
     std::optional<CachedResponse> stored;
     if (useCache) {
-        partition = co_await cache->partitionFor(authorization);
+        auto pending10 = cache->partitionFor(authorization);
+        partition = co_await std::move(pending10);
         if (!self) {
             throw goneFailure();
         }
     }
     if (useCache && isGet) {
-        stored = co_await cache->lookup(partition, urlKey);
+        auto pending11 = cache->lookup(partition, urlKey);
+        stored = co_await std::move(pending11);
         if (!self) {
             throw goneFailure();
         }
@@ -323,7 +334,8 @@ QCoro::Task<ApiResponse> ApiClient::perform(Call call, bool isRetry)
         send.body = kit::toCompactJson(*call.json);
     }
     send.request = request;
-    detail::HttpOutcome outcome = co_await detail::exchange(*m_network, std::move(send));
+    auto pending12 = detail::exchange(*m_network, std::move(send));
+    detail::HttpOutcome outcome = co_await std::move(pending12);
     if (!self) {
         throw goneFailure();
     }
@@ -339,7 +351,8 @@ QCoro::Task<ApiResponse> ApiClient::perform(Call call, bool isRetry)
         if (outcome.status == 304) {
             CachedResponse renewed = ResponseCache::freshened(*stored, outcome.headers, outcome.timing,
                                                               kit::clock().now().toMSecsSinceEpoch());
-            co_await cache->store(partition, renewed);
+            auto pending13 = cache->store(partition, renewed);
+            co_await std::move(pending13);
             co_return fromStored(renewed);
         }
         if (outcome.status >= 400 && outcome.status != 401 && outcome.status != 403) {
@@ -355,13 +368,15 @@ QCoro::Task<ApiResponse> ApiClient::perform(Call call, bool isRetry)
         entry.varyRequestHeaders = ResponseCache::varyValues(outcome.headers, sentHeaders);
         entry.storedAtMs = kit::clock().now().toMSecsSinceEpoch();
         entry.timing = outcome.timing;
-        co_await cache->store(partition, entry);
+        auto pending14 = cache->store(partition, entry);
+        co_await std::move(pending14);
         if (!self) {
             throw goneFailure();
         }
     } else if (useCache && !isGet && outcome.status >= 200 && outcome.status < 400) {
         // A successful change of a resource makes its stored GET answer stale.
-        co_await cache->remove(partition, urlKey);
+        auto pending15 = cache->remove(partition, urlKey);
+        co_await std::move(pending15);
         if (!self) {
             throw goneFailure();
         }
@@ -369,12 +384,14 @@ QCoro::Task<ApiResponse> ApiClient::perform(Call call, bool isRetry)
 
     ApiResponse response = makeResponse(outcome.status, outcome.headers, outcome.body, false);
     if (outcome.status == 401 && !isRetry && m_refreshToken) {
-        const bool renewed = co_await renewAfter401(tokenUsed);
+        auto pending16 = renewAfter401(tokenUsed);
+        const bool renewed = co_await std::move(pending16);
         if (!self) {
             throw goneFailure();
         }
         if (renewed) {
-            ApiResponse repeated = co_await perform(std::move(call), true);
+            auto pending17 = perform(std::move(call), true);
+            ApiResponse repeated = co_await std::move(pending17);
             co_return repeated;
         }
     }
@@ -385,7 +402,8 @@ QCoro::Task<bool> ApiClient::renewAfter401(QString tokenUsed)
 {
     if (m_renewal) {
         auto running = m_renewal;
-        const bool renewed = co_await running->wait();
+        auto pending18 = running->wait();
+        const bool renewed = co_await std::move(pending18);
         co_return renewed;
     }
     // Sent with a token that a finished renewal (or a new sign-in) has replaced: repeat with the current one.
@@ -397,12 +415,14 @@ QCoro::Task<bool> ApiClient::renewAfter401(QString tokenUsed)
     QPointer<ApiClient> self(this);
     bool renewed = false;
     try {
-        renewed = co_await refreshAccessToken();
+        auto pending19 = refreshAccessToken();
+        renewed = co_await std::move(pending19);
     } catch (const std::exception&) {
         renewed = false;
     }
     if (self && !renewed) {
-        co_await clearTokens();
+        auto pending20 = clearTokens();
+        co_await std::move(pending20);
     }
     if (self) {
         m_renewal.reset();
@@ -428,13 +448,16 @@ QCoro::Task<bool> ApiClient::refreshAccessToken()
     }
     QNetworkRequest request(QUrl(base + QStringLiteral("/auth/refresh"), QUrl::TolerantMode));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    // No language of the user here; Qt would otherwise add the system's, so "any language" is said instead.
+    request.setRawHeader("Accept-Language", "*");
     request.setTransferTimeout(static_cast<int>(m_timeouts.receive.count()));
     detail::HttpSend send;
     send.method = "POST";
     send.request = request;
     send.body = kit::toCompactJson(kit::JsonObject{{QStringLiteral("refresh_token"), *m_refreshToken}});
     const QString oldAuthorization = authorizationValue();
-    detail::HttpOutcome outcome = co_await detail::exchange(*m_network, std::move(send));
+    auto pending21 = detail::exchange(*m_network, std::move(send));
+    detail::HttpOutcome outcome = co_await std::move(pending21);
     if (!self) {
         co_return false;
     }
@@ -455,12 +478,14 @@ QCoro::Task<bool> ApiClient::refreshAccessToken()
     if (!access.isString() || !refresh.isString() || access.toString().isEmpty() || refresh.toString().isEmpty()) {
         co_return false;
     }
-    co_await saveTokens(access.toString(), refresh.toString());
+    auto pending22 = saveTokens(access.toString(), refresh.toString());
+    co_await std::move(pending22);
     if (!self) {
         co_return true;
     }
     ResponseCache* cache = m_cache.get();
-    co_await cache->inheritPartition(oldAuthorization, authorizationValue());
+    auto pending23 = cache->inheritPartition(oldAuthorization, authorizationValue());
+    co_await std::move(pending23);
     co_return true;
 }
 
@@ -471,11 +496,13 @@ QCoro::Task<> ApiClient::saveTokens(QString accessToken, QString refreshToken)
     m_accessToken = accessToken;
     m_refreshToken = refreshToken;
     TokenStore* store = m_tokenStore.get();
-    co_await store->write(QString::fromLatin1(TokenStore::kAccessTokenKey), accessToken);
+    auto pending24 = store->write(QString::fromLatin1(TokenStore::kAccessTokenKey), accessToken);
+    co_await std::move(pending24);
     if (!self) {
         co_return;
     }
-    co_await store->write(QString::fromLatin1(TokenStore::kRefreshTokenKey), refreshToken);
+    auto pending25 = store->write(QString::fromLatin1(TokenStore::kRefreshTokenKey), refreshToken);
+    co_await std::move(pending25);
 }
 
 QCoro::Task<> ApiClient::clearTokens()
@@ -485,11 +512,13 @@ QCoro::Task<> ApiClient::clearTokens()
     m_accessToken.reset();
     m_refreshToken.reset();
     TokenStore* store = m_tokenStore.get();
-    co_await store->remove(QString::fromLatin1(TokenStore::kAccessTokenKey));
+    auto pending26 = store->remove(QString::fromLatin1(TokenStore::kAccessTokenKey));
+    co_await std::move(pending26);
     if (!self) {
         co_return;
     }
-    co_await store->remove(QString::fromLatin1(TokenStore::kRefreshTokenKey));
+    auto pending27 = store->remove(QString::fromLatin1(TokenStore::kRefreshTokenKey));
+    co_await std::move(pending27);
 }
 
 } // namespace app::services

@@ -139,7 +139,8 @@ QCoro::Task<WallpaperDownloadInfo> DownloadService::getWallpaperUrlWithType(QStr
         // The id is one path segment, whatever it holds.
         const QString path = QStringLiteral("/wallpapers/") + QString::fromLatin1(QUrl::toPercentEncoding(wallpaperId))
             + QStringLiteral("/download");
-        ApiResponse response = co_await ApiClient::instance().get(path);
+        auto pending1 = ApiClient::instance().get(path);
+        ApiResponse response = co_await std::move(pending1);
         if (response.statusCode != 200) {
             throw raised(QStringLiteral("Falha ao obter URL do wallpaper. StatusCode: ")
                          + (response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("null")));
@@ -167,10 +168,12 @@ QCoro::Task<WallpaperDownloadInfo> DownloadService::getWallpaperUrlWithType(QStr
 QCoro::Task<QString> DownloadService::downloadWallpaper(QString wallpaperId, QString targetFolder)
 {
     QPointer<DownloadService> self(this);
-    WallpaperDownloadInfo info = co_await getWallpaperUrlWithType(wallpaperId);
+    auto pending2 = getWallpaperUrlWithType(wallpaperId);
+    WallpaperDownloadInfo info = co_await std::move(pending2);
     const QString extension = extensionFor(info);
     const QString target = targetPath(targetFolder, wallpaperId, extension);
-    const bool present = co_await kit::fileExists(target);
+    auto pending3 = kit::fileExists(target);
+    const bool present = co_await std::move(pending3);
     if (present) {
         co_return target;
     }
@@ -195,6 +198,8 @@ QCoro::Task<QString> DownloadService::downloadWallpaper(QString wallpaperId, QSt
     static_cast<void>(QtConcurrent::run(disk, [part] { openPart(*part); }));
 
     QNetworkRequest request(url);
+    // Qt would add the system's language; the media server gets none of the user's.
+    request.setRawHeader("Accept-Language", "*");
     request.setTransferTimeout(static_cast<int>(m_receiveTimeout.count()));
     QNetworkReply* reply = m_network->get(request);
     QPointer<QNetworkReply> guard(reply);

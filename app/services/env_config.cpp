@@ -49,7 +49,8 @@ QCoro::Task<bool> EnvConfig::load(QString path)
     QByteArray bytes;
     // Only the process-wide map is touched after the wait (a test may have replaced it meanwhile).
     try {
-        bytes = co_await kit::readWholeFile(path);
+        auto pending1 = kit::readWholeFile(path);
+        bytes = co_await std::move(pending1);
     } catch (const std::exception&) {
         // A missing or unreadable asset is not an error: the map simply has no keys.
         co_return false;

@@ -208,13 +208,15 @@ QCoro::Task<bool> ResponseCache::prepare()
     auto state = m_state;
     const QString folder = state->folder;
     const qint64 nowMs = kit::clock().now().toMSecsSinceEpoch();
-    QString error = co_await kit::runInThreadPool([folder, nowMs]() {
+    auto job = [folder, nowMs]() {
         QString reason;
         if (preparePrivateFolder(folder, &reason)) {
             sweepOldFiles(folder, nowMs);
         }
         return reason;
-    });
+    };
+    auto preparing = kit::runInThreadPool(std::move(job));
+    QString error = co_await std::move(preparing);
     state->enabled = error.isEmpty();
     if (!state->enabled) {
         kit::logLine(QStringLiteral("[ApiClient] Response cache disabled: ") + error);
@@ -233,10 +235,12 @@ QCoro::Task<QString> ResponseCache::partitionFor(QString authorization)
         co_return fallback;
     }
     const QString path = aliasPath(state->folder, authorization);
-    QByteArray alias = co_await kit::runInThreadPool([path]() {
+    auto job = [path]() {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.read(128).trimmed() : QByteArray();
-    });
+    };
+    auto reading = kit::runInThreadPool(std::move(job));
+    QByteArray alias = co_await std::move(reading);
     co_return isDigest(alias) ? QString::fromLatin1(alias) : fallback;
 }
 
@@ -247,16 +251,19 @@ QCoro::Task<> ResponseCache::inheritPartition(QString oldAuthorization, QString 
         || oldAuthorization == newAuthorization) {
         co_return;
     }
-    const QString partition = co_await partitionFor(oldAuthorization);
+    auto pending1 = partitionFor(oldAuthorization);
+    const QString partition = co_await std::move(pending1);
     const QString newAlias = aliasPath(state->folder, newAuthorization);
     const QString oldAlias = aliasPath(state->folder, oldAuthorization);
-    co_await kit::runInThreadPool([partition, newAlias, oldAlias]() {
+    auto job = [partition, newAlias, oldAlias]() {
         // The old token is never sent again, so its alias can go.
         if (writePrivateFile(newAlias, partition.toLatin1())) {
             QFile::remove(oldAlias);
         }
         return true;
-    });
+    };
+    auto writing = kit::runInThreadPool(std::move(job));
+    co_await std::move(writing);
 }
 
 QCoro::Task<std::optional<CachedResponse>> ResponseCache::lookup(QString partition, QString url)
@@ -268,7 +275,7 @@ QCoro::Task<std::optional<CachedResponse>> ResponseCache::lookup(QString partiti
     const QString path = entryPath(state->folder, partition, url);
     const qint64 nowMs = kit::clock().now().toMSecsSinceEpoch();
     const qint64 longestLifeMs = std::chrono::milliseconds(kLongestLife).count();
-    std::optional<CachedResponse> entry = co_await kit::runInThreadPool([path, url, nowMs, longestLifeMs]() {
+    auto job = [path, url, nowMs, longestLifeMs]() {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             return std::optional<CachedResponse>();
@@ -280,7 +287,9 @@ QCoro::Task<std::optional<CachedResponse>> ResponseCache::lookup(QString partiti
             return std::optional<CachedResponse>();
         }
         return decoded;
-    });
+    };
+    auto reading = kit::runInThreadPool(std::move(job));
+    std::optional<CachedResponse> entry = co_await std::move(reading);
     co_return entry;
 }
 
@@ -292,7 +301,9 @@ QCoro::Task<> ResponseCache::store(QString partition, CachedResponse entry)
     }
     const QString path = entryPath(state->folder, partition, entry.url);
     const QByteArray bytes = encodeEntry(entry);
-    co_await kit::runInThreadPool([path, bytes]() { return writePrivateFile(path, bytes); });
+    auto job = [path, bytes]() { return writePrivateFile(path, bytes); };
+    auto writing = kit::runInThreadPool(std::move(job));
+    co_await std::move(writing);
 }
 
 QCoro::Task<> ResponseCache::remove(QString partition, QString url)
@@ -302,7 +313,9 @@ QCoro::Task<> ResponseCache::remove(QString partition, QString url)
         co_return;
     }
     const QString path = entryPath(state->folder, partition, url);
-    co_await kit::runInThreadPool([path]() { return QFile::remove(path); });
+    auto job = [path]() { return QFile::remove(path); };
+    auto removing = kit::runInThreadPool(std::move(job));
+    co_await std::move(removing);
 }
 
 bool ResponseCache::isFresh(const CachedResponse& entry, const detail::HeaderList& requestHeaders, qint64 nowMs)

@@ -60,6 +60,19 @@ QCoro::Task<HttpOutcome> exchange(QNetworkAccessManager& network, HttpSend send)
     }
     QPointer<QNetworkReply> guard(reply);
 
+    auto refusedRedirect = std::make_shared<bool>(false);
+    const QUrl origin = send.request.url();
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, origin, refusedRedirect](const QUrl& next) {
+        const QUrl target = origin.resolved(next);
+        if (target.scheme() == origin.scheme() && target.host() == origin.host()
+            && target.port(-1) == origin.port(-1)) {
+            emit reply->redirectAllowed();
+        } else {
+            *refusedRedirect = true;
+            reply->abort();
+        }
+    });
+
     auto connectTimedOut = std::make_shared<bool>(false);
     if (send.connectTimeout.count() > 0) {
         auto* watchdog = new QTimer(reply);
@@ -83,13 +96,22 @@ QCoro::Task<HttpOutcome> exchange(QNetworkAccessManager& network, HttpSend send)
     outcome.timing.responseTimeMs = kit::clock().now().toMSecsSinceEpoch();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
-    if (status.isValid() && (error == QNetworkReply::NoError || isHttpStatusError(error))) {
+    // A redirect that was not followed (another origin, or a scheme Qt cannot speak) is still an answer.
+    const bool unfollowedRedirect = status.isValid() && status.toInt() >= 300 && status.toInt() <= 399
+        && (*refusedRedirect || error == QNetworkReply::ProtocolUnknownError
+            || error == QNetworkReply::InsecureRedirectError);
+    if (status.isValid() && (error == QNetworkReply::NoError || isHttpStatusError(error) || unfollowedRedirect)) {
         outcome.answered = true;
         outcome.status = status.toInt();
         outcome.headers = reply->rawHeaderPairs();
-        outcome.body = reply->readAll();
+        if (reply->isOpen()) {
+            outcome.body = reply->readAll();
+        }
     } else if (*connectTimedOut) {
         outcome.error = QStringLiteral("Timed out while connecting");
+    } else if (error == QNetworkReply::OperationCanceledError) {
+        // Nothing here cancels a request except the transfer time-out.
+        outcome.error = networkErrorText(QNetworkReply::TimeoutError);
     } else if (error == QNetworkReply::NoError) {
         outcome.error = QStringLiteral("The server sent no HTTP answer");
     } else {

@@ -24,6 +24,8 @@ struct HttpSend {
     QHttpMultiPart* multipart = nullptr;
     // A limit for reaching the server that is shorter than the request's transfer time-out; 0: none of its own.
     std::chrono::milliseconds connectTimeout{0};
+    // Redirects within the same origin are followed; any other one comes back as the 3xx answer it is, so a
+    // token never travels to another server.
 };
 
 struct HttpOutcome {

@@ -1,0 +1,527 @@
+#include "rest_test_support.h"
+
+#include "kit/failure.h"
+#include "kit/json.h"
+#include "kit/log.h"
+#include "services/response_cache.h"
+#include "services/settings_controller.h"
+#include "services/token_store.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <sys/stat.h>
+
+#include <thread>
+
+using app::services::ApiResponse;
+
+namespace app::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ApiClientTest : public RestTest {
+protected:
+    // A fresh client (and fresh singletons) whose .env names `baseUrl`.
+    void restartClient(const QString& baseUrl)
+    {
+        kit::resetSingletonsForTests();
+        kit::StandardFolders::instance().setApplicationSupport(appSupport());
+        kit::StandardFolders::instance().setTemporary(m_dir.filePath("tmp"));
+        kit::setClock(m_clock);
+        services::EnvConfig::instance().setValues({{"API_BASE_URL", baseUrl}});
+        api().setSecureStorage(m_storage);
+        runTask(api().init());
+    }
+
+    // `start` runs under the log capture: a task runs up to its first wait as soon as it is made.
+    void expectRaises(const std::function<QCoro::Task<ApiResponse>()>& start, const QString& logFragment)
+    {
+        kit::LogCapture log;
+        EXPECT_THROW(runTask(start()), kit::Failure);
+        EXPECT_TRUE(log.contains(logFragment)) << log.lines().join("\n").toStdString();
+    }
+
+    QStringList cacheFiles()
+    {
+        return QDir(api().responseCache()->folder()).entryList(QDir::Files | QDir::Hidden);
+    }
+};
+
+TEST_F(ApiClientTest, PathGetsALeadingSlashAndTheTrimmedBaseUrl)
+{
+    restartClient("  " + serverUrl() + "/  ");
+    EXPECT_EQ(api().baseUrl(), serverUrl());
+    const ApiResponse response = get("wallpapers?limit=2");
+    EXPECT_EQ(response.statusCode, 200);
+    EXPECT_TRUE(response.isJson);
+    const auto seen = serverRequests("/wallpapers");
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0].query, "limit=2");
+}
+
+TEST_F(ApiClientTest, RefusedBaseUrlRaisesWithoutSending)
+{
+    restartClient("http://api.example.com");
+    expectRaises([&] { return api().get("/wallpapers"); }, "[ApiClient] Error on request: ");
+    expectRaises([&] { return api().postMultipart({}, m_dir.filePath("x.jpg")); }, "[ApiClient] Error on multipart request: ");
+}
+
+TEST_F(ApiClientTest, HeadersCarryTheTokenOnlyWhenSignedInAndTheLanguage)
+{
+    get("/media-types");
+    const auto anonymous = serverRequests("/media-types");
+    ASSERT_EQ(anonymous.size(), 1);
+    EXPECT_FALSE(anonymous[0].headers.contains("authorization"));
+    EXPECT_EQ(anonymous[0].headers.value("accept-language").toString(), "en");
+
+    services::SettingsController::instance().setLanguage("pt");
+    signIn(kUserEmail);
+    get("/auth/me");
+    expireAccessTokens();
+    get("/me/favorites");
+    for (const auto& request : serverRequests()) {
+        SCOPED_TRACE((request.method + " " + request.path).toStdString());
+        if (request.path == "/auth/refresh") {
+            EXPECT_FALSE(request.headers.contains("authorization"));
+            EXPECT_EQ(request.headers.value("accept-language").toString(), "*");
+        } else {
+            EXPECT_TRUE(request.headers.contains("authorization"));
+            EXPECT_EQ(request.headers.value("accept-language").toString(), "pt");
+        }
+    }
+    EXPECT_EQ(serverRequests("/auth/refresh").size(), 1);
+}
+
+TEST_F(ApiClientTest, ErrorStatusesAreResponsesAndAFailedGetFallsBackToItsStoredAnswer)
+{
+    // Nothing stored yet: the 500 itself comes back.
+    addFault({{"method", "GET"}, {"path", "/wallpapers"}, {"status", 500}, {"times", 1}});
+    ApiResponse first = get("/wallpapers");
+    EXPECT_EQ(first.statusCode, 500);
+    EXPECT_FALSE(first.fromCache);
+
+    const ApiResponse stored = get("/wallpapers");
+    ASSERT_EQ(stored.statusCode, 200);
+    struct Case {
+        QJsonObject fault;
+        int status;
+        bool fromCache;
+    };
+    const Case cases[] = {
+        {{{"status", 500}}, 200, true},
+        {{{"status", 404}}, 200, true},
+        {{{"status", 503}, {"body", "<html>down</html>"}, {"content_type", "text/html"}}, 200, true},
+        {{{"drop", true}}, 200, true},
+        {{{"status", 403}}, 403, false},
+        {{{"status", 401}}, 401, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QJsonDocument(c.fault).toJson(QJsonDocument::Compact).toStdString());
+        QJsonObject rule = c.fault;
+        rule.insert("method", "GET");
+        rule.insert("path", "/wallpapers");
+        rule.insert("times", 1);
+        addFault(rule);
+        const ApiResponse response = get("/wallpapers");
+        EXPECT_EQ(response.statusCode, c.status);
+        EXPECT_EQ(response.fromCache, c.fromCache);
+        if (c.fromCache) {
+            EXPECT_EQ(response.body, stored.body);
+        }
+    }
+
+    addFault({{"method", "POST"}, {"path", "/auth/login"}, {"status", 500}, {"times", 1}});
+    const ApiResponse post = runTask(api().post("/auth/login", kit::JsonObject{{"email", "a@b.c"}}));
+    EXPECT_EQ(post.statusCode, 500);
+    EXPECT_FALSE(post.fromCache);
+    EXPECT_TRUE(post.isJson);
+}
+
+TEST_F(ApiClientTest, NoAnswerRaisesAndIsLogged)
+{
+    addFault({{"method", "GET"}, {"path", "/media-types"}, {"drop", true}});
+    expectRaises([&] { return api().get("/media-types"); }, "[ApiClient] Error on request: ");
+    addFault({{"method", "POST"}, {"path", "/auth/login"}, {"drop", true}});
+    expectRaises([&] { return api().post("/auth/login", kit::JsonObject{}); }, "[ApiClient] Error on request: ");
+    // A cut-off body is no answer either.
+    clearFaults();
+    addFault({{"method", "GET"}, {"path", "/media-types"}, {"truncate_bytes", 5}});
+    expectRaises([&] { return api().get("/media-types"); }, "[ApiClient] Error on request: ");
+}
+
+TEST_F(ApiClientTest, BodiesThatAreNotJsonComeBackAsText)
+{
+    struct Case {
+        QString body;
+        QString contentType;
+        bool isJson;
+    };
+    const Case cases[] = {
+        {"<html><body>Gateway</body></html>", "text/html", false},
+        {"{\"data\": [1, 2", "application/json", false},
+        {"{\"data\": [1, 2.0]}", "application/problem+json", true},
+        {"plain words", "text/plain; charset=utf-8", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body.toStdString());
+        addFault({{"method", "GET"}, {"path", "/media-types"}, {"status", 200}, {"body", c.body},
+                  {"content_type", c.contentType}, {"times", 1}});
+        const ApiResponse response = get("/media-types");
+        EXPECT_EQ(response.statusCode, 200);
+        EXPECT_EQ(response.isJson, c.isJson);
+        if (!c.isJson) {
+            EXPECT_EQ(response.body, kit::JsonValue(c.body));
+        } else {
+            const auto list = services::listAnswer(response);
+            ASSERT_TRUE(list);
+            EXPECT_TRUE((*list)[0].isInteger());
+            EXPECT_TRUE((*list)[1].isReal());
+        }
+    }
+}
+
+TEST_F(ApiClientTest, AServerThatAnswersGarbageRaises)
+{
+    QTcpServer garbage;
+    ASSERT_TRUE(garbage.listen(QHostAddress::LocalHost));
+    QObject::connect(&garbage, &QTcpServer::newConnection, [&garbage] {
+        while (QTcpSocket* socket = garbage.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                socket->readAll();
+                socket->write("\x01\x02 not http at all\r\n\r\n");
+                socket->disconnectFromHost();
+            });
+        }
+    });
+    restartClient(QStringLiteral("http://127.0.0.1:%1").arg(garbage.serverPort()));
+    expectRaises([&] { return api().get("/wallpapers"); }, "[ApiClient] Error on request: ");
+}
+
+TEST_F(ApiClientTest, AFreshEntryIsServedWithoutARequestAndAStaleOneIsRevalidated)
+{
+    const QString id = firstWallpaperId();
+    const ApiResponse download = get("/wallpapers/" + id + "/download");
+    const QUrl media(objectAnswer(download).toObject().value("url").toString());
+    const QString mediaPath = media.path() + (media.hasQuery() ? "?" + media.query() : QString());
+    clearRequests();
+
+    const ApiResponse first = get(mediaPath);
+    ASSERT_EQ(first.statusCode, 200);
+    const ApiResponse second = get(mediaPath);
+    EXPECT_TRUE(second.fromCache);
+    EXPECT_EQ(second.body, first.body);
+    EXPECT_EQ(serverRequests(media.path()).size(), 1);
+
+    // Past its max-age of an hour: asked again with its ETag, and the 304 gives the stored answer.
+    m_clock->advance(2h);
+    const ApiResponse third = get(mediaPath);
+    EXPECT_EQ(third.statusCode, 200);
+    EXPECT_TRUE(third.fromCache);
+    EXPECT_EQ(third.body, first.body);
+    const auto seen = serverRequests(media.path());
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_TRUE(seen[1].headers.contains("if-none-match"));
+    EXPECT_EQ(seen[1].status, 304);
+
+    // The download answer is no-store: never kept, always asked.
+    get("/wallpapers/" + id + "/download");
+    EXPECT_EQ(serverRequests("/wallpapers/" + id + "/download").size(), 1);
+}
+
+TEST_F(ApiClientTest, AnEntryOlderThanSevenDaysIsNeverServed)
+{
+    const ApiResponse stored = get("/wallpapers");
+    addFault({{"method", "GET"}, {"path", "/wallpapers"}, {"drop", true}});
+    m_clock->advance(std::chrono::hours(6 * 24));
+    const ApiResponse sixDays = get("/wallpapers");
+    EXPECT_TRUE(sixDays.fromCache);
+    EXPECT_EQ(sixDays.body, stored.body);
+
+    m_clock->advance(std::chrono::hours(2 * 24));
+    expectRaises([&] { return api().get("/wallpapers"); }, "[ApiClient] Error on request: ");
+    EXPECT_TRUE(cacheFiles().filter(".entry").isEmpty()) << cacheFiles().join(",").toStdString();
+}
+
+TEST_F(ApiClientTest, UsersNeverSeeEachOthersStoredAnswers)
+{
+    signIn(kUserEmail);
+    const ApiResponse mine = get("/auth/me");
+    ASSERT_EQ(mine.statusCode, 200);
+    addFault({{"method", "GET"}, {"path", "/auth/me"}, {"drop", true}});
+    EXPECT_TRUE(get("/auth/me").fromCache);
+
+    signIn(kCreatorEmail);
+    expectRaises([&] { return api().get("/auth/me"); }, "[ApiClient] Error on request: ");
+    runTask(api().clearTokens());
+    expectRaises([&] { return api().get("/auth/me"); }, "[ApiClient] Error on request: ");
+}
+
+TEST_F(ApiClientTest, ARenewedTokenKeepsTheUsersStoredAnswers)
+{
+    signIn(kUserEmail);
+    const ApiResponse mine = get("/auth/me");
+    expireAccessTokens();
+    EXPECT_EQ(get("/me/favorites").statusCode, 200);
+    EXPECT_EQ(serverRequests("/auth/refresh").size(), 1);
+
+    addFault({{"method", "GET"}, {"path", "/auth/me"}, {"drop", true}});
+    const ApiResponse offline = get("/auth/me");
+    EXPECT_TRUE(offline.fromCache);
+    EXPECT_EQ(offline.body, mine.body);
+}
+
+TEST_F(ApiClientTest, CacheFilesArePrivateAndNamedByDigests)
+{
+    const TokenPair tokens = signIn(kUserEmail);
+    get("/auth/me");
+    expireAccessTokens();
+    get("/me/favorites");
+
+    const QString folder = api().responseCache()->folder();
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    const QRegularExpression digestName("^[0-9a-f]{64}\\.(entry|alias)$");
+    const QStringList files = cacheFiles();
+    EXPECT_GE(files.size(), 3);
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(digestName.match(name).hasMatch());
+        ASSERT_EQ(::stat(QFile::encodeName(folder + "/" + name).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        const QByteArray content = readFile(folder + "/" + name);
+        EXPECT_FALSE(content.contains(tokens.access.toUtf8()));
+        EXPECT_FALSE(content.contains(api().accessToken()->toUtf8()));
+        EXPECT_FALSE(content.contains(api().refreshToken()->toUtf8()));
+    }
+}
+
+TEST_F(ApiClientTest, AForeignOrLinkedCacheFolderDisablesTheCache)
+{
+    const QString target = m_dir.filePath("elsewhere");
+    QDir().mkpath(target);
+    QDir().mkpath(m_dir.filePath("tmp2"));
+    ASSERT_TRUE(QFile::link(target, m_dir.filePath("tmp2/dusklane-response-cache")));
+    kit::resetSingletonsForTests();
+    kit::StandardFolders::instance().setTemporary(m_dir.filePath("tmp2"));
+    services::EnvConfig::instance().setValues({{"API_BASE_URL", serverUrl()}});
+    api().setSecureStorage(m_storage);
+    kit::LogCapture log;
+    runTask(api().init());
+    EXPECT_FALSE(api().responseCache()->isEnabled());
+    EXPECT_TRUE(log.contains("[ApiClient] Response cache disabled: "));
+    EXPECT_EQ(get("/wallpapers").statusCode, 200);
+    EXPECT_TRUE(QDir(target).isEmpty());
+}
+
+TEST_F(ApiClientTest, TwoConcurrentUnauthorizedAnswersCauseOneRenewalAndTwoRepeats)
+{
+    signIn(kUserEmail);
+    expireAccessTokens();
+    addFault({{"method", "POST"}, {"path", "/auth/refresh"}, {"delay_ms", 300}, {"times", 1}});
+    auto me = api().get("/auth/me");
+    auto favourites = api().get("/me/favorites");
+    EXPECT_EQ(runTask(std::move(me)).statusCode, 200);
+    EXPECT_EQ(runTask(std::move(favourites)).statusCode, 200);
+    EXPECT_EQ(serverRequests("/auth/refresh").size(), 1);
+    for (const QString path : {"/auth/me", "/me/favorites"}) {
+        const auto seen = serverRequests(path);
+        ASSERT_EQ(seen.size(), 2) << path.toStdString();
+        EXPECT_EQ(seen[0].status, 401);
+        EXPECT_EQ(seen[1].status, 200);
+    }
+}
+
+TEST_F(ApiClientTest, ALateUnauthorizedAnswerAfterARenewalRepeatsWithoutRenewingAgain)
+{
+    signIn(kUserEmail);
+    expireAccessTokens();
+    addFault({{"method", "GET"}, {"path", "/me/favorites"}, {"delay_ms", 800}, {"times", 1}});
+    auto slow = api().get("/me/favorites");
+    EXPECT_EQ(runTask(api().get("/auth/me")).statusCode, 200);
+    EXPECT_EQ(runTask(std::move(slow)).statusCode, 200);
+    EXPECT_EQ(serverRequests("/auth/refresh").size(), 1);
+    EXPECT_EQ(serverRequests("/me/favorites").size(), 2);
+}
+
+TEST_F(ApiClientTest, AFailedRenewalClearsTheTokensAndEndsTheSession)
+{
+    struct Case {
+        QJsonObject refreshFault;
+        bool logged;
+    };
+    const Case cases[] = {
+        {{{"status", 200}, {"body", "{\"access_token\":\"new-access\"}"}}, false},
+        {{{"status", 401}}, false},
+        {{{"status", 200}, {"body", "{\"access_token\":\"a\",\"refresh_token\":7}"}}, false},
+        {{{"drop", true}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QJsonDocument(c.refreshFault).toJson(QJsonDocument::Compact).toStdString());
+        clearFaults();
+        signIn(kUserEmail);
+        expireAccessTokens();
+        QJsonObject rule = c.refreshFault;
+        rule.insert("method", "POST");
+        rule.insert("path", "/auth/refresh");
+        addFault(rule);
+        QSignalSpy expired(&api(), &services::ApiClient::sessionExpired);
+        kit::LogCapture log;
+        const ApiResponse response = get("/auth/me");
+        EXPECT_EQ(response.statusCode, 401);
+        EXPECT_FALSE(api().accessToken());
+        EXPECT_FALSE(api().refreshToken());
+        EXPECT_TRUE(m_storage->values.empty());
+        EXPECT_EQ(expired.count(), 1);
+        EXPECT_EQ(log.contains("[ApiClient] Refresh token failed: "), c.logged);
+        EXPECT_EQ(serverRequests("/auth/me").size(), 1);
+    }
+}
+
+TEST_F(ApiClientTest, AnUnauthorizedRepeatIsNotRenewedAgain)
+{
+    signIn(kUserEmail);
+    expireAccessTokens();
+    addFault({{"method", "GET"}, {"path", "/auth/me"}, {"status", 401}, {"times", 2}});
+    EXPECT_EQ(get("/auth/me").statusCode, 401);
+    EXPECT_EQ(serverRequests("/auth/refresh").size(), 1);
+    EXPECT_EQ(serverRequests("/auth/me").size(), 2);
+    EXPECT_TRUE(api().accessToken());
+
+    // Signed out, a 401 is simply returned.
+    runTask(api().clearTokens());
+    clearRequests();
+    EXPECT_EQ(get("/auth/me").statusCode, 401);
+    EXPECT_TRUE(serverRequests("/auth/refresh").isEmpty());
+}
+
+TEST_F(ApiClientTest, MultipartKeepsTheFieldOrderAndIsRebuiltAfterARenewal)
+{
+    QImage image(32, 18, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString file = m_dir.filePath("my \"shot\".jpg");
+    ASSERT_TRUE(image.save(file, "JPEG"));
+    signIn(kCreatorEmail);
+    expireAccessTokens();
+    const ApiResponse response = runTask(
+        api().postMultipart({{"title", "Upload test"}, {"description", "line one"}, {"tag_ids", "[]"}}, file));
+    EXPECT_EQ(response.statusCode, 201) << kit::textForm(response.body).toStdString();
+    const auto seen = serverRequests("/wallpapers");
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0].status, 401);
+    for (const auto& request : seen) {
+        EXPECT_EQ(request.method, "POST");
+        EXPECT_EQ(request.formFields, QStringList({"title", "description", "tag_ids", "file"}));
+        EXPECT_EQ(request.headers.value("accept-language").toString(), "en");
+        EXPECT_TRUE(request.headers.value("content-type").toString().startsWith("multipart/form-data"));
+    }
+    EXPECT_EQ(seen[1].status, 201);
+    expectRaises([&] { return api().postMultipart({{"title", "x"}}, m_dir.filePath("missing.jpg")); },
+                 "[ApiClient] Error on multipart request: ");
+}
+
+TEST_F(ApiClientTest, ARedirectToAnotherOriginIsReturnedNotFollowed)
+{
+    httplib::Server redirector;
+    const std::string elsewhere = serverUrl().toStdString() + "/wallpapers";
+    redirector.Get("/away", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(elsewhere); });
+    redirector.Get("/ftp", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("ftp://127.0.0.1/file");
+    });
+    redirector.Get("/here", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect("/target"); });
+    redirector.Get("/target", [&](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(req.has_header("Authorization") ? "{\"auth\":true}" : "{\"auth\":false}", "application/json");
+    });
+    const int port = redirector.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { redirector.listen_after_bind(); });
+    struct Stopper {
+        httplib::Server& server;
+        std::thread& thread;
+        ~Stopper()
+        {
+            server.stop();
+            thread.join();
+        }
+    } stopper{redirector, serving};
+    restartClient(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    signIn(kUserEmail);
+
+    EXPECT_EQ(get("/away").statusCode, 302);
+    EXPECT_EQ(get("/ftp").statusCode, 302);
+    const ApiResponse same = get("/here");
+    EXPECT_EQ(same.statusCode, 200);
+    EXPECT_EQ(same.body.toObject().value("auth"), kit::JsonValue(true));
+    EXPECT_TRUE(serverRequests("/wallpapers").isEmpty());
+}
+
+TEST_F(ApiClientTest, AnAnswerSlowerThanTheReceiveTimeOutRaises)
+{
+    api().setTimeouts({15s, 300ms, 120s});
+    addFault({{"method", "GET"}, {"path", "/media-types"}, {"delay_ms", 3000}, {"times", 1}});
+    expectRaises([&] { return api().get("/media-types"); }, "[ApiClient] Error on request: Timed out");
+}
+
+TEST_F(ApiClientTest, TokensGoToTheSecureStoreInOrderAndComeBackAtInit)
+{
+    runTask(api().saveTokens("access-1", "refresh-1"));
+    runTask(api().clearTokens());
+    runTask(api().saveTokens("access-2", "refresh-2"));
+    EXPECT_EQ(m_storage->log, (std::vector<std::string>{"write access_token", "write refresh_token",
+                                                        "remove access_token", "remove refresh_token",
+                                                        "write access_token", "write refresh_token"}));
+    restartClient(serverUrl());
+    EXPECT_EQ(api().accessToken(), "access-2");
+    EXPECT_EQ(api().refreshToken(), "refresh-2");
+    runTask(api().init());
+    EXPECT_EQ(api().accessToken(), "access-2");
+}
+
+TEST_F(ApiClientTest, WithoutAWorkingSecureStoreTheSessionLivesInMemoryForTheRun)
+{
+    m_storage->refuseWrites = true;
+    kit::LogCapture log;
+    const TokenPair tokens = signIn(kUserEmail);
+    EXPECT_EQ(api().accessToken(), tokens.access);
+    EXPECT_FALSE(api().tokenStore()->isAvailable());
+    EXPECT_TRUE(m_storage->values.empty());
+    EXPECT_TRUE(log.contains("[ApiClient] No secure store answers"));
+    EXPECT_EQ(get("/auth/me").statusCode, 200);
+    restartClient(serverUrl());
+    EXPECT_FALSE(api().accessToken());
+}
+
+TEST_F(ApiClientTest, NoTokenPasswordOrBodyReachesTheLog)
+{
+    kit::LogCapture log;
+    const TokenPair tokens = signIn(kUserEmail);
+    const QString secret = "hunter2-secret-password";
+    addFault({{"method", "POST"}, {"path", "/auth/login"}, {"drop", true}});
+    EXPECT_THROW(runTask(api().post("/auth/login", kit::JsonObject{{"email", kUserEmail}, {"password", secret}})),
+                 kit::Failure);
+    clearFaults();
+    runTask(api().post("/auth/login", kit::JsonObject{{"email", kUserEmail}, {"password", secret}}));
+    expireAccessTokens();
+    addFault({{"method", "POST"}, {"path", "/auth/refresh"}, {"drop", true}});
+    get("/auth/me");
+    addFault({{"method", "GET"}, {"path", "/media-types"}, {"truncate_bytes", 3}});
+    EXPECT_THROW(get("/media-types"), kit::Failure);
+    EXPECT_FALSE(log.lines().isEmpty());
+    for (const QString& line : log.lines()) {
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_FALSE(line.contains(tokens.access));
+        EXPECT_FALSE(line.contains(tokens.refresh));
+        EXPECT_FALSE(line.contains(secret));
+        EXPECT_FALSE(line.contains(QString::fromLatin1(kPassword)));
+        EXPECT_FALSE(line.contains("127.0.0.1"));
+    }
+}
+
+} // namespace
+} // namespace app::testing

@@ -17,8 +17,9 @@
 namespace host {
 
 // The video engine: render windows behind the desktop icons, their playback contexts, the render context
-// list and the pause policy. Its state lives in HostContext::video; this object holds nothing else, so it
-// is cheap to make where needed. Everything runs on the platform thread unless a comment says otherwise;
+// list and the pause policy. Its state lives in HostContext::video, but the playback, watcher and monitor
+// threads it starts keep a pointer to this object: keep one for the run, alive until StopAllRenderWindows
+// and StopResourceMonitor have returned. Everything runs on the platform thread unless a comment says otherwise;
 // errors are returned as texts (empty on success) and logged with "[VideoWP]".
 class VideoWallpaperEngine {
 public:

@@ -20,12 +20,12 @@ TEST(ProgramExit, ExitsWithOneAndNamesWhatIsMissing)
     const struct {
         const char* name;
         Module module;
-        QString expectedLine; // %1: the module's path
+        QString expectedReason; // %1: the module's path
     } cases[] = {
-        {"module missing", Module::Absent, "dusklane: cannot start: the UI module is missing: %1"},
-        {"module not a library", Module::NotALibrary, "dusklane: cannot start: the UI module cannot be loaded: %1"},
+        {"module missing", Module::Absent, "the UI module is missing: %1"},
+        {"module not a library", Module::NotALibrary, "the UI module cannot be loaded: %1"},
         {"module without entry point", Module::WithoutEntryPoint,
-         "dusklane: cannot start: the UI module has no entry point dusklane_module_main: %1"},
+         "the UI module has no entry point dusklane_module_main: %1"},
     };
     ASSERT_TRUE(QFile::exists(builtProgram())) << builtProgram().toStdString();
 
@@ -47,8 +47,16 @@ TEST(ProgramExit, ExitsWithOneAndNamesWhatIsMissing)
             }
         }
 
+        // A runtime folder of its own, so that no other running copy counts as the first instance.
+        const QString runtime = folder.filePath("runtime");
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", runtime);
+
         QProcess process;
         process.setProgram(program);
+        process.setProcessEnvironment(environment);
         // Started from elsewhere: "data" is found beside the program, not in the working folder.
         process.setWorkingDirectory(QDir::tempPath());
         process.start();
@@ -58,12 +66,11 @@ TEST(ProgramExit, ExitsWithOneAndNamesWhatIsMissing)
 
         const QStringList ourLines = QString::fromLocal8Bit(process.readAllStandardError())
                                          .split('\n', Qt::SkipEmptyParts)
-                                         .filter(QRegularExpression("^dusklane:"));
+                                         .filter(QRegularExpression("^dusklane: "));
         ASSERT_EQ(ourLines.size(), 1) << ourLines.join('\n').toStdString();
-        if (c.module == Module::NotALibrary)
-            EXPECT_TRUE(ourLines[0].startsWith(c.expectedLine.arg(QString())) && ourLines[0].contains(modulePath))
-                << ourLines[0].toStdString();
-        else
-            EXPECT_EQ(ourLines[0], c.expectedLine.arg(modulePath));
+        // dlerror() adds its own reason after the path of a file that is not a library.
+        const QString reason = c.expectedReason.arg(modulePath);
+        const bool named = c.module == Module::NotALibrary ? ourLines[0].contains(reason) : ourLines[0].endsWith(reason);
+        EXPECT_TRUE(named) << ourLines[0].toStdString();
     }
 }

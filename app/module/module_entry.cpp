@@ -1,4 +1,5 @@
 #include "engine/api/module_abi.h"
+#include "services/module_plugins.h"
 #include "temporary_root_view.h"
 
 #include <type_traits>
@@ -11,5 +12,7 @@ QWidget* dusklane_module_main(const DusklaneModuleContext* context)
 {
     if (!context || context->abiVersion != engine::kModuleAbiVersion || !context->messenger)
         return nullptr;
+    // The host fills the registry right after this returns; the services look their facilities up later.
+    app::services::setPluginRegistry(context->plugins);
     return new app::TemporaryRootView(*context->messenger);
 }

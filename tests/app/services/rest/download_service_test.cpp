@@ -1,0 +1,234 @@
+#include "rest_test_support.h"
+
+#include "kit/failure.h"
+#include "kit/log.h"
+#include "services/download_service.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QRegularExpression>
+
+#include <thread>
+
+using app::services::DownloadService;
+using app::services::WallpaperDownloadInfo;
+
+namespace app::testing {
+namespace {
+
+class DownloadServiceTest : public RestTest {
+protected:
+    void SetUp() override
+    {
+        RestTest::SetUp();
+        m_id = firstWallpaperId();
+        const auto answer = get("/wallpapers/" + m_id + "/download");
+        m_mediaUrl = objectAnswer(answer).toObject().value("url").toString();
+        m_folder = m_dir.filePath("downloads");
+        clearRequests();
+    }
+
+    // The download answer of every id is replaced by this body.
+    void answerDownloadWith(const QJsonObject& body, int status = 200)
+    {
+        addFault({{"method", "GET"}, {"path", "/wallpapers/*"}, {"status", status},
+                  {"body", QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact))}});
+    }
+
+    QString failureText(const std::function<QCoro::Task<QString>()>& start)
+    {
+        try {
+            runTask(start());
+        } catch (const kit::Failure& failure) {
+            return failure.message();
+        }
+        return {};
+    }
+
+    QStringList filesUnder(const QString& folder)
+    {
+        QStringList files;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            files.append(QDir(folder).relativeFilePath(it.next()));
+        }
+        return files;
+    }
+
+    DownloadService& downloads() { return DownloadService::instance(); }
+
+    QString m_id;
+    QString m_mediaUrl;
+    QString m_folder;
+};
+
+TEST(DownloadNames, ExtensionAndTargetRules)
+{
+    struct Case {
+        QString type;
+        QString url;
+        QString extension;
+    };
+    const Case cases[] = {
+        {"static", "https://cdn.example/a/CLIP.MP4", ".mp4"},
+        {"Video", "https://cdn.example/a/still.png", ".jpg"},
+        {"video", "https://cdn.example/a/still.png", ".mp4"},
+        {"static", "https://cdn.example/a/photo.webp", ".jpg"},
+        {"static", "https://cdn.example/a/x?format=.mp4", ".mp4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.type + " " + c.url).toStdString());
+        EXPECT_EQ(DownloadService::extensionFor(WallpaperDownloadInfo{c.url, c.type}), c.extension);
+    }
+    EXPECT_EQ(DownloadService::targetPath("/tmp/x", "abc", ".jpg"), "/tmp/x/abc.jpg");
+    EXPECT_EQ(DownloadService::targetPath("/tmp/x/", "abc", ".jpg"), "/tmp/x/abc.jpg");
+    EXPECT_EQ(DownloadService::targetPath("/tmp/x\\", "abc", ".jpg"), "/tmp/x\\abc.jpg");
+    for (const QString& unsafe : QStringList{"../../x", "..", ".", "a/b", "/etc/passwd", "", "a b", QString(129, QLatin1Char('a'))}) {
+        SCOPED_TRACE(unsafe.toStdString());
+        const QString name = DownloadService::fileNameFor(unsafe);
+        EXPECT_TRUE(QRegularExpression("^[0-9a-f]{64}$").match(name).hasMatch()) << name.toStdString();
+    }
+    EXPECT_EQ(DownloadService::fileNameFor("w-01_A.b"), "w-01_A.b");
+}
+
+TEST_F(DownloadServiceTest, DownloadsIntoTheFolderAndReusesAnExistingFile)
+{
+    const QByteArray expected = QByteArray::fromStdString(control("GET", QUrl(m_mediaUrl).path().toStdString())->body);
+    clearRequests();
+    kit::LogCapture log;
+    const QString path = runTask(downloads().downloadWallpaper(m_id, m_folder + "/"));
+    EXPECT_EQ(path, m_folder + "/" + m_id + ".jpg");
+    EXPECT_EQ(readFile(path), expected);
+    EXPECT_TRUE(log.contains("[DownloadService] Iniciando download (.jpg)..."));
+    EXPECT_EQ(filesUnder(m_folder), QStringList{m_id + ".jpg"});
+
+    const QString again = runTask(downloads().downloadWallpaper(m_id, m_folder));
+    EXPECT_EQ(again, path);
+    EXPECT_EQ(serverRequests("/wallpapers/" + m_id + "/download").size(), 2);
+    EXPECT_EQ(serverRequests(QUrl(m_mediaUrl).path()).size(), 1);
+    // The media request goes out bare: no token, no language of the user.
+    signIn(kUserEmail);
+    QFile::remove(path);
+    runTask(downloads().downloadWallpaper(m_id, m_folder));
+    const auto media = serverRequests(QUrl(m_mediaUrl).path());
+    ASSERT_EQ(media.size(), 1);
+    EXPECT_FALSE(media[0].headers.contains("authorization"));
+    EXPECT_EQ(media[0].headers.value("accept-language").toString(), "*");
+    EXPECT_TRUE(serverRequests("/wallpapers/" + m_id + "/download")[0].headers.contains("authorization"));
+}
+
+TEST_F(DownloadServiceTest, ATruncatedDownloadLeavesNoFileAndGivesTheExactText)
+{
+    addFault({{"method", "GET"}, {"path", QUrl(m_mediaUrl).path()}, {"truncate_bytes", 100}});
+    const QString text = failureText([&] { return downloads().downloadWallpaper(m_id, m_folder); });
+    EXPECT_TRUE(text.startsWith("Exception: Falha ao baixar wallpaper " + m_id + ": ")) << text.toStdString();
+    EXPECT_GT(text.size(), QString("Exception: Falha ao baixar wallpaper " + m_id + ": ").size());
+    EXPECT_TRUE(filesUnder(m_folder).isEmpty()) << filesUnder(m_folder).join(",").toStdString();
+
+    clearFaults();
+    addFault({{"method", "GET"}, {"path", QUrl(m_mediaUrl).path()}, {"drop", true}});
+    EXPECT_TRUE(failureText([&] { return downloads().downloadWallpaper(m_id, m_folder); })
+                    .startsWith("Exception: Falha ao baixar wallpaper " + m_id + ": "));
+    EXPECT_TRUE(filesUnder(m_folder).isEmpty());
+}
+
+TEST_F(DownloadServiceTest, UrlAnswerFailuresAreRaisedWithTheirTexts)
+{
+    struct Case {
+        QJsonObject body;
+        int status;
+        QString text;
+    };
+    const Case cases[] = {
+        {{{"url", "http://x/y.jpg"}}, 201, "Exception: Falha ao obter URL do wallpaper. StatusCode: 201"},
+        {{}, 404, "Exception: Falha ao obter URL do wallpaper. StatusCode: 404"},
+        {{{"type", "static"}}, 200, "Exception: The download answer has no text \"url\""},
+        {{{"url", 5}}, 200, "Exception: The download answer has no text \"url\""},
+        {{{"url", "http://x/y.jpg"}, {"type", 3}}, 200, "Exception: The download answer's \"type\" is not a text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        clearFaults();
+        answerDownloadWith(c.body, c.status);
+        kit::LogCapture log;
+        EXPECT_EQ(failureText([&] { return downloads().downloadWallpaper(m_id, m_folder); }), c.text);
+        EXPECT_TRUE(log.contains("[DownloadService] Erro em getWallpaperUrlWithType: " + c.text));
+    }
+    clearFaults();
+    addFault({{"method", "GET"}, {"path", "/wallpapers/*"}, {"status", 200}, {"body", "<html></html>"},
+              {"content_type", "text/html"}});
+    EXPECT_EQ(failureText([&] { return downloads().downloadWallpaper(m_id, m_folder); }),
+              "Exception: The download answer is not a JSON object");
+
+    clearFaults();
+    answerDownloadWith({{"url", m_mediaUrl}, {"type", QJsonValue::Null}});
+    const auto info = runTask(downloads().getWallpaperUrlWithType(m_id));
+    EXPECT_EQ(info.type, "static");
+    EXPECT_EQ(info.url, m_mediaUrl);
+    EXPECT_TRUE(filesUnder(m_folder).isEmpty());
+}
+
+TEST_F(DownloadServiceTest, TheMediaTypeChoosesTheExtension)
+{
+    answerDownloadWith({{"url", m_mediaUrl + "?name=CLIP.MP4"}, {"type", "static"}});
+    EXPECT_EQ(runTask(downloads().downloadWallpaper("a1", m_folder)), m_folder + "/a1.mp4");
+    clearFaults();
+    answerDownloadWith({{"url", m_mediaUrl}, {"type", "Video"}});
+    EXPECT_EQ(runTask(downloads().downloadWallpaper("a2", m_folder)), m_folder + "/a2.jpg");
+    clearFaults();
+    answerDownloadWith({{"url", m_mediaUrl}, {"type", "video"}});
+    EXPECT_EQ(runTask(downloads().downloadWallpaper("a3", m_folder)), m_folder + "/a3.mp4");
+}
+
+TEST_F(DownloadServiceTest, UnsafeIdsAndUrlsStayInsideTheFolder)
+{
+    answerDownloadWith({{"url", m_mediaUrl}, {"type", "static"}});
+    const QString unsafe = "../../escaped";
+    const QString path = runTask(downloads().downloadWallpaper(unsafe, m_folder));
+    EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(m_folder).absoluteFilePath());
+    EXPECT_EQ(filesUnder(m_dir.path()).filter("escaped"), QStringList());
+    // The id travels as one encoded path segment.
+    const auto seen = serverRequests();
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_TRUE(seen[0].path.startsWith("/wallpapers/")) << seen[0].path.toStdString();
+
+    for (const QString url : {"file:///etc/hostname", "ftp://127.0.0.1/x.jpg", "not a url"}) {
+        SCOPED_TRACE(url.toStdString());
+        clearFaults();
+        answerDownloadWith({{"url", url}, {"type", "static"}});
+        EXPECT_TRUE(failureText([&] { return downloads().downloadWallpaper("b1", m_folder); })
+                        .startsWith("Exception: Falha ao baixar wallpaper b1: "));
+    }
+    EXPECT_FALSE(QFile::exists(m_folder + "/b1.jpg"));
+}
+
+TEST_F(DownloadServiceTest, ARedirectToAnotherSchemeFailsTheDownload)
+{
+    httplib::Server redirector;
+    redirector.Get("/ftp", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("ftp://127.0.0.1/x"); });
+    const std::string media = m_mediaUrl.toStdString();
+    redirector.Get("/ok", [media](const httplib::Request&, httplib::Response& res) { res.set_redirect(media); });
+    const int port = redirector.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { redirector.listen_after_bind(); });
+    struct Stopper {
+        httplib::Server& server;
+        std::thread& thread;
+        ~Stopper()
+        {
+            server.stop();
+            thread.join();
+        }
+    } stopper{redirector, serving};
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+
+    answerDownloadWith({{"url", base + "/ftp"}, {"type", "static"}});
+    EXPECT_TRUE(failureText([&] { return downloads().downloadWallpaper("r1", m_folder); })
+                    .startsWith("Exception: Falha ao baixar wallpaper r1: "));
+    EXPECT_TRUE(filesUnder(m_folder).isEmpty());
+    clearFaults();
+    answerDownloadWith({{"url", base + "/ok"}, {"type", "static"}});
+    EXPECT_EQ(runTask(downloads().downloadWallpaper("r2", m_folder)), m_folder + "/r2.jpg");
+}
+
+} // namespace
+} // namespace app::testing

@@ -10,7 +10,7 @@
 #include "services/detail/http_exchange.h"
 #include "services/detail/no_cookie_jar.h"
 #include "services/detail/shared_outcome.h"
-#include "services/keychain_secure_storage.h"
+#include "engine/plugins/keychain_secure_storage.h"
 #include "services/module_plugins.h"
 #include "services/response_cache.h"
 #include "services/settings_controller.h"
@@ -158,7 +158,7 @@ void ApiClient::ensureClient()
             // The registry owns the host's facility and outlives the module.
             m_storage = std::shared_ptr<engine::SecureStorage>(hostStore, [](engine::SecureStorage*) {});
         } else {
-            m_storage = std::make_shared<KeychainSecureStorage>();
+            m_storage = std::make_shared<engine::KeychainSecureStorage>();
         }
     }
     if (!m_tokenStore) {

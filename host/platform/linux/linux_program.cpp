@@ -14,6 +14,7 @@
 #include "host/platform/sim/sim_desktop.h"
 #include "host/shell/host_startup.h"
 #include "host/shell/qt_engine_view.h"
+#include "engine/plugins/keychain_secure_storage.h"
 
 namespace host::platform::linux_desktop {
 namespace {
@@ -100,7 +101,11 @@ int RunLinuxHost(const LinuxProgramOptions& options)
     QtTray tray(windows);
     LinuxStartupServices startup(link, options.argv, options.programPath);
     ShellPlatform shell{&windows, &tray, &startup};
-    QtEngineViewFactory views(windows);
+    // The module keeps its tokens in the desktop's keyring through the secure-storage facility.
+    QtEngineViewFactory views(windows, [](std::string_view name, engine::PluginRegistrar& registrar) {
+        if (name == engine::SecureStorage::kRegistrationName)
+            registrar.publish(std::make_shared<engine::KeychainSecureStorage>());
+    });
     return RunHost(context, shell, views);
 }
 

@@ -1,7 +1,7 @@
 #include "rest_test_support.h"
 
 #include "kit/log.h"
-#include "services/keychain_secure_storage.h"
+#include "engine/plugins/keychain_secure_storage.h"
 #include "services/token_store.h"
 
 #include <QCoreApplication>
@@ -55,7 +55,7 @@ TEST_F(SecureStoreTest, TokensRoundTripThroughTheDesktopKeyring)
         GTEST_SKIP() << "no Secret Service on the session bus (run under scripts/lib/test-session)";
     }
     const QString service = QStringLiteral("dusklane-test-%1").arg(QCoreApplication::applicationPid());
-    auto keyring = std::make_shared<services::KeychainSecureStorage>(service);
+    auto keyring = std::make_shared<engine::KeychainSecureStorage>(service);
     services::EnvConfig::instance().setValues({{"API_BASE_URL", "http://127.0.0.1:9"}});
 
     services::ApiClient::instance().setSecureStorage(keyring);

@@ -4,11 +4,11 @@
 
 #include <QString>
 
-namespace app::services {
+namespace engine {
 
 // The secure key-value store over the desktop's Secret Service (QtKeychain), with no plain-text fallback: when
 // no keyring answers, every operation reports failure. Entries live under one service name ("dusklane").
-class KeychainSecureStorage final : public engine::SecureStorage {
+class KeychainSecureStorage final : public SecureStorage {
 public:
     explicit KeychainSecureStorage(QString service = QStringLiteral("dusklane"));
 
@@ -20,4 +20,4 @@ private:
     QString m_service;
 };
 
-} // namespace app::services
+} // namespace engine

@@ -1,8 +1,8 @@
-#include "services/keychain_secure_storage.h"
+#include "engine/plugins/keychain_secure_storage.h"
 
 #include <qt6keychain/keychain.h>
 
-namespace app::services {
+namespace engine {
 
 KeychainSecureStorage::KeychainSecureStorage(QString service) : m_service(std::move(service)) {}
 
@@ -49,4 +49,4 @@ void KeychainSecureStorage::remove(const std::string& key, std::function<void(bo
     job->start();
 }
 
-} // namespace app::services
+} // namespace engine

@@ -1,6 +1,7 @@
 #include "host/shell/wallpaper_channel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,14 @@ constexpr double kMinZoom = 0.01;
 constexpr double kMaxZoom = 100.0;
 
 double SafeZoom(double zoom) { return std::clamp(zoom, kMinZoom, kMaxZoom); }
+
+bool IsNonFiniteDouble(const engine::Value& args, std::string_view key)
+{
+    const auto* map = args.getIf<engine::ValueMap>();
+    const engine::Value* value = map ? map->find(key) : nullptr;
+    const double* number = value ? value->getIf<double>() : nullptr;
+    return number && !std::isfinite(*number);
+}
 
 void Fail(engine::MethodResult& result, const std::string& message) { result.error(kChannelErrorCode, message); }
 
@@ -208,7 +217,8 @@ void WallpaperChannelHandler::HandleWallpaperMethodCall(const engine::MethodCall
     }
     if (method == "setVideoSpeed") {
         const double speed = GetMapDouble(args, "speed", 1.0);
-        if (m_engines.HasRenderWindows())
+        // A speed that is not a number is ignored like one of 0 or less, not turned into the default.
+        if (m_engines.HasRenderWindows() && !IsNonFiniteDouble(args, "speed"))
             m_engines.SetVideoSpeedAll(speed);
         return result.success(true);
     }

@@ -51,10 +51,18 @@ TEST(HostStartup, RunsUntilSairAndTearsDownInOrder)
     EXPECT_FALSE(session.mutexes.exists(kSingleInstanceMutexName));
 }
 
+// After the loop, in this order: the render windows stop, the main window goes (with its view), then the
+// apartment ends.
 TEST(HostStartup, EndsWithRenderWindowsStoppedWhateverEndedTheLoop)
 {
     ChannelSetup s;
     auto& session = s.session;
+    std::optional<std::size_t> contextsWhenViewWent;
+    int apartmentWhenViewWent = -1;
+    session.views.onViewDestroyed = [&] {
+        contextsWhenViewWent = s.contexts().size();
+        apartmentWhenViewWent = session.startup.apartmentDepth();
+    };
     session.windows.whenIdle([&] {
         session.views.last->drawFrame();
         ModuleSide module(session.views.last->router.moduleEnd());
@@ -64,6 +72,9 @@ TEST(HostStartup, EndsWithRenderWindowsStoppedWhateverEndedTheLoop)
     });
     EXPECT_EQ(RunHost(session.context, session.shell, session.views), 0);
     EXPECT_TRUE(s.contexts().empty());
+    EXPECT_EQ(contextsWhenViewWent, std::size_t{0});
+    EXPECT_EQ(apartmentWhenViewWent, 1);
+    EXPECT_EQ(session.startup.apartmentDepth(), 0);
 }
 
 TEST(HostStartup, MainWindowCreationFailureExitsWithOne)

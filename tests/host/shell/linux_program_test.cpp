@@ -65,6 +65,11 @@ TEST(LinuxProgram, LaunchOnStartupIsTheDesktopsAutostartEntry)
     LinuxStartupServices odd(link, {"dusklane"}, QStringLiteral("/opt/x\nHidden=true"));
     EXPECT_FALSE(WriteStartupRunValue(registry, odd, true));
     EXPECT_FALSE(QFile::exists(entry));
+    // An entry that cannot be written or deleted is reported, not taken for done (its name is held by a folder).
+    ASSERT_TRUE(QDir().mkpath(entry));
+    EXPECT_FALSE(WriteStartupRunValue(registry, startup, true));
+    EXPECT_FALSE(WriteStartupRunValue(registry, startup, false));
+    QDir(entry).removeRecursively();
     // Other keys still come from the base registry.
     base.setDword(u"Software\\Test", u"Value", 7);
     EXPECT_EQ(registry.openCurrentUser(u"Software\\Test", platform::Registry::Access::Read)->getDword(u"Value"), 7u);

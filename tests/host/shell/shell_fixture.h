@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,11 @@ bool pumpUntil(F&& condition, int timeoutMs = 5000)
 class FakeEngineView final : public EngineView {
 public:
     explicit FakeEngineView(platform::sim::SimHostWindows& windows) : m_view(windows.adoptView(nullptr)) {}
+    ~FakeEngineView() override
+    {
+        if (onDestroyed)
+            onDestroyed();
+    }
 
     bool hasEngine() const override { return engine; }
     bool hasView() const override { return view; }
@@ -77,6 +83,7 @@ public:
     std::vector<std::string> plugins;
     int redraws = 0;
     int fontReloads = 0;
+    std::function<void()> onDestroyed; // runs when the main window releases its view controller
     engine::MessageRouter router;
 
 private:
@@ -93,6 +100,7 @@ public:
         auto view = std::make_unique<FakeEngineView>(m_windows);
         view->engine = withEngine;
         view->view = withView;
+        view->onDestroyed = onViewDestroyed;
         last = view.get();
         createdSize = {width, height};
         arguments = project.arguments;
@@ -100,6 +108,7 @@ public:
     }
     void resyncOutputStreams() override { ++resyncs; }
 
+    std::function<void()> onViewDestroyed;
     bool withEngine = true;
     bool withView = true;
     FakeEngineView* last = nullptr;

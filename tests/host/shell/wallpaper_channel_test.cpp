@@ -44,8 +44,15 @@ TEST(WallpaperChannel, EveryMethodAnswersItsReplyOrItsError)
          Error("Video wallpaper failed: File not found")},
         {"setVideoWallpaper", "setVideoWallpaper", ValueMap{{"path", video}}, Ok()},
         {"stopVideoWallpaper", "stopVideoWallpaper", Value(), Ok()},
+        {"getMonitors", "getMonitors", ValueMap{{"ignored", 1}},
+         Ok(ValueList{ValueMap{{"name", "\\\\.\\DISPLAY1"}, {"isPrimary", true}, {"width", 1920},
+                               {"height", 1080}, {"left", 0}, {"top", 0}},
+                      ValueMap{{"name", "\\\\.\\DISPLAY2"}, {"isPrimary", false}, {"width", 1280},
+                               {"height", 1024}, {"left", 1920}, {"top", 0}}})},
         {"getCurrentWallpaper", "getCurrentWallpaper", Value(), Ok(Value("C:\\Pictures\\old.jpg")),
          [](ChannelSetup& s) { s.session.desktop.wallpapers().setCurrent(u"C:\\Pictures\\old.jpg"); }},
+        {"getCurrentWallpaperMode", "getCurrentWallpaperMode", Value(), Ok(Value("Fit")),
+         [](ChannelSetup& s) { s.session.desktop.registry().setString(platform::sim::kDesktopKey, u"WallpaperStyle", u"6"); }},
         {"setWallpaperMode without mode", "setWallpaperMode", ValueMap{}, Error("No mode provided")},
         {"setWallpaperMode", "setWallpaperMode", ValueMap{{"mode", "Fit"}}, Ok()},
         {"setVideoWallpaperMode without mode", "setVideoWallpaperMode", ValueMap{}, Error("No video mode provided")},
@@ -119,6 +126,11 @@ TEST(WallpaperChannel, EveryMethodAnswersItsReplyOrItsError)
         {"setWallpaperZoom render fails", "setWallpaperZoom", ValueMap{{"path", image}, {"zoom", 1.5}},
          Error("Failed to apply wallpaper zoom"),
          [](ChannelSetup& s) { s.session.desktop.imaging().setSaveFails(true); }},
+        {"getRealNativeWallpapers", "getRealNativeWallpapers", Value(), Ok(ValueMap{{0, "C:\\Pictures\\one.jpg"}, {1, ""}}),
+         [](ChannelSetup& s) {
+             const auto devices = s.session.desktop.displays().deviceOrder();
+             s.session.desktop.wallpapers().setDeviceWallpaper(devices[0].devicePath, u"C:\\Pictures\\one.jpg");
+         }},
         {"unknown method", "setEverything", ValueMap{}, engine::MethodReply::notImplemented()},
         {"wrong letter case", "SetWallpaper", ValueMap{{"path", image}}, engine::MethodReply::notImplemented()},
         {"wrong letter case getter", "getmonitors", Value(), engine::MethodReply::notImplemented()},
@@ -150,6 +162,37 @@ TEST(WallpaperChannel, LogLinesAreWrittenOnlyAfterTheChecksPass)
     for (const auto& line : debug.lines())
         channelLines += line.rfind("[Channel]", 0) == 0;
     EXPECT_EQ(channelLines, 2);
+
+    s.module.call("setVideoWallpaper", ValueMap{{"path", ""}, {"mode", "Fit"}});
+    s.module.call("setWallpaperForMonitor", ValueMap{{"path", "C:\\Pictures\\beach.png"}, {"monitorIndex", -1}});
+    s.module.call("setVideoWallpaper", ValueMap{{"path", "C:\\Videos\\clip.mp4"}, {"mode", "Fit"}});
+    s.module.call("setVideoWallpaperForMonitor", ValueMap{{"path", "C:\\Videos\\clip.mp4"}, {"monitorIndex", 0}});
+    s.module.call("setWallpaperForMonitor", ValueMap{{"path", "C:\\Pictures\\beach.png"}, {"monitorIndex", 1}});
+    EXPECT_TRUE(debug.contains("[Channel] setVideoWallpaper: C:\\Videos\\clip.mp4 mode=Fit\n"));
+    EXPECT_TRUE(debug.contains("[Channel] setVideoWallpaperForMonitor: idx=0 path=C:\\Videos\\clip.mp4\n"));
+    EXPECT_TRUE(debug.contains("[Channel] setWallpaperForMonitor: idx=1 path=C:\\Pictures\\beach.png\n"));
+    channelLines = 0;
+    for (const auto& line : debug.lines())
+        channelLines += line.rfind("[Channel]", 0) == 0;
+    EXPECT_EQ(channelLines, 5);
+}
+
+// Without a "mode" the video methods play with "Fill", on all monitors and on one.
+TEST(WallpaperChannel, VideoWithoutModePlaysWithFill)
+{
+    ChannelSetup s;
+    ASSERT_TRUE(s.module.call("setVideoWallpaperForMonitor", ValueMap{{"path", ChannelSetup::kVideo}, {"monitorIndex", 1}})
+                    .isSuccess());
+    auto contexts = s.contexts();
+    ASSERT_EQ(contexts.size(), 1u);
+    EXPECT_EQ(contexts[0]->monitorIndex, 1);
+    EXPECT_EQ(contexts[0]->mode, "Fill");
+
+    StartVideo(s);
+    contexts = s.contexts();
+    ASSERT_EQ(contexts.size(), 2u);
+    for (const auto& c : contexts)
+        EXPECT_EQ(c->mode, "Fill");
 }
 
 TEST(WallpaperChannel, SetWallpaperStopsRenderWindowsFirstButTheMonitorSetterOnlyAfterItsChecks)
@@ -266,6 +309,9 @@ TEST(WallpaperChannel, NumbersAreReadByKind)
     EXPECT_TRUE(s.module.call("setVideoSpeed", ValueMap{{"speed", 2}}).isSuccess());
     for (const auto& c : s.contexts())
         EXPECT_DOUBLE_EQ(c->playbackSpeed.load(), 2.0);
+    EXPECT_TRUE(s.module.call("setVideoSpeed", ValueMap{{"speed", std::nan("")}}).isSuccess()); // ignored
+    for (const auto& c : s.contexts())
+        EXPECT_DOUBLE_EQ(c->playbackSpeed.load(), 2.0);
     EXPECT_TRUE(s.module.call("setVideoSpeed", ValueMap{{"speed", std::int64_t{3}}}).isSuccess()); // default 1.0
     for (const auto& c : s.contexts())
         EXPECT_DOUBLE_EQ(c->playbackSpeed.load(), 1.0);
@@ -288,6 +334,12 @@ TEST(WallpaperChannel, NumbersAreReadByKind)
 TEST(WallpaperChannel, OffsetAndZoomAreRememberedBeforeThePathCheck)
 {
     ChannelSetup s;
+    // No offset and no zoom: the mode is applied and the picture itself set, nothing rendered.
+    ASSERT_TRUE(s.module.call("setWallpaperOffset", ValueMap{{"path", ChannelSetup::kImage}, {"offsetX", 0},
+                                                             {"offsetY", 0}, {"mode", "Fit"}})
+                    .isSuccess());
+    EXPECT_EQ(s.module.call("getCurrentWallpaperMode").result, Value("Fit"));
+    EXPECT_EQ(s.module.call("getCurrentWallpaper").result, Value("C:\\Pictures\\beach.png"));
     EXPECT_FALSE(s.module.call("setWallpaperOffset", ValueMap{{"offsetX", 30}, {"offsetY", -20}}).isSuccess());
     EXPECT_EQ(s.channel->handler().rememberedOffset().offsetX, 30);
     EXPECT_EQ(s.channel->handler().rememberedOffset().offsetY, -20);

@@ -44,7 +44,8 @@ std::optional<std::u16string> StaticWallpaperEngine::tempFolder()
     if (!m_context.platform.files)
         return std::nullopt;
     auto temp = m_context.platform.files->tempPath();
-    if (!temp || temp->empty() || temp->size() > kMaxPath)
+    // GetTempPathW into 260 characters: the terminator must fit as well.
+    if (!temp || temp->empty() || temp->size() >= kMaxPath)
         return std::nullopt;
     if (temp->back() != u'\\')
         *temp += u'\\';

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QImageReader>
+
+#include <functional>
 #include <limits>
 
 #include "host/platform/sim/sim_registry.h"
@@ -34,6 +37,12 @@ struct RenderFixture : test::EngineFixture {
         sim.files().writeFile(u"C:\\Pictures\\zero.bmp", zero);
     }
 };
+
+// GetTempPathW fills a buffer of 260 characters, terminator included.
+std::u16string tempFolderOfLength(std::size_t length)
+{
+    return u"C:\\" + std::u16string(200, u'a') + u"\\" + std::u16string(length - 205, u'b') + u"\\";
+}
 
 TEST(TempBitmapNames, AlternateTwoNamesPerMonitorWithSharedCountersModulo16)
 {
@@ -152,6 +161,8 @@ TEST(OffsetZoomRendering, ChangesNothingWhenAStepFails)
          {"[WallpaperAPI] GDI+ startup failed\n"}},
         {"bitmap cannot be saved", [](RenderFixture& f) { f.sim.imaging().setSaveFails(true); }, {}},
         {"no temporary folder", [](RenderFixture& f) { f.sim.files().setTempPath(std::nullopt); }, {}},
+        {"temporary folder too long for its buffer",
+         [](RenderFixture& f) { f.sim.files().setTempPath(tempFolderOfLength(260)); }, {}},
         {"Windows refuses the file", [](RenderFixture& f) { f.sim.wallpapers().setSetFailure(5u); },
          {"[WallpaperAPI] SystemParametersInfoW failed\n"}},
     };
@@ -165,6 +176,27 @@ TEST(OffsetZoomRendering, ChangesNothingWhenAStepFails)
         EXPECT_EQ(f.sim.wallpapers().current(), u"D:\\Photos\\beach.jpg");
         EXPECT_EQ(f.sim.imaging().running(), 0);
     }
+}
+
+TEST(OffsetZoomRendering, MonitorImageIsTheEmptyTextWhenNoBitmapIsSaved)
+{
+    const std::function<void(RenderFixture&)> failures[] = {
+        [](RenderFixture& f) { f.sim.imaging().setSaveFails(true); },
+        [](RenderFixture& f) { f.sim.imaging().setStartupFails(true); },
+        [](RenderFixture& f) { f.sim.files().setTempPath(std::nullopt); },
+        [](RenderFixture& f) { f.sim.files().setTempPath(tempFolderOfLength(260)); },
+    };
+    for (const auto& fail : failures) {
+        RenderFixture f;
+        fail(f);
+        EXPECT_EQ(f.engine.RenderMonitorImage(0, "C:/Pictures/quarters.png", "Fill", 1.0, 0, 0), u"");
+        EXPECT_EQ(f.sim.imaging().running(), 0);
+    }
+    RenderFixture f;
+    const auto longest = tempFolderOfLength(259);
+    f.sim.files().setTempPath(longest);
+    EXPECT_EQ(f.engine.RenderMonitorImage(0, "C:/Pictures/quarters.png", "Fill", 1.0, 0, 0),
+              longest + u"dkl_temp_monitor_image_0_0.bmp");
 }
 
 TEST(OffsetZoomRendering, ExtremeZoomAndOffsetsRenderWithoutFault)
@@ -195,7 +227,9 @@ TEST(StaticMonitorLayout, GivesEachDeviceARealBitmapOrItsOwnFile)
     EXPECT_EQ(f.sim.wallpapers().deviceWallpaper(f.leftDevice), leftBitmap);
     EXPECT_EQ(f.sim.wallpapers().deviceWallpaper(f.rightDevice), u"");
     EXPECT_EQ(f.sim.wallpapers().position(), platform::WallpaperPosition::Fill);
-    const QImage bmp = f.sim.files().readImage(leftBitmap);
+    QImageReader reader(QString::fromStdString(f.sim.files().localPath(leftBitmap)));
+    EXPECT_EQ(reader.format(), "bmp");
+    const QImage bmp = reader.read();
     ASSERT_EQ(bmp.size(), QSize(1920, 1080));
     EXPECT_TRUE(test::isBlack(bmp.pixel(470, 540)));  // left of the 960 x 960 picture at (480, 60)
     EXPECT_TRUE(test::isBlack(bmp.pixel(960, 50)));   // above it

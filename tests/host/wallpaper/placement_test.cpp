@@ -51,6 +51,13 @@ TEST(Placement, KeepsSinglePrecisionCoverScaleAndDoubleZoom)
     EXPECT_EQ(ComputePlacement(2560, 1440, 3000, 2000, "Fill", 1.0, 0, 0), (DrawRect{0, -133, 2560, 1706}));
     // The zoom step runs from a difference of 0.001 on (1.002 here; 1.001 - 1 is just below 0.001 in double).
     EXPECT_EQ(ComputePlacement(1921, 1080, 1000, 1000, "Fill", 1.002, 0, 0), (DrawRect{-1, -421, 1924, 1924}));
+    // The difference is taken in double: 1.001 is no zoom (in single precision it would be), 0.999 is one.
+    EXPECT_EQ(ComputePlacement(1920, 1080, 1000, 1000, "Fill", 1.001, 0, 0), (DrawRect{0, -420, 1920, 1920}));
+    EXPECT_EQ(ComputePlacement(1920, 1080, 1000, 1000, "Fill", 0.999, 0, 0), (DrawRect{1, -419, 1918, 1918}));
+    // The zoomed size is a double product: 1920 * 1.05 is 2016 (2015 in single precision), 1440 * 0.7 is
+    // 1007 (1008 in single precision).
+    EXPECT_EQ(ComputePlacement(1920, 1080, 1000, 1000, "Fill", 1.05, 0, 0), (DrawRect{-48, -468, 2016, 2016}));
+    EXPECT_EQ(ComputePlacement(2560, 1440, 1000, 1000, "Stretch", 0.7, 0, 0), (DrawRect{384, 216, 1792, 1007}));
 }
 
 TEST(Placement, SurvivesInputsThatWouldOverflow)

@@ -31,6 +31,10 @@ TEST(StaticWallpaperEngine, ReadsAndRefreshesTheCurrentWallpaper)
     EXPECT_EQ(f.engine.GetCurrentWallpaperPath(), "D:\\Fotos\\Grüße.jpg");
     EXPECT_TRUE(f.engine.RefreshDesktopWallpaper());
     EXPECT_EQ(f.sim.wallpapers().calls(), Calls{"SPI set D:\\Fotos\\Grüße.jpg"});
+    // The result is that of setting it again.
+    f.sim.wallpapers().setSetFailure(5u);
+    EXPECT_FALSE(f.engine.RefreshDesktopWallpaper());
+    f.sim.wallpapers().setSetFailure(std::nullopt);
 
     f.sim.wallpapers().setGetFails(true);
     EXPECT_EQ(f.engine.GetCurrentWallpaperPath(), "");

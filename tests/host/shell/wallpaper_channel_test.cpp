@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "channel_fixture.h"
+#include "host/shell/channel_arguments.h"
 #include "host/shell/startup_run_value.h"
 
 namespace host::testing {
@@ -93,6 +94,9 @@ TEST(WallpaperChannel, EveryMethodAnswersItsReplyOrItsError)
         {"setVideoWallpaperForMonitor out of range", "setVideoWallpaperForMonitor",
          ValueMap{{"path", video}, {"monitorIndex", 7}},
          Error("Video wallpaper for monitor failed: Monitor index out of range")},
+        {"setVideoWallpaperForMonitor missing file", "setVideoWallpaperForMonitor",
+         ValueMap{{"path", "C:\\Videos\\gone.mp4"}, {"monitorIndex", 1}},
+         Error("Video wallpaper for monitor failed: File not found")},
         {"setVideoWallpaperForMonitor", "setVideoWallpaperForMonitor", ValueMap{{"path", video}, {"monitorIndex", 1}},
          Ok()},
         {"setLaunchOnStartup", "setLaunchOnStartup", ValueMap{{"enable", true}}, Ok()},
@@ -145,7 +149,42 @@ TEST(WallpaperChannel, EveryMethodAnswersItsReplyOrItsError)
         EXPECT_EQ(engine::debugString(reply.result), engine::debugString(row.expected.result));
         EXPECT_EQ(reply.error.code, row.expected.error.code);
         EXPECT_EQ(reply.error.message, row.expected.error.message);
+        EXPECT_EQ(engine::debugString(reply.error.details), engine::debugString(row.expected.error.details));
     }
+}
+
+// A layout entry's readers keep the kinds apart as the top-level ones do: 64-bit integers and doubles are no
+// index or offset, a 32-bit integer serves as a double, and any other kind gives the field's default.
+TEST(WallpaperChannel, LayoutEntriesReadTheirFieldsByKind)
+{
+    const MonitorLayoutEntry defaults = ReadMonitorLayoutEntry(ValueMap{
+        {"monitorIndex", std::int64_t{1}}, {"type", 3}, {"path", true}, {"mode", Value()}, {"zoom", std::int64_t{2}},
+        {"offsetX", 1.0}, {"offsetY", std::int64_t{4}}, {"playbackSpeed", "2"}, {"isMuted", 0},
+        {"volume", std::nan("")}});
+    EXPECT_EQ(defaults.monitorIndex, 0);
+    EXPECT_EQ(defaults.type, "none");
+    EXPECT_EQ(defaults.path, "");
+    EXPECT_EQ(defaults.mode, "Stretch");
+    EXPECT_DOUBLE_EQ(defaults.zoom, 1.0);
+    EXPECT_EQ(defaults.offsetX, 0);
+    EXPECT_EQ(defaults.offsetY, 0);
+    EXPECT_DOUBLE_EQ(defaults.playbackSpeed, 1.0);
+    EXPECT_TRUE(defaults.isMuted);
+    EXPECT_DOUBLE_EQ(defaults.volume, 1.0);
+
+    const MonitorLayoutEntry read = ReadMonitorLayoutEntry(ValueMap{
+        {"monitorIndex", 1}, {"type", "video"}, {"path", "C:/v.mp4"}, {"mode", "Fit"}, {"zoom", 2},
+        {"offsetX", -5}, {"offsetY", 7}, {"playbackSpeed", 1.5}, {"isMuted", false}, {"volume", 0.5}});
+    EXPECT_EQ(read.monitorIndex, 1);
+    EXPECT_EQ(read.type, "video");
+    EXPECT_EQ(read.path, "C:/v.mp4");
+    EXPECT_EQ(read.mode, "Fit");
+    EXPECT_DOUBLE_EQ(read.zoom, 2.0);
+    EXPECT_EQ(read.offsetX, -5);
+    EXPECT_EQ(read.offsetY, 7);
+    EXPECT_DOUBLE_EQ(read.playbackSpeed, 1.5);
+    EXPECT_FALSE(read.isMuted);
+    EXPECT_DOUBLE_EQ(read.volume, 0.5);
 }
 
 TEST(WallpaperChannel, LogLinesAreWrittenOnlyAfterTheChecksPass)

@@ -8,6 +8,20 @@ namespace {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
+// The quotes that follow a quote: every third one of the run is a literal quote; a run that ends on two leaves
+// the quoted part.
+int CountQuoteRun(std::u16string_view line, std::size_t& i, int quotes, std::u16string& word)
+{
+    while (i < line.size() && line[i] == u'"') {
+        if (++quotes == 3) {
+            word += u'"';
+            quotes = 0;
+        }
+        ++i;
+    }
+    return quotes == 2 ? 0 : quotes;
+}
+
 } // namespace
 
 std::vector<std::u16string> SplitCommandLine(std::u16string_view line)
@@ -29,16 +43,18 @@ std::vector<std::u16string> SplitCommandLine(std::u16string_view line)
     }
     words.push_back(std::move(program));
 
+    // quotes counts the quotes of the current run: odd inside a quoted part. A third quote in a row gives a
+    // literal quote and ends the quoted part, so "" inside quotes is a quote that also closes them.
     for (;;) {
         while (i < line.size() && IsBlank(line[i]))
             ++i;
         if (i >= line.size())
             break;
         std::u16string word;
-        bool quoted = false;
+        int quotes = 0;
         while (i < line.size()) {
             const char16_t c = line[i];
-            if (IsBlank(c) && !quoted)
+            if (IsBlank(c) && quotes == 0)
                 break;
             if (c == u'\\') {
                 std::size_t slashes = 0;
@@ -51,6 +67,7 @@ std::vector<std::u16string> SplitCommandLine(std::u16string_view line)
                     if (slashes % 2 == 1) {
                         word += u'"';
                         ++i;
+                        quotes = CountQuoteRun(line, i, quotes, word);
                     }
                 } else {
                     word.append(slashes, u'\\');
@@ -58,13 +75,8 @@ std::vector<std::u16string> SplitCommandLine(std::u16string_view line)
                 continue;
             }
             if (c == u'"') {
-                if (quoted && i + 1 < line.size() && line[i + 1] == u'"') {
-                    word += u'"';
-                    i += 2;
-                    continue;
-                }
-                quoted = !quoted;
                 ++i;
+                quotes = CountQuoteRun(line, i, quotes + 1, word);
                 continue;
             }
             word += c;

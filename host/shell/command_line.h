@@ -13,7 +13,7 @@ namespace host {
 // Splits a command line the way CommandLineToArgvW does: the program path (first word) ends at the first blank
 // or, when it starts with a quote, at the next quote; in the other words blanks separate, quotes group,
 // 2n backslashes before a quote give n backslashes and a quote that groups, 2n+1 give n backslashes and a
-// literal quote, and "" inside a quoted part gives a quote.
+// literal quote, and "" inside a quoted part gives a quote and ends the quoted part.
 [[nodiscard]] std::vector<std::u16string> SplitCommandLine(std::u16string_view commandLine);
 
 // The program's arguments for the UI module: every word of the command line but the program path, each through

@@ -183,7 +183,9 @@ TEST(HostStartup, CommandLineSplitsAsWindowsDoes)
         {u"\"C:\\Program Files\\d.exe\" x", {u"C:\\Program Files\\d.exe", u"x"}},
         {u"p \"\" a\\\\b \\\"q\\\" \"x\\\"y\" c\\\\\\\\\"d e\"", {u"p", u"", u"a\\\\b", u"\"q\"", u"x\"y", u"c\\\\d e"}},
         {u"p  \t spaced   out ", {u"p", u"spaced", u"out"}},
-        {u"p \"a \"\"quoted\"\" word\"", {u"p", u"a \"quoted\" word"}},
+        // A doubled quote inside quotes is a quote that also closes them.
+        {u"p \"a \"\"quoted\"\" word\"", {u"p", u"a \"quoted", u"word"}},
+        {u"p \"\"\"x\"\"\" y", {u"p", u"\"x\"", u"y"}},
         {u"p", {u"p"}},
     };
     for (const auto& [line, words] : cases) {

@@ -74,7 +74,7 @@ void VideoWallpaperEngine::StartForegroundWatcher()
     state.watcherPausedFlag = false;
     if (!m_context.platform.winEvents)
         return;
-    if (!startTracked(m_context.platform, run->thread, [this, run] { ForegroundWatcherThread(run); }))
+    if (!startTracked(m_context.platform, run->thread, [host = &m_context, run] { VideoWallpaperEngine(*host).ForegroundWatcherThread(run); }))
         return; // no watcher this time; the next start tries again
     state.watcher = std::move(run);
 }
@@ -135,14 +135,15 @@ void VideoWallpaperEngine::ForegroundEventProc(const std::shared_ptr<ForegroundW
 
 void VideoWallpaperEngine::CheckForegroundCoverage(const std::shared_ptr<ForegroundWatcherRun>& run)
 {
-    // A run that was stopped (or given up on) decides nothing any more.
-    if (!run->running)
-        return;
     auto& state = m_context.video;
     auto& windows = *m_context.platform.windows;
     auto* displays = m_context.platform.displays;
 
     std::lock_guard lock(state.renderContextsLock);
+    // A run that was stopped (or given up on) decides nothing any more, also when its stop came while it
+    // waited for the lock.
+    if (!run->running)
+        return;
     WatcherForeground foreground;
     const auto window = windows.foregroundWindow();
     foreground.exists = window != 0;
@@ -185,7 +186,7 @@ void VideoWallpaperEngine::StartResourceMonitor()
     auto& monitor = m_context.video.resourceMonitor;
     if (monitor.running.exchange(true))
         return;
-    if (!startTracked(m_context.platform, monitor.thread, [this] { ResourceMonitorLoop(); }))
+    if (!startTracked(m_context.platform, monitor.thread, [host = &m_context] { VideoWallpaperEngine(*host).ResourceMonitorLoop(); }))
         monitor.running = false; // the monitor is simply off
 }
 

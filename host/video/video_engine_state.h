@@ -62,7 +62,7 @@ struct VideoEngineState {
     ResourceMonitorState resourceMonitor;
 
     SharedVideoDevices devices;
-    ThreadReaper reaper; // last member but one: joins given-up threads before the rest goes
+    ThreadReaper reaper; // last member: joins given-up threads before the rest goes
 };
 
 } // namespace host

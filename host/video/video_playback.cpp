@@ -41,9 +41,10 @@ bool VideoWallpaperEngine::StartRenderContext(const VideoPlayerContextPtr& conte
     context->stopEvent.reset();
     auto completion = std::make_shared<TrackedThread::Completion>();
     // The thread holds its own reference for its whole run and drops it before it reports its end, so a
-    // stopper that saw the end knows the thread no longer touches the context.
-    auto body = [this, keep = context, completion]() mutable {
-        completion->exitCode = VideoPlaybackThread(std::move(keep));
+    // stopper that saw the end knows the thread no longer touches the context. It runs on an engine object of
+    // its own: a thread given up on may outlive this one.
+    auto body = [host = &m_context, keep = context, completion]() mutable {
+        completion->exitCode = VideoWallpaperEngine(*host).VideoPlaybackThread(std::move(keep));
         completion->finished.set();
     };
     bool started = false;
@@ -88,7 +89,8 @@ int VideoWallpaperEngine::VideoPlaybackThread(VideoPlayerContextPtr context)
     auto notify = std::make_shared<MediaEngineNotify>(m_context, std::weak_ptr<VideoPlayerContext>(context));
     params.sink = [notify](std::uint32_t event, std::uint64_t p1, std::uint32_t p2) { notify->EventNotify(event, p1, p2); };
     params.withDeviceManager = devices;
-    params.window = context->window;
+    const platform::WindowId window = context->window;
+    params.window = window;
     std::shared_ptr<platform::MediaEngine> engine = media->createEngine(params);
     notify.reset();
     if (!engine) {
@@ -105,7 +107,7 @@ int VideoWallpaperEngine::VideoPlaybackThread(VideoPlayerContextPtr context)
             engine->enableWindowlessSwapchain(true);
             context->mediaEngineEx = engine;
             if (composition) {
-                const auto target = composition->createTargetForWindow(context->window, true);
+                const auto target = composition->createTargetForWindow(window, true);
                 const auto visual = composition->createVisual();
                 if (target && visual && composition->setRoot(target, visual)) {
                     {

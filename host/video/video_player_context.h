@@ -18,7 +18,7 @@ namespace host {
 // pre-rendered image. Held by shared references (the render context list and the playback thread; the
 // engine's event callback holds a weak one), so a context that a stop gave up on lives until its thread ends.
 //
-// The platform thread writes path, type, monitorIndex and window before the start; mode, zoom, offsets and
+// The platform thread writes path, type and monitorIndex before the start; mode, zoom, offsets and
 // size only under layoutLock. The engine objects are written by the playback thread and read by every
 // thread, always under engineLock (copy the reference, call outside the lock).
 struct VideoPlayerContext {
@@ -31,7 +31,8 @@ struct VideoPlayerContext {
     std::string mode;             // UTF-8 mode name
     std::string type = "video";   // "video" or "image"
     std::int32_t monitorIndex = -1;
-    platform::WindowId window = 0;
+    // Atomic: a stopper clears it while a playback thread it gave up on may still read it.
+    std::atomic<platform::WindowId> window{0};
     std::int32_t width = 0, height = 0;
     std::int32_t offsetX = 0, offsetY = 0;
     double zoom = 1.0;

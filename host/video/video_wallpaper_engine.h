@@ -17,10 +17,11 @@
 namespace host {
 
 // The video engine: render windows behind the desktop icons, their playback contexts, the render context
-// list and the pause policy. Its state lives in HostContext::video, but the playback, watcher and monitor
-// threads it starts keep a pointer to this object: keep one for the run, alive until StopAllRenderWindows
-// and StopResourceMonitor have returned. Everything runs on the platform thread unless a comment says otherwise;
-// errors are returned as texts (empty on success) and logged with "[VideoWP]".
+// list and the pause policy. Its state lives in HostContext::video; the playback, watcher and monitor threads
+// it starts use only that state (each on an engine object of its own), so this object is a cheap view that
+// may go at any time, while the HostContext outlives every such thread (its destructor stops and drains them).
+// Everything runs on the platform thread unless a comment says otherwise; errors are returned as texts (empty
+// on success) and logged with "[VideoWP]".
 class VideoWallpaperEngine {
 public:
     explicit VideoWallpaperEngine(HostContext& context) : m_context(context) {}

@@ -47,8 +47,14 @@ std::uint64_t SimWinEvents::currentThreadId()
 
 void SimWinEvents::createMessageQueue()
 {
+    // A new thread gets a new queue. Thread identities are reused once a thread has ended, and what an ended
+    // thread left in its queue (a WM_QUIT it never took) must not reach its successor.
     std::lock_guard lock(m_mutex);
-    m_queues.try_emplace(threadIdLocked());
+    auto& queue = m_queues[threadIdLocked()];
+    for (const auto& item : queue)
+        m_pending -= item.quit ? 0 : 1;
+    queue.clear();
+    m_changed.notify_all();
 }
 
 WinEvents::WaitResult SimWinEvents::waitForEventOrInput(ManualResetEvent& event)

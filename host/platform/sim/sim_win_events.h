@@ -21,7 +21,7 @@ public:
                            std::function<void(const WinEvent&)> proc) override;
     bool unhookWinEvent(HookId hook) override;
     std::uint64_t currentThreadId() override;
-    void createMessageQueue() override;
+    void createMessageQueue() override; // the calling thread's queue, starting empty (call once per thread)
     WaitResult waitForEventOrInput(ManualResetEvent& event) override;
     bool pumpMessages() override;
     bool postQuit(std::uint64_t threadId) override;

@@ -95,11 +95,12 @@ TEST_F(PausePolicyTest, WatcherDefersToTheResourceMonitorsPause)
 TEST_F(PausePolicyTest, WatcherRestartedAfterAGiveUpStillWorks)
 {
     startVideos();
-    // The first watcher is stuck inside a hook procedure: its stop gives up on it.
+    // The first watcher is stuck inside a hook procedure: its stop gives up on it. The window in front
+    // already covers a monitor, so a run that still decided after its stop would pause.
     platform::ManualResetEvent release;
     std::atomic<bool> inside{false};
     auto& events = sim.winEvents();
-    const auto app = sim.windows().createForeignWindow(u"Notepad", {0, 0, 10, 10});
+    const auto app = sim.windows().createForeignWindow(u"Notepad", kPrimary);
     std::thread blocker([&] {
         // Occupies the list lock as a slow caller would, so the watcher blocks in its check.
         std::unique_lock lock(host.video.renderContextsLock);
@@ -115,6 +116,8 @@ TEST_F(PausePolicyTest, WatcherRestartedAfterAGiveUpStillWorks)
     release.set();
     blocker.join();
     ASSERT_TRUE(eventually([&] { return host.video.reaper.outstanding() == 0; })) << "the old run ended by itself";
+    EXPECT_TRUE(allPaused(false)) << "the given-up run decided nothing";
+    EXPECT_FALSE(host.video.watcherPausedFlag);
     ASSERT_TRUE(eventually([&] { return events.installedHooks() == 2; }));
     sim.windows().moveForeign(app, kPrimary);
     settle();
@@ -124,6 +127,25 @@ TEST_F(PausePolicyTest, WatcherRestartedAfterAGiveUpStillWorks)
     sim.windows().moveForeign(app, {0, 0, 10, 10});
     settle();
     EXPECT_TRUE(allPaused(false));
+}
+
+TEST_F(PausePolicyTest, WatcherWorksAgainAfterANewStart)
+{
+    // Playback threads that end at once and no engine threads: the second run's thread is then made on the
+    // first run's stack and has its identity. The first run ended on its stop event, leaving its WM_QUIT
+    // untaken; the second must not receive it.
+    sim.media().failStep(SimMediaStep::EnterThread);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(engine.StartVideoOnAllMonitors(kVideo, "Fill"), "");
+        ASSERT_TRUE(eventually([&] { return sim.winEvents().installedHooks() == 2; }));
+        const auto app = sim.windows().createForeignWindow(u"Notepad", kPrimary);
+        sim.windows().setForeground(app);
+        settle();
+        EXPECT_TRUE(eventually([&] { return host.video.watcherPausedFlag.load(); }));
+        EXPECT_EQ(sim.winEvents().installedHooks(), 2u);
+        sim.windows().destroyWindow(app);
+    }
 }
 
 TEST_F(PausePolicyTest, WatcherWithoutHooksNeverPauses)

@@ -253,6 +253,24 @@ TEST_F(RenderContextsTest, HungPlaybackThreadIsGivenUpAndFreedLater)
     EXPECT_TRUE(eventually([&] { return weak.expired() && host.video.reaper.outstanding() == 0; }));
 }
 
+TEST_F(RenderContextsTest, ThreadGivenUpWhileStartingOutlivesTheEngineObjectAndItsWindow)
+{
+    // Stuck making its engine: the stop gives up, clears the windows and the engine object goes, all before
+    // the thread goes on to use them.
+    sim.media().hangStep(SimMediaStep::Engine);
+    auto shortLived = std::make_unique<VideoWallpaperEngine>(host);
+    ASSERT_EQ(shortLived->StartVideoOnAllMonitors(kVideo, "Fill"), "");
+    std::weak_ptr<VideoPlayerContext> weak = contexts()[0];
+    shortLived->StopAllRenderWindows();
+    shortLived.reset();
+    EXPECT_EQ(host.video.reaper.outstanding(), 2u);
+    sim.media().releaseStep(SimMediaStep::Engine);
+    ASSERT_TRUE(eventually([&] { return weak.expired() && host.video.reaper.outstanding() == 0; }));
+    for (const auto& record : sim.media().engines())
+        EXPECT_TRUE(record->isShutDown());
+    EXPECT_EQ(sim.media().compositionDevice().liveObjects(), 0u);
+}
+
 class FallbackZOrderTest : public VideoFixture {
 protected:
     FallbackZOrderTest() : VideoFixture(SimShellBehaviour::NoWorker) {}

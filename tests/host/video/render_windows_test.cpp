@@ -81,8 +81,9 @@ TEST_F(RenderWindowTest, WindowClassPerType)
         EXPECT_EQ(windows.exStyle(w), 0u);
         EXPECT_EQ(windows.parent(w), hostWindow);
         EXPECT_EQ(windows.windowRect(w), (Rect{0, 0, 1920, 1080})) << "client (1920, 0) of a host at -1920";
-        if (!image)
+        if (!image) {
             EXPECT_EQ(windows.sendMessage(w, platform::kWmEraseBkgnd, 0, 0), 1);
+        }
     }
     EXPECT_TRUE(windows.isClassRegistered(u"DklVideoWallpaperClass"));
 }

@@ -18,6 +18,8 @@ QString canonicalCode(const QLocale& locale)
 }
 } // namespace
 
+const AppLocalizationsDelegate AppLocalizations::delegate{};
+
 AppLocalizations AppLocalizations::forLanguage(const QString& languageCode)
 {
     const QString code = languageCode.trimmed().toLower();

@@ -7,6 +7,8 @@ class QObject;
 
 namespace app::services {
 
+class AppLocalizationsDelegate;
+
 // One text of the interface in its three variants, UTF-8, as the pages give them (English, Portuguese, Spanish).
 // A text that exists in one language only has the same variant three times.
 struct LocalizedText {
@@ -20,6 +22,9 @@ struct LocalizedText {
 class AppLocalizations {
 public:
     enum class Kind { English, Spanish, Portuguese };
+
+    // The localisation source handed to the application element.
+    static const AppLocalizationsDelegate delegate;
 
     [[nodiscard]] static AppLocalizations english() { return AppLocalizations(Kind::English); }
     [[nodiscard]] static AppLocalizations spanish() { return AppLocalizations(Kind::Spanish); }
@@ -50,7 +55,7 @@ private:
     Kind m_kind;
 };
 
-// The localisation source the application element is given.
+// The localisation source the application element is given (AppLocalizations::delegate).
 class AppLocalizationsDelegate {
 public:
     // True for a locale whose language is en, es or pt, whatever its country.

@@ -46,7 +46,9 @@ QCoro::Task<> UserStorage::init(QString userId)
     if (failure) {
         std::rethrow_exception(failure);
     }
-    if (guard) {
+    // A reset or another user's init while the folders were being made has moved the selection on; marking it
+    // ready now would claim folders that this init did not make (or no folder at all).
+    if (guard && m_baseDir == base) {
         m_isReady = true;
     }
 }

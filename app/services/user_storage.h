@@ -27,7 +27,8 @@ public:
 
     // Selects the folder of `userId` and creates its subfolders (existing ones are kept). A failure to create a
     // folder raises kit::Failure and leaves isReady() as it was. Switching from another ready user keeps isReady()
-    // true while the paths already name the new folder.
+    // true while the paths already name the new folder. An init overtaken by reset() or by a later init leaves
+    // isReady() alone when it completes.
     QCoro::Task<> init(QString userId);
     // Clears the selection and drops the asset manifest's cached map.
     void reset();

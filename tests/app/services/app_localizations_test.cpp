@@ -29,21 +29,21 @@ TEST_F(LocalizationTest, DelegateTable)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
         const QLocale locale(QString::fromLatin1(c.locale));
-        EXPECT_EQ(AppLocalizationsDelegate::isSupported(locale), c.loaded != nullptr);
+        EXPECT_EQ(AppLocalizations::delegate.isSupported(locale), c.loaded != nullptr);
         if (c.loaded) {
-            const AppLocalizations strings = AppLocalizationsDelegate::load(locale);
+            const AppLocalizations strings = AppLocalizations::delegate.load(locale);
             EXPECT_EQ(strings.localeName(), c.loaded);
             EXPECT_EQ(strings.text(kSettingsTitle), QString::fromUtf8(c.title));
         } else {
             try {
-                (void)AppLocalizationsDelegate::load(locale);
+                (void)AppLocalizations::delegate.load(locale);
                 ADD_FAILURE() << "an unsupported locale loaded";
             } catch (const std::invalid_argument& e) {
                 EXPECT_TRUE(QString::fromUtf8(e.what()).contains(locale.name()));
             }
         }
     }
-    EXPECT_FALSE(AppLocalizationsDelegate::shouldReload());
+    EXPECT_FALSE(AppLocalizations::delegate.shouldReload());
 }
 
 TEST_F(LocalizationTest, UnknownLanguagesSpeakEnglish)

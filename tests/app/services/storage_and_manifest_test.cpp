@@ -103,6 +103,17 @@ TEST_F(UserStorageTest, FailedFolderCreationRaisesAndLeavesReadinessAlone)
     EXPECT_FALSE(storage().isReady());
 }
 
+TEST_F(UserStorageTest, InitOvertakenByResetLeavesTheStorageNotReady)
+{
+    // Sign-out while the folders are still being made: the storage stays not ready, with no folder selected.
+    auto overtaken = storage().init("alice");
+    storage().reset();
+    runTask(std::move(overtaken));
+    EXPECT_FALSE(storage().isReady());
+    EXPECT_FALSE(storage().baseDir().has_value());
+    EXPECT_TRUE(runTask(manifest().load()).isEmpty());
+}
+
 TEST_F(UserStorageTest, ManifestBeforeSignInIsEmptyAndNotCached)
 {
     EXPECT_TRUE(runTask(manifest().load()).isEmpty());

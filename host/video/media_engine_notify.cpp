@@ -1,6 +1,5 @@
 #include "host/video/media_engine_notify.h"
 
-#include "host/platform/debug_output.h"
 #include "host/platform/media_engine.h"
 #include "host/video/video_wallpaper_engine.h"
 
@@ -14,8 +13,7 @@ std::int32_t MediaEngineNotify::EventNotify(std::uint32_t event, std::uint64_t, 
     using platform::MediaEngineEvent;
     switch (static_cast<MediaEngineEvent>(event)) {
     case MediaEngineEvent::Error:
-        if (auto* out = m_host.platform.debugOutput)
-            out->write("[VideoWP] MediaEngine ERROR event\n");
+        VideoWallpaperEngine(m_host).VideoDebugLog("[VideoWP] MediaEngine ERROR event\n");
         break;
     case MediaEngineEvent::LoadedMetadata: {
         // A context being stopped is left alone: its thread is about to shut the engine down.

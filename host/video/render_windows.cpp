@@ -26,7 +26,7 @@ void* asPointer(platform::WindowId window)
 
 } // namespace
 
-void VideoWallpaperEngine::log(const char* format, ...)
+void VideoWallpaperEngine::VideoDebugLog(const char* format, ...)
 {
     auto* out = m_context.platform.debugOutput;
     if (!out)
@@ -60,19 +60,19 @@ platform::WindowId VideoWallpaperEngine::FindWallpaperHostWindow()
     platform::WindowId worker = 0;
     windows.enumWindows([&](platform::WindowId window) { return FindWorkerWProc(window, worker); });
     if (worker && windows.isWindow(worker)) {
-        log("[VideoWP] WorkerW found (classic): %p\n", asPointer(worker));
+        VideoDebugLog("[VideoWP] WorkerW found (classic): %p\n", asPointer(worker));
         state.progmanFallbackActive = false;
         return worker;
     }
     if (const auto view = windows.findWindowEx(progman, 0, u"SHELLDLL_DefView")) {
         worker = windows.findWindowEx(progman, view, u"WorkerW");
         if (worker && windows.isWindow(worker)) {
-            log("[VideoWP] WorkerW found (Progman child): %p\n", asPointer(worker));
+            VideoDebugLog("[VideoWP] WorkerW found (Progman child): %p\n", asPointer(worker));
             state.progmanFallbackActive = false;
             return worker;
         }
     }
-    log("[VideoWP] WorkerW not found, using Progman fallback: %p\n", asPointer(progman));
+    VideoDebugLog("[VideoWP] WorkerW not found, using Progman fallback: %p\n", asPointer(progman));
     state.progmanFallbackActive = true;
     return progman;
 }

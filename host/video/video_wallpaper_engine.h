@@ -26,6 +26,9 @@ class VideoWallpaperEngine {
 public:
     explicit VideoWallpaperEngine(HostContext& context) : m_context(context) {}
 
+    // Any thread: a diagnostic line, formatted into 1024 bytes, to the debugger output.
+    [[gnu::format(printf, 2, 3)]] void VideoDebugLog(const char* format, ...);
+
     // ---- desktop render windows ----
     // The window the render windows go into; sets ProgmanFallbackActive. The caller stores the result.
     [[nodiscard]] platform::WindowId FindWallpaperHostWindow();
@@ -87,7 +90,6 @@ private:
         platform::Rect rect;
     };
 
-    [[gnu::format(printf, 2, 3)]] void log(const char* format, ...);
     std::vector<MonitorSlot> monitorsByPosition();
     platform::Point clientPosition(platform::WindowId host, platform::Rect monitorRect);
     std::string normalisedMode(std::string_view mode);

@@ -203,20 +203,22 @@ QCoro::Task<> ApiClient::init()
     co_await std::move(pending3);
 }
 
-QCoro::Task<ApiResponse> ApiClient::request(QString method, QString path, std::optional<kit::JsonObject> body)
+QCoro::Task<ApiResponse> ApiClient::request(QString method, QString path, std::optional<kit::JsonObject> body,
+                                            CacheMode cacheMode)
 {
     Call call;
     call.method = method.toUpper();
     call.path = std::move(path);
     call.json = std::move(body);
+    call.cacheMode = cacheMode;
     auto pending4 = perform(std::move(call), false);
     ApiResponse response = co_await std::move(pending4);
     co_return response;
 }
 
-QCoro::Task<ApiResponse> ApiClient::get(QString path)
+QCoro::Task<ApiResponse> ApiClient::get(QString path, CacheMode cacheMode)
 {
-    auto pending5 = request(QStringLiteral("GET"), std::move(path));
+    auto pending5 = request(QStringLiteral("GET"), std::move(path), std::nullopt, cacheMode);
     ApiResponse response = co_await std::move(pending5);
     co_return response;
 }
@@ -306,7 +308,8 @@ QCoro::Task<ApiResponse> ApiClient::perform(Call call, bool isRetry)
             throw goneFailure();
         }
         if (stored) {
-            if (ResponseCache::isFresh(*stored, sentHeaders, kit::clock().now().toMSecsSinceEpoch())) {
+            if (call.cacheMode == CacheMode::Normal
+                && ResponseCache::isFresh(*stored, sentHeaders, kit::clock().now().toMSecsSinceEpoch())) {
                 co_return fromStored(*stored);
             }
             const QByteArray etag = detail::headerValue(stored->headers, "ETag");
@@ -328,12 +331,12 @@ QCoro::Task<ApiResponse> ApiClient::perform(Call call, bool isRetry)
             kit::logLine(logPrefix + error);
             throw kit::Failure(error);
         }
-        send.connectTimeout = m_timeouts.connect;
     } else if (call.json) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         send.body = kit::toCompactJson(*call.json);
     }
     send.request = request;
+    send.connectTimeout = m_timeouts.connect;
     auto pending12 = detail::exchange(*m_network, std::move(send));
     detail::HttpOutcome outcome = co_await std::move(pending12);
     if (!self) {
@@ -455,6 +458,7 @@ QCoro::Task<bool> ApiClient::refreshAccessToken()
     send.method = "POST";
     send.request = request;
     send.body = kit::toCompactJson(kit::JsonObject{{QStringLiteral("refresh_token"), *m_refreshToken}});
+    send.connectTimeout = m_timeouts.connect;
     const QString oldAuthorization = authorizationValue();
     auto pending21 = detail::exchange(*m_network, std::move(send));
     detail::HttpOutcome outcome = co_await std::move(pending21);

@@ -48,6 +48,10 @@ public:
     };
     // Text fields of a form, in the order they are sent.
     using FormFields = QList<QPair<QString, QString>>;
+    // How a GET may use the response cache. Refresh (a refresh the user asked for): a stored answer is never
+    // given without asking the server first; it is still revalidated by its ETag and still stands in when the
+    // request fails.
+    enum class CacheMode { Normal, Refresh };
 
     static ApiClient& instance();
     ~ApiClient() override;
@@ -61,8 +65,9 @@ public:
     // Runs once; later calls do nothing.
     QCoro::Task<> init();
 
-    QCoro::Task<ApiResponse> request(QString method, QString path, std::optional<kit::JsonObject> body = std::nullopt);
-    QCoro::Task<ApiResponse> get(QString path);
+    QCoro::Task<ApiResponse> request(QString method, QString path, std::optional<kit::JsonObject> body = std::nullopt,
+                                     CacheMode cacheMode = CacheMode::Normal);
+    QCoro::Task<ApiResponse> get(QString path, CacheMode cacheMode = CacheMode::Normal);
     QCoro::Task<ApiResponse> post(QString path, std::optional<kit::JsonObject> body = std::nullopt);
     // DELETE without a body.
     QCoro::Task<ApiResponse> del(QString path);
@@ -101,6 +106,7 @@ private:
         FormFields fields;
         QString filePath;
         BodyKind kind = BodyKind::Json;
+        CacheMode cacheMode = CacheMode::Normal;
     };
 
     void ensureClient();

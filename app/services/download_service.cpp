@@ -119,7 +119,8 @@ QString DownloadService::extensionFor(const WallpaperDownloadInfo& info)
 
 QString DownloadService::fileNameFor(const QString& wallpaperId)
 {
-    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9._-]{1,128}$"));
+    // Anchored at the very end: "$" alone would also accept a final line break.
+    static const QRegularExpression safe(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9._-]{1,128}")));
     if (wallpaperId != QLatin1String(".") && wallpaperId != QLatin1String("..") && safe.match(wallpaperId).hasMatch()) {
         return wallpaperId;
     }
@@ -136,7 +137,11 @@ QString DownloadService::targetPath(const QString& folder, const QString& wallpa
 QCoro::Task<WallpaperDownloadInfo> DownloadService::getWallpaperUrlWithType(QString wallpaperId)
 {
     try {
-        // The id is one path segment, whatever it holds.
+        // The id is one path segment, whatever it holds. "." and ".." cannot be one (URLs decode "%2E", and the
+        // segment would climb a level), so they name no wallpaper.
+        if (wallpaperId == QLatin1String(".") || wallpaperId == QLatin1String("..")) {
+            throw raised(QStringLiteral("Not a wallpaper id: ") + wallpaperId);
+        }
         const QString path = QStringLiteral("/wallpapers/") + QString::fromLatin1(QUrl::toPercentEncoding(wallpaperId))
             + QStringLiteral("/download");
         auto pending1 = ApiClient::instance().get(path);

@@ -17,6 +17,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <thread>
 
 using app::services::ApiResponse;
@@ -233,6 +234,70 @@ TEST_F(ApiClientTest, AFreshEntryIsServedWithoutARequestAndAStaleOneIsRevalidate
     // The download answer is no-store: never kept, always asked.
     get("/wallpapers/" + id + "/download");
     EXPECT_EQ(serverRequests("/wallpapers/" + id + "/download").size(), 1);
+}
+
+TEST_F(ApiClientTest, ARefreshAsksTheServerEvenForAFreshEntry)
+{
+    const QString id = firstWallpaperId();
+    const QUrl media(objectAnswer(get("/wallpapers/" + id + "/download")).toObject().value("url").toString());
+    const QString mediaPath = media.path() + (media.hasQuery() ? "?" + media.query() : QString());
+    const ApiResponse first = get(mediaPath);
+    ASSERT_EQ(first.statusCode, 200);
+    clearRequests();
+
+    EXPECT_TRUE(get(mediaPath).fromCache);
+    EXPECT_TRUE(serverRequests(media.path()).isEmpty());
+    const ApiResponse refreshed = runTask(api().get(mediaPath, services::ApiClient::CacheMode::Refresh));
+    EXPECT_EQ(refreshed.statusCode, 200);
+    EXPECT_EQ(refreshed.body, first.body);
+    auto seen = serverRequests(media.path());
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0].status, 304);
+
+    // Offline, a refresh still gets the stored answer.
+    addFault({{"method", "GET"}, {"path", media.path()}, {"drop", true}});
+    kit::LogCapture log;
+    const ApiResponse offline = runTask(api().get(mediaPath, services::ApiClient::CacheMode::Refresh));
+    EXPECT_TRUE(offline.fromCache);
+    EXPECT_EQ(offline.body, first.body);
+    EXPECT_FALSE(log.contains("[ApiClient] Error on request: "));
+    EXPECT_GE(serverRequests(media.path()).size(), 2);
+}
+
+TEST_F(ApiClientTest, ALongMaxAgeDoesNotOutliveSevenDays)
+{
+    httplib::Server lasting;
+    std::atomic<int> served{0};
+    lasting.Get("/lasting", [&](const httplib::Request&, httplib::Response& res) {
+        ++served;
+        res.set_header("Cache-Control", "private, max-age=2592000");
+        res.set_content("{\"n\":" + std::to_string(served.load()) + "}", "application/json");
+    });
+    // One request per connection, so stopping the server does not wait out a kept-alive one.
+    lasting.set_keep_alive_max_count(1);
+    const int port = lasting.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { lasting.listen_after_bind(); });
+    struct Stopper {
+        httplib::Server& server;
+        std::thread& thread;
+        ~Stopper()
+        {
+            server.stop();
+            thread.join();
+        }
+    } stopper{lasting, serving};
+    restartClient(QStringLiteral("http://127.0.0.1:%1").arg(port));
+
+    EXPECT_EQ(get("/lasting").body.toObject().value("n"), kit::JsonValue(1));
+    m_clock->advance(std::chrono::hours(6 * 24));
+    const ApiResponse sixDays = get("/lasting");
+    EXPECT_TRUE(sixDays.fromCache);
+    EXPECT_EQ(served.load(), 1);
+    m_clock->advance(std::chrono::hours(2 * 24));
+    const ApiResponse eightDays = get("/lasting");
+    EXPECT_FALSE(eightDays.fromCache);
+    EXPECT_EQ(eightDays.body.toObject().value("n"), kit::JsonValue(2));
+    EXPECT_EQ(served.load(), 2);
 }
 
 TEST_F(ApiClientTest, AnEntryOlderThanSevenDaysIsNeverServed)

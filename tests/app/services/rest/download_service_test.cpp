@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <thread>
 
@@ -83,7 +84,7 @@ TEST(DownloadNames, ExtensionAndTargetRules)
     EXPECT_EQ(DownloadService::targetPath("/tmp/x", "abc", ".jpg"), "/tmp/x/abc.jpg");
     EXPECT_EQ(DownloadService::targetPath("/tmp/x/", "abc", ".jpg"), "/tmp/x/abc.jpg");
     EXPECT_EQ(DownloadService::targetPath("/tmp/x\\", "abc", ".jpg"), "/tmp/x\\abc.jpg");
-    for (const QString& unsafe : QStringList{"../../x", "..", ".", "a/b", "/etc/passwd", "", "a b", QString(129, QLatin1Char('a'))}) {
+    for (const QString& unsafe : QStringList{"../../x", "..", ".", "a/b", "/etc/passwd", "", "a b", "abc\n", QString(129, QLatin1Char('a'))}) {
         SCOPED_TRACE(unsafe.toStdString());
         const QString name = DownloadService::fileNameFor(unsafe);
         EXPECT_TRUE(QRegularExpression("^[0-9a-f]{64}$").match(name).hasMatch()) << name.toStdString();
@@ -121,8 +122,7 @@ TEST_F(DownloadServiceTest, ATruncatedDownloadLeavesNoFileAndGivesTheExactText)
 {
     addFault({{"method", "GET"}, {"path", QUrl(m_mediaUrl).path()}, {"truncate_bytes", 100}});
     const QString text = failureText([&] { return downloads().downloadWallpaper(m_id, m_folder); });
-    EXPECT_TRUE(text.startsWith("Exception: Falha ao baixar wallpaper " + m_id + ": ")) << text.toStdString();
-    EXPECT_GT(text.size(), QString("Exception: Falha ao baixar wallpaper " + m_id + ": ").size());
+    EXPECT_EQ(text, "Exception: Falha ao baixar wallpaper " + m_id + ": The server closed the connection early");
     EXPECT_TRUE(filesUnder(m_folder).isEmpty()) << filesUnder(m_folder).join(",").toStdString();
 
     clearFaults();
@@ -130,6 +130,19 @@ TEST_F(DownloadServiceTest, ATruncatedDownloadLeavesNoFileAndGivesTheExactText)
     EXPECT_TRUE(failureText([&] { return downloads().downloadWallpaper(m_id, m_folder); })
                     .startsWith("Exception: Falha ao baixar wallpaper " + m_id + ": "));
     EXPECT_TRUE(filesUnder(m_folder).isEmpty());
+}
+
+TEST_F(DownloadServiceTest, WhileDownloadingOnlyAPartFileExists)
+{
+    // A process killed now leaves nothing at the target that a later call would take as finished.
+    addFault({{"method", "GET"}, {"path", QUrl(m_mediaUrl).path()}, {"delay_ms", 400}, {"times", 1}});
+    auto running = downloads().downloadWallpaper(m_id, m_folder);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !filesUnder(m_folder).isEmpty(); }, 5000));
+    const QStringList during = filesUnder(m_folder);
+    ASSERT_EQ(during.size(), 1);
+    EXPECT_TRUE(during[0].startsWith(m_id + ".jpg.part-")) << during[0].toStdString();
+    EXPECT_EQ(runTask(std::move(running)), m_folder + "/" + m_id + ".jpg");
+    EXPECT_EQ(filesUnder(m_folder), QStringList{m_id + ".jpg"});
 }
 
 TEST_F(DownloadServiceTest, UrlAnswerFailuresAreRaisedWithTheirTexts)
@@ -200,6 +213,17 @@ TEST_F(DownloadServiceTest, UnsafeIdsAndUrlsStayInsideTheFolder)
                         .startsWith("Exception: Falha ao baixar wallpaper b1: "));
     }
     EXPECT_FALSE(QFile::exists(m_folder + "/b1.jpg"));
+
+    // "." and ".." cannot be one path segment: refused before any request.
+    clearFaults();
+    clearRequests();
+    for (const QString dots : {".", ".."}) {
+        kit::LogCapture log;
+        EXPECT_EQ(failureText([&] { return downloads().downloadWallpaper(dots, m_folder); }),
+                  "Exception: Not a wallpaper id: " + dots);
+        EXPECT_TRUE(log.contains("[DownloadService] Erro em getWallpaperUrlWithType: Exception: Not a wallpaper id: "));
+    }
+    EXPECT_TRUE(serverRequests().isEmpty());
 }
 
 TEST_F(DownloadServiceTest, ARedirectToAnotherSchemeFailsTheDownload)

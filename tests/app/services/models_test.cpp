@@ -151,6 +151,11 @@ TEST(UserModelParsing, AcceptanceTimeAndCopyWith)
     ASSERT_TRUE(user.termsAcceptedAt.has_value());
     EXPECT_EQ(*user.termsAcceptedAt, QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5), QTimeZone::utc()));
 
+    const auto offset =
+        UserModel::fromJson(object(R"({"terms_accepted_at":"2025-01-02T04:04:05.250+01:00","termsAcceptedAt":"soon"})"));
+    ASSERT_TRUE(offset.termsAcceptedAt.has_value());
+    EXPECT_EQ(*offset.termsAcceptedAt, QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5, 250), QTimeZone::utc()));
+
     // The snake_case key wins when present, even when it holds no date.
     EXPECT_FALSE(UserModel::fromJson(object(R"({"terms_accepted_at":"soon","termsAcceptedAt":"2025-01-02T03:04:05Z"})"))
                      .termsAcceptedAt.has_value());

@@ -188,6 +188,39 @@ TEST_F(ApiClientTest, BodiesThatAreNotJsonComeBackAsText)
     }
 }
 
+TEST(AnswerShapes, ListsAndObjectsWithAndWithoutTheDataEnvelope)
+{
+    const auto json = [](const char* text) {
+        ApiResponse response;
+        response.statusCode = 200;
+        response.body = kit::parseJson(QByteArray(text));
+        response.isJson = true;
+        return response;
+    };
+    struct Case {
+        const char* body;
+        std::optional<int> listSize;
+        const char* object;
+    };
+    const Case cases[] = {
+        {"{\"data\":[1,2]}", 2, "[1,2]"},
+        {"[1,2,3]", 3, "[1,2,3]"},
+        {"{\"data\":{\"id\":\"a\"}}", std::nullopt, "{\"id\":\"a\"}"},
+        {"{\"id\":\"a\"}", std::nullopt, "{\"id\":\"a\"}"},
+        {"{\"items\":[1]}", std::nullopt, "{\"items\":[1]}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        const ApiResponse response = json(c.body);
+        const auto list = services::listAnswer(response);
+        EXPECT_EQ(list ? std::optional<int>(int(list->size())) : std::nullopt, c.listSize);
+        EXPECT_EQ(kit::toCompactJson(services::objectAnswer(response)), QByteArray(c.object));
+    }
+    ApiResponse text;
+    text.body = QStringLiteral("[1]");
+    EXPECT_FALSE(services::listAnswer(text));
+}
+
 TEST_F(ApiClientTest, AServerThatAnswersGarbageRaises)
 {
     QTcpServer garbage;

@@ -87,7 +87,7 @@ int RunHost(HostContext& context, ShellPlatform& shell, EngineViewFactory& views
                 shell.windows->dispatchMessage(message);
         }
         // However the loop ended, nothing of the render windows outlives the main window.
-        engines.StopAllRenderWindows();
+        engines.video().StopAllRenderWindows();
     }
     shell.startup->comUninitialize();
     // The mutex stays ours until the very end, as the process's own handle would.

@@ -21,7 +21,7 @@ HostWindow::HostWindow(HostContext& context, ShellPlatform& shell, WallpaperEngi
 
 HostWindow::~HostWindow()
 {
-    m_engines.StopResourceMonitor();
+    m_engines.video().StopResourceMonitor();
     RemoveTrayIcon();
     m_channel.reset();
     m_viewController.reset();
@@ -39,7 +39,7 @@ bool HostWindow::OnCreate()
         return false;
 
     RegisterNativePlugins(*m_viewController);
-    m_engines.StartResourceMonitor();
+    m_engines.video().StartResourceMonitor();
     m_channel = RegisterWallpaperChannel(m_viewController->messenger(), m_engines, *m_context.platform.registry,
                                          *m_shell.startup);
     EmbedContent(m_viewController->viewWindow());
@@ -140,8 +140,8 @@ void HostWindow::ShowTrayMenu()
 
 void HostWindow::ExitFromTray()
 {
-    m_engines.StopAllRenderWindows();
-    m_engines.RefreshDesktopWallpaper();
+    m_engines.video().StopAllRenderWindows();
+    m_engines.still().RefreshDesktopWallpaper();
     RemoveTrayIcon();
     windows().postQuitMessage(0);
 }

@@ -67,7 +67,7 @@ void WallpaperChannelHandler::HandleWallpaperMethodCall(const engine::MethodCall
     const engine::Value& args = call.arguments;
 
     if (method == "setWallpaper") {
-        m_engines.StopAllRenderWindows(); // before the arguments: even a refused call leaves no render window
+        m_engines.video().StopAllRenderWindows(); // before the arguments: even a refused call leaves no render window
         const std::string path = GetStringArgument(args, "path");
         std::string mode = GetStringArgument(args, "mode");
         if (mode.empty())
@@ -75,8 +75,8 @@ void WallpaperChannelHandler::HandleWallpaperMethodCall(const engine::MethodCall
         if (path.empty())
             return Fail(result, "No image path provided");
         log("[Channel] setWallpaper: " + path + " mode=" + mode + "\n");
-        m_engines.ApplyWallpaperMode(mode);
-        if (!m_engines.SetWallpaper(path))
+        m_engines.still().ApplyWallpaperMode(mode);
+        if (!m_engines.still().SetWallpaper(path))
             return Fail(result, "SetWallpaper failed");
         return result.success(true);
     }
@@ -88,34 +88,34 @@ void WallpaperChannelHandler::HandleWallpaperMethodCall(const engine::MethodCall
         if (path.empty())
             return Fail(result, "No video path provided");
         log("[Channel] setVideoWallpaper: " + path + " mode=" + mode + "\n");
-        const std::string error = m_engines.StartVideoOnAllMonitors(path, mode);
+        const std::string error = m_engines.video().StartVideoOnAllMonitors(path, mode);
         if (!error.empty())
             return Fail(result, "Video wallpaper failed: " + error);
         return result.success(true);
     }
     if (method == "stopVideoWallpaper") {
-        m_engines.StopAllRenderWindows();
-        m_engines.RefreshDesktopWallpaper();
+        m_engines.video().StopAllRenderWindows();
+        m_engines.still().RefreshDesktopWallpaper();
         return result.success(true);
     }
     if (method == "getMonitors")
-        return result.success(MonitorList(m_engines.ListMonitors()));
+        return result.success(MonitorList(m_engines.still().ListMonitors()));
     if (method == "getCurrentWallpaper")
-        return result.success(m_engines.GetCurrentWallpaperPath());
+        return result.success(m_engines.still().GetCurrentWallpaperPath());
     if (method == "getCurrentWallpaperMode")
-        return result.success(m_engines.ReadWallpaperMode());
+        return result.success(m_engines.still().ReadWallpaperMode());
     if (method == "setWallpaperMode") {
         const std::string mode = GetStringArgument(args, "mode");
         if (mode.empty())
             return Fail(result, "No mode provided");
-        m_engines.ApplyWallpaperMode(mode);
+        m_engines.still().ApplyWallpaperMode(mode);
         return result.success(true);
     }
     if (method == "setVideoWallpaperMode") {
         const std::string mode = GetStringArgument(args, "mode");
         if (mode.empty())
             return Fail(result, "No video mode provided");
-        m_engines.SetVideoModeAll(mode);
+        m_engines.video().SetVideoModeAll(mode);
         return result.success(true);
     }
     if (method == "applyPerMonitorLayout")
@@ -127,9 +127,9 @@ void WallpaperChannelHandler::HandleWallpaperMethodCall(const engine::MethodCall
             return Fail(result, "No image path provided");
         if (index < 0)
             return Fail(result, "No valid monitorIndex provided");
-        m_engines.StopAllRenderWindows();
+        m_engines.video().StopAllRenderWindows();
         log("[Channel] setWallpaperForMonitor: idx=" + std::to_string(index) + " path=" + path + "\n");
-        if (!m_engines.SetWallpaperForMonitor(index, path))
+        if (!m_engines.still().SetWallpaperForMonitor(index, path))
             return Fail(result, "SetWallpaperForMonitor failed");
         return result.success(true);
     }
@@ -145,11 +145,11 @@ void WallpaperChannelHandler::HandleWallpaperMethodCall(const engine::MethodCall
             return Fail(result, "No valid monitorIndex provided");
         log("[Channel] setStaticWallpaperForMonitor: idx=" + std::to_string(index) + " path=" + path +
             " mode=" + mode + "\n");
-        if (m_engines.HasRenderWindows()) {
-            const std::string error = m_engines.StartRenderWindowForMonitor(index, path, mode, "image");
+        if (m_engines.video().HasRenderWindows()) {
+            const std::string error = m_engines.video().StartRenderWindowForMonitor(index, path, mode, "image");
             if (!error.empty())
                 return Fail(result, "Custom Static rendering failed: " + error);
-        } else if (!m_engines.SetWallpaperForMonitor(index, path)) {
+        } else if (!m_engines.still().SetWallpaperForMonitor(index, path)) {
             return Fail(result, "SetStaticWallpaperForMonitor failed");
         }
         return result.success(true);
@@ -165,7 +165,7 @@ void WallpaperChannelHandler::HandleWallpaperMethodCall(const engine::MethodCall
         if (index < 0)
             return Fail(result, "No valid monitorIndex provided");
         log("[Channel] setVideoWallpaperForMonitor: idx=" + std::to_string(index) + " path=" + path + "\n");
-        const std::string error = m_engines.StartRenderWindowForMonitor(index, path, mode, "video");
+        const std::string error = m_engines.video().StartRenderWindowForMonitor(index, path, mode, "video");
         if (!error.empty())
             return Fail(result, "Video wallpaper for monitor failed: " + error);
         return result.success(true);
@@ -184,14 +184,14 @@ void WallpaperChannelHandler::HandleWallpaperMethodCall(const engine::MethodCall
         const auto* limitMb = limit->getIf<std::int32_t>();
         if (!limitMb)
             return Fail(result, "Parameter 'limitMb' must be a 32-bit integer");
-        m_engines.SetMemoryLimitMb(*limitMb);
+        m_engines.video().SetMemoryLimitMb(*limitMb);
         return result.success(*limitMb);
     }
     if (method == "getVideoWallpaperState") {
         return result.success(engine::ValueMap{
-            {"active", m_engines.HasRenderWindows()},
-            {"path", m_engines.GetActiveVideoPath()},
-            {"mode", m_engines.GetActiveVideoMode()},
+            {"active", m_engines.video().HasRenderWindows()},
+            {"path", m_engines.video().GetActiveVideoPath()},
+            {"mode", m_engines.video().GetActiveVideoMode()},
         });
     }
     if (method == "setWallpaperOffset") {
@@ -201,51 +201,51 @@ void WallpaperChannelHandler::HandleWallpaperMethodCall(const engine::MethodCall
         const std::string path = GetStringArgument(args, "path");
         const std::string mode = GetStringArgument(args, "mode");
         m_rememberedOffset = {offsetX, offsetY};
-        if (isVideo && m_engines.HasRenderWindows()) {
-            m_engines.SetVideoOffsetAll(offsetX, offsetY);
+        if (isVideo && m_engines.video().HasRenderWindows()) {
+            m_engines.video().SetVideoOffsetAll(offsetX, offsetY);
             return result.success(true);
         }
         if (path.empty())
             return Fail(result, "No path provided for offset");
-        if (!m_engines.ApplyOffsetZoomWallpaper(path, mode, m_rememberedZoom, offsetX, offsetY))
+        if (!m_engines.still().ApplyOffsetZoomWallpaper(path, mode, m_rememberedZoom, offsetX, offsetY))
             return Fail(result, "Failed to apply wallpaper offset");
         return result.success(true);
     }
     if (method == "getWallpaperOffset") {
-        const auto [offsetX, offsetY] = m_engines.GetActiveVideoOffset();
+        const auto [offsetX, offsetY] = m_engines.video().GetActiveVideoOffset();
         return result.success(engine::ValueMap{{"offsetX", offsetX}, {"offsetY", offsetY}});
     }
     if (method == "setVideoSpeed") {
         const double speed = GetMapDouble(args, "speed", 1.0);
         // A speed that is not a number is ignored like one of 0 or less, not turned into the default.
-        if (m_engines.HasRenderWindows() && !IsNonFiniteDouble(args, "speed"))
-            m_engines.SetVideoSpeedAll(speed);
+        if (m_engines.video().HasRenderWindows() && !IsNonFiniteDouble(args, "speed"))
+            m_engines.video().SetVideoSpeedAll(speed);
         return result.success(true);
     }
     if (method == "setVideoMuted") {
-        m_engines.SetVideoMutedAll(GetBoolArgument(args, "muted", true));
+        m_engines.video().SetVideoMutedAll(GetBoolArgument(args, "muted", true));
         return result.success(true);
     }
     if (method == "getVideoMuted")
-        return result.success(m_engines.GetGlobalVideoMuted());
+        return result.success(m_engines.video().GetGlobalVideoMuted());
     if (method == "setVideoVolume") {
-        m_engines.SetVideoVolumeAll(GetMapDouble(args, "volume", 1.0));
+        m_engines.video().SetVideoVolumeAll(GetMapDouble(args, "volume", 1.0));
         return result.success(true);
     }
     if (method == "getVideoVolume")
-        return result.success(m_engines.GetGlobalVideoVolume());
+        return result.success(m_engines.video().GetGlobalVideoVolume());
     if (method == "setVideoMutedForMonitor") {
         const bool muted = GetMapBool(args, "muted", true);
         const std::int32_t index = GetMapInt(args, "monitorIndex", -1);
         if (index >= 0)
-            m_engines.SetMonitorVideoMuted(index, muted);
+            m_engines.video().SetMonitorVideoMuted(index, muted);
         return result.success(true);
     }
     if (method == "setVideoVolumeForMonitor") {
         const double volume = GetMapDouble(args, "volume", 1.0);
         const std::int32_t index = GetMapInt(args, "monitorIndex", -1);
         if (index >= 0)
-            m_engines.SetMonitorVideoVolume(index, std::clamp(volume, 0.0, 1.0));
+            m_engines.video().SetMonitorVideoVolume(index, std::clamp(volume, 0.0, 1.0));
         return result.success(true);
     }
     if (method == "setWallpaperZoom") {
@@ -254,20 +254,20 @@ void WallpaperChannelHandler::HandleWallpaperMethodCall(const engine::MethodCall
         const std::string path = GetMapString(args, "path", "");
         const std::string mode = GetMapString(args, "mode", "Stretch");
         m_rememberedZoom = zoom;
-        if (isVideo && m_engines.HasRenderWindows()) {
-            m_engines.SetVideoZoomAll(zoom);
+        if (isVideo && m_engines.video().HasRenderWindows()) {
+            m_engines.video().SetVideoZoomAll(zoom);
             return result.success(true);
         }
         if (path.empty())
             return Fail(result, "No path provided for zoom");
-        if (!m_engines.ApplyOffsetZoomWallpaper(path, mode, zoom, m_rememberedOffset.offsetX,
+        if (!m_engines.still().ApplyOffsetZoomWallpaper(path, mode, zoom, m_rememberedOffset.offsetX,
                                                 m_rememberedOffset.offsetY))
             return Fail(result, "Failed to apply wallpaper zoom");
         return result.success(true);
     }
     if (method == "getRealNativeWallpapers") {
         engine::ValueMap wallpapers;
-        for (const auto& [index, path] : m_engines.GetRealMonitorsWallpapers())
+        for (const auto& [index, path] : m_engines.still().GetRealMonitorsWallpapers())
             wallpapers.append(index, path);
         return result.success(wallpapers);
     }
@@ -296,11 +296,11 @@ void WallpaperChannelHandler::applyPerMonitorLayout(const engine::Value& args, e
     const bool hasVideo =
         std::any_of(entries.begin(), entries.end(), [](const MonitorLayoutEntry& e) { return e.type == "video"; });
 
-    if (!hasVideo && !m_engines.HasRenderWindows())
-        m_engines.ApplyStaticMonitorLayout(entries);
-    m_engines.ReconcileRenderWindows(entries);
-    if (!hasVideo && m_engines.HasRenderWindows())
-        m_engines.ReattachRenderWindows();
+    if (!hasVideo && !m_engines.video().HasRenderWindows())
+        m_engines.still().ApplyStaticMonitorLayout(entries);
+    m_engines.video().ReconcileRenderWindows(entries);
+    if (!hasVideo && m_engines.video().HasRenderWindows())
+        m_engines.video().ReattachRenderWindows();
     result.success(true);
 }
 

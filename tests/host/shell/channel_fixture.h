@@ -40,8 +40,8 @@ struct ChannelSetup {
     }
     ~ChannelSetup()
     {
-        session.engines.StopAllRenderWindows();
-        session.engines.StopResourceMonitor();
+        session.engines.video().StopAllRenderWindows();
+        session.engines.video().StopResourceMonitor();
     }
 
     [[nodiscard]] std::vector<VideoPlayerContextPtr> contexts()

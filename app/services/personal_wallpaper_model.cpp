@@ -1,7 +1,7 @@
 #include "services/personal_wallpaper_model.h"
 
 #include "kit/clock.h"
-#include "kit/digest.h"
+#include "kit/hex_hash.h"
 #include "kit/iso_date_time.h"
 #include "kit/json_read.h"
 

@@ -2,7 +2,7 @@
 
 #include "kit/async.h"
 #include "kit/clock.h"
-#include "kit/digest.h"
+#include "kit/hex_hash.h"
 #include "kit/json.h"
 #include "kit/json_read.h"
 #include "kit/log.h"

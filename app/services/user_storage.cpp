@@ -1,6 +1,6 @@
 #include "services/user_storage.h"
 
-#include "kit/digest.h"
+#include "kit/hex_hash.h"
 #include "kit/failure.h"
 #include "kit/file_ops.h"
 #include "kit/log.h"

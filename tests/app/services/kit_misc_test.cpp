@@ -1,5 +1,5 @@
 #include "kit/clock.h"
-#include "kit/digest.h"
+#include "kit/hex_hash.h"
 #include "kit/fake_clock.h"
 #include "kit/iso_date_time.h"
 #include "kit/log.h"

@@ -1,4 +1,4 @@
-#include "kit/digest.h"
+#include "kit/hex_hash.h"
 #include "kit/fake_clock.h"
 #include "kit/json.h"
 #include "kit/json_read.h"

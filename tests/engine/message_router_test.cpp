@@ -155,3 +155,50 @@ TEST(MessageRouter, NothingIsDeliveredAfterTheRouterIsGone)
     QCoreApplication::processEvents();
     EXPECT_FALSE(delivered);
 }
+
+TEST(MessageRouter, RepliesWithoutAReplyHandlerAreDroppedWithoutDisturbingOthers)
+{
+    Channels channels;
+    std::vector<std::string> calls;
+    std::unique_ptr<MethodResult> heldBack;
+    channels.module.setHandler([&](const MethodCall& call, std::unique_ptr<MethodResult> result) {
+        calls.push_back(call.method);
+        if (call.method == "held")
+            heldBack = std::move(result);
+        else
+            result->success(call.method);
+    });
+
+    // Fire-and-forget calls, as the host sends "onDisplayChanged": handled, and their answers go nowhere.
+    channels.host.invoke("onDisplayChanged", true);
+    channels.host.invoke("held", Value(), std::unique_ptr<MethodResult>());
+    std::vector<MethodReply> replies;
+    channels.host.invoke("answered", Value(), [&](MethodReply reply) { replies.push_back(reply); });
+
+    ASSERT_TRUE(waitFor([&] { return replies.size() == 1 && heldBack; }));
+    heldBack->success("late");
+    heldBack.reset();
+    channels.host.invoke("after", Value(), [&](MethodReply reply) { replies.push_back(reply); });
+
+    ASSERT_TRUE(waitFor([&] { return replies.size() == 2; }));
+    EXPECT_EQ(calls, (std::vector<std::string>{"onDisplayChanged", "held", "answered", "after"}));
+    // Each reply reached the call it belongs to; the dropped answers were given to no one.
+    EXPECT_EQ(replies, (std::vector<MethodReply>{MethodReply::success("answered"), MethodReply::success("after")}));
+}
+
+TEST(MessageRouter, ARawHandlerThatAnswersTwiceIsHeardOnce)
+{
+    engine::MessageRouter router;
+    router.moduleEnd().setMessageHandler("raw", [](engine::Bytes, engine::BinaryReply reply) {
+        auto again = reply; // a copy answers the same message
+        reply({0, 1});
+        again({0, 2});
+        reply({});
+    });
+    std::vector<engine::Bytes> replies;
+    router.hostEnd().send("raw", {7, 1, 'm', 0}, [&](engine::Bytes reply) { replies.push_back(reply); });
+    router.hostEnd().send("raw", {7, 1, 'n', 0}, [&](engine::Bytes reply) { replies.push_back(reply); });
+    ASSERT_TRUE(waitFor([&] { return replies.size() == 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(replies, (std::vector<engine::Bytes>{{0, 1}, {0, 1}}));
+}

@@ -99,7 +99,11 @@ TEST(StandardMessageCodec, RoundTripsEveryKind)
 TEST(StandardMessageCodec, WritesExactBytes)
 {
     const Bytes text254 = concat({{7, 254, 254, 0}, repeated(254, 'a')});
+    const Bytes text65535 = concat({{7, 254, 0xFF, 0xFF}, repeated(65535, 'c')});
     const Bytes text65536 = concat({{7, 255, 0x00, 0x00, 0x01, 0x00}, repeated(65536, 'b')});
+    // Sizes of lists and typed lists take the same escapes; an int64 list's padding follows the wide size field.
+    const Bytes nulls254 = concat({{12, 254, 254, 0}, repeated(254, 0)});
+    const Bytes wide254 = concat({{10, 254, 254, 0, 0, 0, 0, 0}, repeated(254 * 8, 0)});
     const struct {
         const char* name;
         Value value;
@@ -116,7 +120,10 @@ TEST(StandardMessageCodec, WritesExactBytes)
          {12, 2, 1, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x04, 0x40}},
         {"string of 253", std::string(253, 'a'), concat({{7, 253}, repeated(253, 'a')})},
         {"string of 254", std::string(254, 'a'), text254},
+        {"string of 65535", std::string(65535, 'c'), text65535},
         {"string of 65536", std::string(65536, 'b'), text65536},
+        {"list of 254", ValueList(254, Value()), nulls254},
+        {"int64 list of 254", std::vector<std::int64_t>(254, 0), wide254},
         {"utf-8 string", "\xc3\xa9", {7, 2, 0xC3, 0xA9}},
         {"map with an int32 key", ValueMap{{std::int32_t{1}, "a"}}, {13, 1, 3, 1, 0, 0, 0, 7, 1, 'a'}},
         {"uint8 list", std::vector<std::uint8_t>{1, 2}, {8, 2, 1, 2}},

@@ -388,7 +388,8 @@ void sendMailLink(ServerContext& ctx, const std::string& email, const std::strin
 
 bool isValidEmail(const std::string& email)
 {
-    static const std::regex pattern(R"(^[A-Za-z0-9._+-]+@([A-Za-z0-9-]+\.)+[A-Za-z0-9-]{2,24}$)");
+    // Domain parts may hold "_": the application's own address check lets them through.
+    static const std::regex pattern(R"(^[A-Za-z0-9._+-]+@([A-Za-z0-9_-]+\.)+[A-Za-z0-9_-]{2,24}$)");
     return email.size() <= 254 && std::regex_match(email, pattern);
 }
 

@@ -235,12 +235,19 @@ void createCollection(ServerContext& ctx, const httplib::Request& req, httplib::
     const auto title = requiredText(*body, "title", 100, res);
     if (!title)
         return;
-    static const std::regex slugPattern("^[a-z0-9]+(-[a-z0-9]+)*$");
+    // The client makes the slug from the title by dropping other characters and turning each run of blanks into
+    // one hyphen, so "Sun - Moon" arrives as "sun---moon" and "-x-" is possible: hyphens may repeat and stand at
+    // either end. A slug needs one letter or digit.
+    static const std::regex slugPattern("^[a-z0-9-]{1,100}$");
+    static const std::regex letterOrDigit("[a-z0-9]");
     const auto slugValue = body->value("slug");
     const std::string slug = slugValue.isString() ? slugValue.toString().toStdString() : std::string();
-    if (!slugValue.isString() || slug.size() > 100 || !std::regex_match(slug, slugPattern)) {
-        sendError(res, 422, "The slug must be lower-case letters and digits joined by single hyphens.",
-                  "invalid_slug");
+    if (!slugValue.isString() || !std::regex_match(slug, slugPattern)) {
+        sendError(res, 422, "The slug may hold only a to z, 0 to 9 and hyphens.", "invalid_slug");
+        return;
+    }
+    if (!std::regex_search(slug, letterOrDigit)) {
+        sendError(res, 422, "The name needs at least one letter (a to z) or digit.", "invalid_slug");
         return;
     }
     std::optional<std::string> description;

@@ -105,6 +105,20 @@ TEST_F(AuthTest, RegisterConfirmResend)
     EXPECT_TRUE(mailFor(c, "nobody@example.com").isEmpty());
 }
 
+// Every address the application's own check lets through is taken by the account requests too.
+TEST_F(AuthTest, AddressesTheApplicationAcceptsAreAccepted)
+{
+    auto c = client();
+    for (const char* email : {"under_score@my_host.example", "a-b.c@x-y.c_uk"}) {
+        const auto reg = postJson(c, "/auth/register",
+                                  {{"name", "Someone"}, {"email", email}, {"password", "longenough"},
+                                   {"accepts_terms", true}});
+        EXPECT_EQ(reg->status, 201) << email << ": " << reg->body;
+        EXPECT_EQ(postJson(c, "/auth/resend-confirmation", {{"email", email}})->status, 200) << email;
+        EXPECT_EQ(postJson(c, "/auth/reset-password-request", {{"email", email}})->status, 200) << email;
+    }
+}
+
 TEST_F(AuthTest, PasswordResetEndsSessionsAndChangesPassword)
 {
     auto c = client();

@@ -136,5 +136,36 @@ TEST_F(UserDataTest, CreateCollectionByRole)
     EXPECT_EQ(dataList(c.Get("/collections/" + colId + "/wallpapers")).size(), 1);
 }
 
+// The slugs the collection picker derives from a title: blanks become hyphens one for one run, other characters
+// go, so hyphens can repeat or stand at the ends. Only a slug without any letter or digit is refused.
+TEST_F(UserDataTest, CollectionSlugsAsThePickerDerivesThem)
+{
+    auto c = client();
+    const Tokens creator = login(c, kCreatorEmail, kCreatorPassword);
+    struct Case {
+        const char* title;
+        const char* slug;
+        int status;
+    };
+    const Case cases[] = {
+        {"Sun - Moon", "sun---moon", 201},
+        {"-Edge-", "-edge-", 201},
+        {"Paisagens Épicas", "paisagens-picas", 201},
+        {"2024", "2024", 201},
+        {"!!!", "", 422},
+        {"- -", "---", 422},
+    };
+    for (const auto& k : cases) {
+        const auto r = postJson(c, "/collections", {{"title", k.title}, {"slug", k.slug}, {"description", ""}},
+                                bearer(creator.access));
+        ASSERT_EQ(r->status, k.status) << k.title << ": " << r->body;
+        if (k.status == 201) {
+            EXPECT_EQ(jsonObject(r).value("data").toObject().value("slug").toString(), k.slug);
+        } else {
+            EXPECT_FALSE(jsonObject(r).value("error").toString().isEmpty()) << "the picker shows this text";
+        }
+    }
+}
+
 } // namespace
 } // namespace dusklane::devserver::test

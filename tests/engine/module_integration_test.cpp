@@ -1,6 +1,7 @@
 // The real data/app.so, loaded the way the program loads it.
 
 #include "engine/api/method_channel.h"
+#include "engine/api/plugins/url_opener.h"
 #include "engine/view_controller.h"
 
 #include <QTest>
@@ -66,4 +67,33 @@ TEST(ModuleIntegration, WallpaperChannelWorksBothWaysWithTheRealModule)
     controller.engine()->onNextFrame([&] { framed = true; });
     EXPECT_FALSE(framed);
     EXPECT_TRUE(QTest::qWaitFor([&] { return framed; }, 5000));
+}
+
+namespace {
+
+class FakeUrlOpener final : public engine::UrlOpener {
+public:
+    bool canOpen(const std::string&) const override { return true; }
+    bool open(const std::string&) override { return true; }
+};
+
+} // namespace
+
+TEST(ModuleIntegration, EachRegistrarPublishesOnlyItsOwnFacility)
+{
+    engine::ViewController controller(640, 480, builtProject());
+    ASSERT_TRUE(controller.engine()) << controller.error().toStdString();
+    engine::Engine& engine = *controller.engine();
+
+    for (const auto name : engine::kNativePluginNames)
+        EXPECT_EQ(engine.registrarForPlugin(name).name(), name);
+    // Asking again gives the registrar made the first time.
+    EXPECT_EQ(&engine.registrarForPlugin(engine::kUrlOpenerPlugin), &engine.registrarForPlugin(engine::kUrlOpenerPlugin));
+
+    auto opener = std::make_shared<FakeUrlOpener>();
+    EXPECT_FALSE(engine.registrarForPlugin(engine::kWebViewPlugin).publish<engine::UrlOpener>(opener));
+    EXPECT_EQ(engine.plugins().find<engine::UrlOpener>(), nullptr);
+    EXPECT_TRUE(engine.registrarForPlugin(engine::kUrlOpenerPlugin).publish<engine::UrlOpener>(opener));
+    EXPECT_EQ(engine.plugins().find<engine::UrlOpener>(), opener.get());
+    EXPECT_EQ(engine.plugins().names(), std::vector<std::string>{std::string(engine::kUrlOpenerPlugin)});
 }

@@ -184,44 +184,43 @@ void handleConfirm(ServerContext& ctx, const httplib::Request& req, httplib::Res
              "<p>Your e-mail address is confirmed. Go back to Dusklane and sign in.</p>");
 }
 
-void handleResend(ServerContext& ctx, const httplib::Request& req, httplib::Response& res)
+// Reads the {email} body and, when `userQuery` finds a user for it, mails a fresh link of `purpose`. False when the
+// body was refused (the answer is already set).
+bool mailLinkToMatchingUser(ServerContext& ctx, const httplib::Request& req, httplib::Response& res,
+                            const char* userQuery, const std::string& purpose, const std::string& linkPath)
 {
     const auto body = readJsonObject(ctx, req, res);
     if (!body)
-        return;
+        return false;
     const auto email = emailField(*body, res);
     if (!email)
-        return;
+        return false;
     auto lock = ctx.lockDb();
     Transaction tx(*ctx.db);
-    auto st = ctx.db->prepare("SELECT id FROM users WHERE email = ? AND email_confirmed = 0", *email);
+    auto st = ctx.db->prepare(userQuery, *email);
     std::optional<std::string> token;
     if (st.step())
-        token = createMailToken(ctx, st.text(0), "confirm");
+        token = createMailToken(ctx, st.text(0), purpose);
     tx.commit();
     if (token)
-        sendMailLink(ctx, *email, "confirm", publicBase(ctx, req) + "/auth/confirm?token=" + *token, *token);
+        sendMailLink(ctx, *email, purpose, publicBase(ctx, req) + linkPath + *token, *token);
+    return true;
+}
+
+void handleResend(ServerContext& ctx, const httplib::Request& req, httplib::Response& res)
+{
+    if (!mailLinkToMatchingUser(ctx, req, res, "SELECT id FROM users WHERE email = ? AND email_confirmed = 0",
+                                "confirm", "/auth/confirm?token="))
+        return;
     // The same answer whether or not the address has an account waiting for confirmation.
     sendJson(res, 200, QJsonObject{{"message", "If this address waits for confirmation, a new link was sent."}});
 }
 
 void handleResetRequest(ServerContext& ctx, const httplib::Request& req, httplib::Response& res)
 {
-    const auto body = readJsonObject(ctx, req, res);
-    if (!body)
+    if (!mailLinkToMatchingUser(ctx, req, res, "SELECT id FROM users WHERE email = ?", "reset",
+                                "/auth/reset-password?token="))
         return;
-    const auto email = emailField(*body, res);
-    if (!email)
-        return;
-    auto lock = ctx.lockDb();
-    Transaction tx(*ctx.db);
-    auto st = ctx.db->prepare("SELECT id FROM users WHERE email = ?", *email);
-    std::optional<std::string> token;
-    if (st.step())
-        token = createMailToken(ctx, st.text(0), "reset");
-    tx.commit();
-    if (token)
-        sendMailLink(ctx, *email, "reset", publicBase(ctx, req) + "/auth/reset-password?token=" + *token, *token);
     sendJson(res, 200, QJsonObject{{"message", "If an account exists for this address, a reset link was sent."}});
 }
 

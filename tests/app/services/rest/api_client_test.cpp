@@ -308,18 +308,8 @@ TEST_F(ApiClientTest, ALongMaxAgeDoesNotOutliveSevenDays)
     });
     // One request per connection, so stopping the server does not wait out a kept-alive one.
     lasting.set_keep_alive_max_count(1);
-    const int port = lasting.bind_to_any_port("127.0.0.1");
-    std::thread serving([&] { lasting.listen_after_bind(); });
-    struct Stopper {
-        httplib::Server& server;
-        std::thread& thread;
-        ~Stopper()
-        {
-            server.stop();
-            thread.join();
-        }
-    } stopper{lasting, serving};
-    restartClient(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    const ServingThread serving(lasting);
+    restartClient(serving.baseUrl());
 
     EXPECT_EQ(get("/lasting").body.toObject().value("n"), kit::JsonValue(1));
     m_clock->advance(std::chrono::hours(6 * 24));
@@ -537,18 +527,8 @@ TEST_F(ApiClientTest, ARedirectToAnotherOriginIsReturnedNotFollowed)
     redirector.Get("/target", [&](const httplib::Request& req, httplib::Response& res) {
         res.set_content(req.has_header("Authorization") ? "{\"auth\":true}" : "{\"auth\":false}", "application/json");
     });
-    const int port = redirector.bind_to_any_port("127.0.0.1");
-    std::thread serving([&] { redirector.listen_after_bind(); });
-    struct Stopper {
-        httplib::Server& server;
-        std::thread& thread;
-        ~Stopper()
-        {
-            server.stop();
-            thread.join();
-        }
-    } stopper{redirector, serving};
-    restartClient(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    const ServingThread serving(redirector);
+    restartClient(serving.baseUrl());
     signIn(kUserEmail);
 
     EXPECT_EQ(get("/away").statusCode, 302);

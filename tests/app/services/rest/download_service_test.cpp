@@ -232,18 +232,8 @@ TEST_F(DownloadServiceTest, ARedirectToAnotherSchemeFailsTheDownload)
     redirector.Get("/ftp", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("ftp://127.0.0.1/x"); });
     const std::string media = m_mediaUrl.toStdString();
     redirector.Get("/ok", [media](const httplib::Request&, httplib::Response& res) { res.set_redirect(media); });
-    const int port = redirector.bind_to_any_port("127.0.0.1");
-    std::thread serving([&] { redirector.listen_after_bind(); });
-    struct Stopper {
-        httplib::Server& server;
-        std::thread& thread;
-        ~Stopper()
-        {
-            server.stop();
-            thread.join();
-        }
-    } stopper{redirector, serving};
-    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    const ServingThread serving(redirector);
+    const QString base = serving.baseUrl();
 
     answerDownloadWith({{"url", base + "/ftp"}, {"type", "static"}});
     EXPECT_TRUE(failureText([&] { return downloads().downloadWallpaper("r1", m_folder); })

@@ -19,8 +19,31 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace app::testing {
+
+// Serves a server of the test's own on an ephemeral loopback port while this object lives.
+class ServingThread {
+public:
+    explicit ServingThread(httplib::Server& server)
+        : m_server(server), m_port(server.bind_to_any_port("127.0.0.1")), m_thread([this] { m_server.listen_after_bind(); })
+    {
+    }
+    ServingThread(const ServingThread&) = delete;
+    ServingThread& operator=(const ServingThread&) = delete;
+    ~ServingThread()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+    [[nodiscard]] QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+
+private:
+    httplib::Server& m_server;
+    int m_port;
+    std::thread m_thread;
+};
 
 // A secure store in memory that answers on a later turn of the event loop, like a keyring does. It can refuse
 // writes (a keyring that is locked or missing).

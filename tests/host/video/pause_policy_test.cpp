@@ -187,8 +187,8 @@ TEST_F(PausePolicyTest, ResourceMonitorToleranceAndItsOwnTransitions)
     ASSERT_TRUE(allPaused()) << "the resource monitor's 10 px tolerance";
     settle();
     EXPECT_FALSE(host.video.watcherPausedFlag) << "the watcher has no tolerance";
-    const int trims = sim.process().trims();
-    EXPECT_GE(trims, 1);
+    // The trim follows the pause on the monitor's thread.
+    EXPECT_TRUE(eventually([&] { return sim.process().trims() >= 1; }));
 
     windows.setForeground(windows.taskbar());
     ASSERT_TRUE(allPaused(false)) << "the taskbar covers nothing: resumed";

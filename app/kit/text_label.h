@@ -1,0 +1,34 @@
+#pragma once
+
+#include "kit/theme.h"
+
+#include <QLabel>
+
+#include <optional>
+
+namespace app::kit {
+
+// A label of one text style: plain text only (never rich text or links, whatever the text holds), font and colour
+// from the theme, re-applied when the accent or the text scale changes.
+class TextLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TextLabel(const TextStyle& style, QWidget* parent = nullptr);
+    TextLabel(const QString& text, const TextStyle& style, QWidget* parent = nullptr);
+
+    void setTextStyle(const TextStyle& style);
+    [[nodiscard]] const TextStyle& textStyle() const { return m_style; }
+    // A colour with no token (a status colour); nothing returns to the style's token.
+    void setColorOverride(std::optional<QColor> color);
+
+private:
+    void applyStyle();
+
+    TextStyle m_style;
+    std::optional<QColor> m_colorOverride;
+};
+
+// Sets the text colour of any widget's palette (window and button texts too).
+void setTextColor(QWidget* widget, const QColor& color);
+
+} // namespace app::kit

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/platform/qt_imaging.h"
+#include "host/platform/qt/qt_imaging.h"
 
 namespace host::platform::sim {
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "host/platform/qt_imaging.h"
+#include "host/platform/qt/qt_imaging.h"
 #include "host/platform/sim/sim_files.h"
 
 namespace host {

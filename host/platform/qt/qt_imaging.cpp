@@ -1,4 +1,4 @@
-#include "host/platform/qt_imaging.h"
+#include "host/platform/qt/qt_imaging.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -13,7 +13,7 @@
 
 #include <jpeglib.h>
 
-#include "host/platform/bmp_writer.h"
+#include "host/platform/qt/bmp_writer.h"
 
 namespace host::platform {
 

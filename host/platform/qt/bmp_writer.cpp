@@ -1,4 +1,4 @@
-#include "host/platform/bmp_writer.h"
+#include "host/platform/qt/bmp_writer.h"
 
 #include <QFile>
 

@@ -72,6 +72,8 @@ protected:
     void TearDown() override
     {
         m_root.reset();
+        // Waits still pending on the fake clock would never end (and leak their coroutines): let them run out.
+        m_clock->advance(std::chrono::hours(24));
         QCoreApplication::processEvents();
         auto idle = kit::SerialFileWriter::instance().waitIdle();
         runUntilDone(std::move(idle));

@@ -1,0 +1,282 @@
+#include "kit/overlay_host.h"
+
+#include "kit/snack_bar.h"
+
+#include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+
+namespace app::kit {
+
+namespace {
+constexpr const char* kHostName = "OverlayHost";
+
+// Waits for a dialog's end and resumes on a later turn of the event loop, never inside the signal: the dialog may
+// be ending because its layer is being destroyed.
+struct DialogEndAwaiter {
+    QPointer<OverlayDialog> dialog;
+    std::optional<QVariant> result;
+    QMetaObject::Connection connection;
+
+    bool await_ready() const { return !dialog || dialog->isFinished(); }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        connection = QObject::connect(dialog, &OverlayDialog::ended, qApp, [this, handle](std::optional<QVariant> r) {
+            QObject::disconnect(connection);
+            result = std::move(r);
+            QMetaObject::invokeMethod(qApp, [handle] { handle.resume(); }, Qt::QueuedConnection);
+        });
+    }
+    std::optional<QVariant> await_resume()
+    {
+        if (!connection && dialog) {
+            return dialog->result();
+        }
+        return result;
+    }
+};
+} // namespace
+
+// One shown dialog: the barrier over the whole host with the dialog centred on it.
+class DialogLayer : public QWidget {
+public:
+    DialogLayer(OverlayDialog* dialog, DialogOptions options, QWidget* host)
+        : QWidget(host), m_dialog(dialog), m_options(std::move(options)), m_fade(0.0)
+    {
+        setObjectName(QStringLiteral("DialogBarrier"));
+        setAttribute(Qt::WA_NoSystemBackground);
+        dialog->setParent(this);
+        QObject::connect(&m_fade, &Animation::valueChanged, this, [this](double) { applyOpacity(); });
+        m_fade.start(0.0, 1.0, m_options.transition, curves::easeOut());
+    }
+
+    [[nodiscard]] OverlayDialog* dialog() const { return m_dialog; }
+
+    void layoutDialog()
+    {
+        if (!m_dialog) {
+            return;
+        }
+        setGeometry(parentWidget()->rect());
+        QSize size = m_dialog->sizeHint().expandedTo(m_dialog->minimumSizeHint());
+        size = size.expandedTo(m_dialog->minimumSize()).boundedTo(m_dialog->maximumSize());
+        if (m_dialog->hasHeightForWidth()) {
+            size.setHeight(std::max(m_dialog->minimumHeight(), m_dialog->heightForWidth(std::min(size.width(), width()))));
+        }
+        size = size.boundedTo(this->size());
+        m_dialog->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QColor barrier = m_options.barrierColor;
+        barrier.setAlphaF(static_cast<float>(barrier.alphaF() * m_fade.value()));
+        painter.fillRect(rect(), barrier);
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (m_dialog && !m_dialog->geometry().contains(event->position().toPoint()) && m_options.barrierDismissible) {
+            m_dialog->dismiss();
+        }
+        event->accept();
+    }
+
+    void wheelEvent(QWheelEvent* event) override { event->accept(); }
+
+private:
+    void applyOpacity()
+    {
+        update();
+        if (!m_dialog) {
+            return;
+        }
+        const double opacity = m_fade.value();
+        if (opacity >= 1.0) {
+            m_dialog->setGraphicsEffect(nullptr);
+            return;
+        }
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_dialog->graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(m_dialog);
+            m_dialog->setGraphicsEffect(effect);
+        }
+        effect->setOpacity(opacity);
+    }
+
+    QPointer<OverlayDialog> m_dialog;
+    DialogOptions m_options;
+    Animation m_fade;
+};
+
+namespace {
+// The dialog layers of a host, oldest first (DialogLayer has no meta-object of its own, so no findChildren).
+QList<DialogLayer*> dialogLayers(const QWidget* host)
+{
+    QList<DialogLayer*> layers;
+    for (QObject* child : host->children()) {
+        if (auto* layer = dynamic_cast<DialogLayer*>(child)) {
+            layers.append(layer);
+        }
+    }
+    return layers;
+}
+} // namespace
+
+OverlayDialog::OverlayDialog(QWidget* parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+OverlayDialog::~OverlayDialog()
+{
+    if (!m_finished) {
+        m_finished = true;
+        emit ended(std::nullopt);
+    }
+}
+
+void OverlayDialog::finish(const QVariant& result)
+{
+    end(result);
+}
+
+void OverlayDialog::dismiss()
+{
+    end(std::nullopt);
+}
+
+void OverlayDialog::end(std::optional<QVariant> result)
+{
+    if (m_finished) {
+        return;
+    }
+    m_finished = true;
+    m_result = result;
+    emit ended(std::move(result));
+}
+
+void OverlayDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+OverlayHost::OverlayHost(QWidget* window) : QWidget(window)
+{
+    setObjectName(QString::fromLatin1(kHostName));
+    setAttribute(Qt::WA_NoSystemBackground);
+    m_messenger = new SnackBarMessenger(this);
+    window->installEventFilter(this);
+    cover();
+    hide();
+}
+
+OverlayHost* OverlayHost::find(QWidget* window)
+{
+    if (!window) {
+        return nullptr;
+    }
+    return window->findChild<OverlayHost*>(QString::fromLatin1(kHostName), Qt::FindDirectChildrenOnly);
+}
+
+OverlayHost& OverlayHost::of(QWidget* context)
+{
+    QWidget* window = context->window();
+    if (OverlayHost* host = find(window)) {
+        return *host;
+    }
+    return *new OverlayHost(window);
+}
+
+void OverlayHost::cover()
+{
+    setGeometry(parentWidget()->rect());
+    for (auto* layer : dialogLayers(this)) {
+        layer->layoutDialog();
+    }
+    m_messenger->place();
+    updateMask();
+    raise();
+}
+
+void OverlayHost::updateMask()
+{
+    bool anyDialog = false;
+    for (auto* layer : dialogLayers(this)) {
+        anyDialog = anyDialog || !layer->isHidden();
+    }
+    SnackBar* bar = m_messenger->current();
+    if (!anyDialog && !bar) {
+        clearMask();
+        hide();
+        return;
+    }
+    if (anyDialog) {
+        clearMask();
+    } else {
+        // Only the snack bar takes input; the page below stays usable.
+        setMask(QRegion(bar->geometry()));
+    }
+    show();
+    raise();
+}
+
+bool OverlayHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Resize) {
+            cover();
+        } else if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ZOrderChange) {
+            // Content added to the window later must stay under the overlay.
+            if (isVisible()) {
+                QTimer::singleShot(0, this, [this] { raise(); });
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QList<OverlayDialog*> OverlayHost::dialogs() const
+{
+    QList<OverlayDialog*> list;
+    for (auto* layer : dialogLayers(this)) {
+        if (layer->dialog()) {
+            list.append(layer->dialog());
+        }
+    }
+    return list;
+}
+
+QCoro::Task<std::optional<QVariant>> OverlayHost::showDialog(OverlayDialog* dialog, DialogOptions options)
+{
+    QPointer<OverlayHost> self(this);
+    QPointer<DialogLayer> layer = new DialogLayer(dialog, std::move(options), this);
+    layer->layoutDialog();
+    layer->show();
+    dialog->show();
+    layer->raise();
+    updateMask();
+    dialog->setFocus(Qt::OtherFocusReason);
+
+    DialogEndAwaiter awaiter{dialog, std::nullopt, {}};
+    std::optional<QVariant> result = co_await awaiter;
+    if (layer) {
+        layer->hide();
+        layer->deleteLater();
+    }
+    if (self) {
+        self->updateMask();
+    }
+    co_return result;
+}
+
+} // namespace app::kit

@@ -19,7 +19,8 @@ struct EngineProject {
     QString assetsDir;
     std::vector<std::string> arguments; // UTF-8
 
-    // `folder` is resolved against the program's own folder, never the working directory.
+    // `folder` is resolved against the program's own folder, never the working directory. An empty or relative
+    // program folder gives a project without paths (no module is looked for).
     [[nodiscard]] static EngineProject fromProgramFolder(const QString& programDir,
                                                          std::vector<std::string> arguments = {},
                                                          const QString& folder = kDataFolderName);

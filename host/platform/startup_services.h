@@ -33,6 +33,9 @@ public:
 
     virtual bool comInitialize() = 0; // CoInitializeEx(COINIT_APARTMENTTHREADED)
     virtual void comUninitialize() = 0;
+
+    // Tells the user, in one line, why the program ends without a window (standard error on Linux).
+    virtual void reportStartupProblem(std::string_view line) = 0;
 };
 
 } // namespace host::platform

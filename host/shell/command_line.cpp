@@ -120,4 +120,20 @@ std::u16string QuoteCommandLineArgument(std::u16string_view argument)
     return quoted;
 }
 
+std::u16string QuoteProgramPath(std::u16string_view path)
+{
+    const bool hasQuote = path.find(u'"') != std::u16string_view::npos;
+    const bool hasBlank = path.find_first_of(u" \t") != std::u16string_view::npos;
+    if (!hasQuote)
+        return u"\"" + std::u16string(path) + u"\"";
+    if (!hasBlank && path.front() != u'"')
+        return std::u16string(path);
+    std::u16string quoted = u"\"";
+    for (const char16_t c : path) {
+        if (c != u'"')
+            quoted += c;
+    }
+    return quoted + u"\"";
+}
+
 } // namespace host

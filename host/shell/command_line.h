@@ -23,4 +23,9 @@ namespace host {
 // The inverse of SplitCommandLine for one argument: quoted when it holds a blank, a tab or a quote, or is empty.
 [[nodiscard]] std::u16string QuoteCommandLineArgument(std::u16string_view argument);
 
+// The program path as the first word of a command line, by the splitter's own rule for that word (no escapes:
+// quoted up to the next quote, or bare up to the first blank). A path that holds a quote and a blank, or starts
+// with a quote, has no such form: it loses its quotes, so that it still ends where the arguments begin.
+[[nodiscard]] std::u16string QuoteProgramPath(std::u16string_view path);
+
 } // namespace host

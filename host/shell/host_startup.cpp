@@ -18,7 +18,8 @@ using namespace platform;
 
 namespace {
 
-// The folder of the program's file, accepting either separator.
+// The folder of the program's file, accepting either separator; empty when the program's path cannot be read
+// (the project then has no module to look for: never the working directory's).
 QString ProgramFolder(StartupServices& startup)
 {
     const auto path = startup.moduleFileName();
@@ -26,7 +27,9 @@ QString ProgramFolder(StartupServices& startup)
         return {};
     const QString file = QString::fromUtf16(path->data(), static_cast<qsizetype>(path->size()));
     const qsizetype cut = std::max(file.lastIndexOf(QLatin1Char('/')), file.lastIndexOf(QLatin1Char('\\')));
-    return cut < 0 ? QString() : file.left(cut);
+    if (cut < 0)
+        return {};
+    return cut == 0 ? file.left(1) : file.left(cut);
 }
 
 } // namespace
@@ -41,7 +44,8 @@ std::optional<int> ActivateRunningInstance(ShellPlatform& shell, std::uint64_t& 
         return std::nullopt;
     }
     HostWindowSystem& windows = *shell.windows;
-    if (const WindowId other = windows.findWindowByTitle(kMainWindowTitle)) {
+    const WindowId other = windows.findWindowByTitle(kMainWindowTitle);
+    if (other) {
         if (!windows.isVisible(other) || windows.isIconic(other)) {
             windows.showWindow(other, ShowCommand::Show);
             windows.showWindow(other, ShowCommand::Restore);
@@ -49,6 +53,12 @@ std::optional<int> ActivateRunningInstance(ShellPlatform& shell, std::uint64_t& 
         windows.setForegroundWindow(other);
     }
     shell.startup->closeHandle(mutex.handle);
+    if (!other) {
+        shell.startup->reportStartupProblem(
+            "another copy is running but its window cannot be reached (still starting, stopped or hung); "
+            "end that copy and start again");
+        return kExitFirstInstanceUnreachable;
+    }
     return 0;
 }
 
@@ -90,6 +100,9 @@ int RunHost(HostContext& context, ShellPlatform& shell, EngineViewFactory& views
         engines.video().StopAllRenderWindows();
     }
     shell.startup->comUninitialize();
+    // A worker that a stop gave up on and that is still hung when the host's state goes ends the process with
+    // this code instead.
+    context.video.reaper.setExitCodeIfHung(exitCode);
     // The mutex stays ours until the very end, as the process's own handle would.
     if (mutexHandle)
         shell.startup->closeHandle(mutexHandle);

@@ -73,7 +73,10 @@ std::int64_t HostWindow::HandleMessage(WindowId window, std::uint32_t message, s
                                        std::int64_t lParam)
 {
     if (message == kWmClose) {
-        windows().showWindow(window, ShowCommand::Hide);
+        // Hidden, the window comes back through the tray icon; while no notification area shows the icon, a
+        // hidden window could not be reached at all, so it is only minimised.
+        const bool trayReachable = m_trayAdded && m_shell.tray->iconShown(m_tray.window, m_tray.id);
+        windows().showWindow(window, trayReachable ? ShowCommand::Hide : ShowCommand::Minimize);
         return 0;
     }
     if (message == kTrayCallbackMessage) {

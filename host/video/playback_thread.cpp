@@ -1,18 +1,28 @@
 #include "host/video/playback_thread.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace host {
 
 ThreadReaper::~ThreadReaper()
 {
     const auto deadline = std::chrono::steady_clock::now() + m_drainLimit;
     std::lock_guard lock(m_mutex);
+    std::size_t hung = 0;
     for (auto& t : m_threads) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (t.completion && t.completion->finished.waitFor(std::max(left, std::chrono::milliseconds(0))))
             t.thread.join();
         else
-            t.thread.detach(); // still hung at exit: the process ends it
+            ++hung;
     }
+    if (hung == 0)
+        return;
+    // Detaching would let the thread run on into freed memory; nothing may be destroyed under it.
+    std::fprintf(stderr, "dusklane: %zu worker thread(s) still running at exit; ending without clean-up\n", hung);
+    std::fflush(nullptr);
+    std::_Exit(m_exitCodeIfHung.load());
 }
 
 void ThreadReaper::adopt(TrackedThread thread)

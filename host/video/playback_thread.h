@@ -23,8 +23,10 @@ struct TrackedThread {
     [[nodiscard]] bool started() const { return thread.joinable(); }
 };
 
-// Threads that a stop gave up on. They are joined once they have ended (reapFinished, or at destruction,
-// which waits a bounded time and then lets the rest go), so no thread object is ever destroyed joinable.
+// Threads that a stop gave up on. They are joined once they have ended (reapFinished, or at destruction, which
+// waits a bounded time). A thread still hung after that refers to what is about to be destroyed (the host's
+// state, the platform), so the destructor then ends the process at once, with exitCodeIfHung, destroying
+// nothing more.
 class ThreadReaper {
 public:
     explicit ThreadReaper(std::chrono::milliseconds drainLimit) : m_drainLimit(drainLimit) {}
@@ -36,11 +38,13 @@ public:
     void reapFinished();
     [[nodiscard]] std::size_t outstanding();
     void setDrainLimit(std::chrono::milliseconds limit);
+    void setExitCodeIfHung(int code) { m_exitCodeIfHung = code; }
 
 private:
     std::mutex m_mutex;
     std::vector<TrackedThread> m_threads;
     std::chrono::milliseconds m_drainLimit;
+    std::atomic<int> m_exitCodeIfHung{1};
 };
 
 // Waits for a tracked thread up to the time; joins it when it ended, else hands it to the reaper.

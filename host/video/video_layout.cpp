@@ -47,12 +47,15 @@ std::optional<VideoLayout> ComputeVideoLayout(platform::VideoSize native, std::i
 
     if (mode == "Fill" || mode == "Duplicate") {
         const double s = std::max(W / w, H / h) * zoom;
-        const double fx = std::min(W / (s * w), 1.0);
-        const double fy = std::min(H / (s * h), 1.0);
-        const double left = std::max((1.0 - fx) * 0.5, 0.0);
-        const double top = std::max((1.0 - fy) * 0.5, 0.0);
-        layout.source = {static_cast<float>(left), static_cast<float>(top), static_cast<float>(left + fx),
-                         static_cast<float>(top + fy)};
+        // A window without an area (not laid out yet) crops nothing: 0 / 0 would give no rectangle at all.
+        if (s > 0.0 && std::isfinite(s)) {
+            const double fx = std::min(W / (s * w), 1.0);
+            const double fy = std::min(H / (s * h), 1.0);
+            const double left = std::max((1.0 - fx) * 0.5, 0.0);
+            const double top = std::max((1.0 - fy) * 0.5, 0.0);
+            layout.source = {static_cast<float>(left), static_cast<float>(top), static_cast<float>(left + fx),
+                             static_cast<float>(top + fy)};
+        }
     } else if (mode == "Fit") {
         const double s = std::min(W / w, H / h) * zoom;
         layout.destination = centred(width, height, clampToInt32(std::trunc(s * w)), clampToInt32(std::trunc(s * h)));

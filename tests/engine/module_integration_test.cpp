@@ -4,6 +4,9 @@
 #include "engine/api/plugins/url_opener.h"
 #include "engine/view_controller.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -96,4 +99,26 @@ TEST(ModuleIntegration, EachRegistrarPublishesOnlyItsOwnFacility)
     EXPECT_TRUE(engine.registrarForPlugin(engine::kUrlOpenerPlugin).publish<engine::UrlOpener>(opener));
     EXPECT_EQ(engine.plugins().find<engine::UrlOpener>(), opener.get());
     EXPECT_EQ(engine.plugins().names(), std::vector<std::string>{std::string(engine::kUrlOpenerPlugin)});
+}
+
+// A program whose own folder is unknown (or given relative) looks for no module at all: a data/app.so in the
+// working folder is never loaded.
+TEST(ModuleIntegration, NoModuleIsTakenFromTheWorkingFolder)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath("data"));
+    ASSERT_TRUE(QFile::copy(builtProject().modulePath, folder.filePath("data/app.so")));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    for (const QString& programDir : {QString(), QStringLiteral("."), QStringLiteral("bin/..")}) {
+        SCOPED_TRACE(programDir.toStdString());
+        const auto project = engine::EngineProject::fromProgramFolder(programDir, {"a"});
+        EXPECT_TRUE(project.modulePath.isEmpty()) << project.modulePath.toStdString();
+        EXPECT_TRUE(project.dataDir.isEmpty());
+        EXPECT_EQ(project.arguments, std::vector<std::string>{"a"});
+        engine::ViewController controller(100, 100, project);
+        EXPECT_EQ(controller.engine(), nullptr);
+        EXPECT_EQ(controller.error(), QStringLiteral("the UI module cannot be found: the program's own folder is unknown"));
+    }
+    QDir::setCurrent(before);
 }

@@ -5,6 +5,10 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -45,11 +49,22 @@ InstanceLink::Acquire InstanceLink::acquire(const QString& name)
     if (m_folder.isEmpty() || !QDir().mkpath(m_folder))
         return Acquire::Failed;
     m_name = name;
-    auto lock = std::make_unique<QLockFile>(m_folder + QLatin1Char('/') + name + QStringLiteral(".lock"));
-    lock->setStaleLockTime(0); // a lock is stale only when its process is gone
-    if (!lock->tryLock(0))
-        return lock->error() == QLockFile::LockFailedError ? Acquire::HeldByAnother : Acquire::Failed;
-    m_lock = std::move(lock);
+    const QByteArray lockPath = QFile::encodeName(m_folder + QLatin1Char('/') + name + QStringLiteral(".lock"));
+    int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW); // a lock needs no write access
+    if (fd < 0)
+        return Acquire::Failed;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error == EWOULDBLOCK ? Acquire::HeldByAnother : Acquire::Failed;
+    }
+    m_lockFd = fd;
+    // For a person looking at the file; nothing reads it back.
+    const QByteArray pid = QByteArray::number(static_cast<qint64>(::getpid())) + '\n';
+    if (::ftruncate(fd, 0) == 0)
+        (void)!::write(fd, pid.constData(), static_cast<std::size_t>(pid.size()));
 
     QFile::remove(socketPath()); // left by a process that ended without cleaning up; the lock proves it is gone
     m_listener = std::make_unique<QLocalServer>();
@@ -66,9 +81,11 @@ void InstanceLink::release()
         m_listener->close();
         m_listener.reset();
     }
-    if (m_lock) {
-        m_lock->unlock();
-        m_lock.reset();
+    // The file stays: removing it could let a starting process lock a file of the same name that another one
+    // has just opened and locked anew.
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd);
+        m_lockFd = -1;
     }
 }
 
@@ -106,7 +123,7 @@ void InstanceLink::answer()
 
 std::optional<QString> InstanceLink::request(const QString& line)
 {
-    if (m_name.isEmpty() || m_lock)
+    if (m_name.isEmpty() || m_lockFd >= 0)
         return std::nullopt; // only another instance can be asked
     QLocalSocket socket;
     socket.connectToServer(socketPath());

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QLocalServer>
-#include <QLockFile>
 #include <QString>
 
 #include <functional>
@@ -11,8 +10,10 @@
 namespace host::platform::linux_desktop {
 
 // The per-user single-instance lock and the link through which a second start reaches the first instance's
-// main window. The lock is a lock file in the user's runtime folder (mode 0700); the first instance listens on
-// a local socket beside it that only the same user can open, and answers requests about its own windows.
+// main window. The lock is an advisory lock (flock) on a file in the user's runtime folder (mode 0700): the
+// kernel drops it when its process ends, however it ends, so what the file holds never matters and a damaged
+// or left-over file cannot keep the program from starting. The first instance listens on a local socket
+// beside it that only the same user can open, and answers requests about its own windows.
 class InstanceLink {
 public:
     // What the first instance does for a request about its top-level window with a title.
@@ -50,7 +51,7 @@ private:
 
     QString m_folder;
     QString m_name;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_lockFd = -1;
     std::unique_ptr<QLocalServer> m_listener;
     Server m_server;
 };

@@ -4,12 +4,16 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <unistd.h>
+
 #include "host/host_context.h"
 #include "host/platform/linux/autostart_registry.h"
 #include "host/platform/linux/instance_link.h"
 #include "host/platform/linux/linux_startup_services.h"
+#include "host/platform/linux/log_file_output.h"
 #include "host/platform/linux/qt_host_windows.h"
 #include "host/platform/linux/qt_tray.h"
+#include "host/platform/linux/session_environment.h"
 #include "host/platform/shell_platform.h"
 #include "host/platform/sim/sim_desktop.h"
 #include "host/shell/host_startup.h"
@@ -94,6 +98,9 @@ int RunLinuxHost(const LinuxProgramOptions& options)
     AutostartRegistry registry(desktop.registry(), options.autostartFolder);
     Platform platform = desktop.platform();
     platform.registry = &registry;
+    // Diagnostic lines go to a capped file; the program keeps none of them in memory.
+    LogFileOutput log(options.logFile.isEmpty() ? LogFileOutput::defaultPath() : options.logFile);
+    platform.debugOutput = &log;
     HostContext context(platform);
 
     InstanceLink link(options.runtimeFolder);
@@ -114,6 +121,7 @@ int RunLinuxProgram(int argc, char** argv)
     LinuxProgramOptions options;
     for (int i = 0; i < argc; ++i)
         options.argv.emplace_back(argv[i]); // before Qt takes out the options it knows
+    PrepareSessionEnvironment(SessionEnvironment::process(), ::getuid());
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     options.programPath = QCoreApplication::applicationFilePath();

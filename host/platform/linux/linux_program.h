@@ -12,6 +12,7 @@ struct LinuxProgramOptions {
     QString programPath;           // the program's file; the module lies in data/ beside it
     QString runtimeFolder;         // the instance lock and its socket; empty: the user's runtime folder
     QString autostartFolder;       // launch on start-up; empty: ~/.config/autostart
+    QString logFile;               // the diagnostic lines; empty: the user's state folder (LogFileOutput)
 };
 
 // The program on Linux: the host's own windows, tray icon, instance lock and autostart entry are the user's

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <cstdio>
+
 #include "host/platform/linux/instance_link.h"
 #include "host/shell/command_line.h"
 #include "host/wide_text.h"
@@ -48,10 +50,15 @@ std::u16string LinuxStartupServices::commandLine()
         if (i > 0)
             line += u' ';
         const std::u16string word = Utf8ToWide(m_argv[i]);
-        // The program path is split without escapes: it only needs quotes around blanks.
-        line += i == 0 ? u"\"" + word + u"\"" : QuoteCommandLineArgument(word);
+        line += i == 0 ? QuoteProgramPath(word) : QuoteCommandLineArgument(word);
     }
     return line;
+}
+
+void LinuxStartupServices::reportStartupProblem(std::string_view line)
+{
+    std::fprintf(stderr, "dusklane: %.*s\n", static_cast<int>(line.size()), line.data());
+    std::fflush(stderr);
 }
 
 std::optional<std::u16string> LinuxStartupServices::moduleFileName()

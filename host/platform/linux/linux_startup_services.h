@@ -29,6 +29,7 @@ public:
     std::optional<std::u16string> moduleFileName() override;
     bool comInitialize() override { return true; }
     void comUninitialize() override {}
+    void reportStartupProblem(std::string_view line) override;
 
 private:
     static constexpr std::uint64_t kOwnedHandle = 1;

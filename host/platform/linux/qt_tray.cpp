@@ -57,6 +57,11 @@ bool QtTray::deleteIcon(WindowId window, std::uint32_t id)
     return true;
 }
 
+bool QtTray::iconShown(WindowId window, std::uint32_t id)
+{
+    return m_icons.count({window, id}) > 0 && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 Point QtTray::cursorPos()
 {
     const QPoint pos = QCursor::pos();

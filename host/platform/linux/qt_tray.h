@@ -13,7 +13,7 @@ class QtHostWindows;
 
 // The notification area through QSystemTrayIcon: a double click, a right click (the context request) and a
 // single left click reach the icon's window as its callback message; popup menus are QMenus run at a point.
-// When the desktop has no notification area yet, Qt shows the icon as soon as one appears.
+// When the desktop has no notification area yet, the icon is kept and Qt shows it as soon as one appears.
 class QtTray final : public TrayServices {
 public:
     explicit QtTray(QtHostWindows& windows) : m_windows(windows) {}
@@ -21,6 +21,7 @@ public:
 
     bool addIcon(const TrayIconData& icon) override;
     bool deleteIcon(WindowId window, std::uint32_t id) override;
+    bool iconShown(WindowId window, std::uint32_t id) override;
     Point cursorPos() override;
     std::uint32_t trackPopupMenu(const PopupMenu& menu, std::uint32_t flags, Point at, WindowId owner) override;
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/platform/startup_services.h"
 
@@ -40,6 +41,7 @@ public:
     std::optional<std::u16string> moduleFileName() override { return m_moduleFileName; }
     bool comInitialize() override;
     void comUninitialize() override;
+    void reportStartupProblem(std::string_view line) override { m_problems.emplace_back(line); }
 
     // ---- test API ----
     void setCommandLine(std::u16string line) { m_commandLine = std::move(line); }
@@ -53,6 +55,7 @@ public:
     [[nodiscard]] int openHandles() const { return m_openHandles; }
     [[nodiscard]] int apartmentDepth() const { return m_apartment; }
     [[nodiscard]] int apartmentInits() const { return m_apartmentInits; }
+    [[nodiscard]] const std::vector<std::string>& problems() const { return m_problems; }
 
 private:
     SimMutexTable& m_mutexes;
@@ -65,6 +68,7 @@ private:
     int m_openHandles = 0;
     int m_apartment = 0;
     int m_apartmentInits = 0;
+    std::vector<std::string> m_problems;
 };
 
 } // namespace host::platform::sim

@@ -20,11 +20,14 @@ public:
 
     bool addIcon(const TrayIconData& icon) override;
     bool deleteIcon(WindowId window, std::uint32_t id) override;
+    bool iconShown(WindowId window, std::uint32_t id) override { return m_areaPresent && m_icons.count({window, id}) > 0; }
     Point cursorPos() override { return m_cursor; }
     std::uint32_t trackPopupMenu(const PopupMenu& menu, std::uint32_t flags, Point at, WindowId owner) override;
 
     // ---- test API ----
     void setAddFails(bool fails) { m_addFails = fails; }
+    // Whether the desktop has a notification area (icons are kept either way and shown once it has one).
+    void setAreaPresent(bool present) { m_areaPresent = present; }
     void setCursorPos(Point point) { m_cursor = point; }
     void chooseInNextMenu(std::uint32_t id) { m_choices.push_back(id); }
     // A mouse message on an icon: its callback message is posted to its window (lParam's low word).
@@ -48,6 +51,7 @@ private:
     std::vector<ShownMenu> m_shown;
     Point m_cursor{1800, 1060};
     bool m_addFails = false;
+    bool m_areaPresent = true;
     int m_deletions = 0;
 };
 

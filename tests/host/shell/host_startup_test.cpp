@@ -93,7 +93,7 @@ TEST(HostStartup, MainWindowCreationFailureExitsWithOne)
 }
 
 // A second start exits with 0 and brings the first instance's window to the front, showing it first when it is
-// hidden or minimised.
+// hidden or minimised. When the first instance's window cannot be found, it says so and exits with its own code.
 TEST(HostStartup, ASecondInstanceActivatesTheFirstAndExits)
 {
     enum class State { Hidden, Minimised, Visible, NoWindow };
@@ -119,9 +119,12 @@ TEST(HostStartup, ASecondInstanceActivatesTheFirstAndExits)
             shell.startup = &second;
             HostContext context(session.desktop.platform());
             FakeEngineViewFactory views(session.windows);
-            EXPECT_EQ(RunHost(context, shell, views), 0);
+            EXPECT_EQ(RunHost(context, shell, views), state == State::NoWindow ? kExitFirstInstanceUnreachable : 0);
             EXPECT_EQ(views.last, nullptr); // it never started an engine
             EXPECT_EQ(second.openHandles(), 0);
+            EXPECT_EQ(second.problems().size(), state == State::NoWindow ? 1u : 0u);
+            if (state == State::NoWindow)
+                EXPECT_NE(second.problems()[0].find("another copy is running"), std::string::npos);
 
             if (state != State::NoWindow) {
                 const auto commands = session.windows.showCommands(first);
@@ -196,6 +199,22 @@ TEST(HostStartup, CommandLineSplitsAsWindowsDoes)
     for (const std::u16string argument : {u"plain", u"two words", u"", u"tail\\", u"in \"quotes\"", u"a\\\"b"}) {
         SCOPED_TRACE(WideToUtf8(argument));
         EXPECT_EQ(SplitCommandLine(u"p " + QuoteCommandLineArgument(argument)), (std::vector<std::u16string>{u"p", argument}));
+    }
+    // The program path by the first word's own rule: it splits back whole where it can, and never spills into
+    // the arguments.
+    const std::vector<std::pair<std::u16string, std::u16string>> programs = {
+        {u"/usr/bin/dusklane", u"/usr/bin/dusklane"},
+        {u"/opt/Dusk Lane/dusklane", u"/opt/Dusk Lane/dusklane"},
+        {u"/opt/a\"b/dusklane", u"/opt/a\"b/dusklane"},
+        {u"/opt/a\"b c/dusklane", u"/opt/ab c/dusklane"},
+        {u"\"/opt/x", u"/opt/x"},
+        {u"C:\\dir\\", u"C:\\dir\\"},
+        {u"", u""},
+    };
+    for (const auto& [program, expected] : programs) {
+        SCOPED_TRACE(WideToUtf8(program));
+        EXPECT_EQ(SplitCommandLine(QuoteProgramPath(program) + u" a \"b c\""),
+                  (std::vector<std::u16string>{expected, u"a", u"b c"}));
     }
     // An argument that is not valid text reaches the module empty, its neighbours unchanged.
     SimSession session;

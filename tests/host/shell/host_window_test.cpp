@@ -291,6 +291,32 @@ TEST(HostWindow, DestructionReleasesTrayChannelViewAndClass)
     EXPECT_EQ(s.classState.liveWindows, 0);
 }
 
+// Without a notification area (or an icon) nothing could bring a hidden window back: closing minimises it. An
+// area that appears later shows the icon, and closing hides again.
+TEST(HostWindow, WithoutANotificationAreaCloseMinimises)
+{
+    for (const bool addFails : {false, true}) {
+        SCOPED_TRACE(addFails);
+        WindowSetup s;
+        auto& tray = s.session.tray;
+        tray.setAreaPresent(false);
+        tray.setAddFails(addFails);
+        ASSERT_TRUE(s.create());
+        s.firstFrame();
+        auto& windows = s.windows();
+        const WindowId window = s.handle();
+        windows.userClose(window);
+        EXPECT_TRUE(windows.isVisible(window));
+        EXPECT_TRUE(windows.isIconic(window));
+
+        windows.showWindow(window, ShowCommand::Restore);
+        tray.setAreaPresent(true);
+        windows.userClose(window);
+        EXPECT_EQ(windows.isVisible(window), addFails) << "hidden once the icon is shown";
+        EXPECT_EQ(windows.isIconic(window), addFails);
+    }
+}
+
 TEST(HostWindow, ATrayIconThatCannotBeAddedIsNeverRemoved)
 {
     WindowSetup s;

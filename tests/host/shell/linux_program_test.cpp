@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
@@ -12,14 +13,28 @@
 #include <QTimer>
 
 #include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <csignal>
+#include <map>
+#include <optional>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include "host/platform/linux/autostart_registry.h"
 #include "host/platform/linux/instance_link.h"
 #include "host/platform/linux/linux_program.h"
 #include "host/platform/linux/linux_startup_services.h"
+#include "host/platform/linux/log_file_output.h"
 #include "host/platform/linux/qt_tray.h"
+#include "host/platform/linux/session_environment.h"
 #include "host/platform/sim/sim_registry.h"
 #include "host/shell/command_line.h"
+#include "host/shell/host_startup.h"
 #include "host/shell/startup_run_value.h"
 #include "shell_fixture.h"
 
@@ -79,8 +94,137 @@ TEST(LinuxProgram, TheCommandLineSplitsBackIntoArgv)
 {
     QTemporaryDir folder;
     InstanceLink link(folder.path());
-    LinuxStartupServices startup(link, {"/usr/bin/dusk lane", "a", "b c", "", "q\"uote\\", "\\\\"}, {});
-    EXPECT_EQ(CollectCommandLineArguments(startup), (std::vector<std::string>{"a", "b c", "", "q\"uote\\", "\\\\"}));
+    const std::vector<std::string> arguments{"a", "b c", "", "q\"uote\\", "\\\\"};
+    // A program path holding quotes (and blanks) never spills into the arguments.
+    for (const std::string program : {"/usr/bin/dusk lane", "/tmp/a\"b c/dusklane", "/tmp/a\"b/dusklane", "\"x"}) {
+        SCOPED_TRACE(program);
+        std::vector<std::string> argv{program};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        LinuxStartupServices startup(link, argv, {});
+        EXPECT_EQ(CollectCommandLineArguments(startup), arguments);
+    }
+}
+
+// Before Qt starts, a session without a runtime folder gets a private one of ours (so Qt prints nothing), and
+// one without a session bus address gets the user bus socket in it (so the D-Bus library starts no bus of its
+// own); what the session gives is kept.
+TEST(LinuxProgram, TheSessionEnvironmentIsCompletedBeforeQtStarts)
+{
+    QTemporaryDir folder;
+    const uid_t user = ::getuid();
+    std::map<std::string, QByteArray> variables;
+    const SessionEnvironment environment{
+        [&](const char* name) -> std::optional<QByteArray> {
+            const auto it = variables.find(name);
+            return it == variables.end() ? std::nullopt : std::optional<QByteArray>(it->second);
+        },
+        [&](const char* name, const QByteArray& value) { variables[name] = value; }};
+    const QString temp = folder.path() + QStringLiteral("/tmp dir");
+    ASSERT_TRUE(QDir().mkpath(temp));
+    const QString ours = temp + QStringLiteral("/dusklane-runtime-%1").arg(user);
+    const auto mode = [](const QString& path) {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : 0u;
+    };
+
+    variables = {{"TMPDIR", QFile::encodeName(temp)}, {"HOME", QFile::encodeName(folder.path())},
+                 {"XDG_RUNTIME_DIR", QByteArray()}};
+    PrepareSessionEnvironment(environment, user);
+    EXPECT_EQ(variables["XDG_RUNTIME_DIR"], QFile::encodeName(ours));
+    EXPECT_EQ(mode(ours), 0700u);
+    EXPECT_EQ(variables["DBUS_SESSION_BUS_ADDRESS"], UnixSocketBusAddress(ours + QStringLiteral("/bus")));
+    EXPECT_TRUE(variables["DBUS_SESSION_BUS_ADDRESS"].contains("/tmp%20dir/")) << "escaped as D-Bus wants";
+
+    // A folder of ours left open to others is closed again; one that is a link, or not ours, is not used.
+    ::chmod(QFile::encodeName(ours).constData(), 0755);
+    EXPECT_EQ(PrivateRuntimeFolder(temp, {}, user), ours);
+    EXPECT_EQ(mode(ours), 0700u);
+    QDir(ours).removeRecursively();
+    ASSERT_TRUE(QFile::link(folder.path(), ours));
+    const QString cacheFallback = folder.path() + QStringLiteral("/cache/dusklane/runtime");
+    EXPECT_EQ(PrivateRuntimeFolder(temp, folder.path() + QStringLiteral("/cache"), user), cacheFallback);
+    EXPECT_EQ(mode(cacheFallback), 0700u);
+    EXPECT_EQ(PrivateRuntimeFolder(temp, {}, user), QString());
+    QFile::remove(ours);
+    ASSERT_TRUE(QDir().mkpath(ours));
+    EXPECT_EQ(PrivateRuntimeFolder(temp, {}, user + 1), QString()) << "a folder of another user";
+
+    // What the session gives stays as it is.
+    variables = {{"XDG_RUNTIME_DIR", "/run/user/1000"}, {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/bus"}};
+    PrepareSessionEnvironment(environment, user);
+    EXPECT_EQ(variables["XDG_RUNTIME_DIR"], "/run/user/1000");
+    EXPECT_EQ(variables["DBUS_SESSION_BUS_ADDRESS"], "unix:path=/run/bus");
+    variables.erase("DBUS_SESSION_BUS_ADDRESS");
+    PrepareSessionEnvironment(environment, user);
+    EXPECT_EQ(variables["DBUS_SESSION_BUS_ADDRESS"], "unix:path=/run/user/1000/bus");
+}
+
+// The running program's diagnostic lines go to a capped file in the user's state folder, never into memory: the
+// current file stays under the limit, one older file is kept, and the newest line is always the file's last.
+TEST(LinuxProgram, DiagnosticsGoToACappedLogFile)
+{
+    QTemporaryDir folder;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(folder.path() + QStringLiteral("/state")));
+    EXPECT_EQ(LogFileOutput::defaultPath(), folder.path() + QStringLiteral("/state/dusklane/dusklane.log"));
+    qunsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(LogFileOutput::defaultPath(), QDir::homePath() + QStringLiteral("/.local/state/dusklane/dusklane.log"));
+
+    const QString path = folder.path() + QStringLiteral("/state/dusklane/dusklane.log");
+    constexpr std::int64_t kLimit = 4096;
+    {
+        LogFileOutput log(path, kLimit);
+        std::vector<std::thread> writers;
+        for (int t = 0; t < 4; ++t) {
+            writers.emplace_back([&log, t] {
+                for (int i = 0; i < 500; ++i)
+                    log.write("[VideoWP] line " + std::to_string(t) + "/" + std::to_string(i) + "\n");
+            });
+        }
+        for (auto& writer : writers)
+            writer.join();
+        log.write("[Channel] the last line\n");
+        log.write(std::string(3 * kLimit, 'x') + "end\n"); // longer than the limit: its end is kept
+        log.write("[Channel] after the long one\n");
+    }
+    const QFileInfo current(path), older(path + QStringLiteral(".1"));
+    ASSERT_TRUE(current.exists());
+    ASSERT_TRUE(older.exists());
+    EXPECT_LE(current.size(), kLimit);
+    EXPECT_LE(older.size(), kLimit);
+    EXPECT_EQ(current.permissions() & 0x0077, QFileDevice::Permissions()) << "private to its user";
+    EXPECT_TRUE(ReadAll(path).endsWith("[Channel] after the long one\n"));
+    EXPECT_TRUE(ReadAll(path + QStringLiteral(".1")).endsWith("xxxend\n"));
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".2")));
+}
+
+// The lock is the kernel's: whatever a left-over lock file holds, a start that finds no live owner owns it; a
+// live owner (another open of the file, as another process would have) keeps it until it lets go.
+TEST(LinuxProgram, ADamagedLockFileIsTakenOverAndALiveOneIsNot)
+{
+    const QString name = QStringLiteral("Dusklane_SingleInstanceMutex");
+    QTemporaryDir folder;
+    const QString lockPath = folder.path() + QLatin1Char('/') + name + QStringLiteral(".lock");
+    const QByteArray contents[] = {QByteArray(), QByteArray("garbage\x01\xff"), QByteArray("4"),
+                                   QByteArray::number(QCoreApplication::applicationPid()).left(3),
+                                   QByteArray::number(QCoreApplication::applicationPid()) + "\ndusklane\nhost"};
+    for (const QByteArray& content : contents) {
+        SCOPED_TRACE(content.toStdString());
+        QFile file(lockPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        InstanceLink first(folder.path());
+        ASSERT_EQ(first.acquire(name), InstanceLink::Acquire::Owned);
+        InstanceLink second(folder.path());
+        EXPECT_EQ(second.acquire(name), InstanceLink::Acquire::HeldByAnother);
+        first.release();
+        InstanceLink third(folder.path());
+        EXPECT_EQ(third.acquire(name), InstanceLink::Acquire::Owned) << "the owner let go";
+    }
+    // A lock file without write access still serves.
+    QFile::setPermissions(lockPath, QFileDevice::ReadOwner);
+    InstanceLink readOnly(folder.path());
+    EXPECT_EQ(readOnly.acquire(name), InstanceLink::Acquire::Owned);
 }
 
 // Two real processes (on the test session's X display when there is one): the second start reaches the first
@@ -94,6 +238,9 @@ TEST(LinuxProgram, ASecondStartActivatesTheFirstAndExits)
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/run"));
+    // No session bus: the program must not have D-Bus start one for the session (it would outlive the program
+    // and leave its address under ~/.dbus).
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     // Real X11 windows when the test session has a display, else offscreen.
     const QString display = qEnvironmentVariable("DUSKLANE_XVFB_DISPLAY");
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), display.isEmpty() ? QStringLiteral("offscreen")
@@ -103,6 +250,11 @@ TEST(LinuxProgram, ASecondStartActivatesTheFirstAndExits)
     QDir().mkpath(home.path() + QStringLiteral("/run"));
     QFile::setPermissions(home.path() + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                                   QFileDevice::ExeOwner);
+    // A lock file left damaged by an earlier run does not keep the program from starting.
+    QFile damaged(home.path() + QStringLiteral("/run/Dusklane_SingleInstanceMutex.lock"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("4");
+    damaged.close();
 
     QProcess first;
     first.setProcessEnvironment(environment);
@@ -135,8 +287,22 @@ TEST(LinuxProgram, ASecondStartActivatesTheFirstAndExits)
     EXPECT_TRUE(state->visible);
     EXPECT_FALSE(state->iconic);
 
+    // A first copy that is stopped cannot answer: the next start says so and fails instead of ending as if it
+    // had shown the window.
+    ASSERT_EQ(::kill(static_cast<pid_t>(first.processId()), SIGSTOP), 0);
+    QProcess third;
+    third.setProcessEnvironment(environment);
+    third.start(program, {});
+    const bool thirdEnded = third.waitForFinished(20000);
+    ::kill(static_cast<pid_t>(first.processId()), SIGCONT);
+    ASSERT_TRUE(thirdEnded);
+    EXPECT_EQ(third.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(third.exitCode(), kExitFirstInstanceUnreachable);
+    EXPECT_TRUE(third.readAllStandardError().contains("dusklane: another copy is running"));
+
     first.terminate();
     EXPECT_TRUE(first.waitForFinished(10000));
+    EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/.dbus"))) << "a session bus was started";
 }
 
 QMainWindow* MainWindow()
@@ -150,7 +316,8 @@ QMainWindow* MainWindow()
 
 // The real program in this process (offscreen, where no notification area exists: Qt keeps the icon and the
 // test plays the desktop's part by emitting its activation), on the real module: the module's "getMonitors"
-// call is answered, closing hides, a double click shows, and "Sair" from the tray menu ends the program.
+// call is answered, closing minimises (it hides only while a notification area shows the icon), a double click
+// shows, and "Sair" from the tray menu ends the program.
 TEST(LinuxProgram, RunsTheModuleAndQuitsFromTheTrayMenu)
 {
     QTemporaryDir home;
@@ -160,6 +327,7 @@ TEST(LinuxProgram, RunsTheModuleAndQuitsFromTheTrayMenu)
     ASSERT_TRUE(QFile::exists(BinDir() + QStringLiteral("/data/app.so")));
     options.runtimeFolder = home.path() + QStringLiteral("/run");
     options.autostartFolder = home.path() + QStringLiteral("/autostart");
+    options.logFile = home.path() + QStringLiteral("/state/dusklane.log");
 
     int step = 0;
     int ticks = 0;
@@ -189,13 +357,14 @@ TEST(LinuxProgram, RunsTheModuleAndQuitsFromTheTrayMenu)
             step = 1;
             return;
         case 1:
-            if (window->isVisible())
+            if (QSystemTrayIcon::isSystemTrayAvailable() ? window->isVisible()
+                                                         : !window->isVisible() || !window->isMinimized())
                 return;
             emit trayIcon()->activated(QSystemTrayIcon::DoubleClick);
             step = 2;
             return;
         case 2:
-            if (!window->isVisible())
+            if (!window->isVisible() || window->isMinimized())
                 return;
             emit trayIcon()->activated(QSystemTrayIcon::Context);
             step = 3;

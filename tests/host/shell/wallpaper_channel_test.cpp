@@ -21,12 +21,37 @@ struct Row {
     Value arguments;
     engine::MethodReply expected;
     std::function<void(ChannelSetup&)> before = {};
+    // The effect, for methods whose reply is always true.
+    std::function<void(ChannelSetup&)> after = {};
 };
 
 void StartVideo(ChannelSetup& s)
 {
     ASSERT_TRUE(s.module.call("setVideoWallpaper", ValueMap{{"path", ChannelSetup::kVideo}}).isSuccess());
 }
+
+// Two playing videos, unmuted at volume 0.5 with speed 1.5, so that a setter's default shows.
+void StartAdjustedVideos(ChannelSetup& s)
+{
+    StartVideo(s);
+    ASSERT_TRUE(s.module.call("setVideoMuted", ValueMap{{"muted", false}}).isSuccess());
+    ASSERT_TRUE(s.module.call("setVideoVolume", ValueMap{{"volume", 0.5}}).isSuccess());
+    ASSERT_TRUE(s.module.call("setVideoSpeed", ValueMap{{"speed", 1.5}}).isSuccess());
+    ASSERT_EQ(s.contexts().size(), 2u);
+}
+
+// Every video context has these values.
+void ExpectVideos(ChannelSetup& s, double speed, bool muted, double volume)
+{
+    ASSERT_EQ(s.contexts().size(), 2u);
+    for (const auto& c : s.contexts()) {
+        SCOPED_TRACE(c->monitorIndex);
+        EXPECT_DOUBLE_EQ(c->playbackSpeed.load(), speed);
+        EXPECT_EQ(c->muted.load(), muted);
+        EXPECT_DOUBLE_EQ(c->volume.load(), volume);
+    }
+}
+
 
 // Every method: defaults, reader kinds (int32 only for indices, int64 and double refused), error texts and
 // their order, and the not-implemented answer for unknown or wrong-case names. Each row runs on a fresh host.
@@ -118,13 +143,36 @@ TEST(WallpaperChannel, EveryMethodAnswersItsReplyOrItsError)
          Error("Failed to apply wallpaper offset"),
          [](ChannelSetup& s) { s.session.desktop.imaging().setSaveFails(true); }},
         {"getWallpaperOffset idle", "getWallpaperOffset", Value(), Ok(ValueMap{{"offsetX", 0}, {"offsetY", 0}})},
-        {"setVideoSpeed", "setVideoSpeed", ValueMap{{"speed", 2}}, Ok()},
-        {"setVideoMuted", "setVideoMuted", Value(), Ok()},
+        {"setVideoSpeed", "setVideoSpeed", ValueMap{{"speed", 2}}, Ok(), StartAdjustedVideos,
+         [](ChannelSetup& s) { ExpectVideos(s, 2.0, false, 0.5); }},
+        {"setVideoMuted", "setVideoMuted", Value(), Ok(), StartAdjustedVideos,
+         [](ChannelSetup& s) {
+             ExpectVideos(s, 1.5, true, 0.5); // "muted" defaults to true
+             EXPECT_EQ(s.module.call("getVideoMuted").result, Value(true));
+         }},
         {"getVideoMuted", "getVideoMuted", Value(), Ok(Value(true))},
-        {"setVideoVolume", "setVideoVolume", ValueMap{{"volume", std::nan("")}}, Ok()},
+        {"setVideoVolume NaN", "setVideoVolume", ValueMap{{"volume", std::nan("")}}, Ok(), StartAdjustedVideos,
+         [](ChannelSetup& s) {
+             ExpectVideos(s, 1.5, false, 1.0); // not a number: the default
+             EXPECT_EQ(s.module.call("getVideoVolume").result, Value(1.0));
+         }},
         {"getVideoVolume", "getVideoVolume", Value(), Ok(Value(1.0))},
-        {"setVideoMutedForMonitor", "setVideoMutedForMonitor", ValueMap{{"monitorIndex", -1}}, Ok()},
-        {"setVideoVolumeForMonitor", "setVideoVolumeForMonitor", "not a map", Ok()},
+        {"setVideoMutedForMonitor index -1", "setVideoMutedForMonitor", ValueMap{{"monitorIndex", -1}}, Ok(),
+         StartAdjustedVideos, [](ChannelSetup& s) { ExpectVideos(s, 1.5, false, 0.5); }},
+        {"setVideoMutedForMonitor one monitor", "setVideoMutedForMonitor", ValueMap{{"monitorIndex", 1}}, Ok(),
+         StartAdjustedVideos,
+         [](ChannelSetup& s) {
+             for (const auto& c : s.contexts())
+                 EXPECT_EQ(c->muted.load(), c->monitorIndex == 1) << "only monitor 1, muted by default";
+         }},
+        {"setVideoVolumeForMonitor not a map", "setVideoVolumeForMonitor", "not a map", Ok(), StartAdjustedVideos,
+         [](ChannelSetup& s) { ExpectVideos(s, 1.5, false, 0.5); }},
+        {"setVideoVolumeForMonitor one monitor", "setVideoVolumeForMonitor", ValueMap{{"monitorIndex", 0}}, Ok(),
+         StartAdjustedVideos,
+         [](ChannelSetup& s) {
+             for (const auto& c : s.contexts())
+                 EXPECT_DOUBLE_EQ(c->volume.load(), c->monitorIndex == 0 ? 1.0 : 0.5) << "volume defaults to 1.0";
+         }},
         {"setWallpaperZoom without path", "setWallpaperZoom", ValueMap{{"zoom", 2.0}}, Error("No path provided for zoom")},
         {"setWallpaperZoom", "setWallpaperZoom", ValueMap{{"path", image}, {"zoom", 1.5}}, Ok()},
         {"setWallpaperZoom render fails", "setWallpaperZoom", ValueMap{{"path", image}, {"zoom", 1.5}},
@@ -150,6 +198,8 @@ TEST(WallpaperChannel, EveryMethodAnswersItsReplyOrItsError)
         EXPECT_EQ(reply.error.code, row.expected.error.code);
         EXPECT_EQ(reply.error.message, row.expected.error.message);
         EXPECT_EQ(engine::debugString(reply.error.details), engine::debugString(row.expected.error.details));
+        if (row.after)
+            row.after(s);
     }
 }
 

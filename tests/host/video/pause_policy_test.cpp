@@ -1,5 +1,8 @@
 #include "video_fixture.h"
 
+#include <cstdint>
+#include <limits>
+
 namespace host::testing {
 namespace {
 
@@ -15,17 +18,30 @@ protected:
         for (auto& c : contexts())
             records.push_back(engineOf(c));
     }
-    // Every video's engine is paused (or, with false, playing).
+    // Every video's engine is paused (or, with false, playing) now. A state that must not change is checked
+    // with this, once the watcher or the monitor has decided (settle, monitorPasses): waiting for it instead
+    // would be true at once and miss a pause that comes later.
+    bool pausedNow(bool paused = true)
+    {
+        for (auto& r : records)
+            if (r->playing() == paused)
+                return false;
+        return true;
+    }
+    // Every video's engine becomes paused (or playing): for changes that the other thread makes.
     bool allPaused(bool paused = true)
     {
-        return eventually([&] {
-            for (auto& r : records)
-                if (r->playing() == paused)
-                    return false;
-            return true;
-        });
+        return eventually([&] { return pausedNow(paused); });
     }
+    // The watcher has run its procedures for every event raised so far.
     void settle() { ASSERT_TRUE(sim.winEvents().waitIdle()); }
+    // The resource monitor has made at least `passes` whole passes from now. With a memory limit the monitor
+    // reads the working set on every fifth pass; a limit no process reaches changes no decision.
+    void monitorPasses(int passes)
+    {
+        const int reads = sim.process().workingSetReads();
+        ASSERT_TRUE(eventually([&] { return sim.process().workingSetReads() >= reads + 1 + (passes + 4) / 5; }));
+    }
 
     std::vector<std::shared_ptr<platform::sim::SimEngineRecord>> records;
 };
@@ -37,7 +53,7 @@ TEST_F(PausePolicyTest, WatcherPausesWhileAWindowCoversAMonitor)
     const auto app = windows.createForeignWindow(u"Notepad", {100, 100, 900, 700});
     windows.setForeground(app);
     settle();
-    EXPECT_TRUE(allPaused(false)) << "a normal window changes nothing";
+    EXPECT_TRUE(pausedNow(false)) << "a normal window changes nothing";
 
     struct Step {
         const char* name;
@@ -64,7 +80,8 @@ TEST_F(PausePolicyTest, WatcherPausesWhileAWindowCoversAMonitor)
         SCOPED_TRACE(step.name);
         step.act();
         settle();
-        EXPECT_TRUE(allPaused(step.paused));
+        // The watcher decides inside its procedures: once they ran, the state is final.
+        EXPECT_TRUE(pausedNow(step.paused));
         EXPECT_EQ(host.video.watcherPausedFlag, step.paused);
     }
     // A location change of a window that is not in front does not count.
@@ -72,10 +89,12 @@ TEST_F(PausePolicyTest, WatcherPausesWhileAWindowCoversAMonitor)
     windows.setForeground(app);
     windows.restore(app);
     settle();
-    EXPECT_TRUE(allPaused(false));
+    EXPECT_TRUE(pausedNow(false));
     windows.moveForeign(other, kPrimary);
     settle();
-    EXPECT_TRUE(allPaused(false));
+    EXPECT_TRUE(pausedNow(false));
+    for (auto& r : records)
+        EXPECT_EQ(r->count("pause"), 3) << "the three covering steps only";
 }
 
 TEST_F(PausePolicyTest, WatcherDefersToTheResourceMonitorsPause)
@@ -116,17 +135,19 @@ TEST_F(PausePolicyTest, WatcherRestartedAfterAGiveUpStillWorks)
     release.set();
     blocker.join();
     ASSERT_TRUE(eventually([&] { return host.video.reaper.outstanding() == 0; })) << "the old run ended by itself";
-    EXPECT_TRUE(allPaused(false)) << "the given-up run decided nothing";
+    EXPECT_TRUE(pausedNow(false)) << "the given-up run decided nothing";
+    for (auto& r : records)
+        EXPECT_EQ(r->count("pause"), 0);
     EXPECT_FALSE(host.video.watcherPausedFlag);
     ASSERT_TRUE(eventually([&] { return events.installedHooks() == 2; }));
     sim.windows().moveForeign(app, kPrimary);
     settle();
-    EXPECT_TRUE(allPaused()) << "the new run pauses";
+    EXPECT_TRUE(pausedNow()) << "the new run pauses";
     for (auto& r : records)
         EXPECT_EQ(r->count("pause"), 1) << "one watcher acted, once";
     sim.windows().moveForeign(app, {0, 0, 10, 10});
     settle();
-    EXPECT_TRUE(allPaused(false));
+    EXPECT_TRUE(pausedNow(false));
 }
 
 TEST_F(PausePolicyTest, WatcherWorksAgainAfterANewStart)
@@ -180,6 +201,7 @@ TEST_F(PausePolicyTest, ResourceMonitorPausesOverTheMemoryLimitAndTrims)
 TEST_F(PausePolicyTest, ResourceMonitorToleranceAndItsOwnTransitions)
 {
     startVideos();
+    engine.SetMemoryLimitMb(std::numeric_limits<std::int32_t>::max()); // only to count the monitor's passes
     engine.StartResourceMonitor();
     auto& windows = sim.windows();
     const auto app = windows.createForeignWindow(u"Notepad", {5, 5, 1915, 1075});
@@ -202,11 +224,11 @@ TEST_F(PausePolicyTest, ResourceMonitorToleranceAndItsOwnTransitions)
     for (auto& c : contexts())
         records.push_back(engineOf(c));
     EXPECT_FALSE(host.video.videosPausedFlag);
-    const int reads = sim.process().workingSetReads();
-    ASSERT_TRUE(eventually([&] { return sim.process().workingSetReads() >= reads; }));
-    EXPECT_TRUE(allPaused(false));
+    monitorPasses(6);
+    EXPECT_TRUE(pausedNow(false));
     for (auto& r : records)
         EXPECT_EQ(r->count("pause"), 0);
+    EXPECT_FALSE(host.video.videosPausedFlag);
     engine.StopResourceMonitor();
     EXPECT_FALSE(host.video.resourceMonitor.running);
 }

@@ -163,6 +163,37 @@ TEST_F(PlaybackTest, ContextWhoseThreadHangsLivesUntilTheThreadEnds)
     EXPECT_EQ(record->count("setCurrentTime(0)"), 0);
 }
 
+// A playback thread still hung when the host's state goes would run on into freed memory: the process ends
+// there, with the code the host asked for, before anything it uses is destroyed.
+TEST_F(PlaybackTest, AThreadStillHungAtExitEndsTheProcessBeforeItsStateGoes)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto run = [] {
+        platform::sim::SimDesktop sim;
+        sim.displays().addMonitor(kPrimary, kPrimaryWork, true, u"\\\\.\\DISPLAY1");
+        sim.windows().buildShell(SimShellBehaviour::Classic, kPrimary, {0, 1040, 1920, 1080});
+        sim.files().writeFile(kVideoWide, "video");
+        HostContext host(sim.platform());
+        host.timings.playbackStopAllWait = 20ms;
+        host.video.reaper.setDrainLimit(20ms);
+        host.video.reaper.setExitCodeIfHung(7);
+        VideoWallpaperEngine engine(host);
+        if (!engine.StartVideoOnAllMonitors(kVideo, "Fill").empty())
+            std::_Exit(2);
+        const auto playing = [&] {
+            std::lock_guard lock(host.video.renderContextsLock);
+            return host.video.renderContexts.size() == 1 && host.video.renderContexts[0]->playing;
+        };
+        if (!eventually(playing))
+            std::_Exit(3);
+        sim.media().hangStep(SimMediaStep::Shutdown);
+        engine.StopAllRenderWindows(); // gives up on the thread
+        if (host.video.reaper.outstanding() != 1)
+            std::_Exit(4);
+    };
+    EXPECT_EXIT({ run(); std::_Exit(0); }, ::testing::ExitedWithCode(7), "still running at exit");
+}
+
 TEST_F(PlaybackTest, NotifyDoesNothingOnceTheContextIsGone)
 {
     MediaEngineNotify notify(host, std::weak_ptr<VideoPlayerContext>());

@@ -54,14 +54,44 @@ TEST(FindWallpaperHostWindow, LastWindowHoldingTheIconsDecides)
     sim.windows().buildShell(SimShellBehaviour::Classic, {0, 0, 1920, 1080}, {0, 1040, 1920, 1080});
     HostContext host(sim.platform());
     VideoWallpaperEngine engine(host);
+    auto& windows = sim.windows();
     const WindowId first = engine.FindWallpaperHostWindow();
-    // A foreign top-level window that also holds a view, with nothing after it: the result becomes none.
-    const WindowId other = sim.windows().createForeignWindow(u"Other", {0, 0, 10, 10});
-    WindowId result = first;
-    EXPECT_TRUE(engine.FindWorkerWProc(other, result));
-    EXPECT_EQ(result, first) << "a window without the view changes nothing";
-    EXPECT_TRUE(engine.FindWorkerWProc(sim.windows().progman(), result));
-    EXPECT_EQ(result, first);
+    ASSERT_EQ(first, windows.spawnedWorker());
+    const auto search = [&] {
+        WindowId result = 0xBAD;
+        windows.enumWindows([&](WindowId window) { return engine.FindWorkerWProc(window, result); });
+        return result;
+    };
+    const auto toBottom = [&](WindowId window) {
+        ASSERT_TRUE(windows.setWindowPos(window, platform::kHwndBottom, {}, {},
+                                         platform::kSwpNoMove | platform::kSwpNoSize | platform::kSwpNoActivate));
+    };
+
+    // A window without the view changes nothing, wherever it is.
+    const WindowId plain = windows.createForeignWindow(u"Plain", {0, 0, 10, 10});
+    toBottom(plain);
+    EXPECT_EQ(search(), first);
+
+    // A later top-level window that also holds the icons' view, with no worker after it: the result becomes none.
+    const WindowId other = windows.createForeignWindow(u"Other", {0, 0, 10, 10});
+    ASSERT_TRUE(windows.registerClass({u"SHELLDLL_DefView"}));
+    platform::CreateWindowParams view;
+    view.className = u"SHELLDLL_DefView";
+    view.style = platform::kWsChild;
+    view.parent = other;
+    ASSERT_NE(windows.createWindow(view), 0u);
+    toBottom(other);
+    EXPECT_EQ(search(), 0u) << "the last window holding the view decides";
+
+    // A worker after that window: it is the result.
+    const WindowId later = windows.createForeignWindow(u"WorkerW", {0, 0, 10, 10});
+    toBottom(later);
+    EXPECT_EQ(search(), later);
+
+    // Above the shell's own window instead, it is overruled by the shell's: enumeration goes on to the end.
+    windows.setWindowPos(other, platform::kHwndTop, {}, {}, platform::kSwpNoMove | platform::kSwpNoSize);
+    windows.setWindowPos(later, other, {}, {}, platform::kSwpNoMove | platform::kSwpNoSize);
+    EXPECT_EQ(search(), first);
 }
 
 class RenderWindowTest : public VideoFixture {};

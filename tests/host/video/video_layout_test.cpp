@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "host/video/video_layout.h"
 
@@ -58,6 +59,34 @@ TEST(VideoLayout, NothingWithoutANativeSize)
 {
     EXPECT_FALSE(ComputeVideoLayout({0, 720}, 1920, 1080, "Fill", 1.0, 0, 0));
     EXPECT_FALSE(ComputeVideoLayout({1280, 0}, 1920, 1080, "Fit", 1.0, 0, 0));
+}
+
+// A window that has no size yet (0 x 0, or one side 0) still gives finite numbers in every mode.
+TEST(VideoLayout, AWindowWithoutAnAreaGivesFiniteRectangles)
+{
+    struct Case {
+        std::int32_t width, height;
+        const char* mode;
+    } cases[] = {{0, 0, "Fill"}, {0, 0, "Duplicate"}, {0, 0, "Fit"}, {0, 0, "Stretch"}, {0, 1080, "Fill"},
+                 {1920, 0, "Fill"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+        const auto layout = ComputeVideoLayout({1280, 720}, c.width, c.height, c.mode, 1.0, 10, -4);
+        ASSERT_TRUE(layout);
+        for (const float v : {layout->source.left, layout->source.top, layout->source.right, layout->source.bottom}) {
+            EXPECT_TRUE(std::isfinite(v));
+            EXPECT_GE(v, 0.0f);
+            EXPECT_LE(v, 1.0f);
+        }
+        EXPECT_LE(layout->source.left, layout->source.right);
+        EXPECT_LE(layout->source.top, layout->source.bottom);
+        EXPECT_EQ(layout->destination.left, 10) << "the offsets still apply";
+        EXPECT_EQ(layout->destination.top, -4);
+    }
+    const auto none = ComputeVideoLayout({1280, 720}, 0, 0, "Fill", 1.0, 0, 0);
+    EXPECT_FLOAT_EQ(none->source.left, 0.0f);
+    EXPECT_FLOAT_EQ(none->source.right, 1.0f);
+    EXPECT_FLOAT_EQ(none->source.bottom, 1.0f);
 }
 
 TEST(MakeFileUrl, TurnsBackslashesAndEscapesOnlyWhatChangesTheUrl)

@@ -1,0 +1,198 @@
+#include "kit/image_loader.h"
+
+#include "kit/async.h"
+#include "kit/log.h"
+#include "kit/singleton.h"
+
+#include <QBuffer>
+#include <QCoroNetworkReply>
+#include <QFile>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace app::kit {
+
+namespace {
+struct LoaderHolder {
+    std::unique_ptr<ImageLoader> loader;
+};
+
+// Decodes at the smallest size that still covers the target, using the reader's own scaling where the format has
+// one (JPEG), then finishes with a smooth scale.
+QImage decode(const QByteArray& bytes, QSize target, ImageFit fit)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize original = reader.size();
+    if (original.isValid() && target.isValid() && !target.isEmpty() && fit != ImageFit::None) {
+        const QSize scaled = original.scaled(target, fit == ImageFit::Cover ? Qt::KeepAspectRatioByExpanding
+                                                                           : Qt::KeepAspectRatio);
+        if (scaled.width() < original.width() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+            reader.setScaledSize(scaled);
+        }
+    }
+    QImage image = reader.read();
+    if (image.isNull()) {
+        return {};
+    }
+    return ImageLoader::fitted(image, target, fit);
+}
+} // namespace
+
+ImageLoader& imageLoader()
+{
+    auto& holder = singleton<LoaderHolder>();
+    if (!holder.loader) {
+        holder.loader.reset(new ImageLoader());
+    }
+    return *holder.loader;
+}
+
+ImageLoader& ImageLoader::instance()
+{
+    return imageLoader();
+}
+
+ImageLoader::ImageLoader() : m_network(new QNetworkAccessManager(this))
+{
+    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+QImage ImageLoader::fitted(const QImage& image, QSize target, ImageFit fit)
+{
+    if (image.isNull() || fit == ImageFit::None || !target.isValid() || target.isEmpty()) {
+        return image;
+    }
+    const QSize scaled = image.size().scaled(target, fit == ImageFit::Cover ? Qt::KeepAspectRatioByExpanding
+                                                                         : Qt::KeepAspectRatio);
+    if (scaled.width() >= image.width() || scaled.height() >= image.height()) {
+        return image;
+    }
+    return image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QString ImageLoader::keyOf(const ImageRequest& request)
+{
+    return QStringLiteral("%1|%2x%3|%4")
+        .arg(request.url.toString(QUrl::FullyEncoded))
+        .arg(request.targetSize.width())
+        .arg(request.targetSize.height())
+        .arg(static_cast<int>(request.fit));
+}
+
+QImage ImageLoader::cached(const ImageRequest& request)
+{
+    const auto it = m_index.find(keyOf(request));
+    if (it == m_index.end()) {
+        return {};
+    }
+    m_entries.splice(m_entries.begin(), m_entries, it->second);
+    return it->second->second;
+}
+
+void ImageLoader::store(const QString& key, const QImage& image)
+{
+    const qint64 size = image.sizeInBytes();
+    if (size > m_limit) {
+        return;
+    }
+    if (const auto it = m_index.find(key); it != m_index.end()) {
+        m_bytes -= it->second->second.sizeInBytes();
+        m_entries.erase(it->second);
+        m_index.erase(it);
+    }
+    m_entries.emplace_front(key, image);
+    m_index[key] = m_entries.begin();
+    m_bytes += size;
+    while (m_bytes > m_limit && !m_entries.empty()) {
+        m_bytes -= m_entries.back().second.sizeInBytes();
+        m_index.erase(m_entries.back().first);
+        m_entries.pop_back();
+    }
+}
+
+void ImageLoader::setCacheLimit(qint64 bytes)
+{
+    m_limit = std::max<qint64>(0, bytes);
+    while (m_bytes > m_limit && !m_entries.empty()) {
+        m_bytes -= m_entries.back().second.sizeInBytes();
+        m_index.erase(m_entries.back().first);
+        m_entries.pop_back();
+    }
+}
+
+void ImageLoader::clearCache()
+{
+    m_entries.clear();
+    m_index.clear();
+    m_bytes = 0;
+}
+
+QCoro::Task<QByteArray> ImageLoader::fetch(const ImageRequest& request)
+{
+    ++m_fetches;
+    if (request.url.isLocalFile()) {
+        const QString path = request.url.toLocalFile();
+        auto read = [path]() -> QByteArray {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        auto task = runInThreadPool(std::move(read));
+        co_return co_await std::move(task);
+    }
+    const QString scheme = request.url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        co_return QByteArray();
+    }
+    QNetworkRequest networkRequest(request.url);
+    for (const auto& [name, value] : request.headers) {
+        networkRequest.setRawHeader(name, value);
+    }
+    QNetworkReply* reply = m_network->get(networkRequest);
+    co_await reply;
+    QByteArray body;
+    if (reply->error() == QNetworkReply::NoError) {
+        body = reply->readAll();
+    } else {
+        // The URL may carry a signature: log the host and path only.
+        logLine(QStringLiteral("[ImageLoader] %1%2: %3")
+                    .arg(request.url.host(), request.url.path(), reply->errorString()));
+    }
+    reply->deleteLater();
+    co_return body;
+}
+
+QCoro::Task<QImage> ImageLoader::load(ImageRequest request)
+{
+    const QString key = keyOf(request);
+    if (QImage hit = cached(request); !hit.isNull()) {
+        co_return hit;
+    }
+    QPointer<ImageLoader> self(this);
+    auto fetching = fetch(request);
+    const QByteArray bytes = co_await std::move(fetching);
+    if (!self || bytes.isEmpty()) {
+        co_return QImage();
+    }
+    const QSize target = request.targetSize;
+    const ImageFit fit = request.fit;
+    auto decoding = [bytes, target, fit]() { return decode(bytes, target, fit); };
+    auto task = runInThreadPool(std::move(decoding));
+    QImage image = co_await std::move(task);
+    if (!self) {
+        co_return QImage();
+    }
+    if (image.isNull()) {
+        logLine(QStringLiteral("[ImageLoader] Could not decode %1%2").arg(request.url.host(), request.url.path()));
+        co_return QImage();
+    }
+    store(key, image);
+    co_return image;
+}
+
+} // namespace app::kit

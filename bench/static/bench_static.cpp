@@ -1,6 +1,7 @@
 // Still-image rendering benchmark: the whole-desktop offset-and-zoom bitmap for three 3840 x 2160 monitors and
 // the per-monitor layout bitmaps, from a 6000 x 4000 JPEG, against ImageMagick's convert and vipsthumbnail
-// doing the same cover-resize-crop into a BMP of the same size, measured in the same run. Our renders run in
+// doing the same cover-resize-crop into a bitmap of the same size, measured in the same run: convert and vips
+// writing BMP, and vips writing its own fast format (PPM; it writes BMP through another library). Our renders run in
 // a child process of their own so that their peak memory can be told apart.
 #include <QCoreApplication>
 #include <QDir>
@@ -181,11 +182,11 @@ int main(int argc, char** argv)
                           {"layout bitmap 3840x2160", "layout", kMonitorWidth, kMonitorHeight}};
 
     std::printf("source 6000x4000 JPEG; median of %d runs; times per bitmap\n", kRuns);
-    std::printf("%-26s %10s %10s %10s %9s %9s %11s %11s\n", "case", "ours ms", "convert", "vips", "/convert",
-                "/vips", "peak/canvas", "convert mem");
+    std::printf("%-26s %10s %10s %10s %10s %9s %9s %9s %11s %11s\n", "case", "ours ms", "convert", "vips", "vips ppm",
+                "/convert", "/vips", "/vips ppm", "peak/canvas", "convert mem");
     int status = 0;
     for (const auto& c : cases) {
-        std::vector<double> ours, ourPeak, magick, magickPeak, vips;
+        std::vector<double> ours, ourPeak, magick, magickPeak, vips, vipsPpm;
         const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
         const std::string out = work.filePath("out.bmp").toStdString();
         for (int run = 0; run < kRuns; ++run) {
@@ -209,22 +210,27 @@ int main(int argc, char** argv)
                                          "-o", out});
             if (vt.ms >= 0 && QImageReader(QString::fromStdString(out)).size() == QSize(c.width, c.height))
                 vips.push_back(vt.ms);
+            const std::string ppm = work.filePath("out.ppm").toStdString();
+            const Run vp = spawnAndWait({"vipsthumbnail", source.toStdString(), "--size", size, "--smartcrop", "centre",
+                                         "-o", ppm});
+            if (vp.ms >= 0 && QImageReader(QString::fromStdString(ppm)).size() == QSize(c.width, c.height))
+                vipsPpm.push_back(vp.ms);
         }
         const double canvas = double(c.width) * c.height * 4;
-        const double o = median(ours), m = median(magick), v = median(vips);
-        std::printf("%-26s %10.1f %10.1f %10.1f %9.2f %9.2f %11.2f %11.2f\n", c.name, o, m, v,
-                    (o > 0 && m > 0) ? o / m : -1, (o > 0 && v > 0) ? o / v : -1, median(ourPeak) / canvas,
-                    median(magickPeak) / canvas);
+        const double o = median(ours), m = median(magick), v = median(vips), vp = median(vipsPpm);
+        std::printf("%-26s %10.1f %10.1f %10.1f %10.1f %9.2f %9.2f %9.2f %11.2f %11.2f\n", c.name, o, m, v, vp,
+                    (o > 0 && m > 0) ? o / m : -1, (o > 0 && v > 0) ? o / v : -1, (o > 0 && vp > 0) ? o / vp : -1,
+                    median(ourPeak) / canvas, median(magickPeak) / canvas);
         if (o < 0) {
             std::fprintf(stderr, "%s: our render failed\n", c.name);
             status = 1;
         }
         if (m < 0)
             std::fprintf(stderr, "%s: convert failed\n", c.name);
-        if (v < 0)
+        if (v < 0 || vp < 0)
             std::fprintf(stderr, "%s: vipsthumbnail failed or gave another size\n", c.name);
     }
-    std::printf("goal: ours/convert <= 1.00 and peak/canvas < 3.00 (canvas = W x H x 4 bytes; peak = the "
-                "render's resident-memory high-water mark above the state before it)\n");
+    std::printf("goal: ours/convert <= 1.00, ours/vips ppm <= 1.00 and peak/canvas < 3.00 (canvas = W x H x 4 "
+                "bytes; peak = the render's resident-memory high-water mark above the state before it)\n");
     return status;
 }

@@ -2,17 +2,17 @@
 
 #include <QFile>
 #include <QImageReader>
-#include <QPainter>
-#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include <jpeglib.h>
 
+#include "host/platform/qt/bicubic_resampler.h"
 #include "host/platform/qt/bmp_writer.h"
 
 namespace host::platform {
@@ -48,50 +48,16 @@ QRect intersect64(const DrawRect& d, Size canvas)
     return QRect(int(left), int(top), int(right - left), int(bottom - top));
 }
 
-// One axis of an area-averaging shrink from `from` to `to` pixels (from >= to), the filter of QImage's smooth
-// scaling: output pixel i averages a span of from/to source pixels that starts at i * step, with step = from/to
-// on the 1/65536 grid that QImage uses, so that a strip gives the very pixels of scaling the whole picture.
-// Exact in integer units of 1 / (65536 * to) source pixels.
-struct BoxAxis {
-    std::int64_t from, to;
-
-    [[nodiscard]] std::int64_t unit() const { return to << 16; } // one source pixel
-    [[nodiscard]] std::int64_t start(int out) const { return out * ((from << 16) / to) * to; }
-    [[nodiscard]] std::int64_t end(int out) const { return start(out) + (from << 16); }
-    [[nodiscard]] int firstSource(int out) const { return int(start(out) / unit()); }
-    [[nodiscard]] int endSource(int out) const
-    {
-        return int(std::min((end(out) + unit() - 1) / unit(), from));
-    }
-    [[nodiscard]] float weight(int out, int source) const
-    {
-        const std::int64_t lo = std::max(start(out), source * unit());
-        const std::int64_t hi = std::min(end(out), (source + 1) * unit());
-        return hi > lo ? float(hi - lo) / float(from << 16) : 0.f;
-    }
-};
-
-// QImage's smooth scaling rounds down; the slack absorbs float error on flat areas.
-int channel(float v) { return std::min(255, int(v + 0.002f)); }
-
-// The DCT scaling (num/8) that Qt's JPEG reader picks for a read scaled to `dest` and clipped to `clip`, so that
-// the streamed result matches it: powers of two on clip-aligned pixels when the ratio is whole, else the
-// smallest num/8 that does not go below the destination.
-int qtDctScaleNum(QSize source, QSize dest, const QRect& clip)
+// The DCT scaling (num/8) libjpeg is asked for: the smallest that still gives at least the drawn size, so that
+// the picture is only ever shrunk further (or kept) by the bicubic pass; 8/8 when it is enlarged.
+unsigned dctScaleNum(QSize source, QSize dest)
 {
-    if (source.width() % dest.width() == 0 && source.height() % dest.height() == 0) {
-        const int x = clip.x() * source.width() / dest.width();
-        const int y = clip.y() * source.height() / dest.height();
-        const int w = (clip.right() + 1) * source.width() / dest.width() - x;
-        const int h = (clip.bottom() + 1) * source.height() / dest.height() - y;
-        const int whole = std::min(w / clip.width(), h / clip.height());
-        int denom = whole < 2 ? 1 : whole < 4 ? 2 : whole < 8 ? 4 : 8;
-        while (denom > 1 && (x % denom || y % denom || w % denom || h % denom))
-            denom /= 2;
-        return 8 / denom;
+    for (unsigned num = 1; num < 8; ++num) {
+        const auto scaled = [num](int length) { return (static_cast<std::int64_t>(length) * num + 7) / 8; };
+        if (scaled(source.width()) >= dest.width() && scaled(source.height()) >= dest.height())
+            return num;
     }
-    const double f = std::min(double(source.width()) / dest.width(), double(source.height()) / dest.height());
-    return std::clamp(qCeil(8 / f), 1, 8);
+    return 8;
 }
 
 struct JpegErrors {
@@ -101,19 +67,19 @@ struct JpegErrors {
 
 enum class Streamed { Drawn, Failed, Unsupported };
 
-// Shrinks a JPEG into the visible part of its destination on the canvas while it decodes, row by row, so that
-// neither the picture nor a scaled copy of it is held whole: libjpeg scales by num/8 as it decodes, and each
-// row is then box-filtered into at most two output rows. Unsupported (nothing drawn) for what libjpeg cannot
-// turn into RGB (CMYK) and for sizes the scaling does not fit.
-Streamed drawShrunkJpeg(const QString& path, QSize sourceSize, QRect dest, QRect visible, QImage& canvas)
+// Decodes a JPEG at the DCT scale that fits its drawn size and draws the visible part with bicubic scaling,
+// feeding the rows the drawing reads to the resampler in batches as they decode (rows above them are skipped,
+// decoding stops after the last), so that the picture is never held whole. Unsupported (nothing drawn) for
+// what libjpeg cannot turn into RGB (CMYK).
+Streamed drawJpeg(const QString& path, QSize sourceSize, DrawRect dest, QRect visible, QImage& canvas)
 {
     std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!file)
         return Streamed::Failed;
-    const QRect part = visible.translated(-dest.topLeft()); // in destination pixels
-    std::vector<std::uint8_t> row;
-    std::vector<float> line, current, next, tapWeight;
-    std::vector<int> tapFirst, tapCount;
+    constexpr int kBatchRows = 64;
+    std::optional<BicubicResampler> resampler;
+    std::vector<std::uint8_t> batch;
+    std::vector<JSAMPROW> rows;
     jpeg_decompress_struct info{};
     JpegErrors errors{};
     info.err = jpeg_std_error(&errors.manager);
@@ -128,70 +94,61 @@ Streamed drawShrunkJpeg(const QString& path, QSize sourceSize, QRect dest, QRect
         info.mem->max_memory_to_use = long(kAllocationLimitMb) << 20;
         jpeg_stdio_src(&info, file);
         jpeg_read_header(&info, TRUE);
-        info.out_color_space = JCS_EXT_BGRX;
-        info.scale_num = unsigned(qtDctScaleNum(sourceSize, dest.size(), part));
-        info.scale_denom = 8;
-        jpeg_calc_output_dimensions(&info);
-        const BoxAxis ax{info.output_width, dest.width()}, ay{info.output_height, dest.height()};
         if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK
-            || QSize(int(info.image_width), int(info.image_height)) != sourceSize || ax.from < ax.to
-            || ay.from < ay.to) {
+            || QSize(int(info.image_width), int(info.image_height)) != sourceSize) {
             outcome = Streamed::Unsupported;
         } else {
+            info.out_color_space = JCS_EXT_BGRX; // the bytes of a 0xffRRGGBB word
+            info.scale_num = dctScaleNum(sourceSize, QSize(dest.width, dest.height));
+            info.scale_denom = 8;
             jpeg_start_decompress(&info);
-            for (int i = part.left(); i <= part.right(); ++i) {
-                tapFirst.push_back(ax.firstSource(i));
-                tapCount.push_back(ax.endSource(i) - ax.firstSource(i));
-                for (int j = ax.firstSource(i); j < ax.endSource(i); ++j)
-                    tapWeight.push_back(ax.weight(i, j));
+            resampler.emplace(QSize(int(info.output_width), int(info.output_height)), dest, visible);
+            const QRect needed = resampler->sourceRect();
+            const std::size_t stride = std::size_t(info.output_width) * 4;
+            batch.resize(stride * kBatchRows);
+            for (int r = 0; r < kBatchRows; ++r)
+                rows.push_back(batch.data() + stride * std::size_t(r));
+            if (needed.top() > 0)
+                jpeg_skip_scanlines(&info, JDIMENSION(needed.top()));
+            while (int(info.output_scanline) <= needed.bottom()) {
+                const int y = int(info.output_scanline);
+                const int want = std::min(kBatchRows, needed.bottom() + 1 - y);
+                int got = 0;
+                while (got < want)
+                    got += int(jpeg_read_scanlines(&info, rows.data() + got, JDIMENSION(want - got)));
+                resampler->addRows(y, got, batch.data() + std::size_t(needed.left()) * 4, qsizetype(stride));
             }
-            row.resize(std::size_t(info.output_width) * 4);
-            line.resize(std::size_t(part.width()) * 3);
-            current.assign(line.size(), 0.f);
-            next.assign(line.size(), 0.f);
-            const int firstRow = ay.firstSource(part.top());
-            int out = part.top();
-            while (out <= part.bottom() && info.output_scanline < info.output_height) {
-                const int k = int(info.output_scanline);
-                JSAMPROW rows[] = {row.data()};
-                jpeg_read_scanlines(&info, rows, 1);
-                if (k < firstRow)
-                    continue;
-                const float* w = tapWeight.data();
-                for (int c = 0; c < part.width(); ++c) {
-                    float b = 0, g = 0, r = 0;
-                    const std::uint8_t* p = row.data() + std::size_t(tapFirst[std::size_t(c)]) * 4;
-                    for (int t = 0; t < tapCount[std::size_t(c)]; ++t, p += 4, ++w) {
-                        b += *w * p[0];
-                        g += *w * p[1];
-                        r += *w * p[2];
-                    }
-                    float* l = &line[std::size_t(c) * 3];
-                    l[0] = b, l[1] = g, l[2] = r;
-                }
-                // A source row reaches at most this output row and the next one.
-                const float toCurrent = ay.weight(out, k), toNext = ay.weight(out + 1, k);
-                for (std::size_t n = 0; n < line.size(); ++n) {
-                    current[n] += toCurrent * line[n];
-                    next[n] += toNext * line[n];
-                }
-                if (ay.endSource(out) == k + 1) {
-                    auto* target = reinterpret_cast<QRgb*>(canvas.scanLine(dest.y() + out)) + visible.left();
-                    for (int c = 0; c < part.width(); ++c) {
-                        const float* v = &current[std::size_t(c) * 3];
-                        target[c] = qRgb(channel(v[2]), channel(v[1]), channel(v[0]));
-                    }
-                    current.swap(next);
-                    std::fill(next.begin(), next.end(), 0.f);
-                    ++out;
-                }
-            }
-            outcome = out > part.bottom() ? Streamed::Drawn : Streamed::Failed;
+            outcome = resampler->complete() ? Streamed::Drawn : Streamed::Failed;
         }
     }
-    jpeg_destroy_decompress(&info);
+    jpeg_destroy_decompress(&info); // also ends a decompression stopped before its last row
     std::fclose(file);
+    if (outcome == Streamed::Drawn)
+        resampler->finish(canvas);
     return outcome;
+}
+
+// Any other picture (and a JPEG libjpeg cannot give as RGB): the decoder gives the part the drawing reads, at
+// full size, and the bicubic pass draws it. A picture with alpha lies over the black canvas.
+bool drawDecoded(const QString& path, const QByteArray& format, QSize sourceSize, DrawRect dest, QRect visible,
+                 QImage& canvas)
+{
+    BicubicResampler resampler(sourceSize, dest, visible);
+    const QRect needed = resampler.sourceRect();
+    QImageReader reader(path, format);
+    reader.setAutoTransform(false);
+    if (needed != QRect(QPoint(0, 0), sourceSize))
+        reader.setClipRect(needed);
+    QImage part = reader.read();
+    if (part.isNull() || part.size() != needed.size())
+        return false;
+    // Over black, a premultiplied pixel's colour is its colour on the canvas.
+    part = part.convertToFormat(part.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (part.isNull())
+        return false;
+    resampler.addRows(needed.top(), part.height(), part.constBits(), part.bytesPerLine());
+    resampler.finish(canvas);
+    return true;
 }
 
 } // namespace
@@ -234,83 +191,18 @@ bool QtImaging::renderToBmp(const SourceImage& source, Size canvasSize, DrawRect
 
     const QSize srcSize(source.size().width, source.size().height);
     const QRect visible = (dest.width > 0 && dest.height > 0) ? intersect64(dest, canvasSize) : QRect();
-    const QRect whole(0, 0, canvasSize.width, canvasSize.height);
 
-    QImage canvas;
-    const auto blankCanvas = [&] {
-        canvas = QImage(canvasSize.width, canvasSize.height, QImage::Format_RGB32);
-        if (!canvas.isNull())
-            canvas.fill(0xFF000000u);
-        return !canvas.isNull();
-    };
-
-    // JPEG pictures are shrunk as they decode, a few rows at a time; the canvas is then the only large buffer.
-    const bool shrinking = dest.width <= srcSize.width() && dest.height <= srcSize.height();
-    const auto streamJpeg = [&] {
-        if (!blankCanvas())
-            return Streamed::Failed;
-        const auto drawn = drawShrunkJpeg(src->file(), srcSize, QRect(dest.x, dest.y, dest.width, dest.height),
-                                          visible, canvas);
-        if (drawn == Streamed::Unsupported)
-            canvas = QImage(); // the general path below makes its own
-        return drawn;
-    };
-
-    if (visible.isEmpty()) {
-        if (!blankCanvas())
-            return false;
-    } else if (const Streamed streamed = shrinking && src->format() == "jpeg" ? streamJpeg() : Streamed::Unsupported;
-               streamed != Streamed::Unsupported) {
+    QImage canvas(canvasSize.width, canvasSize.height, QImage::Format_RGB32);
+    if (canvas.isNull())
+        return false;
+    canvas.fill(0xFF000000u);
+    if (!visible.isEmpty()) {
+        const Streamed streamed = src->format() == "jpeg" ? drawJpeg(src->file(), srcSize, dest, visible, canvas)
+                                                          : Streamed::Unsupported;
         if (streamed == Streamed::Failed)
             return false;
-    } else if (shrinking) {
-        // Shrinking anything else: let the decoder produce the visible part at its final size.
-        QImageReader reader(src->file(), src->format());
-        reader.setAutoTransform(false);
-        reader.setScaledSize(QSize(dest.width, dest.height));
-        reader.setScaledClipRect(visible.translated(-dest.x, -dest.y));
-        QImage part = reader.read();
-        if (part.isNull())
+        if (streamed == Streamed::Unsupported && !drawDecoded(src->file(), src->format(), srcSize, dest, visible, canvas))
             return false;
-        if (part.format() != QImage::Format_RGB32)
-            part = part.convertToFormat(part.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-        if (visible == whole && part.format() == QImage::Format_RGB32 && part.size() == visible.size()) {
-            canvas = std::move(part); // the part is the whole canvas: no second full-size copy
-        } else {
-            if (!blankCanvas())
-                return false;
-            QPainter painter(&canvas);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            painter.drawImage(QRect(visible.topLeft(), visible.size()), part);
-        }
-    } else {
-        // Enlarging: decode only the source rows and columns that reach the canvas (with a margin for the
-        // filter) and scale that part smoothly into place.
-        const double sx = double(dest.width) / srcSize.width();
-        const double sy = double(dest.height) / srcSize.height();
-        constexpr int kMargin = 2;
-        const int x0 = std::clamp(int(std::floor((visible.left() - double(dest.x)) / sx)) - kMargin, 0, srcSize.width());
-        const int y0 = std::clamp(int(std::floor((visible.top() - double(dest.y)) / sy)) - kMargin, 0, srcSize.height());
-        const int x1 = std::clamp(int(std::ceil((visible.right() + 1 - double(dest.x)) / sx)) + kMargin, 0, srcSize.width());
-        const int y1 = std::clamp(int(std::ceil((visible.bottom() + 1 - double(dest.y)) / sy)) + kMargin, 0, srcSize.height());
-        if (x1 <= x0 || y1 <= y0) {
-            if (!blankCanvas())
-                return false;
-        } else {
-            const QRect clip(x0, y0, x1 - x0, y1 - y0);
-            QImageReader reader(src->file(), src->format());
-            reader.setAutoTransform(false);
-            if (clip != QRect(QPoint(0, 0), srcSize))
-                reader.setClipRect(clip);
-            const QImage part = reader.read();
-            if (part.isNull() || !blankCanvas())
-                return false;
-            QPainter painter(&canvas);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-            painter.setClipRect(whole);
-            const QRectF target(dest.x + x0 * sx, dest.y + y0 * sy, clip.width() * sx, clip.height() * sy);
-            painter.drawImage(target, part, QRectF(0, 0, part.width(), part.height()));
-        }
     }
     return writeBmp32(canvas, out);
 }

@@ -5,9 +5,10 @@
 
 namespace host::platform {
 
-// Imaging over QImageReader and QPainter; files are found through the file system's local paths.
-// Decodes only the part of the source that lands on the canvas, at the size it is drawn when that is smaller
-// than the source (JPEG pictures straight into the canvas as they decode); writes 32-bit BMP files itself.
+// Imaging over QImageReader and libjpeg with bicubic scaling of our own (BicubicResampler); files are found
+// through the file system's local paths. Decodes only the part of the source that lands on the canvas (JPEG
+// pictures at the DCT scale that still covers the drawn size, row batches fed to the scaling as they decode);
+// writes 32-bit BMP files itself.
 class QtImaging final : public Imaging {
 public:
     explicit QtImaging(FileSystem& files);

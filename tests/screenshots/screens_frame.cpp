@@ -7,11 +7,14 @@
 #include "frame/language_selector.h"
 #include "frame/page_header.h"
 #include "frame/page_scroll_body.h"
+#include "frame/window_caption_bar.h"
+#include "kit/stock_style.h"
 #include "kit/fonts.h"
 #include "kit/text_label.h"
 #include "kit/theme.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -97,6 +100,34 @@ const bool registered = [] {
         auto* page = new QWidget();
         app::frame::showAppSnackBar(c.window, c.language.text(kCouldNotOpen), QColor::fromRgba(app::kit::palette::kOrange));
         return page;
+    }});
+    screenshots::addScreen({"frame/window_caption_bar", {900, 120}, [](ScreenContext&) -> QWidget* {
+        auto* box = new QWidget();
+        auto* layout = new QVBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new app::frame::WindowCaptionBar());
+        layout->addStretch(1);
+        return box;
+    }});
+    screenshots::addScreen({"kit/stock_controls", {420, 300}, [](ScreenContext& c) -> QWidget* {
+        app::kit::applyStockStyle(c.window);
+        auto* box = new QWidget();
+        auto* layout = new QVBoxLayout(box);
+        layout->setContentsMargins(40, 40, 40, 40);
+        layout->setSpacing(16);
+        auto* field = new QLineEdit();
+        field->setPlaceholderText(QStringLiteral("name@example.com"));
+        layout->addWidget(field);
+        auto* raised = app::kit::makeRaisedButton(c.language.choose(QStringLiteral("SIGN IN"), QStringLiteral("ENTRAR"),
+                                                                     QStringLiteral("INICIAR SESIÓN")));
+        raised->setFixedHeight(48);
+        layout->addWidget(raised);
+        auto* outlined = app::kit::makeOutlinedButton(c.language.choose(QStringLiteral("Cancel"), QStringLiteral("Cancelar"),
+                                                                         QStringLiteral("Cancelar")));
+        outlined->setFixedHeight(48);
+        layout->addWidget(outlined);
+        layout->addStretch(1);
+        return box;
     }});
     return true;
 }();

@@ -4,7 +4,9 @@
 #include "engine/api/plugins/url_opener.h"
 #include "frame/app_snack_bar.h"
 #include "frame/external_link.h"
+#include "frame/language_scope.h"
 #include "frame/language_selector.h"
+#include "frame/page_header.h"
 #include "kit/overlay_host.h"
 #include "kit/snack_bar.h"
 #include "services/module_plugins.h"
@@ -336,6 +338,60 @@ TEST_F(LanguageSelectorTest, ShowsTheCurrentLanguageAndSwitchesIt)
     ASSERT_EQ(separators.size(), 2);
     EXPECT_EQ(separators[0]->x() - (selector->codeLabel(QStringLiteral("en"))->geometry().right() + 1), 6);
     EXPECT_EQ(selector->codeLabel(QStringLiteral("pt"))->x() - (separators[0]->geometry().right() + 1), 6);
+}
+
+} // namespace
+} // namespace app::testing
+
+namespace app::testing {
+namespace {
+
+// A page that re-reads its texts when the language changes.
+class TranslatedPage : public QWidget {
+public:
+    explicit TranslatedPage(QWidget* parent) : QWidget(parent)
+    {
+        auto* layout = new QVBoxLayout(this);
+        header = new frame::PageHeader(QString());
+        layout->addWidget(header);
+        selector = new frame::LanguageSelector();
+        layout->addWidget(selector);
+        layout->addStretch(1);
+        retranslate();
+    }
+    void retranslate()
+    {
+        header->setTitle(services::AppLocalizations::of(this).text({"Settings", "Configurações", "Configuración"}));
+    }
+    frame::PageHeader* header = nullptr;
+    frame::LanguageSelector* selector = nullptr;
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::LanguageChange) {
+            retranslate();
+        }
+        QWidget::changeEvent(event);
+    }
+};
+
+TEST_F(LanguageSelectorTest, ATapOnACodeSwitchesTheWholeInterface)
+{
+    frame::installLanguageScope(m_root.get());
+    auto* page = new TranslatedPage(m_root.get());
+    page->resize(1280, 400);
+    showRoot();
+    EXPECT_EQ(page->header->titleLabel()->text(), QStringLiteral("Settings"));
+    for (const auto& [code, title] : {std::pair{"es", "Configuración"}, std::pair{"pt", "Configurações"},
+                                      std::pair{"en", "Settings"}}) {
+        SCOPED_TRACE(code);
+        kit::TextLabel* label = page->selector->codeLabel(QString::fromLatin1(code));
+        QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());
+        EXPECT_EQ(services::AppLocalizations::of(page).localeName(), QString::fromLatin1(code));
+        EXPECT_EQ(page->header->titleLabel()->text(), QString::fromUtf8(title));
+        EXPECT_EQ(page->selector->codeLabel(QString::fromLatin1(code))->font().weight(), QFont::DemiBold);
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class QWidget;
 
@@ -33,12 +34,12 @@ public:
     // The module's view; null before the module has started.
     [[nodiscard]] QWidget* view() const;
 
-    // Makes the facility available to the module. Refused (false) when T is not the facility of this
-    // registrar's name.
+    // Makes the facility available to the module. Refused (false) when T is not a facility of this registrar's
+    // plugin: its own name, or the plugin it names in `kPublishedBy`.
     template <class T>
     bool publish(std::shared_ptr<T> facility)
     {
-        if (T::kRegistrationName != m_name)
+        if (publishingPlugin<T>() != m_name)
             return false;
         m_registry.add(std::move(facility));
         return true;
@@ -47,6 +48,15 @@ public:
     void addWindowMessageDelegate(WindowMessageDelegate delegate);
 
 private:
+    template <class T>
+    static constexpr std::string_view publishingPlugin()
+    {
+        if constexpr (requires { T::kPublishedBy; })
+            return T::kPublishedBy;
+        else
+            return T::kRegistrationName;
+    }
+
     std::string m_name;
     Engine& m_engine;
     PluginRegistry& m_registry;

@@ -15,6 +15,9 @@ inline constexpr std::string_view kUrlOpenerPlugin = "url_opener";
 inline constexpr std::string_view kWebViewPlugin = "web_view";
 inline constexpr std::string_view kWindowControlPlugin = "window_control";
 
+// Facilities that ride on one of the nine plugins: the file-open dialog comes with file drag and drop.
+inline constexpr std::string_view kFileDialogFacility = "file_dialog";
+
 // The nine native plugins in the order the host registers them.
 inline constexpr std::array<std::string_view, 9> kNativePluginNames = {
     kFileDropPlugin,      kVideoThumbnailPlugin,     kSecureStoragePlugin,

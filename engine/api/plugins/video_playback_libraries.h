@@ -12,7 +12,7 @@ class VideoPlaybackLibraries : public PluginFacility {
 public:
     static constexpr std::string_view kRegistrationName = kVideoPlaybackLibrariesPlugin;
 
-    [[nodiscard]] virtual bool available() const = 0;
+    // available(): whether the libraries are present.
     [[nodiscard]] virtual std::string version() const = 0;
 };
 

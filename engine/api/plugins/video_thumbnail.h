@@ -17,10 +17,14 @@ public:
     struct Request {
         std::string videoPath;
         std::string outputPath; // the JPEG file to write
-        int maxWidth = 0;       // 0: the video's own width
-        int quality = 75;       // JPEG quality 0..100
+        // Both given: exactly that size. One given: the other follows the video's proportions. Neither: the
+        // video's own size.
+        int width = 0;
+        int height = 0;
+        int quality = 75; // JPEG quality 0..100
     };
-    // `done` runs on the UI thread with the written path, or nothing when no still could be made.
+    // `done` runs on the UI thread with the written path, or nothing when no still could be made (the request
+    // is invalid, the file is no video, the JPEG could not be written).
     virtual void createJpeg(Request request, std::function<void(std::optional<std::string> path)> done) = 0;
 };
 

@@ -18,7 +18,7 @@
 #include "host/platform/sim/sim_desktop.h"
 #include "host/shell/host_startup.h"
 #include "host/shell/qt_engine_view.h"
-#include "engine/plugins/keychain_secure_storage.h"
+#include "engine/plugins/native_plugins.h"
 
 namespace host::platform::linux_desktop {
 namespace {
@@ -108,11 +108,7 @@ int RunLinuxHost(const LinuxProgramOptions& options)
     QtTray tray(windows);
     LinuxStartupServices startup(link, options.argv, options.programPath);
     ShellPlatform shell{&windows, &tray, &startup};
-    // The module keeps its tokens in the desktop's keyring through the secure-storage facility.
-    QtEngineViewFactory views(windows, [](std::string_view name, engine::PluginRegistrar& registrar) {
-        if (name == engine::SecureStorage::kRegistrationName)
-            registrar.publish(std::make_shared<engine::KeychainSecureStorage>());
-    });
+    QtEngineViewFactory views(windows, engine::RegisterNativePlugin);
     return RunHost(context, shell, views);
 }
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,6 +47,19 @@ protected:
         return found;
     }
 
+    // Types into the file-name field once the folder has been read (reading it rewrites the field).
+    static void choose(QFileDialog& dialog, const QString& typed, int shown)
+    {
+        auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == shown; }, 5000))
+            << "files shown under the selected filter";
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(typed);
+        static_cast<QDialog&>(dialog).accept(); // QFileDialog hides its override
+    }
+
     std::unique_ptr<QtFileDialog> m_dialogs;
     QTemporaryDir m_dir;
 };
@@ -80,14 +94,12 @@ TEST_F(FileDialogTest, SeveralFilesChosenWithTheImageAndVideoFilters)
     ASSERT_TRUE(QTest::qWaitFor([&] { return second.has_value(); }, 2000));
     EXPECT_TRUE(second->empty());
 
-    // As typed into the dialog's file-name field.
-    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(name, nullptr);
-    name->setText(QStringLiteral("\"a.jpg\" \"c.mp4\""));
-    static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides its override
+    // The images filter shows a.jpg and b.PNG, not the clip or the text file.
+    choose(*dialog, QStringLiteral("\"a.jpg\" \"b.PNG\""), 2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return chosen.has_value(); }, 2000));
     EXPECT_THAT(*chosen, testing::UnorderedElementsAre(m_dir.filePath("a.jpg").toStdString(),
-                                                       m_dir.filePath("c.mp4").toStdString()));
+                                                       m_dir.filePath("b.PNG").toStdString()))
+        << "an upper-case extension matches the lower-case filter";
 }
 
 TEST_F(FileDialogTest, CancellingGivesNothingOnceAndTheNextDialogOpens)
@@ -113,9 +125,8 @@ TEST_F(FileDialogTest, CancellingGivesNothingOnceAndTheNextDialogOpens)
                          [&](std::vector<std::string> paths) { next = std::move(paths); });
     QFileDialog* again = openDialog();
     ASSERT_NE(again, nullptr);
-    again->selectFile(QStringLiteral("b.PNG"));
-    static_cast<QDialog*>(again)->accept();
+    again->selectNameFilter(QtFileDialog::nameFilters(kImagesAndVideos).back());
+    choose(*again, QStringLiteral("c.mp4"), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return next.has_value(); }, 2000));
-    EXPECT_THAT(*next, testing::ElementsAre(m_dir.filePath("b.PNG").toStdString()))
-        << "an upper-case extension matches the lower-case filter";
+    EXPECT_THAT(*next, testing::ElementsAre(m_dir.filePath("c.mp4").toStdString()));
 }

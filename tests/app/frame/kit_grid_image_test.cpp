@@ -343,3 +343,46 @@ TEST_F(ImageLoaderTest, NetworkImageShowsTheLatestSourceOnly)
 
 } // namespace
 } // namespace app::testing
+
+#include "kit/auto_size_label.h"
+#include "kit/shimmer_box.h"
+
+namespace app::testing {
+namespace {
+
+using KitPlaceholderTest = FrameKitTest;
+
+TEST_F(KitPlaceholderTest, ShimmerSweepsOncePerPeriodOnTheClock)
+{
+    kit::ShimmerBox box;
+    EXPECT_DOUBLE_EQ(box.phase(), 0.5) << "animations off: the band stands still";
+    kit::setAnimationDurationFactor(1.0);
+    const double start = box.phase();
+    advance(750ms);
+    EXPECT_NEAR(std::fmod(box.phase() - start + 1.0, 1.0), 0.5, 1e-3);
+    advance(750ms);
+    EXPECT_NEAR(std::fmod(box.phase() - start + 1.0, 1.0), 0.0, 1e-3);
+
+    box.resize(200, 112);
+    const QImage image = test_support::grabImage(&box);
+    EXPECT_TRUE(colorNear(image.pixelColor(100, 4).rgb(), image.pixelColor(100, 100).rgb(), 1)) << "a vertical band";
+}
+
+TEST_F(KitPlaceholderTest, AutoSizeTextShrinksBeforeItIsCut)
+{
+    kit::AutoSizeLabel label(QStringLiteral("Abstract Landscapes"), kit::TextStyle{24, 700}, 12);
+    const int full = QFontMetrics(kit::theme().font(24, 700)).horizontalAdvance(label.text());
+    label.resize(full + 4, 40);
+    EXPECT_EQ(label.fittedPixelSize(), 24);
+    EXPECT_EQ(label.shownText(), label.text());
+    label.resize(full * 2 / 3, 40);
+    EXPECT_LT(label.fittedPixelSize(), 24);
+    EXPECT_GT(label.fittedPixelSize(), 12);
+    EXPECT_EQ(label.shownText(), label.text());
+    label.resize(full / 4, 40);
+    EXPECT_EQ(label.fittedPixelSize(), 12);
+    EXPECT_TRUE(label.shownText().endsWith(QChar(0x2026)));
+}
+
+} // namespace
+} // namespace app::testing

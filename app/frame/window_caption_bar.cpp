@@ -6,6 +6,7 @@
 #include "engine/api/plugin_registry.h"
 #include "engine/api/plugins/window_control.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -108,18 +109,38 @@ bool WindowCaptionBar::eventFilter(QObject* watched, QEvent* event)
 void WindowCaptionBar::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
-        if (auto* window = windowControl()) {
-            window->startDragging();
-        }
+        m_pressPosition = event->position().toPoint();
+        m_dragArmed = true;
         event->accept();
         return;
     }
     QWidget::mousePressEvent(event);
 }
 
+void WindowCaptionBar::mouseMoveEvent(QMouseEvent* event)
+{
+    // The move starts once the pointer travels, not on the press: the window manager's move grab would swallow the
+    // second click of a double click.
+    if (m_dragArmed && (event->buttons() & Qt::LeftButton) &&
+        (event->position().toPoint() - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
+        m_dragArmed = false;
+        if (auto* window = windowControl()) {
+            window->startDragging();
+        }
+    }
+    event->accept();
+}
+
+void WindowCaptionBar::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_dragArmed = false;
+    QWidget::mouseReleaseEvent(event);
+}
+
 void WindowCaptionBar::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
+        m_dragArmed = false;
         toggleMaximized();
         event->accept();
         return;

@@ -32,6 +32,8 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -46,6 +48,8 @@ private:
     CaptionButton* m_maximize = nullptr;
     CaptionButton* m_close = nullptr;
     QWidget* m_watchedWindow = nullptr;
+    QPoint m_pressPosition;
+    bool m_dragArmed = false;
 };
 
 // One caption button, painted: minimise, maximise, restore or close.

@@ -107,3 +107,63 @@ TEST_F(StockStyleTest, FieldsAndButtonsPaintWithTheThemeTokens)
 
 } // namespace
 } // namespace app::testing
+
+#include "engine/api/plugin_registry.h"
+#include "services/module_plugins.h"
+#include "support/fake_window_control.h"
+
+namespace app::testing {
+namespace {
+
+class CaptionBarWindowTest : public FrameKitTest {
+protected:
+    void SetUp() override
+    {
+        FrameKitTest::SetUp();
+        m_window = std::make_shared<test_support::FakeWindowControl>();
+        m_registry.add<engine::WindowControl>(m_window);
+        services::setPluginRegistry(&m_registry);
+    }
+    void TearDown() override
+    {
+        services::setPluginRegistry(nullptr);
+        FrameKitTest::TearDown();
+    }
+    std::shared_ptr<test_support::FakeWindowControl> m_window;
+    engine::PluginRegistry m_registry;
+};
+
+TEST_F(CaptionBarWindowTest, ButtonsAndDragAreaDriveTheWindow)
+{
+    auto* caption = new frame::WindowCaptionBar(m_root.get());
+    caption->setGeometry(0, 0, 1280, 32);
+    showRoot();
+
+    QTest::mouseClick(caption->minimizeButton(), Qt::LeftButton);
+    QTest::mouseClick(caption->maximizeButton(), Qt::LeftButton);
+    EXPECT_TRUE(caption->showsRestore()) << "maximised: the restore glyph";
+    QTest::mouseClick(caption->maximizeButton(), Qt::LeftButton);
+    EXPECT_FALSE(caption->showsRestore());
+    // A click without moving does not start a move; pressing and moving does; a double click maximises.
+    QTest::mouseClick(caption, Qt::LeftButton, {}, QPoint(300, 16));
+    QTest::mousePress(caption, Qt::LeftButton, {}, QPoint(300, 16));
+    QMouseEvent move(QEvent::MouseMove, QPointF(320, 18), caption->mapToGlobal(QPointF(320, 18)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(caption, &move);
+    QCoreApplication::sendEvent(caption, &move);
+    QTest::mouseRelease(caption, Qt::LeftButton, {}, QPoint(320, 18));
+    QTest::mouseDClick(caption, Qt::LeftButton, {}, QPoint(300, 16));
+    QTest::mouseClick(caption->closeButton(), Qt::LeftButton);
+    // A press that leaves the button before the release does nothing.
+    QTest::mousePress(caption->closeButton(), Qt::LeftButton);
+    QTest::mouseRelease(caption->closeButton(), Qt::LeftButton, {}, QPoint(-20, 5));
+
+    EXPECT_EQ(m_window->calls, (QStringList{QStringLiteral("minimize"), QStringLiteral("maximize"),
+                                            QStringLiteral("unmaximize"), QStringLiteral("startDragging"),
+                                            QStringLiteral("maximize"),
+                                            QStringLiteral("close")}));
+    EXPECT_TRUE(caption->showsRestore());
+}
+
+} // namespace
+} // namespace app::testing

@@ -1,5 +1,7 @@
 #include "host/platform/sim/sim_debug_output.h"
 
+#include "host/platform/sim/sim_record_limit.h"
+
 #include <algorithm>
 
 namespace host::platform::sim {
@@ -7,6 +9,7 @@ namespace host::platform::sim {
 void SimDebugOutput::write(std::string_view text)
 {
     std::lock_guard lock(m_mutex);
+    KeepBounded(m_lines);
     m_lines.emplace_back(text);
 }
 

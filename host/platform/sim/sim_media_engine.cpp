@@ -1,5 +1,9 @@
 #include "host/platform/sim/sim_media_engine.h"
 
+#include <algorithm>
+
+#include "host/platform/sim/sim_record_limit.h"
+
 #include <sstream>
 
 namespace host::platform::sim {
@@ -63,6 +67,7 @@ std::optional<std::pair<NormalizedRect, PixelRect>> SimEngineRecord::lastStream(
 
 void SimEngineRecord::record(std::string call)
 {
+    KeepBounded(m_calls);
     m_calls.push_back(std::move(call));
 }
 
@@ -430,6 +435,11 @@ std::unique_ptr<MediaEngine> SimMediaPlatform::createEngine(const MediaEnginePar
     {
         std::lock_guard lock(m_mutex);
         record->m_id = m_nextEngine++;
+        // Engines that were shut down are forgotten once there are many; live ones are always kept.
+        if (m_engines.size() >= kRecordLimit / 16) {
+            const auto half = m_engines.begin() + static_cast<std::ptrdiff_t>(m_engines.size() / 2);
+            m_engines.erase(std::remove_if(m_engines.begin(), half, [](const auto& e) { return e->isShutDown(); }), half);
+        }
         m_engines.push_back(record);
     }
     return std::make_unique<SimMediaEngine>(*this, record);

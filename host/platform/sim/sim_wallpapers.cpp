@@ -1,5 +1,7 @@
 #include "host/platform/sim/sim_wallpapers.h"
 
+#include "host/platform/sim/sim_record_limit.h"
+
 #include "host/platform/sim/sim_displays.h"
 #include "host/platform/sim/sim_registry.h"
 #include "host/wide_text.h"
@@ -231,6 +233,10 @@ int SimWallpapers::liveObjects() const
     return m_liveObjects;
 }
 
-void SimWallpapers::record(std::string call) { m_calls.push_back(std::move(call)); }
+void SimWallpapers::record(std::string call)
+{
+    KeepBounded(m_calls);
+    m_calls.push_back(std::move(call));
+}
 
 } // namespace host::platform::sim

@@ -1,5 +1,7 @@
 #include "host/platform/sim/sim_window_system.h"
 
+#include "host/platform/sim/sim_record_limit.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -428,6 +430,7 @@ std::int64_t SimWindowSystem::sendMessage(WindowId window, std::uint32_t message
         Win* win = find(window);
         if (!win)
             return 0;
+        KeepBounded(m_sent);
         m_sent.emplace_back(window, message);
         if (window == m_progman || win->className == u"WorkerW" || win->className == u"Shell_TrayWnd")
             return shellProc(window, message);
@@ -450,6 +453,7 @@ std::optional<std::int64_t> SimWindowSystem::sendMessageTimeout(WindowId window,
         if (!find(window))
             return std::nullopt;
         if (window == m_progman && message == kWmSpawnWorker && m_spawnTimesOut) {
+            KeepBounded(m_sent);
             m_sent.emplace_back(window, message);
             return std::nullopt;
         }

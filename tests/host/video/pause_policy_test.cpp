@@ -189,12 +189,25 @@ TEST_F(PausePolicyTest, ResourceMonitorPausesOverTheMemoryLimitAndTrims)
     sim.process().setTrimmedBytes(200ull << 20);
     engine.SetMemoryLimitMb(500);
     engine.StartResourceMonitor();
-    ASSERT_TRUE(allPaused());
+    // The pause lasts only until the reading after the trim (five short periods): its calls tell that it came.
+    const auto everyEngine = [&](const char* call, int times) {
+        return eventually([&] {
+            for (auto& r : records)
+                if (r->count(call) < times)
+                    return false;
+            return true;
+        });
+    };
+    ASSERT_TRUE(everyEngine("pause", 1));
     EXPECT_TRUE(eventually([&] { return sim.process().trims() == 1; }));
-    EXPECT_TRUE(host.video.videosPausedFlag);
     // The trim brought it under the limit: resumed at the next reading.
+    EXPECT_TRUE(everyEngine("play", 2)) << "started, then resumed";
     EXPECT_TRUE(allPaused(false));
+    EXPECT_FALSE(host.video.videosPausedFlag);
+    monitorPasses(6);
     EXPECT_EQ(sim.process().trims(), 1);
+    for (auto& r : records)
+        EXPECT_EQ(r->count("pause"), 1) << "one pause, not one per pass";
     engine.StopResourceMonitor();
 }
 

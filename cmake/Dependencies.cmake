@@ -8,6 +8,7 @@ pkg_check_modules(FFMPEGTHUMBNAILER REQUIRED IMPORTED_TARGET libffmpegthumbnaile
 if(NOT DUSKLANE_HOST_ONLY)
   find_package(QCoro6 REQUIRED COMPONENTS Core Network)
   find_package(SQLite3 REQUIRED)
+  find_package(nlohmann_json 3.10 REQUIRED)
   pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
 if(DUSKLANE_TESTS)

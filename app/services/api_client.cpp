@@ -50,7 +50,7 @@ ApiResponse makeResponse(int status, const detail::HeaderList& headers, const QB
             // Not JSON after all: the caller gets the text.
         }
     }
-    response.body = QString::fromUtf8(body);
+    response.body = kit::jsonString(QString::fromUtf8(body));
     return response;
 }
 
@@ -203,7 +203,7 @@ QCoro::Task<> ApiClient::init()
     co_await std::move(pending3);
 }
 
-QCoro::Task<ApiResponse> ApiClient::request(QString method, QString path, std::optional<kit::JsonObject> body,
+QCoro::Task<ApiResponse> ApiClient::request(QString method, QString path, std::optional<kit::Json> body,
                                             CacheMode cacheMode)
 {
     Call call;
@@ -223,7 +223,7 @@ QCoro::Task<ApiResponse> ApiClient::get(QString path, CacheMode cacheMode)
     co_return response;
 }
 
-QCoro::Task<ApiResponse> ApiClient::post(QString path, std::optional<kit::JsonObject> body)
+QCoro::Task<ApiResponse> ApiClient::post(QString path, std::optional<kit::Json> body)
 {
     auto pending6 = request(QStringLiteral("POST"), std::move(path), std::move(body));
     ApiResponse response = co_await std::move(pending6);
@@ -237,7 +237,7 @@ QCoro::Task<ApiResponse> ApiClient::del(QString path)
     co_return response;
 }
 
-QCoro::Task<ApiResponse> ApiClient::patchProfile(kit::JsonObject body)
+QCoro::Task<ApiResponse> ApiClient::patchProfile(kit::Json body)
 {
     auto pending8 = request(QStringLiteral("PATCH"), QStringLiteral("/auth/profile"), std::move(body));
     ApiResponse response = co_await std::move(pending8);
@@ -457,7 +457,7 @@ QCoro::Task<bool> ApiClient::refreshAccessToken()
     detail::HttpSend send;
     send.method = "POST";
     send.request = request;
-    send.body = kit::toCompactJson(kit::JsonObject{{QStringLiteral("refresh_token"), *m_refreshToken}});
+    send.body = kit::toCompactJson(kit::Json{{"refresh_token", *m_refreshToken}});
     send.connectTimeout = m_timeouts.connect;
     const QString oldAuthorization = authorizationValue();
     auto pending21 = detail::exchange(*m_network, std::move(send));
@@ -473,16 +473,16 @@ QCoro::Task<bool> ApiClient::refreshAccessToken()
         co_return false;
     }
     const ApiResponse answer = makeResponse(outcome.status, outcome.headers, outcome.body, false);
-    if (!answer.isJson || !answer.body.isObject()) {
+    if (!answer.isJson || !answer.body.is_object()) {
         co_return false;
     }
-    const kit::JsonObject& tokens = answer.body.toObject();
-    const kit::JsonValue access = tokens.value(QStringLiteral("access_token"));
-    const kit::JsonValue refresh = tokens.value(QStringLiteral("refresh_token"));
-    if (!access.isString() || !refresh.isString() || access.toString().isEmpty() || refresh.toString().isEmpty()) {
+    const kit::Json access = answer.body.value("access_token", kit::Json());
+    const kit::Json refresh = answer.body.value("refresh_token", kit::Json());
+    if (!access.is_string() || !refresh.is_string() || kit::toQString(access).isEmpty()
+        || kit::toQString(refresh).isEmpty()) {
         co_return false;
     }
-    auto pending22 = saveTokens(access.toString(), refresh.toString());
+    auto pending22 = saveTokens(kit::toQString(access), kit::toQString(refresh));
     co_await std::move(pending22);
     if (!self) {
         co_return true;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/json_value.h"
+#include "kit/json.h"
 #include "kit/singleton.h"
 #include "services/api_response.h"
 #include "services/app_config.h"
@@ -65,13 +65,13 @@ public:
     // Runs once; later calls do nothing.
     QCoro::Task<> init();
 
-    QCoro::Task<ApiResponse> request(QString method, QString path, std::optional<kit::JsonObject> body = std::nullopt,
+    QCoro::Task<ApiResponse> request(QString method, QString path, std::optional<kit::Json> body = std::nullopt,
                                      CacheMode cacheMode = CacheMode::Normal);
     QCoro::Task<ApiResponse> get(QString path, CacheMode cacheMode = CacheMode::Normal);
-    QCoro::Task<ApiResponse> post(QString path, std::optional<kit::JsonObject> body = std::nullopt);
+    QCoro::Task<ApiResponse> post(QString path, std::optional<kit::Json> body = std::nullopt);
     // DELETE without a body.
     QCoro::Task<ApiResponse> del(QString path);
-    QCoro::Task<ApiResponse> patchProfile(kit::JsonObject body);
+    QCoro::Task<ApiResponse> patchProfile(kit::Json body);
     // A POST of form data to "/wallpapers": the fields in their order, then the part "file" with the file's content
     // under its own name.
     QCoro::Task<ApiResponse> postMultipart(FormFields fields, QString filePath);
@@ -102,7 +102,7 @@ private:
     struct Call {
         QString method;
         QString path;
-        std::optional<kit::JsonObject> json;
+        std::optional<kit::Json> json;
         FormFields fields;
         QString filePath;
         BodyKind kind = BodyKind::Json;

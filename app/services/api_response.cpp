@@ -2,25 +2,27 @@
 
 namespace app::services {
 
-std::optional<kit::JsonArray> listAnswer(const ApiResponse& response)
+std::optional<kit::Json> listAnswer(const ApiResponse& response)
 {
     if (!response.isJson) {
         return std::nullopt;
     }
-    const kit::JsonValue* list = &response.body;
-    if (response.body.isObject()) {
-        list = response.body.toObject().find(QStringLiteral("data"));
+    const kit::Json* list = &response.body;
+    if (response.body.is_object()) {
+        const auto data = response.body.find("data");
+        list = data != response.body.end() ? &*data : nullptr;
     }
-    if (!list || !list->isArray()) {
+    if (!list || !list->is_array()) {
         return std::nullopt;
     }
-    return list->toArray();
+    return *list;
 }
 
-kit::JsonValue objectAnswer(const ApiResponse& response)
+kit::Json objectAnswer(const ApiResponse& response)
 {
-    if (response.isJson && response.body.isObject()) {
-        if (const auto* data = response.body.toObject().find(QStringLiteral("data"))) {
+    if (response.isJson && response.body.is_object()) {
+        const auto data = response.body.find("data");
+        if (data != response.body.end()) {
             return *data;
         }
     }

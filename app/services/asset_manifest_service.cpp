@@ -28,21 +28,21 @@ AssetManifestService& AssetManifestService::instance()
     return kit::singleton<AssetManifestService>();
 }
 
-QCoro::Task<kit::JsonObject> AssetManifestService::load()
+QCoro::Task<kit::Json> AssetManifestService::load()
 {
     // Always a copy: QCoro moves from an lvalue given to co_return, which would empty the cache.
     if (m_cache) {
-        co_return kit::JsonObject(*m_cache);
+        co_return kit::Json(*m_cache);
     }
     UserStorage& storage = UserStorage::instance();
     if (!storage.isReady()) {
-        co_return kit::JsonObject();
+        co_return kit::Json::object();
     }
     QPointer guard(this);
     const quint64 generation = m_generation;
     const QString path = storage.manifestPath();
 
-    kit::JsonObject map;
+    kit::Json map = kit::Json::object();
     QString error;
     try {
         auto checking = kit::fileExists(path);
@@ -66,18 +66,18 @@ QCoro::Task<kit::JsonObject> AssetManifestService::load()
     if (!m_cache) {
         m_cache = std::move(map);
     }
-    co_return kit::JsonObject(*m_cache);
+    co_return kit::Json(*m_cache);
 }
 
 QCoro::Task<std::optional<QString>> AssetManifestService::getExtension(QString wallpaperId)
 {
-    const kit::JsonObject map = co_await load();
-    const kit::JsonValue* entry = kit::presentMember(map, UserStorage::hashName(wallpaperId));
+    const kit::Json map = co_await load();
+    const kit::Json* entry = kit::presentMember(map, UserStorage::hashName(wallpaperId).toStdString());
     if (!entry) {
         co_return std::nullopt;
     }
-    kit::expectType(*entry, kit::JsonValue::Type::Object, wallpaperId);
-    const std::optional<QString> extension = kit::optionalText(entry->toObject(), QStringLiteral("ext"));
+    kit::expectKind(*entry, kit::JsonKind::Object, wallpaperId.toStdString());
+    const std::optional<QString> extension = kit::optionalText(*entry, "ext");
     if (extension && !isSafeExtension(*extension)) {
         co_return std::nullopt;
     }
@@ -94,8 +94,7 @@ QCoro::Task<> AssetManifestService::put(QString wallpaperId, QString extension)
         co_return;
     }
     if (m_cache) {
-        m_cache->set(UserStorage::hashName(wallpaperId),
-                     kit::JsonObject{{QStringLiteral("id"), wallpaperId}, {QStringLiteral("ext"), extension}});
+        (*m_cache)[UserStorage::hashName(wallpaperId).toStdString()] = kit::Json{{"id", wallpaperId}, {"ext", extension}};
     }
     co_await save();
 }
@@ -109,7 +108,7 @@ QCoro::Task<> AssetManifestService::remove(QString wallpaperId)
         co_return;
     }
     if (m_cache) {
-        m_cache->remove(UserStorage::hashName(wallpaperId));
+        m_cache->erase(UserStorage::hashName(wallpaperId).toStdString());
     }
     co_await save();
 }
@@ -121,7 +120,7 @@ QCoro::Task<> AssetManifestService::save()
         co_return;
     }
     // The content is taken now: the path belongs to the current user, and so must the map written to it.
-    const QByteArray bytes = kit::toCompactJson(m_cache ? kit::JsonValue(*m_cache) : kit::JsonValue(kit::JsonObject()));
+    const QByteArray bytes = kit::toCompactJson(m_cache ? *m_cache : kit::Json::object());
     auto writing = kit::SerialFileWriter::instance().write(storage.manifestPath(), bytes);
     co_await std::move(writing);
 }

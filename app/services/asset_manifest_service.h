@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/json_value.h"
+#include "kit/json.h"
 #include "kit/singleton.h"
 
 #include <QCoroTask>
@@ -21,7 +21,7 @@ public:
 
     // The manifest map. Before sign-in: an empty map, nothing cached. A file that cannot be read or is not a JSON
     // object is logged, kept aside, and gives (and caches) an empty map.
-    QCoro::Task<kit::JsonObject> load();
+    QCoro::Task<kit::Json> load();
     // The stored extension of a wallpaper, with its leading full stop. Raises kit::JsonTypeError for an entry that
     // is not an object or an "ext" that is not a text. An extension that is not "." plus 1 to 5 lowercase letters
     // or digits counts as none, so a tampered file cannot steer a path.
@@ -39,7 +39,7 @@ private:
     friend AssetManifestService& app::kit::singleton<AssetManifestService>();
     AssetManifestService() = default;
 
-    std::optional<kit::JsonObject> m_cache;
+    std::optional<kit::Json> m_cache;
     // Bumped by clearCache(), so a load that straddles a user switch never caches the previous user's map.
     quint64 m_generation = 0;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/json_value.h"
+#include "kit/json.h"
 
 #include <QString>
 
@@ -20,7 +20,7 @@ struct CollectionModel {
     qint64 sortOrder = 0;
     std::optional<QString> tagSlug;
 
-    [[nodiscard]] static CollectionModel fromJson(const kit::JsonObject& json);
+    [[nodiscard]] static CollectionModel fromJson(const kit::Json& json);
 };
 
 } // namespace app::services

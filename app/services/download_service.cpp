@@ -150,19 +150,18 @@ QCoro::Task<WallpaperDownloadInfo> DownloadService::getWallpaperUrlWithType(QStr
             throw raised(QStringLiteral("Falha ao obter URL do wallpaper. StatusCode: ")
                          + (response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("null")));
         }
-        if (!response.isJson || !response.body.isObject()) {
+        if (!response.isJson || !response.body.is_object()) {
             throw raised(QStringLiteral("The download answer is not a JSON object"));
         }
-        const kit::JsonObject& body = response.body.toObject();
-        const kit::JsonValue url = body.value(QStringLiteral("url"));
-        const kit::JsonValue type = body.value(QStringLiteral("type"));
-        if (!url.isString()) {
+        const kit::Json url = response.body.value("url", kit::Json());
+        const kit::Json type = response.body.value("type", kit::Json());
+        if (!url.is_string()) {
             throw raised(QStringLiteral("The download answer has no text \"url\""));
         }
-        if (!type.isNull() && !type.isString()) {
+        if (!type.is_null() && !type.is_string()) {
             throw raised(QStringLiteral("The download answer's \"type\" is not a text"));
         }
-        WallpaperDownloadInfo info{url.toString(), type.isNull() ? QStringLiteral("static") : type.toString()};
+        WallpaperDownloadInfo info{kit::toQString(url), type.is_null() ? QStringLiteral("static") : kit::toQString(type)};
         co_return info;
     } catch (const std::exception& error) {
         kit::logLine(QString::fromLatin1(kUrlErrorPrefix) + kit::errorText(error));

@@ -8,40 +8,41 @@
 namespace app::services {
 
 namespace {
-QString requiredText(const kit::JsonObject& json, const QString& key)
+QString requiredText(const kit::Json& json, std::string_view key)
 {
     const auto text = kit::optionalText(json, key);
     if (!text) {
-        throw kit::JsonTypeError(QStringLiteral("Expected text for \"%1\" but it is missing").arg(key));
+        throw kit::JsonTypeError(QStringLiteral("Expected text for \"%1\" but it is missing")
+                                     .arg(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()))));
     }
     return *text;
 }
 } // namespace
 
-PersonalWallpaperModel PersonalWallpaperModel::fromJson(const kit::JsonObject& json)
+PersonalWallpaperModel PersonalWallpaperModel::fromJson(const kit::Json& json)
 {
     PersonalWallpaperModel model;
-    model.id = requiredText(json, QStringLiteral("id"));
-    model.filePath = requiredText(json, QStringLiteral("filePath"));
-    model.fileName = requiredText(json, QStringLiteral("fileName"));
-    model.isVideo = kit::optionalBool(json, QStringLiteral("isVideo")).value_or(false);
-    const kit::JsonValue* added = kit::presentMember(json, QStringLiteral("addedAt"));
+    model.id = requiredText(json, "id");
+    model.filePath = requiredText(json, "filePath");
+    model.fileName = requiredText(json, "fileName");
+    model.isVideo = kit::optionalBool(json, "isVideo").value_or(false);
+    const kit::Json* added = kit::presentMember(json, "addedAt");
     std::optional<QDateTime> addedAt;
-    if (added && added->isString()) {
-        addedAt = kit::parseIso8601(added->toString());
+    if (added && added->is_string()) {
+        addedAt = kit::parseIso8601(kit::toQString(*added));
     }
     model.addedAt = addedAt ? *addedAt : kit::clock().now();
     return model;
 }
 
-kit::JsonObject PersonalWallpaperModel::toJson() const
+kit::Json PersonalWallpaperModel::toJson() const
 {
-    return kit::JsonObject{
-        {QStringLiteral("id"), id},
-        {QStringLiteral("filePath"), filePath},
-        {QStringLiteral("fileName"), fileName},
-        {QStringLiteral("isVideo"), isVideo},
-        {QStringLiteral("addedAt"), kit::formatLocalIso8601(addedAt)},
+    return kit::Json{
+        {"id", id},
+        {"filePath", filePath},
+        {"fileName", fileName},
+        {"isVideo", isVideo},
+        {"addedAt", kit::formatLocalIso8601(addedAt)},
     };
 }
 
@@ -52,8 +53,8 @@ PersonalWallpaperModel PersonalWallpaperModel::fromPath(const QString& path)
     model.fileName = slash < 0 ? path : path.mid(slash + 1);
     const qsizetype dot = model.fileName.lastIndexOf(QLatin1Char('.'));
     const QString extension = (dot < 0 ? model.fileName : model.fileName.mid(dot + 1)).toLower();
-    static const QStringList videoExtensions{QStringLiteral("mp4"), QStringLiteral("avi"), QStringLiteral("mov"),
-                                             QStringLiteral("wmv")};
+    static const QStringList videoExtensions{QStringLiteral("mp4"), "avi", "mov",
+                                             "wmv"};
     model.isVideo = videoExtensions.contains(extension);
     model.id = kit::md5Hex(path);
     model.filePath = path;

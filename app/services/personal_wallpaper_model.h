@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/json_value.h"
+#include "kit/json.h"
 
 #include <QDateTime>
 #include <QString>
@@ -17,9 +17,9 @@ struct PersonalWallpaperModel {
 
     // `id`, `filePath` and `fileName` are required texts (kit::JsonTypeError otherwise); a missing or unreadable
     // `addedAt` gives the current time of kit::clock().
-    [[nodiscard]] static PersonalWallpaperModel fromJson(const kit::JsonObject& json);
+    [[nodiscard]] static PersonalWallpaperModel fromJson(const kit::Json& json);
     // Members in the order id, filePath, fileName, isVideo, addedAt (local time, no zone, milliseconds).
-    [[nodiscard]] kit::JsonObject toJson() const;
+    [[nodiscard]] kit::Json toJson() const;
 
     // A record for a picked file: the id is the MD5 hex of the path, added now.
     [[nodiscard]] static PersonalWallpaperModel fromPath(const QString& path);

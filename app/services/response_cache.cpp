@@ -38,41 +38,41 @@ QString aliasPath(const QString& folder, const QString& authorization)
         + QStringLiteral(".alias");
 }
 
-kit::JsonArray headersToJson(const detail::HeaderList& headers)
+kit::Json headersToJson(const detail::HeaderList& headers)
 {
-    kit::JsonArray list;
+    kit::Json list = kit::Json::array();
     for (const auto& [name, value] : headers) {
-        list.emplace_back(kit::JsonArray{QString::fromLatin1(name), QString::fromLatin1(value)});
+        list.push_back(kit::Json::array({kit::jsonString(QString::fromLatin1(name)),
+                                         kit::jsonString(QString::fromLatin1(value))}));
     }
     return list;
 }
 
-std::optional<detail::HeaderList> headersFromJson(const kit::JsonValue& value)
+std::optional<detail::HeaderList> headersFromJson(const kit::Json* value)
 {
-    if (!value.isArray()) {
+    if (!value || !value->is_array()) {
         return std::nullopt;
     }
     detail::HeaderList headers;
-    for (const auto& item : value.toArray()) {
-        if (!item.isArray() || item.toArray().size() != 2 || !item.toArray()[0].isString()
-            || !item.toArray()[1].isString()) {
+    for (const auto& item : *value) {
+        if (!item.is_array() || item.size() != 2 || !item[0].is_string() || !item[1].is_string()) {
             return std::nullopt;
         }
-        headers.append({item.toArray()[0].toString().toLatin1(), item.toArray()[1].toString().toLatin1()});
+        headers.append({kit::toQString(item[0]).toLatin1(), kit::toQString(item[1]).toLatin1()});
     }
     return headers;
 }
 
 QByteArray encodeEntry(const CachedResponse& entry)
 {
-    const kit::JsonObject meta{
-        {QStringLiteral("url"), entry.url},
-        {QStringLiteral("status"), entry.status},
-        {QStringLiteral("stored_at"), static_cast<long long>(entry.storedAtMs)},
-        {QStringLiteral("request_time"), static_cast<long long>(entry.timing.requestTimeMs)},
-        {QStringLiteral("response_time"), static_cast<long long>(entry.timing.responseTimeMs)},
-        {QStringLiteral("headers"), headersToJson(entry.headers)},
-        {QStringLiteral("vary"), headersToJson(entry.varyRequestHeaders)},
+    const kit::Json meta{
+        {"url", entry.url},
+        {"status", entry.status},
+        {"stored_at", static_cast<qint64>(entry.storedAtMs)},
+        {"request_time", static_cast<qint64>(entry.timing.requestTimeMs)},
+        {"response_time", static_cast<qint64>(entry.timing.responseTimeMs)},
+        {"headers", headersToJson(entry.headers)},
+        {"vary", headersToJson(entry.varyRequestHeaders)},
     };
     return QByteArray(kMagic) + kit::toCompactJson(meta) + '\n' + entry.body;
 }
@@ -88,16 +88,16 @@ std::optional<CachedResponse> decodeEntry(const QByteArray& bytes)
         return std::nullopt;
     }
     try {
-        const kit::JsonValue document = kit::parseJson(bytes.mid(start, newline - start));
-        const kit::JsonObject& meta = kit::expectObject(document);
+        const kit::Json document = kit::parseJson(bytes.mid(start, newline - start));
+        const kit::Json& meta = kit::expectObject(document);
         CachedResponse entry;
-        const auto url = kit::optionalText(meta, QStringLiteral("url"));
-        const auto status = kit::optionalInteger(meta, QStringLiteral("status"));
-        const auto storedAt = kit::optionalInteger(meta, QStringLiteral("stored_at"));
-        const auto requestTime = kit::optionalInteger(meta, QStringLiteral("request_time"));
-        const auto responseTime = kit::optionalInteger(meta, QStringLiteral("response_time"));
-        auto headers = headersFromJson(meta.value(QStringLiteral("headers")));
-        auto vary = headersFromJson(meta.value(QStringLiteral("vary")));
+        const auto url = kit::optionalText(meta, "url");
+        const auto status = kit::optionalInteger(meta, "status");
+        const auto storedAt = kit::optionalInteger(meta, "stored_at");
+        const auto requestTime = kit::optionalInteger(meta, "request_time");
+        const auto responseTime = kit::optionalInteger(meta, "response_time");
+        auto headers = headersFromJson(kit::presentMember(meta, "headers"));
+        auto vary = headersFromJson(kit::presentMember(meta, "vary"));
         if (!url || !status || !storedAt || !requestTime || !responseTime || !headers || !vary) {
             return std::nullopt;
         }

@@ -166,25 +166,25 @@ QString SettingsController::globalSettingsPath() const
     return kit::StandardFolders::instance().applicationSupport() + QStringLiteral("/global_settings.json");
 }
 
-kit::JsonObject SettingsController::globalSettingsJson() const
+kit::Json SettingsController::globalSettingsJson() const
 {
-    return kit::JsonObject{
-        {QStringLiteral("language"), languageCode()},
-        {QStringLiteral("rememberMe"), m_rememberMe},
-        {QStringLiteral("launchOnStartup"), m_launchOnStartup},
-        {QStringLiteral("automaticUpdates"), m_automaticUpdates},
-        {QStringLiteral("anonymousUsageData"), m_anonymousUsageData},
+    return kit::Json{
+        {"language", languageCode()},
+        {"rememberMe", m_rememberMe},
+        {"launchOnStartup", m_launchOnStartup},
+        {"automaticUpdates", m_automaticUpdates},
+        {"anonymousUsageData", m_anonymousUsageData},
     };
 }
 
-kit::JsonObject SettingsController::userSettingsJson() const
+kit::Json SettingsController::userSettingsJson() const
 {
-    return kit::JsonObject{
-        {QStringLiteral("backgroundMemoryLimit"), m_backgroundMemoryLimit},
-        {QStringLiteral("uiScale"), m_uiScale},
-        {QStringLiteral("compactSidebar"), m_compactSidebar},
-        {QStringLiteral("accentColor"), static_cast<qint64>(m_accentColor.rgba())},
-        {QStringLiteral("autoPlayPreview"), m_autoPlayPreview},
+    return kit::Json{
+        {"backgroundMemoryLimit", m_backgroundMemoryLimit},
+        {"uiScale", m_uiScale},
+        {"compactSidebar", m_compactSidebar},
+        {"accentColor", static_cast<qint64>(m_accentColor.rgba())},
+        {"autoPlayPreview", m_autoPlayPreview},
     };
 }
 
@@ -203,14 +203,14 @@ QCoro::Task<> SettingsController::loadGlobalSettings()
         if (!guard) {
             co_return;
         }
-        const kit::JsonValue document = kit::parseJson(bytes);
-        const kit::JsonObject& json = kit::expectObject(document);
+        const kit::Json document = kit::parseJson(bytes);
+        const kit::Json& json = kit::expectObject(document);
         // Each key is taken as it is read: a wrong type further down leaves the earlier ones loaded.
-        m_locale = localeForLanguage(kit::optionalText(json, QStringLiteral("language")).value_or(QStringLiteral("en")));
-        m_rememberMe = kit::optionalBool(json, QStringLiteral("rememberMe")).value_or(true);
-        m_launchOnStartup = kit::optionalBool(json, QStringLiteral("launchOnStartup")).value_or(false);
-        m_automaticUpdates = kit::optionalBool(json, QStringLiteral("automaticUpdates")).value_or(true);
-        m_anonymousUsageData = kit::optionalBool(json, QStringLiteral("anonymousUsageData")).value_or(true);
+        m_locale = localeForLanguage(kit::optionalText(json, "language").value_or(QStringLiteral("en")));
+        m_rememberMe = kit::optionalBool(json, "rememberMe").value_or(true);
+        m_launchOnStartup = kit::optionalBool(json, "launchOnStartup").value_or(false);
+        m_automaticUpdates = kit::optionalBool(json, "automaticUpdates").value_or(true);
+        m_anonymousUsageData = kit::optionalBool(json, "anonymousUsageData").value_or(true);
         emit changed();
         co_return;
     } catch (const std::exception& e) {
@@ -241,14 +241,14 @@ QCoro::Task<> SettingsController::loadUserSettings()
         if (!guard) {
             co_return;
         }
-        const kit::JsonValue document = kit::parseJson(bytes);
-        const kit::JsonObject& json = kit::expectObject(document);
-        m_backgroundMemoryLimit = kit::optionalNumber(json, QStringLiteral("backgroundMemoryLimit")).value_or(2.0);
-        m_uiScale = clampUiScale(kit::optionalNumber(json, QStringLiteral("uiScale")).value_or(1.0));
-        m_compactSidebar = kit::optionalBool(json, QStringLiteral("compactSidebar")).value_or(false);
-        const qint64 accent = kit::optionalInteger(json, QStringLiteral("accentColor")).value_or(kDefaultAccentColor);
+        const kit::Json document = kit::parseJson(bytes);
+        const kit::Json& json = kit::expectObject(document);
+        m_backgroundMemoryLimit = kit::optionalNumber(json, "backgroundMemoryLimit").value_or(2.0);
+        m_uiScale = clampUiScale(kit::optionalNumber(json, "uiScale").value_or(1.0));
+        m_compactSidebar = kit::optionalBool(json, "compactSidebar").value_or(false);
+        const qint64 accent = kit::optionalInteger(json, "accentColor").value_or(kDefaultAccentColor);
         m_accentColor = QColor::fromRgba(static_cast<QRgb>(accent & 0xFFFFFFFF));
-        m_autoPlayPreview = kit::optionalBool(json, QStringLiteral("autoPlayPreview")).value_or(false);
+        m_autoPlayPreview = kit::optionalBool(json, "autoPlayPreview").value_or(false);
         emit changed();
         co_return;
     } catch (const std::exception& e) {

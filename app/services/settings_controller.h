@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/json_value.h"
+#include "kit/json.h"
 #include "kit/singleton.h"
 
 #include <QColor>
@@ -65,8 +65,8 @@ public:
     QCoro::Task<> saveUserSettings();
 
     [[nodiscard]] QString globalSettingsPath() const;
-    [[nodiscard]] kit::JsonObject globalSettingsJson() const;
-    [[nodiscard]] kit::JsonObject userSettingsJson() const;
+    [[nodiscard]] kit::Json globalSettingsJson() const;
+    [[nodiscard]] kit::Json userSettingsJson() const;
 
     // The channel client installs itself here; until then the launch switch only stores the flag.
     void setLaunchAtStartupPort(std::shared_ptr<LaunchAtStartupPort> port) { m_launchPort = std::move(port); }

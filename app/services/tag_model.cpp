@@ -6,16 +6,16 @@
 namespace app::services {
 
 namespace {
-QString memberText(const kit::JsonObject& json, const QString& key)
+QString memberText(const kit::Json& json, std::string_view key)
 {
-    const kit::JsonValue* value = kit::presentMember(json, key);
+    const kit::Json* value = kit::presentMember(json, key);
     return value ? kit::textForm(*value) : QString();
 }
 } // namespace
 
-TagModel TagModel::fromJson(const kit::JsonObject& json)
+TagModel TagModel::fromJson(const kit::Json& json)
 {
-    return TagModel{memberText(json, QStringLiteral("id")), memberText(json, QStringLiteral("name"))};
+    return TagModel{memberText(json, "id"), memberText(json, "name")};
 }
 
 QString TagModel::toString() const

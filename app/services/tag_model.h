@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/json_value.h"
+#include "kit/json.h"
 
 #include <QString>
 
@@ -12,7 +12,7 @@ struct TagModel {
     QString name;
 
     // `id` and `name` are the text forms of the members, empty when absent.
-    [[nodiscard]] static TagModel fromJson(const kit::JsonObject& json);
+    [[nodiscard]] static TagModel fromJson(const kit::Json& json);
     // "TagModel(id: <id>, name: <name>)".
     [[nodiscard]] QString toString() const;
 

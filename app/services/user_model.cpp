@@ -6,19 +6,19 @@
 
 namespace app::services {
 
-UserModel UserModel::fromJson(const kit::JsonObject& json)
+UserModel UserModel::fromJson(const kit::Json& json)
 {
     UserModel model;
-    if (const kit::JsonValue* name = kit::presentMember(json, QStringLiteral("name"))) {
+    if (const kit::Json* name = kit::presentMember(json, "name")) {
         model.name = kit::textForm(*name);
     }
-    if (const kit::JsonValue* email = kit::presentMember(json, QStringLiteral("email"))) {
+    if (const kit::Json* email = kit::presentMember(json, "email")) {
         model.email = kit::textForm(*email);
     }
-    const kit::JsonValue* accepted =
-        kit::firstPresent(json, {QStringLiteral("terms_accepted_at"), QStringLiteral("termsAcceptedAt")});
-    if (accepted && accepted->isString()) {
-        model.termsAcceptedAt = kit::parseIso8601(accepted->toString());
+    const kit::Json* accepted =
+        kit::firstPresent(json, {"terms_accepted_at", "termsAcceptedAt"});
+    if (accepted && accepted->is_string()) {
+        model.termsAcceptedAt = kit::parseIso8601(kit::toQString(*accepted));
     }
     return model;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/json_value.h"
+#include "kit/json.h"
 
 #include <QDateTime>
 #include <QString>
@@ -17,7 +17,7 @@ struct UserModel {
 
     // `name` and `email` are text forms ("" when absent or null); the acceptance time is read from
     // "terms_accepted_at", then "termsAcceptedAt", and only an ISO 8601 date-time text gives one.
-    [[nodiscard]] static UserModel fromJson(const kit::JsonObject& json);
+    [[nodiscard]] static UserModel fromJson(const kit::Json& json);
 
     // A copy with a given name and/or acceptance time; giving std::optional<QDateTime>() clears the time.
     [[nodiscard]] UserModel copyWith(std::optional<QString> newName = std::nullopt,

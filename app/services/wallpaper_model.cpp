@@ -7,50 +7,50 @@ namespace app::services {
 
 namespace {
 // One element of a wallpaper's tag list, which the back end sends in several shapes.
-TagModel tagFromElement(const kit::JsonValue& element)
+TagModel tagFromElement(const kit::Json& element)
 {
-    if (!element.isObject()) {
+    if (!element.is_object()) {
         return {};
     }
-    const kit::JsonObject& object = element.toObject();
-    if (object.contains(QStringLiteral("name"))) {
+    const kit::Json& object = element;
+    if (object.contains("name")) {
         return TagModel::fromJson(object);
     }
-    if (!kit::presentMember(object, QStringLiteral("tags"))) {
-        const kit::JsonValue* tagId = kit::presentMember(object, QStringLiteral("tag_id"));
+    if (!kit::presentMember(object, "tags")) {
+        const kit::Json* tagId = kit::presentMember(object, "tag_id");
         const QString id = tagId ? kit::textForm(*tagId) : QString();
         return TagModel{id, id};
     }
-    return TagModel::fromJson(*kit::optionalObject(object, QStringLiteral("tags")));
+    return TagModel::fromJson(*kit::optionalObject(object, "tags"));
 }
 } // namespace
 
-WallpaperModel WallpaperModel::fromJson(const kit::JsonObject& json)
+WallpaperModel WallpaperModel::fromJson(const kit::Json& json)
 {
     WallpaperModel model;
-    model.id = kit::optionalText(json, QStringLiteral("id")).value_or(QString());
+    model.id = kit::optionalText(json, "id").value_or(QString());
 
-    if (const kit::JsonValue* title = kit::firstPresent(json, {QStringLiteral("title"), QStringLiteral("titulo")})) {
+    if (const kit::Json* title = kit::firstPresent(json, {"title", "titulo"})) {
         model.title = kit::textForm(*title);
     }
 
-    if (const kit::JsonValue* thumbnail =
-            kit::firstPresent(json, {QStringLiteral("thumbnailUrl"), QStringLiteral("thumbnail_url")})) {
-        kit::expectType(*thumbnail, kit::JsonValue::Type::String, QStringLiteral("thumbnailUrl"));
-        model.thumbnailUrl = thumbnail->toString();
+    if (const kit::Json* thumbnail =
+            kit::firstPresent(json, {"thumbnailUrl", "thumbnail_url"})) {
+        kit::expectKind(*thumbnail, kit::JsonKind::String, "thumbnailUrl");
+        model.thumbnailUrl = kit::toQString(*thumbnail);
     }
 
-    if (const kit::JsonValue* category =
-            kit::firstPresent(json, {QStringLiteral("category"), QStringLiteral("categoria")})) {
+    if (const kit::Json* category =
+            kit::firstPresent(json, {"category", "categoria"})) {
         const QString text = kit::textForm(*category);
         if (!text.isEmpty() && text != QLatin1String("null")) {
             model.category = TagModel{text, text};
         }
     }
 
-    if (const kit::JsonValue* tags = kit::firstPresent(json, {QStringLiteral("tags"), QStringLiteral("wallpaper_tags")})) {
-        kit::expectType(*tags, kit::JsonValue::Type::Array, QStringLiteral("tags"));
-        for (const auto& element : tags->toArray()) {
+    if (const kit::Json* tags = kit::firstPresent(json, {"tags", "wallpaper_tags"})) {
+        kit::expectKind(*tags, kit::JsonKind::Array, "tags");
+        for (const auto& element : *tags) {
             TagModel tag = tagFromElement(element);
             if (!tag.id.isEmpty()) {
                 model.tags.push_back(std::move(tag));
@@ -58,12 +58,12 @@ WallpaperModel WallpaperModel::fromJson(const kit::JsonObject& json)
         }
     }
 
-    if (const kit::JsonValue* type = kit::firstPresent(json, {QStringLiteral("type"), QStringLiteral("tipo")})) {
+    if (const kit::Json* type = kit::firstPresent(json, {"type", "tipo"})) {
         model.type = wallpaperTypeFromText(kit::textForm(*type));
     }
 
-    model.downloadCount = kit::optionalInteger(json, QStringLiteral("download_count")).value_or(0);
-    model.previewUrl = kit::optionalText(json, QStringLiteral("preview_url"));
+    model.downloadCount = kit::optionalInteger(json, "download_count").value_or(0);
+    model.previewUrl = kit::optionalText(json, "preview_url");
     return model;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/json_value.h"
+#include "kit/json.h"
 #include "services/model_enums.h"
 #include "services/tag_model.h"
 
@@ -24,7 +24,7 @@ struct WallpaperModel {
     qint64 downloadCount = 0;
     std::optional<QString> previewUrl;
 
-    [[nodiscard]] static WallpaperModel fromJson(const kit::JsonObject& json);
+    [[nodiscard]] static WallpaperModel fromJson(const kit::Json& json);
     // A record the list queries keep: it has an id and a thumbnail.
     [[nodiscard]] bool isValid() const { return !id.isEmpty() && !thumbnailUrl.isEmpty(); }
 };

@@ -21,7 +21,7 @@ class KitWriter : public app::testing::ServicesTest {};
 
 QByteArray valueJson(int n)
 {
-    return app::kit::toCompactJson(app::kit::JsonObject{{"n", n}});
+    return app::kit::toCompactJson(app::kit::Json{{"n", n}});
 }
 } // namespace
 
@@ -149,9 +149,9 @@ TEST_F(KitWriter, FileStaysWholeWhenTheWritingProcessIsKilled)
         child.kill();
         ASSERT_TRUE(child.waitForFinished(10000));
 
-        const app::kit::JsonValue value = app::kit::parseJson(readFile(path));
-        const int n = static_cast<int>(value.toObject().value("n").toInteger());
+        const app::kit::Json value = app::kit::parseJson(readFile(path));
+        const int n = value.value("n", 0);
         EXPECT_GE(n, lastDone);
-        EXPECT_EQ(value.toObject().value("pad").toString(), QString(256 * 1024, QChar('a' + n % 26)));
+        EXPECT_EQ(app::kit::toQString(value.value("pad", app::kit::Json())), QString(256 * 1024, QChar('a' + n % 26)));
     }
 }

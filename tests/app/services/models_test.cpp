@@ -18,9 +18,9 @@
 using namespace app::services;
 
 namespace {
-app::kit::JsonObject object(const char* json)
+app::kit::Json object(const char* json)
 {
-    return app::kit::parseJson(QByteArray(json)).toObject();
+    return app::kit::parseJson(QByteArray(json));
 }
 
 std::vector<std::pair<QString, QString>> tagPairs(const std::vector<TagModel>& tags)
@@ -226,7 +226,7 @@ TEST_F(PersonalWallpaperModelTest, JsonRoundTripAndFallbacks)
     for (const char* added : {R"(,"addedAt":"")", R"(,"addedAt":"yesterday")", R"(,"addedAt":7)", ""}) {
         SCOPED_TRACE(added);
         const auto json = QByteArray(R"({"id":"i","filePath":"/f","fileName":"f")") + added + "}";
-        const PersonalWallpaperModel loaded = PersonalWallpaperModel::fromJson(app::kit::parseJson(json).toObject());
+        const PersonalWallpaperModel loaded = PersonalWallpaperModel::fromJson(app::kit::parseJson(json));
         EXPECT_EQ(loaded.addedAt, m_clock->now());
         EXPECT_FALSE(loaded.isVideo);
     }

@@ -309,9 +309,9 @@ TEST_F(SettingsTest, BurstOfChangesLeavesTheLastValue)
         settings().setCompactSidebar(i % 2 == 0);
     }
     settle();
-    const auto pref = app::kit::parseJson(readFile(UserStorage::instance().prefPath())).toObject();
-    EXPECT_DOUBLE_EQ(pref.value("uiScale").toReal(), 0.5 + 49 * 0.01);
-    EXPECT_FALSE(pref.value("compactSidebar").toBool());
+    const auto pref = app::kit::parseJson(readFile(UserStorage::instance().prefPath()));
+    EXPECT_DOUBLE_EQ(pref.value("uiScale", 0.0), 0.5 + 49 * 0.01);
+    EXPECT_FALSE(pref.value("compactSidebar", true));
     EXPECT_LE(app::kit::SerialFileWriter::instance().completedWrites(), 4);
     runTask(settings().loadUserSettings());
     EXPECT_DOUBLE_EQ(settings().uiScale(), 0.5 + 49 * 0.01);

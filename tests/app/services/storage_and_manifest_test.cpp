@@ -30,11 +30,11 @@ protected:
     }
 };
 
-QStringList keysOf(const app::kit::JsonObject& map)
+QStringList keysOf(const app::kit::Json& map)
 {
     QStringList keys;
-    for (const auto& [key, value] : map) {
-        keys << key;
+    for (const auto& [key, value] : map.items()) {
+        keys << QString::fromStdString(key);
     }
     return keys;
 }
@@ -111,19 +111,19 @@ TEST_F(UserStorageTest, InitOvertakenByResetLeavesTheStorageNotReady)
     runTask(std::move(overtaken));
     EXPECT_FALSE(storage().isReady());
     EXPECT_FALSE(storage().baseDir().has_value());
-    EXPECT_TRUE(runTask(manifest().load()).isEmpty());
+    EXPECT_TRUE(runTask(manifest().load()).empty());
 }
 
 TEST_F(UserStorageTest, ManifestBeforeSignInIsEmptyAndNotCached)
 {
-    EXPECT_TRUE(runTask(manifest().load()).isEmpty());
+    EXPECT_TRUE(runTask(manifest().load()).empty());
     runTask(manifest().put("w1", ".mp4")); // not ready: nothing written anywhere
     EXPECT_FALSE(QFileInfo::exists(appSupport() + "/.sys"));
 
     signIn("alice");
     writeFile(storage().manifestPath(),
-              app::kit::toCompactJson(app::kit::JsonObject{
-                  {UserStorage::hashName("w9"), app::kit::JsonObject{{"id", "w9"}, {"ext", ".jpg"}}}}));
+              app::kit::toCompactJson(app::kit::Json{
+                  {UserStorage::hashName("w9").toStdString(), app::kit::Json{{"id", "w9"}, {"ext", ".jpg"}}}}));
     EXPECT_EQ(runTask(manifest().getExtension("w9")), QString(".jpg"));
 }
 
@@ -172,7 +172,7 @@ TEST_F(UserStorageTest, UnreadableManifestsLoadEmptyAndAreKeptAside)
         signIn(QStringLiteral("user-%1").arg(user++));
         writeFile(storage().manifestPath(), c.content);
         app::kit::LogCapture log;
-        EXPECT_TRUE(runTask(manifest().load()).isEmpty());
+        EXPECT_TRUE(runTask(manifest().load()).empty());
         EXPECT_TRUE(log.contains("[AssetManifestService] Erro ao ler manifesto: "));
 
         const QStringList bad = badFiles(*storage().baseDir());
@@ -181,8 +181,8 @@ TEST_F(UserStorageTest, UnreadableManifestsLoadEmptyAndAreKeptAside)
 
         runTask(manifest().put("w1", ".mp4"));
         const auto stored = app::kit::parseJson(readFile(storage().manifestPath()));
-        ASSERT_TRUE(stored.isObject());
-        EXPECT_EQ(stored.toObject().size(), 1);
+        ASSERT_TRUE(stored.is_object());
+        EXPECT_EQ(stored.size(), 1u);
         storage().reset();
     }
 }
@@ -216,13 +216,13 @@ TEST_F(UserStorageTest, ManifestLoadThatStraddlesASwitchDoesNotLeakIntoTheNextUs
 TEST_F(UserStorageTest, TamperedOrMistypedEntries)
 {
     signIn("alice");
-    const auto entry = [](const char* id, app::kit::JsonValue ext) {
-        return app::kit::JsonObject::Member(UserStorage::hashName(id), app::kit::JsonObject{{"id", id}, {"ext", ext}});
+    const auto entry = [](const char* id, app::kit::Json ext) {
+        return app::kit::Json::array({UserStorage::hashName(id).toStdString(), app::kit::Json{{"id", id}, {"ext", ext}}});
     };
-    app::kit::JsonObject map{entry("ok", ".webp"),       entry("up", "/../../x"), entry("dots", ".."),
-                             entry("long", ".abcdef"),   entry("caps", ".MP4"),   entry("null", app::kit::JsonValue()),
-                             entry("num", 4),
-                             {UserStorage::hashName("flat"), "not an object"}};
+    app::kit::Json map{entry("ok", ".webp"),       entry("up", "/../../x"), entry("dots", ".."),
+                       entry("long", ".abcdef"),   entry("caps", ".MP4"),   entry("null", app::kit::Json()),
+                       entry("num", 4),
+                       {UserStorage::hashName("flat").toStdString(), "not an object"}};
     writeFile(storage().manifestPath(), app::kit::toCompactJson(map));
 
     EXPECT_EQ(runTask(manifest().getExtension("ok")), QString(".webp"));

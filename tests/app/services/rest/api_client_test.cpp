@@ -139,7 +139,7 @@ TEST_F(ApiClientTest, ErrorStatusesAreResponsesAndAFailedGetFallsBackToItsStored
     }
 
     addFault({{"method", "POST"}, {"path", "/auth/login"}, {"status", 500}, {"times", 1}});
-    const ApiResponse post = runTask(api().post("/auth/login", kit::JsonObject{{"email", "a@b.c"}}));
+    const ApiResponse post = runTask(api().post("/auth/login", kit::Json{{"email", "a@b.c"}}));
     EXPECT_EQ(post.statusCode, 500);
     EXPECT_FALSE(post.fromCache);
     EXPECT_TRUE(post.isJson);
@@ -150,7 +150,7 @@ TEST_F(ApiClientTest, NoAnswerRaisesAndIsLogged)
     addFault({{"method", "GET"}, {"path", "/media-types"}, {"drop", true}});
     expectRaises([&] { return api().get("/media-types"); }, "[ApiClient] Error on request: ");
     addFault({{"method", "POST"}, {"path", "/auth/login"}, {"drop", true}});
-    expectRaises([&] { return api().post("/auth/login", kit::JsonObject{}); }, "[ApiClient] Error on request: ");
+    expectRaises([&] { return api().post("/auth/login", kit::Json::object()); }, "[ApiClient] Error on request: ");
     // A cut-off body is no answer either.
     clearFaults();
     addFault({{"method", "GET"}, {"path", "/media-types"}, {"truncate_bytes", 5}});
@@ -178,12 +178,12 @@ TEST_F(ApiClientTest, BodiesThatAreNotJsonComeBackAsText)
         EXPECT_EQ(response.statusCode, 200);
         EXPECT_EQ(response.isJson, c.isJson);
         if (!c.isJson) {
-            EXPECT_EQ(response.body, kit::JsonValue(c.body));
+            EXPECT_EQ(response.body, kit::Json(c.body));
         } else {
             const auto list = services::listAnswer(response);
             ASSERT_TRUE(list);
-            EXPECT_TRUE((*list)[0].isInteger());
-            EXPECT_TRUE((*list)[1].isReal());
+            EXPECT_TRUE((*list)[0].is_number_integer());
+            EXPECT_TRUE((*list)[1].is_number_float());
         }
     }
 }
@@ -242,7 +242,7 @@ TEST_F(ApiClientTest, AFreshEntryIsServedWithoutARequestAndAStaleOneIsRevalidate
 {
     const QString id = firstWallpaperId();
     const ApiResponse download = get("/wallpapers/" + id + "/download");
-    const QUrl media(objectAnswer(download).toObject().value("url").toString());
+    const QUrl media(QString::fromStdString(objectAnswer(download).value("url", std::string())));
     const QString mediaPath = media.path() + (media.hasQuery() ? "?" + media.query() : QString());
     clearRequests();
 
@@ -272,7 +272,7 @@ TEST_F(ApiClientTest, AFreshEntryIsServedWithoutARequestAndAStaleOneIsRevalidate
 TEST_F(ApiClientTest, ARefreshAsksTheServerEvenForAFreshEntry)
 {
     const QString id = firstWallpaperId();
-    const QUrl media(objectAnswer(get("/wallpapers/" + id + "/download")).toObject().value("url").toString());
+    const QUrl media(QString::fromStdString(objectAnswer(get("/wallpapers/" + id + "/download")).value("url", std::string())));
     const QString mediaPath = media.path() + (media.hasQuery() ? "?" + media.query() : QString());
     const ApiResponse first = get(mediaPath);
     ASSERT_EQ(first.statusCode, 200);
@@ -311,7 +311,7 @@ TEST_F(ApiClientTest, ALongMaxAgeDoesNotOutliveSevenDays)
     const ServingThread serving(lasting);
     restartClient(serving.baseUrl());
 
-    EXPECT_EQ(get("/lasting").body.toObject().value("n"), kit::JsonValue(1));
+    EXPECT_EQ(get("/lasting").body.value("n", kit::Json()), kit::Json(1));
     m_clock->advance(std::chrono::hours(6 * 24));
     const ApiResponse sixDays = get("/lasting");
     EXPECT_TRUE(sixDays.fromCache);
@@ -319,7 +319,7 @@ TEST_F(ApiClientTest, ALongMaxAgeDoesNotOutliveSevenDays)
     m_clock->advance(std::chrono::hours(2 * 24));
     const ApiResponse eightDays = get("/lasting");
     EXPECT_FALSE(eightDays.fromCache);
-    EXPECT_EQ(eightDays.body.toObject().value("n"), kit::JsonValue(2));
+    EXPECT_EQ(eightDays.body.value("n", kit::Json()), kit::Json(2));
     EXPECT_EQ(served.load(), 2);
 }
 
@@ -535,7 +535,7 @@ TEST_F(ApiClientTest, ARedirectToAnotherOriginIsReturnedNotFollowed)
     EXPECT_EQ(get("/ftp").statusCode, 302);
     const ApiResponse same = get("/here");
     EXPECT_EQ(same.statusCode, 200);
-    EXPECT_EQ(same.body.toObject().value("auth"), kit::JsonValue(true));
+    EXPECT_EQ(same.body.value("auth", kit::Json()), kit::Json(true));
     EXPECT_TRUE(serverRequests("/wallpapers").isEmpty());
 }
 
@@ -581,10 +581,10 @@ TEST_F(ApiClientTest, NoTokenPasswordOrBodyReachesTheLog)
     const TokenPair tokens = signIn(kUserEmail);
     const QString secret = "hunter2-secret-password";
     addFault({{"method", "POST"}, {"path", "/auth/login"}, {"drop", true}});
-    EXPECT_THROW(runTask(api().post("/auth/login", kit::JsonObject{{"email", kUserEmail}, {"password", secret}})),
+    EXPECT_THROW(runTask(api().post("/auth/login", kit::Json{{"email", kUserEmail}, {"password", secret}})),
                  kit::Failure);
     clearFaults();
-    runTask(api().post("/auth/login", kit::JsonObject{{"email", kUserEmail}, {"password", secret}}));
+    runTask(api().post("/auth/login", kit::Json{{"email", kUserEmail}, {"password", secret}}));
     expireAccessTokens();
     addFault({{"method", "POST"}, {"path", "/auth/refresh"}, {"drop", true}});
     get("/auth/me");

@@ -24,7 +24,7 @@ protected:
         RestTest::SetUp();
         m_id = firstWallpaperId();
         const auto answer = get("/wallpapers/" + m_id + "/download");
-        m_mediaUrl = objectAnswer(answer).toObject().value("url").toString();
+        m_mediaUrl = QString::fromStdString(objectAnswer(answer).value("url", std::string()));
         m_folder = m_dir.filePath("downloads");
         clearRequests();
     }

@@ -204,7 +204,7 @@ protected:
     {
         const auto list = runTask(api().get(QStringLiteral("/wallpapers?limit=1")));
         const auto items = services::listAnswer(list);
-        return items && !items->empty() ? items->front().toObject().value(QStringLiteral("id")).toString() : QString();
+        return items && !items->empty() ? QString::fromStdString(items->front().value("id", std::string())) : QString();
     }
 
     std::unique_ptr<dusklane::devserver::DevServer> m_server;

@@ -18,7 +18,7 @@
 #include "host/platform/sim/sim_desktop.h"
 #include "host/shell/host_startup.h"
 #include "host/shell/qt_engine_view.h"
-#include "engine/plugins/native_plugins.h"
+#include "host/platform/linux/native_plugins.h"
 
 namespace host::platform::linux_desktop {
 namespace {
@@ -108,7 +108,7 @@ int RunLinuxHost(const LinuxProgramOptions& options)
     QtTray tray(windows);
     LinuxStartupServices startup(link, options.argv, options.programPath);
     ShellPlatform shell{&windows, &tray, &startup};
-    QtEngineViewFactory views(windows, engine::RegisterNativePlugin);
+    QtEngineViewFactory views(windows, RegisterNativePlugin);
     return RunHost(context, shell, views);
 }
 

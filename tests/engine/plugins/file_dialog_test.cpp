@@ -1,6 +1,6 @@
 // The file-open dialog over the host's window: its filters, several files, cancel.
 
-#include "engine/plugins/qt_file_dialog.h"
+#include "host/platform/linux/qt_file_dialog.h"
 #include "host_window_fixture.h"
 
 #include <QFile>
@@ -13,7 +13,7 @@
 #include <gmock/gmock.h>
 
 using engine::FileDialog;
-using engine::QtFileDialog;
+using host::platform::linux_desktop::QtFileDialog;
 
 namespace {
 

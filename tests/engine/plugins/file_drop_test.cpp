@@ -1,7 +1,7 @@
 // Files dropped onto the module's view, sent the way the window system delivers them: to the host's window,
 // which routes them to the widget under the cursor.
 
-#include "engine/plugins/view_file_drop.h"
+#include "host/platform/linux/view_file_drop.h"
 #include "host_window_fixture.h"
 
 #include <QDragEnterEvent>
@@ -14,7 +14,7 @@
 #include <gmock/gmock.h>
 
 using engine::FileDrop;
-using engine::ViewFileDrop;
+using host::platform::linux_desktop::ViewFileDrop;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "engine/api/plugins/video_thumbnail.h"
 #include "engine/api/plugins/web_view.h"
 #include "engine/api/plugins/window_control.h"
-#include "engine/plugins/native_plugins.h"
+#include "host/platform/linux/native_plugins.h"
 #include "engine/view_controller.h"
 
 #include <QGuiApplication>
@@ -35,8 +35,8 @@ TEST(NativePlugins, EveryNameGetsItsFacilityAndTheUnusedOnesSaySoWhenAsked)
     ASSERT_TRUE(controller.view());
     engine::Engine& engine = *controller.engine();
     for (const auto name : engine::kNativePluginNames)
-        engine::RegisterNativePlugin(name, engine.registrarForPlugin(name));
-    engine::RegisterNativePlugin("no_such_plugin", engine.registrarForPlugin("no_such_plugin"));
+        host::platform::linux_desktop::RegisterNativePlugin(name, engine.registrarForPlugin(name));
+    host::platform::linux_desktop::RegisterNativePlugin("no_such_plugin", engine.registrarForPlugin("no_such_plugin"));
 
     const engine::PluginRegistry& plugins = engine.plugins();
     std::vector<std::string> expected(engine::kNativePluginNames.begin(), engine::kNativePluginNames.end());

@@ -1,6 +1,6 @@
 // URL opening through a stub desktop handler that records what it was started with.
 
-#include "engine/plugins/desktop_url_opener.h"
+#include "host/platform/linux/desktop_url_opener.h"
 #include "qt_printers.h"
 
 #include <QDir>
@@ -10,7 +10,7 @@
 
 #include <gmock/gmock.h>
 
-using engine::DesktopUrlOpener;
+using host::platform::linux_desktop::DesktopUrlOpener;
 
 namespace {
 

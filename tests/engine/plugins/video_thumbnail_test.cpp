@@ -1,6 +1,6 @@
 // Video stills through libffmpegthumbnailer, of a clip made by ffmpeg for the test.
 
-#include "engine/plugins/ffmpeg_video_thumbnail.h"
+#include "host/platform/linux/ffmpeg_video_thumbnail.h"
 
 #include <QFile>
 #include <QImage>
@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-using engine::FfmpegVideoThumbnail;
+using host::platform::linux_desktop::FfmpegVideoThumbnail;
 using engine::VideoThumbnail;
 
 namespace {

@@ -1,13 +1,13 @@
 // The window-control facility on a real Qt main window of the host.
 
-#include "engine/plugins/qt_window_control.h"
+#include "host/platform/linux/qt_window_control.h"
 #include "host_window_fixture.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
 
-using engine::QtWindowControl;
+using host::platform::linux_desktop::QtWindowControl;
 using engine::WindowControl;
 
 namespace {

@@ -1,11 +1,11 @@
-#include "engine/plugins/qt_file_dialog.h"
+#include "host/platform/linux/qt_file_dialog.h"
 
 #include <QStandardPaths>
 #include <QTimer>
 
 #include <memory>
 
-namespace engine {
+namespace host::platform::linux_desktop {
 
 QtFileDialog::QtFileDialog(QWidget* view) : m_view(view) {}
 
@@ -84,4 +84,4 @@ void QtFileDialog::openFiles(Options options, std::function<void(std::vector<std
     dialog->open();
 }
 
-} // namespace engine
+} // namespace host::platform::linux_desktop

@@ -1,4 +1,4 @@
-#include "engine/plugins/qt_window_control.h"
+#include "host/platform/linux/qt_window_control.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace engine {
+namespace host::platform::linux_desktop {
 namespace {
 
 constexpr int kNoLimit = QWIDGETSIZE_MAX;
@@ -247,7 +247,7 @@ bool QtWindowControl::isFullScreen() const
     return w && w->isFullScreen();
 }
 
-WindowControl::Rect QtWindowControl::bounds() const
+engine::WindowControl::Rect QtWindowControl::bounds() const
 {
     const QWidget* w = window();
     if (!w)
@@ -342,4 +342,4 @@ bool QtWindowControl::isAlwaysOnTop() const
     return w && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
-} // namespace engine
+} // namespace host::platform::linux_desktop

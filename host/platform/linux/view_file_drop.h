@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-namespace engine {
+namespace host::platform::linux_desktop {
 
 // File drops onto the module's view: the view accepts drops, and its drag events that carry local files are
 // turned into the facility's events. Widgets of the module that accept drops themselves get theirs first.
-class ViewFileDrop final : public QObject, public FileDrop {
+class ViewFileDrop final : public QObject, public engine::FileDrop {
 public:
     explicit ViewFileDrop(QWidget* view);
     ~ViewFileDrop() override;
@@ -34,4 +34,4 @@ private:
     bool m_dragging = false;
 };
 
-} // namespace engine
+} // namespace host::platform::linux_desktop

@@ -9,11 +9,11 @@
 
 #include <memory>
 
-namespace engine {
+namespace host::platform::linux_desktop {
 
 // The file-open dialog over Qt: the platform's dialog when the platform has one, Qt's own otherwise; modal to
 // the view's window and never blocking the event loop.
-class QtFileDialog final : public FileDialog {
+class QtFileDialog final : public engine::FileDialog {
 public:
     explicit QtFileDialog(QWidget* view);
     ~QtFileDialog() override;
@@ -30,4 +30,4 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
-} // namespace engine
+} // namespace host::platform::linux_desktop

@@ -10,11 +10,11 @@
 #include <functional>
 #include <vector>
 
-namespace engine {
+namespace host::platform::linux_desktop {
 
 // The window-control facility over Qt: it acts on the top-level window that holds the view, whichever that is at
 // the time of the call. Closing goes through the window's close event, so the host's own close handling decides.
-class QtWindowControl final : public WindowControl {
+class QtWindowControl final : public engine::WindowControl {
 public:
     explicit QtWindowControl(QWidget* view);
     ~QtWindowControl() override;
@@ -64,4 +64,4 @@ private:
     QObject m_context; // owns the queued ready step
 };
 
-} // namespace engine
+} // namespace host::platform::linux_desktop

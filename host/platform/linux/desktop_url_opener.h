@@ -4,12 +4,12 @@
 
 #include <QString>
 
-namespace engine {
+namespace host::platform::linux_desktop {
 
 // Opens web and mail addresses with the desktop's handler (xdg-open), started as its own process with the URL as
 // its only argument (no shell). Other schemes (file:, custom handlers) are refused: a link from outside input
 // must not start local programs or open local files.
-class DesktopUrlOpener final : public UrlOpener {
+class DesktopUrlOpener final : public engine::UrlOpener {
 public:
     // `handler`: the program to start, found on PATH when it is a bare name; empty: "xdg-open".
     explicit DesktopUrlOpener(QString handler = {});
@@ -23,4 +23,4 @@ private:
     QString m_handler; // absolute path, empty when there is none
 };
 
-} // namespace engine
+} // namespace host::platform::linux_desktop

@@ -1,4 +1,4 @@
-#include "engine/plugins/ffmpeg_video_thumbnail.h"
+#include "host/platform/linux/ffmpeg_video_thumbnail.h"
 
 #include <QDebug>
 #include <QFile>
@@ -13,7 +13,7 @@
 #include <vector>
 #include <memory>
 
-namespace engine {
+namespace host::platform::linux_desktop {
 namespace {
 
 constexpr int kSeekPercentage = 10;
@@ -90,4 +90,4 @@ void FfmpegVideoThumbnail::createJpeg(Request request, std::function<void(std::o
     });
 }
 
-} // namespace engine
+} // namespace host::platform::linux_desktop

@@ -1,11 +1,11 @@
-#include "engine/plugins/view_file_drop.h"
+#include "host/platform/linux/view_file_drop.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
 
-namespace engine {
+namespace host::platform::linux_desktop {
 namespace {
 
 std::vector<std::string> LocalPaths(const QMimeData* data)
@@ -20,7 +20,7 @@ std::vector<std::string> LocalPaths(const QMimeData* data)
     return paths;
 }
 
-FileDrop::Point PositionOf(const QDropEvent& event) { return {event.position().x(), event.position().y()}; }
+engine::FileDrop::Point PositionOf(const QDropEvent& event) { return {event.position().x(), event.position().y()}; }
 
 } // namespace
 
@@ -38,7 +38,7 @@ ViewFileDrop::~ViewFileDrop()
         m_view->removeEventFilter(this);
 }
 
-FileDrop::ListenerId ViewFileDrop::addListener(Handlers handlers)
+engine::FileDrop::ListenerId ViewFileDrop::addListener(Handlers handlers)
 {
     const ListenerId id = m_nextId++;
     m_listeners.emplace_back(id, std::move(handlers));
@@ -104,4 +104,4 @@ bool ViewFileDrop::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
-} // namespace engine
+} // namespace host::platform::linux_desktop

@@ -5,11 +5,11 @@
 #include <QObject>
 #include <QThreadPool>
 
-namespace engine {
+namespace host::platform::linux_desktop {
 
 // Video stills through libffmpegthumbnailer, made on a pool thread of its own; the frame is taken a tenth into
 // the video. The destructor waits for stills still being made and drops their answers.
-class FfmpegVideoThumbnail final : public VideoThumbnail {
+class FfmpegVideoThumbnail final : public engine::VideoThumbnail {
 public:
     FfmpegVideoThumbnail();
     ~FfmpegVideoThumbnail() override;
@@ -24,4 +24,4 @@ private:
     QObject m_context; // answers are delivered through it, so none arrives after this object is gone
 };
 
-} // namespace engine
+} // namespace host::platform::linux_desktop

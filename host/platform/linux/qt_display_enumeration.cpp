@@ -1,11 +1,11 @@
-#include "engine/plugins/qt_display_enumeration.h"
+#include "host/platform/linux/qt_display_enumeration.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
-namespace engine {
+namespace host::platform::linux_desktop {
 
-std::vector<DisplayEnumeration::Display> QtDisplayEnumeration::displays() const
+std::vector<engine::DisplayEnumeration::Display> QtDisplayEnumeration::displays() const
 {
     std::vector<Display> out;
     const QScreen* primary = QGuiApplication::primaryScreen();
@@ -25,4 +25,4 @@ std::vector<DisplayEnumeration::Display> QtDisplayEnumeration::displays() const
     return out;
 }
 
-} // namespace engine
+} // namespace host::platform::linux_desktop

@@ -1,4 +1,4 @@
-#include "engine/plugins/desktop_url_opener.h"
+#include "host/platform/linux/desktop_url_opener.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace engine {
+namespace host::platform::linux_desktop {
 namespace {
 
 QString FindHandler(const QString& handler)
@@ -51,4 +51,4 @@ bool DesktopUrlOpener::open(const std::string& text)
     return QProcess::startDetached(m_handler, {QString::fromLatin1(url->toEncoded())});
 }
 
-} // namespace engine
+} // namespace host::platform::linux_desktop

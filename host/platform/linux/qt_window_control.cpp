@@ -1,5 +1,7 @@
 #include "host/platform/linux/qt_window_control.h"
 
+#include "host/platform/linux/frameless_resize_border.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
@@ -89,7 +91,15 @@ bool QtWindowControl::setWindowFlag(Qt::WindowType flag, bool on)
     return w->windowFlags().testFlag(flag) == on;
 }
 
-bool QtWindowControl::setFrameless(bool frameless) { return setWindowFlag(Qt::FramelessWindowHint, frameless); }
+bool QtWindowControl::setFrameless(bool frameless)
+{
+    if (!setWindowFlag(Qt::FramelessWindowHint, frameless))
+        return false;
+    m_border.reset();
+    if (frameless)
+        m_border = std::make_unique<FramelessResizeBorder>(window());
+    return true;
+}
 
 bool QtWindowControl::setBackgroundColor(std::uint32_t argb)
 {

@@ -8,12 +8,16 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace host::platform::linux_desktop {
 
+class FramelessResizeBorder;
+
 // The window-control facility over Qt: it acts on the top-level window that holds the view, whichever that is at
 // the time of the call. Closing goes through the window's close event, so the host's own close handling decides.
+// A frameless window keeps a resize border of its own (FramelessResizeBorder).
 class QtWindowControl final : public engine::WindowControl {
 public:
     explicit QtWindowControl(QWidget* view);
@@ -61,6 +65,7 @@ private:
     QSize m_minimum;
     QSize m_maximum;
     std::vector<std::function<void()>> m_ready;
+    std::unique_ptr<FramelessResizeBorder> m_border; // while the window is frameless
     QObject m_context; // owns the queued ready step
 };
 

@@ -4,6 +4,8 @@
 #include "host_window_fixture.h"
 
 #include <QGuiApplication>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QScreen>
 #include <QTest>
 
@@ -215,4 +217,42 @@ TEST_F(WindowControlTest, AGoneViewMakesEveryCallFail)
     m_control->waitUntilReadyToShow([&] { ++ready; });
     QCoreApplication::processEvents();
     EXPECT_EQ(ready, 0);
+}
+
+TEST_F(WindowControlTest, AFramelessWindowKeepsAResizeBorder)
+{
+    embed();
+    QWidget* window = mainWindow();
+    ASSERT_TRUE(m_control->setFrameless(true));
+    ASSERT_TRUE(m_control->show());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const auto cursorAt = [&](QPoint at) -> std::optional<Qt::CursorShape> {
+        QMouseEvent move(QEvent::MouseMove, at, window->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window->windowHandle(), &move);
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        return cursor ? std::optional(cursor->shape()) : std::nullopt;
+    };
+    const int w = window->width();
+    const int h = window->height();
+    EXPECT_EQ(cursorAt({2, h / 2}), Qt::SizeHorCursor);
+    EXPECT_EQ(cursorAt({w - 1, h / 2}), Qt::SizeHorCursor);
+    EXPECT_EQ(cursorAt({w / 2, h - 3}), Qt::SizeVerCursor);
+    EXPECT_EQ(cursorAt({1, 1}), Qt::SizeFDiagCursor);
+    EXPECT_EQ(cursorAt({w - 2, h - 2}), Qt::SizeFDiagCursor);
+    EXPECT_EQ(cursorAt({w - 2, 2}), Qt::SizeBDiagCursor);
+    EXPECT_EQ(cursorAt({w / 2, h / 2}), std::nullopt) << "inside, the page's own cursor";
+
+    // No border where the window cannot be resized.
+    ASSERT_TRUE(m_control->setResizable(false));
+    EXPECT_EQ(cursorAt({2, h / 2}), std::nullopt);
+    ASSERT_TRUE(m_control->setResizable(true));
+    ASSERT_TRUE(m_control->maximize());
+    EXPECT_EQ(cursorAt({2, window->height() / 2}), std::nullopt);
+    ASSERT_TRUE(m_control->unmaximize());
+
+    // A framed window has the window manager's border.
+    EXPECT_EQ(cursorAt({2, h / 2}), Qt::SizeHorCursor);
+    ASSERT_TRUE(m_control->setFrameless(false));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(cursorAt({2, h / 2}), std::nullopt);
 }

@@ -1,6 +1,7 @@
 #include "engine/api/module_abi.h"
 #include "services/module_plugins.h"
 #include "temporary_root_view.h"
+#include "workspace/native_desktop_service.h"
 
 #include <type_traits>
 
@@ -14,5 +15,8 @@ QWidget* dusklane_module_main(const DusklaneModuleContext* context)
         return nullptr;
     // The host fills the registry right after this returns; the services look their facilities up later.
     app::services::setPluginRegistry(context->plugins);
+    // The channel client first: the root view's own handler of host calls, installed after it, wins until the
+    // workspace installs its own at the end of its start-up restore.
+    app::workspace::NativeDesktopService::instance().attach(*context->messenger);
     return new app::TemporaryRootView(*context->messenger);
 }

@@ -1,0 +1,111 @@
+// The module's channel client and WallpaperService against the host's real channel handler over the simulated
+// desktop, in one process.
+#include "workspace_test_support.h"
+
+#include "channel_fixture.h"
+
+namespace app::testing {
+namespace {
+
+using workspace::NativeDesktopService;
+using workspace::WallpaperService;
+
+class WorkspaceSeamTest : public WorkspaceTest {
+protected:
+    void SetUp() override
+    {
+        WorkspaceTest::SetUp();
+        attachToHost();
+        signIn();
+    }
+    void TearDown() override
+    {
+        WorkspaceTest::TearDown();
+        desk.reset();
+    }
+
+    void attachToHost() { NativeDesktopService::instance().attach(desk->router.moduleEnd()); }
+
+    // The module starting again while the host keeps running: fresh singletons over the same folders.
+    void restartModule()
+    {
+        settle();
+        kit::resetSingletonsForTests();
+        kit::setClock(m_clock);
+        kit::StandardFolders::instance().setApplicationSupport(m_dir.filePath(QStringLiteral("support")));
+        kit::StandardFolders::instance().setTemporary(m_dir.filePath(QStringLiteral("tmp")));
+        attachToHost();
+        signIn();
+    }
+
+    static bool showsOnSomeMonitor(const workspace::NativeWallpapers& native, const QString& path)
+    {
+        QString wanted = path;
+        wanted.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        return std::any_of(native.begin(), native.end(), [&](const auto& entry) {
+            return entry.second.compare(wanted, Qt::CaseInsensitive) == 0;
+        });
+    }
+
+    std::unique_ptr<host::testing::ChannelSetup> desk = std::make_unique<host::testing::ChannelSetup>();
+};
+
+TEST_F(WorkspaceSeamTest, ApplyAnImageToMonitorOneReadItBackAndRestoreIt)
+{
+    initialize();
+    ASSERT_TRUE(WallpaperService::instance().initialized());
+    ASSERT_EQ(workspace::MonitorController::instance().monitorCount(), 2);
+    EXPECT_EQ(workspace::MonitorController::instance().monitors()[1].width, 1280);
+
+    const QString image = QString::fromUtf8(host::testing::ChannelSetup::kImage);
+    services::WallpaperModel model;
+    model.id = QStringLiteral("beach");
+    drive(WallpaperService::instance().apply(model, image, 1));
+    EXPECT_EQ(WallpaperService::instance().configFor(1).path, image);
+
+    const auto native = drive(NativeDesktopService::instance().getRealNativeWallpapers());
+    ASSERT_TRUE(native);
+    EXPECT_TRUE(showsOnSomeMonitor(*native, image));
+
+    restartModule();
+    initialize();
+    auto& service = WallpaperService::instance();
+    ASSERT_TRUE(service.initialized());
+    EXPECT_EQ(service.currentPath(), image);
+    EXPECT_EQ(service.configFor(1).path, image);
+    EXPECT_EQ(service.configFor(1).type, "image");
+    const auto after = drive(NativeDesktopService::instance().getRealNativeWallpapers());
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(showsOnSomeMonitor(*after, image));
+
+    // A failing host call reaches the caller as the host's own error text.
+    try {
+        drive(service.apply(model, QStringLiteral("C:/Videos/gone.mp4"), 1));
+        ADD_FAILURE() << "no failure";
+    } catch (const workspace::ChannelCallError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("ERROR: Video wallpaper for monitor failed: File not found"));
+    }
+    EXPECT_EQ(service.configFor(1).path, image);
+    EXPECT_FALSE(service.isVideo());
+}
+
+TEST_F(WorkspaceSeamTest, AVideoOnOneMonitorRunsInARenderWindowAndIsAdoptedAfterARestart)
+{
+    initialize();
+    const QString video = QString::fromUtf8(host::testing::ChannelSetup::kVideo);
+    services::WallpaperModel model;
+    model.id = QStringLiteral("clip");
+    drive(WallpaperService::instance().apply(model, video, 0));
+    EXPECT_EQ(desk->contexts().size(), 1u);
+
+    restartModule();
+    initialize();
+    auto& service = WallpaperService::instance();
+    ASSERT_TRUE(service.initialized());
+    EXPECT_TRUE(service.isVideo());
+    EXPECT_EQ(service.currentPath()->compare(QString(video).replace('/', '\\'), Qt::CaseInsensitive), 0);
+    EXPECT_EQ(service.configFor(0).type, "video");
+}
+
+} // namespace
+} // namespace app::testing

@@ -10,6 +10,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace app::kit {
 
 namespace {
@@ -78,6 +83,30 @@ bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error
         if (error) {
             *error = describe(QStringLiteral("Cannot write"), path, file.errorString());
         }
+        return false;
+    }
+    return true;
+}
+
+bool preparePrivateFolder(const QString& folder, QString* error)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        *error = QStringLiteral("cannot create the folder");
+        return false;
+    }
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        *error = QStringLiteral("the path is not a folder");
+        return false;
+    }
+    if (info.st_uid != ::geteuid()) {
+        *error = QStringLiteral("the folder belongs to another account");
+        return false;
+    }
+    if ((info.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0) {
+        *error = QStringLiteral("cannot restrict the folder");
         return false;
     }
     return true;

@@ -28,6 +28,9 @@ namespace blocking {
 // A reader sees the old content or the new one, never a torn file, even if the process dies mid-write.
 // A missing parent folder is created first.
 [[nodiscard]] bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error);
+// Creates the folder (0700, parents as needed), or checks that an existing one is a real folder (no link) of this
+// account and restricts it to 0700. False with the reason otherwise.
+[[nodiscard]] bool preparePrivateFolder(const QString& folder, QString* error);
 } // namespace blocking
 
 } // namespace app::kit

@@ -21,12 +21,26 @@ QString StandardFolders::temporary() const
     return m_temporary.isEmpty() ? defaultTemporary() : m_temporary;
 }
 
+QString StandardFolders::cache() const
+{
+    return m_cache.isEmpty() ? defaultCache() : m_cache;
+}
+
 QString StandardFolders::defaultApplicationSupport()
 {
     // A relative XDG_DATA_HOME is invalid and must be ignored.
     QString base = qEnvironmentVariable("XDG_DATA_HOME");
     if (base.isEmpty() || QDir::isRelativePath(base)) {
         base = QDir::homePath() + QStringLiteral("/.local/share");
+    }
+    return QDir::cleanPath(base + QStringLiteral("/dusklane"));
+}
+
+QString StandardFolders::defaultCache()
+{
+    QString base = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (base.isEmpty() || QDir::isRelativePath(base)) {
+        base = QDir::homePath() + QStringLiteral("/.cache");
     }
     return QDir::cleanPath(base + QStringLiteral("/dusklane"));
 }

@@ -172,8 +172,10 @@ void ApiClient::ensureClient()
         m_network->setAutoDeleteReplies(false);
     }
     if (!m_cache) {
-        m_cache = std::make_unique<ResponseCache>(kit::StandardFolders::instance().temporary()
-                                                  + QStringLiteral("/dusklane-response-cache"));
+        // The user's own cache folder: private to the account and kept across reboots, so an offline start
+        // still finds the remembered answers.
+        m_cache = std::make_unique<ResponseCache>(kit::StandardFolders::instance().cache()
+                                                  + QStringLiteral("/response-cache"));
     }
 }
 
@@ -352,8 +354,7 @@ QCoro::Task<ApiResponse> ApiClient::perform(Call call, bool isRetry)
     }
     if (stored) {
         if (outcome.status == 304) {
-            CachedResponse renewed = ResponseCache::freshened(*stored, outcome.headers, outcome.timing,
-                                                              kit::clock().now().toMSecsSinceEpoch());
+            CachedResponse renewed = ResponseCache::freshened(*stored, outcome.headers, outcome.timing);
             auto pending13 = cache->store(partition, renewed);
             co_await std::move(pending13);
             co_return fromStored(renewed);
@@ -416,14 +417,18 @@ QCoro::Task<bool> ApiClient::renewAfter401(QString tokenUsed)
     auto flight = std::make_shared<detail::SharedOutcome<bool>>();
     m_renewal = flight;
     QPointer<ApiClient> self(this);
-    bool renewed = false;
+    Renewal outcome = Renewal::Failed;
     try {
-        auto pending19 = refreshAccessToken();
-        renewed = co_await std::move(pending19);
+        auto pending19 = renewTokens();
+        outcome = co_await std::move(pending19);
     } catch (const std::exception&) {
-        renewed = false;
+        outcome = Renewal::Failed;
     }
-    if (self && !renewed) {
+    // A renewal overtaken by another session neither ends that session nor counts as its failure; the request is
+    // repeated with the current token, if any.
+    const bool superseded = outcome == Renewal::Superseded;
+    const bool renewed = outcome == Renewal::Renewed || (superseded && self && m_accessToken.has_value());
+    if (self && outcome == Renewal::Failed) {
         auto pending20 = clearTokens();
         co_await std::move(pending20);
     }
@@ -431,7 +436,7 @@ QCoro::Task<bool> ApiClient::renewAfter401(QString tokenUsed)
         m_renewal.reset();
     }
     flight->resolve(renewed);
-    if (self && !renewed) {
+    if (self && outcome == Renewal::Failed) {
         emit sessionExpired();
     }
     co_return renewed;
@@ -440,14 +445,23 @@ QCoro::Task<bool> ApiClient::renewAfter401(QString tokenUsed)
 QCoro::Task<bool> ApiClient::refreshAccessToken()
 {
     QPointer<ApiClient> self(this);
+    auto pending = renewTokens();
+    const Renewal outcome = co_await std::move(pending);
+    co_return outcome == Renewal::Renewed || (outcome == Renewal::Superseded && self && m_accessToken.has_value());
+}
+
+QCoro::Task<ApiClient::Renewal> ApiClient::renewTokens()
+{
+    QPointer<ApiClient> self(this);
     ensureClient();
     if (!m_refreshToken) {
-        co_return false;
+        co_return Renewal::Failed;
     }
+    const QString usedRefreshToken = *m_refreshToken;
     const QString base = baseUrl();
     if (!m_baseAddress->usable()) {
         kit::logLine(QString::fromLatin1(kRefreshErrorPrefix) + QStringLiteral("the configured base URL is refused"));
-        co_return false;
+        co_return Renewal::Failed;
     }
     QNetworkRequest request(QUrl(base + QStringLiteral("/auth/refresh"), QUrl::TolerantMode));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -463,34 +477,38 @@ QCoro::Task<bool> ApiClient::refreshAccessToken()
     auto pending21 = detail::exchange(*m_network, std::move(send));
     detail::HttpOutcome outcome = co_await std::move(pending21);
     if (!self) {
-        co_return false;
+        co_return Renewal::Failed;
+    }
+    // Signed out or signed in again meanwhile: this answer belongs to a session that is gone.
+    if (m_refreshToken != usedRefreshToken) {
+        co_return Renewal::Superseded;
     }
     if (!outcome.answered) {
         kit::logLine(QString::fromLatin1(kRefreshErrorPrefix) + outcome.error);
-        co_return false;
+        co_return Renewal::Failed;
     }
     if (outcome.status != 200) {
-        co_return false;
+        co_return Renewal::Failed;
     }
     const ApiResponse answer = makeResponse(outcome.status, outcome.headers, outcome.body, false);
     if (!answer.isJson || !answer.body.is_object()) {
-        co_return false;
+        co_return Renewal::Failed;
     }
     const kit::Json access = answer.body.value("access_token", kit::Json());
     const kit::Json refresh = answer.body.value("refresh_token", kit::Json());
     if (!access.is_string() || !refresh.is_string() || kit::toQString(access).isEmpty()
         || kit::toQString(refresh).isEmpty()) {
-        co_return false;
+        co_return Renewal::Failed;
     }
     auto pending22 = saveTokens(kit::toQString(access), kit::toQString(refresh));
     co_await std::move(pending22);
     if (!self) {
-        co_return true;
+        co_return Renewal::Renewed;
     }
     ResponseCache* cache = m_cache.get();
     auto pending23 = cache->inheritPartition(oldAuthorization, authorizationValue());
     co_await std::move(pending23);
-    co_return true;
+    co_return Renewal::Renewed;
 }
 
 QCoro::Task<> ApiClient::saveTokens(QString accessToken, QString refreshToken)

@@ -76,6 +76,8 @@ public:
     // under its own name.
     QCoro::Task<ApiResponse> postMultipart(FormFields fields, QString filePath);
 
+    // True when the tokens were renewed. An answer that comes back after the session changed (a sign-out, another
+    // sign-in) is dropped: it gives true only when the session that is current now holds an access token.
     QCoro::Task<bool> refreshAccessToken();
     // Fields first, then the secure store: access_token, then refresh_token.
     QCoro::Task<> saveTokens(QString accessToken, QString refreshToken);
@@ -109,6 +111,8 @@ private:
         CacheMode cacheMode = CacheMode::Normal;
     };
 
+    enum class Renewal { Renewed, Failed, Superseded };
+    QCoro::Task<Renewal> renewTokens();
     void ensureClient();
     QCoro::Task<ApiResponse> perform(Call call, bool isRetry);
     // The one renewal of a 401: waits for a running one, repeats with a token that changed meanwhile, or renews.

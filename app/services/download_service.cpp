@@ -4,6 +4,7 @@
 #include "kit/failure.h"
 #include "kit/file_ops.h"
 #include "kit/log.h"
+#include "kit/standard_folders.h"
 #include "services/api_client.h"
 #include "services/detail/http_exchange.h"
 #include "services/detail/no_cookie_jar.h"
@@ -20,6 +21,9 @@
 #include <QRegularExpression>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <exception>
@@ -38,6 +42,34 @@ kit::Failure raised(const QString& message)
 bool isWebScheme(const QUrl& url)
 {
     return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+}
+
+constexpr char kPartMarker[] = ".part-";
+
+// The identity and state of a file on disk: the same inode, unchanged since it was written.
+using Stamp = std::array<qint64, 5>;
+
+std::optional<Stamp> stampOf(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    return Stamp{static_cast<qint64>(info.st_dev), static_cast<qint64>(info.st_ino), static_cast<qint64>(info.st_size),
+                 static_cast<qint64>(info.st_mtim.tv_sec), static_cast<qint64>(info.st_mtim.tv_nsec)};
+}
+
+// Removes the part files (ours: "<name>.part-<hex>") that a killed download left, except those in flight.
+void sweepPartFiles(const QString& folder, const QSet<QString>& inFlight)
+{
+    static const QRegularExpression partName(QStringLiteral("\\.part-[0-9a-f]{1,16}$"));
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString path = dir.filePath(name);
+        if (partName.match(name).hasMatch() && !inFlight.contains(path)) {
+            QFile::remove(path);
+        }
+    }
 }
 
 // The part file of one download; touched only on the disk thread once the download has begun.
@@ -70,7 +102,8 @@ void appendToPart(PartFile& part, const QByteArray& chunk)
     part.written += chunk.size();
 }
 
-// Renames the whole file into place, or removes the part; gives the error that ended the download.
+// Renames the whole file into place (over whatever was there, a link included), or removes the part; gives the
+// error that ended the download.
 QString finishPart(PartFile& part, QString networkError)
 {
     if (part.file.isOpen()) {
@@ -127,6 +160,11 @@ QString DownloadService::fileNameFor(const QString& wallpaperId)
     return kit::sha256Hex(wallpaperId);
 }
 
+QString DownloadService::privateTemporaryFolder()
+{
+    return kit::StandardFolders::instance().temporary() + QStringLiteral("/dusklane-") + QString::number(::geteuid());
+}
+
 QString DownloadService::targetPath(const QString& folder, const QString& wallpaperId, const QString& extension)
 {
     // "/" is this platform's separator; a folder already ending in one (or in "\") gets none.
@@ -175,14 +213,47 @@ QCoro::Task<QString> DownloadService::downloadWallpaper(QString wallpaperId, QSt
     auto pending2 = getWallpaperUrlWithType(wallpaperId);
     WallpaperDownloadInfo info = co_await std::move(pending2);
     const QString extension = extensionFor(info);
-    const QString target = targetPath(targetFolder, wallpaperId, extension);
-    auto pending3 = kit::fileExists(target);
-    const bool present = co_await std::move(pending3);
-    if (present) {
-        co_return target;
-    }
     if (!self) {
         throw raised(QStringLiteral("Falha ao baixar wallpaper ") + wallpaperId + QStringLiteral(": cancelled"));
+    }
+    QThreadPool* disk = m_diskThread.get();
+    QString folder = targetFolder;
+    const bool sharedTemporary =
+        QDir::cleanPath(folder) == QDir::cleanPath(kit::StandardFolders::instance().temporary());
+    if (sharedTemporary) {
+        // Others can write into the shared temporary folder; our downloads go to a folder only we can enter.
+        folder = privateTemporaryFolder();
+        QFuture<QString> preparing = QtConcurrent::run(disk, [folder] {
+            QString reason;
+            return kit::blocking::preparePrivateFolder(folder, &reason) ? QString() : reason;
+        });
+        const QString reason = co_await preparing;
+        if (!self) {
+            throw raised(QStringLiteral("Falha ao baixar wallpaper ") + wallpaperId + QStringLiteral(": cancelled"));
+        }
+        if (!reason.isEmpty()) {
+            throw raised(QStringLiteral("Falha ao baixar wallpaper ") + wallpaperId + QStringLiteral(": ")
+                         + QStringLiteral("The private temporary folder cannot be used: ") + reason);
+        }
+    }
+    const QString target = targetPath(folder, wallpaperId, extension);
+    const QString targetDir = QFileInfo(target).absolutePath();
+    const bool sweep = !m_sweptFolders.contains(targetDir);
+    m_sweptFolders.insert(targetDir);
+    const QSet<QString> inFlight = m_partsInFlight;
+    QFuture<std::optional<Stamp>> checking = QtConcurrent::run(disk, [target, targetDir, sweep, inFlight] {
+        if (sweep) {
+            sweepPartFiles(targetDir, inFlight);
+        }
+        return stampOf(target);
+    });
+    const std::optional<Stamp> present = co_await checking;
+    if (!self) {
+        throw raised(QStringLiteral("Falha ao baixar wallpaper ") + wallpaperId + QStringLiteral(": cancelled"));
+    }
+    // Only a file this service wrote, still as it left it, stands for the download.
+    if (present && m_written.contains(target) && m_written.value(target) == *present) {
+        co_return target;
     }
     kit::logLine(QStringLiteral("[DownloadService] Iniciando download (") + extension + QStringLiteral(")..."));
 
@@ -198,7 +269,7 @@ QCoro::Task<QString> DownloadService::downloadWallpaper(QString wallpaperId, QSt
     part->targetPath = target;
     part->partPath = target + QStringLiteral(".part-")
         + QString::number(QRandomGenerator::global()->generate64(), 16);
-    QThreadPool* disk = m_diskThread.get();
+    m_partsInFlight.insert(part->partPath);
     static_cast<void>(QtConcurrent::run(disk, [part] { openPart(*part); }));
 
     QNetworkRequest request(url);
@@ -249,15 +320,24 @@ QCoro::Task<QString> DownloadService::downloadWallpaper(QString wallpaperId, QSt
         }
         reply->deleteLater();
     }
-    QFuture<QString> finishing = QtConcurrent::run(disk, [part, networkError, expectedLength] {
+    auto finishing = QtConcurrent::run(disk, [part, networkError, expectedLength] {
         QString error = networkError;
         // Qt may end a cut-off body without an error; the announced length tells.
         if (error.isEmpty() && expectedLength >= 0 && part->error.isEmpty() && part->written != expectedLength) {
             error = QStringLiteral("The download ended early (%1 of %2 bytes)").arg(part->written).arg(expectedLength);
         }
-        return finishPart(*part, error);
+        QString finished = finishPart(*part, error);
+        return std::make_pair(finished, finished.isEmpty() ? stampOf(part->targetPath) : std::nullopt);
     });
-    const QString error = co_await finishing;
+    const auto [error, written] = co_await finishing;
+    if (self) {
+        m_partsInFlight.remove(part->partPath);
+        if (written) {
+            m_written.insert(target, *written);
+        } else {
+            m_written.remove(target);
+        }
+    }
     if (!error.isEmpty()) {
         throw fail(error);
     }

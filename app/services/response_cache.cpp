@@ -2,6 +2,7 @@
 
 #include "kit/async.h"
 #include "kit/clock.h"
+#include "kit/file_ops.h"
 #include "kit/hex_hash.h"
 #include "kit/json.h"
 #include "kit/json_read.h"
@@ -130,30 +131,6 @@ bool writePrivateFile(const QString& path, const QByteArray& bytes)
 }
 
 // A folder of this account that nobody else can enter; a symbolic link or a foreign folder is refused.
-bool preparePrivateFolder(const QString& folder, QString* error)
-{
-    const QByteArray native = QFile::encodeName(folder);
-    QDir().mkpath(QFileInfo(folder).absolutePath());
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
-        *error = QStringLiteral("cannot create the folder");
-        return false;
-    }
-    struct stat info {};
-    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        *error = QStringLiteral("the path is not a folder");
-        return false;
-    }
-    if (info.st_uid != ::geteuid()) {
-        *error = QStringLiteral("the folder belongs to another account");
-        return false;
-    }
-    if ((info.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0) {
-        *error = QStringLiteral("cannot restrict the folder");
-        return false;
-    }
-    return true;
-}
-
 void sweepOldFiles(const QString& folder, qint64 nowMs)
 {
     const qint64 longestLifeMs = std::chrono::milliseconds(ResponseCache::kLongestLife).count();
@@ -210,7 +187,7 @@ QCoro::Task<bool> ResponseCache::prepare()
     const qint64 nowMs = kit::clock().now().toMSecsSinceEpoch();
     auto job = [folder, nowMs]() {
         QString reason;
-        if (preparePrivateFolder(folder, &reason)) {
+        if (kit::blocking::preparePrivateFolder(folder, &reason)) {
             sweepOldFiles(folder, nowMs);
         }
         return reason;
@@ -353,7 +330,7 @@ detail::HeaderList ResponseCache::varyValues(const detail::HeaderList& responseH
 }
 
 CachedResponse ResponseCache::freshened(CachedResponse entry, const detail::HeaderList& notModifiedHeaders,
-                                        const detail::StoredTiming& timing, qint64 nowMs)
+                                        const detail::StoredTiming& timing)
 {
     // The stored body keeps its own framing headers.
     const auto isFraming = [](const QByteArray& name) {
@@ -375,8 +352,8 @@ CachedResponse ResponseCache::freshened(CachedResponse entry, const detail::Head
             entry.headers.append(header);
         }
     }
+    // The 7-day cap still counts from when the answer was first stored.
     entry.timing = timing;
-    entry.storedAtMs = nowMs;
     return entry;
 }
 

@@ -62,9 +62,10 @@ public:
     // The request headers a new entry keeps for its Vary check.
     [[nodiscard]] static detail::HeaderList varyValues(const detail::HeaderList& responseHeaders,
                                                        const detail::HeaderList& requestHeaders);
-    // The stored answer after a 304: the new header values replace the stored ones, the times are renewed.
+    // The stored answer after a 304: the new header values replace the stored ones and the freshness times are
+    // renewed; the time it was first stored stays.
     [[nodiscard]] static CachedResponse freshened(CachedResponse entry, const detail::HeaderList& notModifiedHeaders,
-                                                  const detail::StoredTiming& timing, qint64 nowMs);
+                                                  const detail::StoredTiming& timing);
 
     struct State;
 

@@ -286,15 +286,19 @@ QCoro::Task<> SettingsController::saveUserSettings()
         co_return;
     }
     QPointer guard(this);
+    const QString path = storage.prefPath();
     QString error;
     try {
-        kit::SerialFileWriter::Producer produce = [guard]() -> std::optional<QByteArray> {
-            if (!guard) {
+        kit::SerialFileWriter::Producer produce = [guard, path]() -> std::optional<QByteArray> {
+            // The values in memory are the current user's: a write still meant for a previous user's file is
+            // dropped rather than filled with them.
+            const UserStorage& current = UserStorage::instance();
+            if (!guard || !current.isReady() || current.prefPath() != path) {
                 return std::nullopt;
             }
             return kit::toCompactJson(guard->userSettingsJson());
         };
-        auto writing = kit::SerialFileWriter::instance().write(storage.prefPath(), std::move(produce));
+        auto writing = kit::SerialFileWriter::instance().write(path, std::move(produce));
         co_await std::move(writing);
         co_return;
     } catch (const std::exception& e) {

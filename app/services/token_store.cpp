@@ -3,7 +3,6 @@
 #include "kit/log.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
 #include <coroutine>
 #include <functional>
@@ -12,7 +11,6 @@ namespace app::services {
 
 struct TokenStore::State {
     std::shared_ptr<engine::SecureStorage> storage;
-    std::chrono::milliseconds answerLimit{};
     bool available = true;
     bool reported = false;
 
@@ -29,43 +27,27 @@ struct TokenStore::State {
 
 namespace {
 
-// Waits for one callback of the storage, or for the time limit. A late callback after the limit is dropped.
+// Waits for the one callback of the storage.
 template <class T>
 class StorageCall {
 public:
     using Starter = std::function<void(std::function<void(T)>)>;
 
-    StorageCall(Starter start, std::chrono::milliseconds limit) : m_shared(std::make_shared<Shared>())
-    {
-        m_shared->start = std::move(start);
-        m_shared->limit = limit;
-    }
+    explicit StorageCall(Starter start) : m_shared(std::make_shared<Shared>()) { m_shared->start = std::move(start); }
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle)
     {
         auto shared = m_shared;
         shared->handle = handle;
-        std::weak_ptr<Shared> weak = shared;
-        shared->timer = std::make_unique<QTimer>();
-        shared->timer->setSingleShot(true);
-        shared->timer->callOnTimeout([weak] {
-            if (auto alive = weak.lock()) {
-                finish(alive, std::nullopt);
-            }
-        });
-        shared->timer->start(shared->limit);
         shared->start([shared](T value) { finish(shared, std::move(value)); });
     }
-    // Nothing: no answer within the limit.
     std::optional<T> await_resume() { return std::move(m_shared->value); }
 
 private:
     struct Shared {
         Starter start;
-        std::chrono::milliseconds limit{};
         std::coroutine_handle<> handle;
-        std::unique_ptr<QTimer> timer;
         bool finished = false;
         std::optional<T> value;
     };
@@ -76,7 +58,6 @@ private:
             return;
         }
         shared->finished = true;
-        shared->timer->stop();
         shared->value = std::move(value);
         // Resumed from the event loop, never from inside the storage's own callback.
         QMetaObject::invokeMethod(
@@ -88,11 +69,9 @@ private:
 
 } // namespace
 
-TokenStore::TokenStore(std::shared_ptr<engine::SecureStorage> storage, std::chrono::milliseconds answerLimit)
-    : m_state(std::make_shared<State>())
+TokenStore::TokenStore(std::shared_ptr<engine::SecureStorage> storage) : m_state(std::make_shared<State>())
 {
     m_state->storage = std::move(storage);
-    m_state->answerLimit = answerLimit;
     m_state->available = m_state->storage != nullptr;
 }
 
@@ -112,7 +91,7 @@ QCoro::Task<std::optional<QString>> TokenStore::read(QString key)
     auto storage = state->storage;
     const std::string name = key.toStdString();
     StorageCall<std::optional<std::string>> call(
-        [storage, name](auto done) { storage->read(name, std::move(done)); }, state->answerLimit);
+        [storage, name](auto done) { storage->read(name, std::move(done)); });
     std::optional<std::optional<std::string>> answer = co_await call;
     if (!answer) {
         state->markUnavailable();
@@ -133,8 +112,7 @@ QCoro::Task<> TokenStore::write(QString key, QString value)
     auto storage = state->storage;
     const std::string name = key.toStdString();
     const std::string text = value.toStdString();
-    StorageCall<bool> call([storage, name, text](auto done) { storage->write(name, text, std::move(done)); },
-                           state->answerLimit);
+    StorageCall<bool> call([storage, name, text](auto done) { storage->write(name, text, std::move(done)); });
     std::optional<bool> ok = co_await call;
     if (!ok || !*ok) {
         state->markUnavailable();
@@ -153,8 +131,7 @@ QCoro::Task<> TokenStore::remove(QString key)
     }
     auto storage = state->storage;
     const std::string name = key.toStdString();
-    StorageCall<bool> call([storage, name](auto done) { storage->remove(name, std::move(done)); },
-                           state->answerLimit);
+    StorageCall<bool> call([storage, name](auto done) { storage->remove(name, std::move(done)); });
     std::optional<bool> ok = co_await call;
     if (!ok) {
         state->markUnavailable();

@@ -5,23 +5,22 @@
 #include <QCoroTask>
 #include <QString>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 
 namespace app::services {
 
-// The two tokens' place in the secure store, awaited as coroutines. When the store does not answer (no keyring,
-// a failed write, no answer within the time limit) it counts as unavailable for the rest of the run: the tokens
-// then live only in ApiClient's fields, never in a plain-text file. Values never reach the log. UI thread only.
+// The two tokens' place in the secure store, awaited as coroutines. Every call waits for the store's answer, however
+// long (a locked keyring may be asking the user to unlock it). When the store fails (no keyring, a failed write) it
+// counts as unavailable for the rest of the run: the tokens then live only in ApiClient's fields, never in a
+// plain-text file. Values never reach the log. UI thread only.
 class TokenStore {
 public:
     static constexpr char kAccessTokenKey[] = "access_token";
     static constexpr char kRefreshTokenKey[] = "refresh_token";
 
     // A null storage is unavailable from the start.
-    explicit TokenStore(std::shared_ptr<engine::SecureStorage> storage,
-                        std::chrono::milliseconds answerLimit = std::chrono::seconds(5));
+    explicit TokenStore(std::shared_ptr<engine::SecureStorage> storage);
     ~TokenStore();
     TokenStore(const TokenStore&) = delete;
     TokenStore& operator=(const TokenStore&) = delete;

@@ -79,6 +79,7 @@ int main(int argc, char** argv)
             QDir().mkpath(folder);
             app::kit::StandardFolders::instance().setApplicationSupport(folder + QStringLiteral("/support"));
             app::kit::StandardFolders::instance().setTemporary(folder + QStringLiteral("/tmp"));
+            app::kit::StandardFolders::instance().setCache(folder + QStringLiteral("/cache"));
             app::kit::setAnimationDurationFactor(0.0);
             app::services::SettingsController::instance().setLanguage(code);
             app::frame::bindThemeToSettings();

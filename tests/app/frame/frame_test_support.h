@@ -56,6 +56,7 @@ protected:
         kit::resetSingletonsForTests();
         kit::StandardFolders::instance().setApplicationSupport(m_dir.filePath(QStringLiteral("support")));
         kit::StandardFolders::instance().setTemporary(m_dir.filePath(QStringLiteral("tmp")));
+        kit::StandardFolders::instance().setCache(m_dir.filePath(QStringLiteral("cache")));
         kit::setAnimationDurationFactor(0.0);
         m_clock = std::make_shared<kit::FakeClock>();
         kit::setClock(m_clock);

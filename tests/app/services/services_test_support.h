@@ -112,6 +112,7 @@ protected:
         kit::resetSingletonsForTests();
         kit::StandardFolders::instance().setApplicationSupport(appSupport());
         kit::StandardFolders::instance().setTemporary(m_dir.filePath(QStringLiteral("tmp")));
+        kit::StandardFolders::instance().setCache(m_dir.filePath(QStringLiteral("cache")));
     }
 
     void TearDown() override

@@ -317,6 +317,19 @@ TEST_F(SettingsTest, BurstOfChangesLeavesTheLastValue)
     EXPECT_DOUBLE_EQ(settings().uiScale(), 0.5 + 49 * 0.01);
 }
 
+TEST_F(SettingsTest, AWriteStillWaitingWhenTheUserChangesIsDropped)
+{
+    signIn();
+    const QString alicePref = UserStorage::instance().prefPath();
+    settings().setUiScale(0.6); // runs
+    settings().setUiScale(0.7); // waits behind it
+    UserStorage::instance().reset();
+    settings().setUiScale(1.4); // the next user's value, before any write of alice's file ran
+    settle();
+    const auto pref = app::kit::parseJson(readFile(alicePref));
+    EXPECT_DOUBLE_EQ(pref.value("uiScale", 0.0), 0.6);
+}
+
 TEST_F(SettingsTest, SaveFailuresAreLogged)
 {
     QDir().mkpath(globalPath()); // a folder in the way of the file

@@ -13,11 +13,14 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTest>
 #include <QTcpSocket>
 
 #include <sys/stat.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using app::services::ApiResponse;
@@ -35,6 +38,7 @@ protected:
         kit::resetSingletonsForTests();
         kit::StandardFolders::instance().setApplicationSupport(appSupport());
         kit::StandardFolders::instance().setTemporary(m_dir.filePath("tmp"));
+        kit::StandardFolders::instance().setCache(m_dir.filePath("cache"));
         kit::setClock(m_clock);
         services::EnvConfig::instance().setValues({{"API_BASE_URL", baseUrl}});
         api().setSecureStorage(m_storage);
@@ -323,6 +327,121 @@ TEST_F(ApiClientTest, ALongMaxAgeDoesNotOutliveSevenDays)
     EXPECT_EQ(served.load(), 2);
 }
 
+TEST_F(ApiClientTest, RevalidationKeepsTheTimeTheAnswerWasFirstStored)
+{
+    httplib::Server tagged;
+    std::atomic<int> full{0};
+    std::atomic<int> notModified{0};
+    std::mutex seenLock;
+    std::vector<std::string> conditions;
+    tagged.Get("/tagged", [&](const httplib::Request& req, httplib::Response& res) {
+        res.set_header("Cache-Control", "private, max-age=86400");
+        res.set_header("ETag", "\"v1\"");
+        {
+            const std::lock_guard lock(seenLock);
+            conditions.push_back(req.get_header_value("If-None-Match"));
+        }
+        if (req.get_header_value("If-None-Match") == "\"v1\"") {
+            ++notModified;
+            res.status = 304;
+            return;
+        }
+        ++full;
+        res.set_content("{\"n\":" + std::to_string(full.load()) + "}", "application/json");
+    });
+    tagged.set_keep_alive_max_count(1);
+    const ServingThread serving(tagged);
+    restartClient(serving.baseUrl());
+
+    EXPECT_EQ(get("/tagged").body.value("n", kit::Json()), kit::Json(1));
+    // Stale after a day: each 304 renews the freshness, but not the time of first storage.
+    for (int day : {2, 4, 6}) {
+        SCOPED_TRACE(day);
+        m_clock->advance(std::chrono::hours(2 * 24));
+        EXPECT_TRUE(get("/tagged").fromCache);
+    }
+    EXPECT_EQ(notModified.load(), 3);
+    m_clock->advance(std::chrono::hours(2 * 24)); // 8 days after it was first stored
+    const ApiResponse late = get("/tagged");
+    EXPECT_FALSE(late.fromCache);
+    EXPECT_EQ(late.body.value("n", kit::Json()), kit::Json(2));
+    const std::lock_guard lock(seenLock);
+    EXPECT_EQ(conditions.back(), "");
+}
+
+TEST_F(ApiClientTest, TheResponseCacheLivesInTheUsersCacheFolder)
+{
+    EXPECT_EQ(api().responseCache()->folder(), m_dir.filePath("cache") + "/response-cache");
+    get("/wallpapers");
+    EXPECT_FALSE(cacheFiles().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath("tmp/dusklane-response-cache")));
+
+    const QByteArray saved = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath("xdg-cache")));
+    EXPECT_EQ(kit::StandardFolders::defaultCache(), m_dir.filePath("xdg-cache") + "/dusklane");
+    qputenv("XDG_CACHE_HOME", "relative/ignored");
+    EXPECT_EQ(kit::StandardFolders::defaultCache(), QDir::homePath() + "/.cache/dusklane");
+    if (saved.isNull()) {
+        qunsetenv("XDG_CACHE_HOME");
+    } else {
+        qputenv("XDG_CACHE_HOME", saved);
+    }
+}
+
+// A renewal still in flight when another session takes over must not touch that session.
+TEST_F(ApiClientTest, ARenewalThatReturnsAfterTheSessionChangedIsDropped)
+{
+    for (const int refreshStatus : {200, 401}) {
+        SCOPED_TRACE(refreshStatus);
+        httplib::Server back;
+        std::mutex lock;
+        std::condition_variable released;
+        bool arrived = false;
+        bool release = false;
+        std::vector<std::string> authorizations;
+        back.Get("/me", [&](const httplib::Request& req, httplib::Response& res) {
+            const std::string authorization = req.get_header_value("Authorization");
+            {
+                const std::lock_guard guard(lock);
+                authorizations.push_back(authorization);
+            }
+            res.status = authorization == "Bearer a-old" ? 401 : 200;
+            res.set_content("{}", "application/json");
+        });
+        back.Post("/auth/refresh", [&](const httplib::Request&, httplib::Response& res) {
+            std::unique_lock guard(lock);
+            arrived = true;
+            released.wait_for(guard, std::chrono::seconds(10), [&] { return release; });
+            res.status = refreshStatus;
+            res.set_content(refreshStatus == 200 ? R"({"access_token":"a-new","refresh_token":"r-new"})" : "{}",
+                            "application/json");
+        });
+        const ServingThread serving(back);
+        restartClient(serving.baseUrl());
+        runTask(api().saveTokens("a-old", "r-old"));
+        QSignalSpy expired(&api(), &services::ApiClient::sessionExpired);
+
+        auto me = api().get("/me");
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const std::lock_guard guard(lock);
+            return arrived;
+        }));
+        runTask(api().saveTokens("b-access", "b-refresh")); // another user signs in meanwhile
+        {
+            const std::lock_guard guard(lock);
+            release = true;
+        }
+        released.notify_all();
+        EXPECT_EQ(runTask(std::move(me)).statusCode, 200);
+        EXPECT_EQ(api().accessToken(), QString("b-access"));
+        EXPECT_EQ(api().refreshToken(), QString("b-refresh"));
+        EXPECT_EQ(m_storage->values["refresh_token"], "b-refresh");
+        EXPECT_EQ(expired.count(), 0);
+        const std::lock_guard guard(lock);
+        EXPECT_EQ(authorizations.back(), "Bearer b-access");
+    }
+}
+
 TEST_F(ApiClientTest, AnEntryOlderThanSevenDaysIsNeverServed)
 {
     const ApiResponse stored = get("/wallpapers");
@@ -396,9 +515,9 @@ TEST_F(ApiClientTest, AForeignOrLinkedCacheFolderDisablesTheCache)
     const QString target = m_dir.filePath("elsewhere");
     QDir().mkpath(target);
     QDir().mkpath(m_dir.filePath("tmp2"));
-    ASSERT_TRUE(QFile::link(target, m_dir.filePath("tmp2/dusklane-response-cache")));
+    ASSERT_TRUE(QFile::link(target, m_dir.filePath("tmp2/response-cache")));
     kit::resetSingletonsForTests();
-    kit::StandardFolders::instance().setTemporary(m_dir.filePath("tmp2"));
+    kit::StandardFolders::instance().setCache(m_dir.filePath("tmp2"));
     services::EnvConfig::instance().setValues({{"API_BASE_URL", serverUrl()}});
     api().setSecureStorage(m_storage);
     kit::LogCapture log;

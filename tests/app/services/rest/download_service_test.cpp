@@ -2,6 +2,7 @@
 
 #include "kit/failure.h"
 #include "kit/log.h"
+#include "kit/standard_folders.h"
 #include "services/download_service.h"
 
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QTest>
 
 #include <thread>
+
+#include <sys/stat.h>
 
 using app::services::DownloadService;
 using app::services::WallpaperDownloadInfo;
@@ -242,6 +245,81 @@ TEST_F(DownloadServiceTest, ARedirectToAnotherSchemeFailsTheDownload)
     clearFaults();
     answerDownloadWith({{"url", base + "/ok"}, {"type", "static"}});
     EXPECT_EQ(runTask(downloads().downloadWallpaper("r2", m_folder)), m_folder + "/r2.jpg");
+}
+
+TEST_F(DownloadServiceTest, AFileOrLinkThisServiceDidNotWriteIsReplacedByTheDownload)
+{
+    const QByteArray expected = QByteArray::fromStdString(control("GET", QUrl(m_mediaUrl).path().toStdString())->body);
+    const QString outside = m_dir.filePath("outside.txt");
+    writeFile(outside, "not to be touched");
+    const QString target = m_folder + "/" + m_id + ".jpg";
+    for (const bool asLink : {false, true}) {
+        SCOPED_TRACE(asLink ? "link" : "planted file");
+        QDir(m_folder).removeRecursively();
+        QDir().mkpath(m_folder);
+        if (asLink) {
+            ASSERT_TRUE(QFile::link(outside, target));
+        } else {
+            writeFile(target, "planted");
+        }
+        clearRequests();
+        const QString path = runTask(downloads().downloadWallpaper(m_id, m_folder));
+        EXPECT_EQ(path, target);
+        EXPECT_FALSE(QFileInfo(target).isSymLink());
+        EXPECT_EQ(readFile(target), expected);
+        EXPECT_EQ(readFile(outside), "not to be touched");
+        EXPECT_EQ(serverRequests(QUrl(m_mediaUrl).path()).size(), 1);
+    }
+    // What it wrote itself is reused, until someone else changes it.
+    clearRequests();
+    EXPECT_EQ(runTask(downloads().downloadWallpaper(m_id, m_folder)), target);
+    EXPECT_EQ(serverRequests(QUrl(m_mediaUrl).path()).size(), 0);
+    writeFile(target, "changed by another program");
+    EXPECT_EQ(runTask(downloads().downloadWallpaper(m_id, m_folder)), target);
+    EXPECT_EQ(readFile(target), expected);
+    EXPECT_EQ(serverRequests(QUrl(m_mediaUrl).path()).size(), 1);
+}
+
+TEST_F(DownloadServiceTest, DownloadsMeantForTheTemporaryFolderGoToAPrivateFolderOfOurs)
+{
+    const QString shared = kit::StandardFolders::instance().temporary();
+    QDir().mkpath(shared);
+    for (const QString& folder : {shared, shared + "/"}) {
+        SCOPED_TRACE(folder.toStdString());
+        const QString path = runTask(downloads().downloadWallpaper(m_id, folder));
+        const QString privateFolder = DownloadService::privateTemporaryFolder();
+        EXPECT_EQ(path, privateFolder + "/" + m_id + ".jpg");
+        EXPECT_TRUE(QFileInfo::exists(path));
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(privateFolder).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        EXPECT_FALSE(QFileInfo::exists(shared + "/" + m_id + ".jpg"));
+    }
+    // Another account's folder (here: a link to a folder elsewhere) in its place is refused.
+    const QString privateFolder = DownloadService::privateTemporaryFolder();
+    QDir(privateFolder).removeRecursively();
+    QDir().mkpath(m_dir.filePath("elsewhere"));
+    ASSERT_TRUE(QFile::link(m_dir.filePath("elsewhere"), privateFolder));
+    const QString text = failureText([&] { return downloads().downloadWallpaper(m_id, shared); });
+    EXPECT_TRUE(text.contains("The private temporary folder cannot be used")) << text.toStdString();
+    EXPECT_TRUE(QDir(m_dir.filePath("elsewhere")).isEmpty());
+}
+
+TEST_F(DownloadServiceTest, PartFilesLeftByAKilledDownloadAreSweptAtTheFirstDownloadIntoTheFolder)
+{
+    QDir().mkpath(m_folder);
+    const QStringList leftovers{"w1.jpg.part-1f2e3d4c5b6a7980", "w2.mp4.part-a"};
+    const QStringList others{"keep.jpg", "notes.part-xyz", "keep.jpg.part-"};
+    for (const QString& name : leftovers + others) {
+        writeFile(m_folder + "/" + name, "x");
+    }
+    runTask(downloads().downloadWallpaper(m_id, m_folder));
+    QStringList expected = others;
+    expected << m_id + ".jpg";
+    expected.sort();
+    QStringList found = filesUnder(m_folder);
+    found.sort();
+    EXPECT_EQ(found, expected);
 }
 
 } // namespace

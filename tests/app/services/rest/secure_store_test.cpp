@@ -7,6 +7,11 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QTest>
+#include <QTimer>
+
+#include <map>
+#include <vector>
 
 using app::services::TokenStore;
 
@@ -15,22 +20,78 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A store that never calls back (a keyring daemon that hangs).
-class SilentSecureStorage final : public engine::SecureStorage {
+// A store that answers only when told to (a locked keyring waiting for the user to unlock it), or that fails.
+class PromptingSecureStorage final : public engine::SecureStorage {
 public:
-    void read(const std::string&, std::function<void(std::optional<std::string>)>) override {}
-    void write(const std::string&, const std::string&, std::function<void(bool)>) override {}
-    void remove(const std::string&, std::function<void(bool)>) override {}
+    void read(const std::string& key, std::function<void(std::optional<std::string>)> done) override
+    {
+        pending.push_back([this, key, done = std::move(done)] {
+            const auto it = values.find(key);
+            done(failing || it == values.end() ? std::nullopt : std::optional<std::string>(it->second));
+        });
+    }
+    void write(const std::string& key, const std::string& value, std::function<void(bool)> done) override
+    {
+        pending.push_back([this, key, value, done = std::move(done)] {
+            if (!failing) {
+                values[key] = value;
+            }
+            done(!failing);
+        });
+    }
+    void remove(const std::string& key, std::function<void(bool)> done) override
+    {
+        pending.push_back([this, key, done = std::move(done)] {
+            values.erase(key);
+            done(!failing);
+        });
+    }
+    // The user answers the prompt.
+    void answer()
+    {
+        auto calls = std::move(pending);
+        pending.clear();
+        for (auto& call : calls) {
+            call();
+        }
+    }
+
+    std::vector<std::function<void()>> pending;
+    std::map<std::string, std::string> values;
+    bool failing = false;
 };
 
 class SecureStoreTest : public ServicesTest {};
 
-TEST_F(SecureStoreTest, AStoreThatDoesNotAnswerCountsAsUnavailableForTheRun)
+TEST_F(SecureStoreTest, AStoreThatTakesLongToAnswerIsWaitedFor)
+{
+    auto storage = std::make_shared<PromptingSecureStorage>();
+    storage->values["access_token"] = "kept-access";
+    TokenStore store(storage);
+    auto reading = store.read("access_token");
+    // Longer than any short limit: the user is still looking at the unlock prompt.
+    QTest::qWait(5500);
+    storage->answer();
+    EXPECT_EQ(runTask(std::move(reading)), QString("kept-access"));
+    EXPECT_TRUE(store.isAvailable());
+    auto writing = store.write("refresh_token", "new-refresh");
+    QTimer::singleShot(0, QCoreApplication::instance(), [storage] { storage->answer(); });
+    runTask(std::move(writing));
+    EXPECT_EQ(storage->values["refresh_token"], "new-refresh");
+    EXPECT_TRUE(store.isAvailable());
+}
+
+TEST_F(SecureStoreTest, AFailingStoreCountsAsUnavailableForTheRun)
 {
     kit::LogCapture log;
-    TokenStore store(std::make_shared<SilentSecureStorage>(), 50ms);
-    EXPECT_EQ(runTask(store.read("access_token")), std::nullopt);
+    auto storage = std::make_shared<PromptingSecureStorage>();
+    storage->failing = true;
+    TokenStore store(storage);
+    auto writing = store.write("access_token", "secret-value");
+    QTimer::singleShot(0, QCoreApplication::instance(), [storage] { storage->answer(); });
+    runTask(std::move(writing));
     EXPECT_FALSE(store.isAvailable());
+    EXPECT_EQ(runTask(store.read("access_token")), std::nullopt);
     runTask(store.write("access_token", "secret-value"));
     EXPECT_EQ(log.lines().size(), 1);
     EXPECT_FALSE(log.contains("secret-value"));

@@ -5,6 +5,7 @@
 #include "kit/singleton.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QFile>
 #include <QImageReader>
@@ -167,16 +168,58 @@ QCoro::Task<QByteArray> ImageLoader::fetch(const ImageRequest& request)
     co_return body;
 }
 
+namespace {
+// Waits for another load of the same request; resumed (on a later turn) when it ends.
+struct JoinFlight {
+    std::shared_ptr<void> keep;
+    bool* done;
+    std::vector<std::coroutine_handle<>>* waiting;
+
+    bool await_ready() const { return *done; }
+    void await_suspend(std::coroutine_handle<> handle) const { waiting->push_back(handle); }
+    void await_resume() const {}
+};
+} // namespace
+
 QCoro::Task<QImage> ImageLoader::load(ImageRequest request)
 {
     const QString key = keyOf(request);
     if (QImage hit = cached(request); !hit.isNull()) {
         co_return hit;
     }
+    if (const auto it = m_inFlight.find(key); it != m_inFlight.end()) {
+        const std::shared_ptr<InFlight> flight = it->second;
+        JoinFlight join{flight, &flight->done, &flight->waiting};
+        co_await join;
+        co_return QImage(flight->image);
+    }
+    auto flight = std::make_shared<InFlight>();
+    m_inFlight.emplace(key, flight);
+    QImage image = co_await loadNew(std::move(request), flight);
+    co_return image;
+}
+
+QCoro::Task<QImage> ImageLoader::loadNew(ImageRequest request, std::shared_ptr<InFlight> flight)
+{
+    const QString key = keyOf(request);
     QPointer<ImageLoader> self(this);
+    // Whatever the outcome, the joined loads get it and the request is no longer on its way.
+    auto finish = [self, key, flight](const QImage& image) {
+        flight->image = image;
+        flight->done = true;
+        if (self) {
+            if (const auto it = self->m_inFlight.find(key); it != self->m_inFlight.end() && it->second == flight) {
+                self->m_inFlight.erase(it);
+            }
+        }
+        for (std::coroutine_handle<> waiting : std::exchange(flight->waiting, {})) {
+            QMetaObject::invokeMethod(qApp, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+        }
+    };
     auto fetching = fetch(request);
     const QByteArray bytes = co_await std::move(fetching);
     if (!self || bytes.isEmpty()) {
+        finish(QImage());
         co_return QImage();
     }
     const QSize target = request.targetSize;
@@ -185,13 +228,16 @@ QCoro::Task<QImage> ImageLoader::load(ImageRequest request)
     auto task = runInThreadPool(std::move(decoding));
     QImage image = co_await std::move(task);
     if (!self) {
+        finish(QImage());
         co_return QImage();
     }
     if (image.isNull()) {
         logLine(QStringLiteral("[ImageLoader] Could not decode %1%2").arg(request.url.host(), request.url.path()));
+        finish(QImage());
         co_return QImage();
     }
     store(key, image);
+    finish(image);
     co_return image;
 }
 

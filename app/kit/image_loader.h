@@ -9,8 +9,11 @@
 #include <QSize>
 #include <QUrl>
 
+#include <coroutine>
 #include <list>
+#include <memory>
 #include <unordered_map>
+#include <vector>
 
 class QNetworkAccessManager;
 
@@ -34,7 +37,8 @@ struct ImageRequest {
 
 // Loads pictures for the pages: downloads through one network manager with the request's headers, decodes and
 // scales down off the UI thread, and keeps the decoded pictures in a memory cache bounded by their decoded bytes
-// (least recently used dropped first). Equal requests (URL, size, fit) share one cache entry. UI thread only.
+// (least recently used dropped first). Equal requests (URL, size, fit) share one cache entry, and one download while
+// the first is still on its way. UI thread only.
 class ImageLoader : public QObject {
     Q_OBJECT
 public:
@@ -68,7 +72,16 @@ private:
     void store(const QString& key, const QImage& image);
     QCoro::Task<QByteArray> fetch(const ImageRequest& request);
 
+    // A load on its way, with the loads of the same request waiting for it.
+    struct InFlight {
+        bool done = false;
+        QImage image;
+        std::vector<std::coroutine_handle<>> waiting;
+    };
+    QCoro::Task<QImage> loadNew(ImageRequest request, std::shared_ptr<InFlight> flight);
+
     QNetworkAccessManager* m_network = nullptr;
+    std::unordered_map<QString, std::shared_ptr<InFlight>> m_inFlight;
     qint64 m_limit = kDefaultCacheBytes;
     qint64 m_bytes = 0;
     int m_fetches = 0;

@@ -299,6 +299,31 @@ TEST_F(ImageLoaderTest, SendsTheSignedUrlHeadersAndDownscalesToTheShownSize)
     EXPECT_TRUE(load({QUrl(m_serving->url(QStringLiteral("/missing.png"))), {}, QSize(10, 10)}).isNull());
 }
 
+TEST_F(ImageLoaderTest, EqualRequestsOnTheirWayShareOneDownload)
+{
+    auto& loader = kit::ImageLoader::instance();
+    const kit::ImageRequest request{QUrl(m_serving->url(QStringLiteral("/photo.jpg"))), {}, QSize(96, 54)};
+    QImage first;
+    QImage second;
+    int done = 0;
+    auto one = [&](QImage& into) -> QCoro::Task<> {
+        into = co_await loader.load(request);
+        ++done;
+    };
+    auto a = one(first);
+    auto b = one(second);
+    auto both = [&]() -> QCoro::Task<> {
+        co_await std::move(a);
+        co_await std::move(b);
+    };
+    runUntilDone(both());
+    EXPECT_EQ(done, 2);
+    EXPECT_EQ(loader.fetchCount(), 1);
+    EXPECT_EQ(m_requests.load(), 1);
+    EXPECT_EQ(first.size(), QSize(96, 54));
+    EXPECT_EQ(second.size(), first.size());
+}
+
 TEST_F(ImageLoaderTest, CacheIsBoundedByDecodedBytes)
 {
     auto& loader = kit::ImageLoader::instance();

@@ -231,3 +231,21 @@ TEST_F(SettersTest, NothingIsWrittenWithoutASignedInUser)
 
 } // namespace
 } // namespace app::testing
+
+namespace app::testing {
+namespace {
+
+// A write still waiting when the user signs out must not land in that user's file (nor in the next user's).
+TEST_F(SettersTest, AWaitingWriteAfterASignOutIsDropped)
+{
+    auto& service = workspace::WallpaperService::instance();
+    service.setZoom(2.0); // written at once
+    service.setZoom(3.0); // waits for the first write
+    services::UserStorage::instance().reset();
+    settle();
+    signIn();
+    EXPECT_DOUBLE_EQ(workspace::SavedWallpaperState::parse(readFile(statePath())).zoomLevel, 2.0);
+}
+
+} // namespace
+} // namespace app::testing

@@ -3,6 +3,7 @@ find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 find_package(JPEG REQUIRED)
 pkg_check_modules(MPV REQUIRED IMPORTED_TARGET mpv)
+pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xrandr xext) # the live desktop backend
 find_package(Qt6Keychain REQUIRED)
 pkg_check_modules(FFMPEGTHUMBNAILER REQUIRED IMPORTED_TARGET libffmpegthumbnailer)
 if(NOT DUSKLANE_HOST_ONLY)

@@ -126,6 +126,11 @@ std::u16string NormalizePath(std::string_view utf8Path)
     return Utf8ToWide(path);
 }
 
+std::u16string NormalizePath(std::string_view utf8Path, platform::PathStyle style)
+{
+    return style == platform::PathStyle::Posix ? Utf8ToWide(utf8Path) : NormalizePath(utf8Path);
+}
+
 std::u16string LowerWide(std::u16string_view text)
 {
     std::u16string out(text);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/platform/platform.h"
+
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,8 @@ namespace host {
 
 // A path from the UI module made ready for Windows: every '/' replaced by '\', then UTF-16.
 [[nodiscard]] std::u16string NormalizePath(std::string_view utf8Path);
+// The same for the backend's path style: POSIX paths are only converted, a '\\' being a name character there.
+[[nodiscard]] std::u16string NormalizePath(std::string_view utf8Path, platform::PathStyle style);
 
 // Lower case, one UTF-16 unit at a time (CharLowerW on each character).
 [[nodiscard]] std::u16string LowerWide(std::u16string_view text);

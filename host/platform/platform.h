@@ -21,7 +21,13 @@ class WinEvents;       // win_events.h
 class MediaPlatform;   // media_engine.h
 class ProcessServices; // process_services.h
 
+// How the backend's paths are written: Windows paths (either separator, turned to backslashes) or this
+// machine's own POSIX paths, kept as they are.
+enum class PathStyle { Windows, Posix };
+
 struct Platform {
+    PathStyle pathStyle = PathStyle::Windows;
+
     // still-image engine members
     Registry* registry = nullptr;
     SystemWallpaper* systemWallpaper = nullptr;

@@ -121,7 +121,7 @@ std::string VideoWallpaperEngine::StartVideoOnAllMonitors(std::string_view path,
         return "Failed to find WorkerW";
     windows.showWindow(host, platform::ShowCommand::Show);
 
-    const std::u16string widePath = NormalizePath(path);
+    const std::u16string widePath = NormalizePath(path, m_context.platform.pathStyle);
     if (!m_context.platform.files || !m_context.platform.files->fileExists(widePath))
         return "File not found";
 
@@ -187,7 +187,7 @@ std::string VideoWallpaperEngine::StartRenderWindowForMonitor(std::int32_t posit
     if (!info)
         return "GetMonitorInfo failed";
 
-    const std::u16string widePath = NormalizePath(path);
+    const std::u16string widePath = NormalizePath(path, m_context.platform.pathStyle);
     // A video whose file is missing would only show black while the caller hears of success.
     if (type != "image" && (!m_context.platform.files || !m_context.platform.files->fileExists(widePath)))
         return "File not found";
@@ -237,7 +237,7 @@ void VideoWallpaperEngine::ReconcileRenderWindows(const std::vector<MonitorLayou
             if (it != wanted.end()) {
                 const auto& e = it->second;
                 std::lock_guard layout(context->layoutLock);
-                keep = NormalizePath(e.path) == context->path && e.type == context->type;
+                keep = NormalizePath(e.path, m_context.platform.pathStyle) == context->path && e.type == context->type;
                 if (keep && e.type == "image")
                     keep = SanitizeZoom(e.zoom) == context->zoom && e.offsetX == context->offsetX &&
                            e.offsetY == context->offsetY && e.mode == context->mode;
@@ -297,7 +297,7 @@ void VideoWallpaperEngine::CreateLayoutWindowForMonitor(platform::WindowId host,
     if (!window)
         return;
     auto context = MakeContext();
-    context->path = NormalizePath(entry.path);
+    context->path = NormalizePath(entry.path, m_context.platform.pathStyle);
     context->mode = entry.mode;
     context->window = window;
     context->width = rect.width();

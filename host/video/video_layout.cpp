@@ -95,4 +95,30 @@ std::u16string MakeFileUrl(std::u16string_view path)
     return url;
 }
 
+std::u16string MakeFileUrl(std::u16string_view path, platform::PathStyle style)
+{
+    if (style == platform::PathStyle::Windows)
+        return MakeFileUrl(path);
+    std::u16string url = u"file://";
+    for (char16_t c : path) {
+        switch (c) {
+        case u'%':
+            url += u"%25";
+            break;
+        case u'#':
+            url += u"%23";
+            break;
+        case u'?':
+            url += u"%3F";
+            break;
+        case u'\\':
+            url += u"%5C";
+            break;
+        default:
+            url += c;
+        }
+    }
+    return url;
+}
+
 } // namespace host

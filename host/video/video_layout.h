@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/platform/platform.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,5 +29,8 @@ struct VideoLayout {
 // "file:///" and the path with '\' turned into '/'. '%', '#' and '?' are percent-encoded, since they are
 // legal in file names but would change what the URL names; blanks and everything else stay as they are.
 [[nodiscard]] std::u16string MakeFileUrl(std::u16string_view path);
+// The same for the backend's path style: a POSIX path is already absolute, "file://" and the path with the
+// same escapes, its backslashes kept (escaped) as the name characters they are.
+[[nodiscard]] std::u16string MakeFileUrl(std::u16string_view path, platform::PathStyle style);
 
 } // namespace host

@@ -130,7 +130,7 @@ int VideoWallpaperEngine::VideoPlaybackThread(VideoPlayerContextPtr context)
     engine->setVolume(context->volume);
     if (const double speed = context->playbackSpeed; std::abs(speed - 1.0) >= 0.001)
         engine->setPlaybackRate(speed);
-    engine->setSource(WideToUtf8(MakeFileUrl(context->path)));
+    engine->setSource(WideToUtf8(MakeFileUrl(context->path, m_context.platform.pathStyle)));
     engine->load();
 
     context->stopEvent.wait();

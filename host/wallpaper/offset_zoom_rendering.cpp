@@ -29,7 +29,7 @@ bool StaticWallpaperEngine::ApplyOffsetZoomWallpaper(std::string_view path, std:
         log("[WallpaperAPI] GDI+ startup failed\n");
         return false;
     }
-    auto source = imaging->load(NormalizePath(path));
+    auto source = imaging->load(NormalizePath(path, m_context.platform.pathStyle));
     if (!source) {
         log("[WallpaperAPI] Failed to load source image\n");
         imaging->shutdown();
@@ -104,7 +104,7 @@ std::u16string StaticWallpaperEngine::RenderMonitorImage(std::int32_t position, 
     auto* imaging = m_context.platform.imaging;
     if (!imaging || !imaging->startup())
         return {};
-    auto source = imaging->load(NormalizePath(path));
+    auto source = imaging->load(NormalizePath(path, m_context.platform.pathStyle));
     if (!source) {
         imaging->shutdown();
         return {};

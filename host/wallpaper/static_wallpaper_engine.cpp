@@ -89,7 +89,7 @@ std::optional<std::u16string> StaticWallpaperEngine::FindMonitorDevicePath(platf
 bool StaticWallpaperEngine::SetWallpaper(std::string_view path)
 {
     auto* system = m_context.platform.systemWallpaper;
-    if (system && system->set(NormalizePath(path))) {
+    if (system && system->set(NormalizePath(path, m_context.platform.pathStyle))) {
         PurgeWallpaperHistory();
         return true;
     }
@@ -116,7 +116,7 @@ bool StaticWallpaperEngine::SetWallpaperForMonitor(std::int32_t position, std::s
         log("[WallpaperAPI] Failed to get monitor device path\n");
         return false;
     }
-    const platform::HResult hr = wallpaper->setWallpaper(*device, NormalizePath(path));
+    const platform::HResult hr = wallpaper->setWallpaper(*device, NormalizePath(path, m_context.platform.pathStyle));
     if (m_context.platform.debugOutput) {
         const std::string received(path);
         platform::debugPrintf(*m_context.platform.debugOutput, "[WallpaperAPI] SetWallpaperForMonitor(%d) hr=0x%08X path=%s\n",
@@ -207,7 +207,7 @@ void StaticWallpaperEngine::ApplyStaticMonitorLayout(const std::vector<MonitorLa
         if (!device)
             continue;
         if (entry.type == "image" && !entry.path.empty()) {
-            const std::u16string file = NormalizePath(entry.path);
+            const std::u16string file = NormalizePath(entry.path, m_context.platform.pathStyle);
             std::optional<std::u16string> bitmap;
             if (imagingStarted) {
                 if (const auto source = imaging->load(file)) {

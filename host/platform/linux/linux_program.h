@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "host/platform/x11/live_desktop.h"
+
 #include <string>
 #include <vector>
 
@@ -13,11 +15,12 @@ struct LinuxProgramOptions {
     QString runtimeFolder;         // the instance lock and its socket; empty: the user's runtime folder
     QString autostartFolder;       // launch on start-up; empty: ~/.config/autostart
     QString logFile;               // the diagnostic lines; empty: the user's state folder (LogFileOutput)
+    x11::LiveDesktop::Options desktop; // the live desktop: X server, per-user files
 };
 
-// The program on Linux: the host's own windows, tray icon, instance lock and autostart entry are the user's
-// real desktop; the desktop shell side (wallpapers, render windows) runs on the simulated desktop, whose monitors
-// follow the real screens. Needs the QApplication; returns the exit code.
+// The program on Linux: the host's own windows, tray icon, instance lock and autostart entry, and the desktop
+// side (wallpapers, monitors, render windows, window events) on the live desktop. Needs the QApplication;
+// returns the exit code.
 int RunLinuxHost(const LinuxProgramOptions& options);
 
 // main(): makes the QApplication and runs the program.

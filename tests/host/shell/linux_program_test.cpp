@@ -328,6 +328,9 @@ TEST(LinuxProgram, RunsTheModuleAndQuitsFromTheTrayMenu)
     options.runtimeFolder = home.path() + QStringLiteral("/run");
     options.autostartFolder = home.path() + QStringLiteral("/autostart");
     options.logFile = home.path() + QStringLiteral("/state/dusklane.log");
+    options.desktop.registryFile = home.path() + QStringLiteral("/registry.json");
+    options.desktop.stateFile = home.path() + QStringLiteral("/desktop-wallpaper.json");
+    options.desktop.tempFolder = home.path() + QStringLiteral("/tmp");
 
     int step = 0;
     int ticks = 0;

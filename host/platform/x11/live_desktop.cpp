@@ -1,0 +1,165 @@
+#include "host/platform/x11/live_desktop.h"
+
+#include <QGuiApplication>
+#include <QObject>
+#include <QScreen>
+#include <QTimer>
+
+#include "host/platform/mpv/mpv_media_platform.h"
+#include "host/platform/qt/qt_imaging.h"
+#include "host/platform/x11/gnome_background.h"
+#include "host/platform/x11/native_files.h"
+#include "host/platform/x11/native_process.h"
+#include "host/platform/x11/no_window_system.h"
+#include "host/platform/x11/qt_screen_displays.h"
+#include "host/platform/x11/stderr_debug_output.h"
+#include "host/platform/x11/user_file_registry.h"
+#include "host/platform/x11/x11_connection.h"
+#include "host/platform/x11/x11_displays.h"
+#include "host/platform/x11/x11_wallpapers.h"
+#include "host/platform/x11/x11_win_events.h"
+#include "host/platform/x11/x11_window_system.h"
+
+namespace host::platform::x11 {
+
+namespace {
+
+// A burst of monitor changes draws the root picture once.
+constexpr int kRedrawDelayMs = 200;
+
+std::string VideoOutput(const std::string& chosen)
+{
+    if (!chosen.empty())
+        return chosen;
+    const QByteArray env = qgetenv("DUSKLANE_VIDEO_OUTPUT");
+    // The GPU output where there is one; the plain X11 output (software scaling) where there is not.
+    return env.isEmpty() ? std::string("gpu,x11") : env.toStdString();
+}
+
+} // namespace
+
+struct LiveDesktop::Parts {
+    std::unique_ptr<UserFileRegistry> registry;
+    std::unique_ptr<Displays> displays;
+    std::unique_ptr<WindowSystem> windows;
+    std::unique_ptr<GnomeBackground> gnome;
+    std::unique_ptr<X11Wallpapers> wallpapers;
+    std::unique_ptr<NativeFiles> files;
+    std::unique_ptr<QtImaging> imaging;
+    std::unique_ptr<StderrDebugOutput> debug;
+    std::unique_ptr<X11WinEvents> winEvents;
+    std::unique_ptr<mpv::MpvMediaPlatform> media;
+    std::unique_ptr<NativeProcess> process;
+    QObject context;
+    QTimer redraw;
+};
+
+LiveDesktop::LiveDesktop(Options options) : m_options(std::move(options)), m_parts(std::make_unique<Parts>())
+{
+    const QByteArray name = m_options.displayName.toLocal8Bit();
+    // The X server is the desktop only in an X11 session: under a Wayland compositor the XWayland root window
+    // is never seen, so dressing it would be success for nothing.
+    const bool waylandSession = qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+    if (!m_options.displayName.isEmpty() || (qEnvironmentVariableIsSet("DISPLAY") && !waylandSession))
+        m_connection = X11Connection::open(m_options.displayName.isEmpty() ? nullptr : name.constData());
+    auto& p = *m_parts;
+    p.registry = std::make_unique<UserFileRegistry>(m_options.registryFile);
+    if (m_connection) {
+        auto displays = std::make_unique<X11Displays>(*m_connection);
+        auto windows = std::make_unique<X11WindowSystem>(*m_connection, *displays);
+        m_x11Windows = windows.get();
+        p.displays = std::move(displays);
+        p.windows = std::move(windows);
+    } else {
+        p.displays = std::make_unique<QtScreenDisplays>();
+        p.windows = std::make_unique<NoWindowSystem>();
+    }
+    if (m_options.gnome || (m_options.detectGnome && GnomeBackground::sessionIsGnome()))
+        p.gnome = std::make_unique<GnomeBackground>();
+
+    X11Wallpapers::Config config;
+    config.displayName = m_options.displayName;
+    config.hasX = m_connection != nullptr;
+    config.gnome = p.gnome.get();
+    config.stateFile = m_options.stateFile;
+    config.onRootChanged = [windows = m_x11Windows] {
+        if (windows)
+            windows->refreshWorker();
+    };
+    p.wallpapers = std::make_unique<X11Wallpapers>(*p.displays, *p.registry, config);
+    m_wallpapers = p.wallpapers.get();
+    p.files = std::make_unique<NativeFiles>(m_options.tempFolder);
+    p.imaging = std::make_unique<QtImaging>(*p.files);
+    p.debug = std::make_unique<StderrDebugOutput>();
+    p.winEvents = std::make_unique<X11WinEvents>(m_connection ? m_options.displayName : QString());
+    p.process = std::make_unique<NativeProcess>();
+
+    mpv::MpvOptions media;
+    media.headless = !m_connection;
+    media.nativeWindow = [](WindowId window) { return static_cast<std::int64_t>(window); };
+    media.extraOptions = {{"vo", VideoOutput(m_options.videoOutput)}};
+    if (!m_options.audio)
+        media.extraOptions.emplace_back("ao", "null");
+    p.media = std::make_unique<mpv::MpvMediaPlatform>(media);
+
+    m_platform.pathStyle = PathStyle::Posix;
+    m_platform.registry = p.registry.get();
+    m_platform.systemWallpaper = p.wallpapers.get();
+    m_platform.desktopWallpaper = p.wallpapers.get();
+    m_platform.displays = p.displays.get();
+    m_platform.imaging = p.imaging.get();
+    m_platform.files = p.files.get();
+    m_platform.debugOutput = p.debug.get();
+    m_platform.windows = p.windows.get();
+    m_platform.winEvents = p.winEvents.get();
+    m_platform.media = p.media.get();
+    m_platform.process = p.process.get();
+
+    // A root picture does not grow with the root: draw it again for a new layout.
+    if (m_connection) {
+        p.redraw.setSingleShot(true);
+        p.redraw.setInterval(kRedrawDelayMs);
+        QObject::connect(&p.redraw, &QTimer::timeout, &p.context, [this] {
+            m_wallpapers->redraw();
+            if (m_x11Windows)
+                m_x11Windows->refreshWorker();
+        });
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QTimer* timer = &p.redraw;
+            const auto watch = [this, timer](QScreen* screen) {
+                QObject::connect(screen, &QScreen::geometryChanged, &m_parts->context, [timer] { timer->start(); });
+            };
+            for (QScreen* screen : QGuiApplication::screens())
+                watch(screen);
+            QObject::connect(app, &QGuiApplication::screenAdded, &p.context, [timer, watch](QScreen* screen) {
+                watch(screen);
+                timer->start();
+            });
+            QObject::connect(app, &QGuiApplication::screenRemoved, &p.context, [timer] { timer->start(); });
+        }
+    }
+}
+
+LiveDesktop::~LiveDesktop()
+{
+    // The windows go before the connection they live on.
+    m_parts.reset();
+}
+
+Registry& LiveDesktop::registry()
+{
+    return *m_parts->registry;
+}
+
+QString LiveDesktop::unavailableFeatures() const
+{
+    if (m_connection)
+        return {};
+    if (m_parts->gnome)
+        return QStringLiteral("no X11 display: video wallpapers, per-monitor rendering windows and pausing for "
+                              "covering windows are unavailable; still pictures go through GNOME's background settings");
+    return QStringLiteral("no X11 display: wallpapers cannot be set in this session (video, still pictures, "
+                          "per-monitor pictures and pausing for covering windows are unavailable)");
+}
+
+} // namespace host::platform::x11

@@ -1,0 +1,49 @@
+#include "host/platform/x11/native_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace host::platform::x11 {
+
+namespace {
+
+QString Q(std::u16string_view text)
+{
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+NativeFiles::NativeFiles(QString tempFolder) : m_temp(std::move(tempFolder))
+{
+    if (m_temp.isEmpty())
+        m_temp = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/dusklane/tmp";
+    if (!m_temp.endsWith('/'))
+        m_temp += '/';
+}
+
+std::optional<std::u16string> NativeFiles::tempPath()
+{
+    if (!QDir().mkpath(m_temp))
+        return std::nullopt;
+    return m_temp.toStdU16String();
+}
+
+bool NativeFiles::fileExists(std::u16string_view path)
+{
+    return !path.empty() && QFileInfo::exists(Q(path));
+}
+
+bool NativeFiles::deleteFile(std::u16string_view path)
+{
+    return !path.empty() && QFile::remove(Q(path));
+}
+
+std::string NativeFiles::localPath(std::u16string_view path)
+{
+    return Q(path).toStdString();
+}
+
+} // namespace host::platform::x11

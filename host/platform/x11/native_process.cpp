@@ -1,0 +1,40 @@
+#include "host/platform/x11/native_process.h"
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <system_error>
+
+namespace host::platform::x11 {
+
+std::optional<std::uint64_t> NativeProcess::workingSetBytes()
+{
+    std::FILE* file = std::fopen("/proc/self/statm", "r");
+    if (!file)
+        return std::nullopt;
+    unsigned long long size = 0, resident = 0;
+    const bool read = std::fscanf(file, "%llu %llu", &size, &resident) == 2;
+    std::fclose(file);
+    if (!read)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(resident) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+bool NativeProcess::trimWorkingSet()
+{
+    malloc_trim(0);
+    return true;
+}
+
+bool NativeProcess::startThread(std::function<void()> body, std::thread& thread)
+{
+    try {
+        thread = std::thread(std::move(body));
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+} // namespace host::platform::x11

@@ -1,0 +1,329 @@
+#include "host/platform/x11/x11_wallpapers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include "host/platform/displays.h"
+#include "host/platform/registry.h"
+#include "host/platform/x11/gnome_background.h"
+#include "host/platform/x11/root_image.h"
+#include "host/platform/x11/wallpaper_composer.h"
+
+namespace host::platform::x11 {
+
+namespace {
+
+constexpr std::uint32_t kErrorFileNotFound = 2;
+constexpr std::uint32_t kErrorNotSupported = 50;
+constexpr HResult kInvalidArgument = static_cast<HResult>(0x80070057u);
+constexpr HResult kFileNotFound = static_cast<HResult>(0x80070002u);
+
+QString Q(std::u16string_view text)
+{
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool Readable(std::u16string_view path)
+{
+    QImageReader reader(Q(path));
+    return reader.canRead();
+}
+
+FitMode FitFromPosition(WallpaperPosition position)
+{
+    switch (position) {
+    case WallpaperPosition::Center:
+        return FitMode::Center;
+    case WallpaperPosition::Tile:
+        return FitMode::Tile;
+    case WallpaperPosition::Stretch:
+        return FitMode::Stretch;
+    case WallpaperPosition::Fit:
+        return FitMode::Fit;
+    case WallpaperPosition::Span:
+        return FitMode::Span;
+    case WallpaperPosition::Fill:
+        break;
+    }
+    return FitMode::Fill;
+}
+
+QString GnomeOption(FitMode fit)
+{
+    switch (fit) {
+    case FitMode::Span:
+        return "spanned";
+    case FitMode::Fill:
+        return "zoom";
+    case FitMode::Fit:
+        return "scaled";
+    case FitMode::Stretch:
+        return "stretched";
+    case FitMode::Center:
+        return "centered";
+    case FitMode::Tile:
+        return "wallpaper";
+    }
+    return "zoom";
+}
+
+QString DefaultStateFile()
+{
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty())
+        base = QDir::homePath() + "/.local/state";
+    return base + "/dusklane/desktop-wallpaper.json";
+}
+
+class X11DesktopWallpaper final : public DesktopWallpaper {
+public:
+    explicit X11DesktopWallpaper(X11Wallpapers& owner) : m_owner(owner) {}
+
+    HResult setPosition(WallpaperPosition position) override { return m_owner.setPosition(position); }
+    std::optional<std::uint32_t> devicePathCount() override
+    {
+        return static_cast<std::uint32_t>(m_owner.devices().size());
+    }
+    std::optional<std::u16string> devicePathAt(std::uint32_t index) override
+    {
+        const auto devices = m_owner.devices();
+        if (index >= devices.size())
+            return std::nullopt;
+        return devices[index].first;
+    }
+    std::optional<Rect> monitorRect(std::u16string_view devicePath) override
+    {
+        for (const auto& [name, rect] : m_owner.devices())
+            if (name == devicePath)
+                return rect;
+        return std::nullopt;
+    }
+    HResult setWallpaper(std::u16string_view devicePath, std::u16string_view path) override
+    {
+        return m_owner.setMonitorPicture(devicePath, path);
+    }
+    std::optional<std::u16string> getWallpaper(std::u16string_view devicePath) override
+    {
+        return m_owner.monitorPicture(devicePath);
+    }
+
+private:
+    X11Wallpapers& m_owner;
+};
+
+} // namespace
+
+X11Wallpapers::X11Wallpapers(Displays& displays, Registry& registry, Config config)
+    : m_displays(displays), m_registry(registry), m_config(std::move(config))
+{
+    if (m_config.stateFile.isEmpty())
+        m_config.stateFile = DefaultStateFile();
+    load();
+}
+
+bool X11Wallpapers::set(std::u16string_view path)
+{
+    std::lock_guard lock(m_mutex);
+    if (!canShow()) {
+        m_lastError = kErrorNotSupported;
+        return false;
+    }
+    if (!path.empty() && !Readable(path)) {
+        m_lastError = kErrorFileNotFound;
+        return false;
+    }
+    // As on Windows, the whole-desktop picture replaces every monitor's own.
+    m_pictures.desktop = std::u16string(path);
+    m_pictures.perMonitor = false;
+    m_pictures.monitors.clear();
+    save();
+    if (!publish()) {
+        m_lastError = kErrorNotSupported;
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::u16string> X11Wallpapers::get(std::size_t bufferChars)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_pictures.desktop.size() + 1 > bufferChars)
+        return m_pictures.desktop.substr(0, bufferChars ? bufferChars - 1 : 0);
+    return m_pictures.desktop;
+}
+
+std::uint32_t X11Wallpapers::lastError()
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastError;
+}
+
+std::unique_ptr<DesktopWallpaper> X11Wallpapers::create()
+{
+    if (!canShow())
+        return nullptr;
+    return std::make_unique<X11DesktopWallpaper>(*this);
+}
+
+std::vector<std::pair<std::u16string, Rect>> X11Wallpapers::devices()
+{
+    std::vector<std::pair<std::u16string, Rect>> result;
+    for (const auto id : m_displays.enumerate())
+        if (auto info = m_displays.info(id))
+            result.emplace_back(info->deviceName, info->rect);
+    return result;
+}
+
+HResult X11Wallpapers::setPosition(WallpaperPosition position)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_pictures.position == position)
+        return kOk;
+    m_pictures.position = position;
+    save();
+    if (m_pictures.perMonitor)
+        publish();
+    return kOk;
+}
+
+HResult X11Wallpapers::setMonitorPicture(std::u16string_view device, std::u16string_view path)
+{
+    std::lock_guard lock(m_mutex);
+    const auto all = devices();
+    const bool known = std::any_of(all.begin(), all.end(), [&](const auto& d) { return d.first == device; });
+    if (!known)
+        return kInvalidArgument;
+    if (!path.empty() && !Readable(path))
+        return kFileNotFound;
+    if (!m_pictures.perMonitor) {
+        // The other monitors keep what they showed.
+        for (const auto& [name, rect] : all)
+            m_pictures.monitors[name] = m_pictures.desktop;
+        m_pictures.perMonitor = true;
+    }
+    m_pictures.monitors[std::u16string(device)] = std::u16string(path);
+    save();
+    return publish() ? kOk : kFail;
+}
+
+std::optional<std::u16string> X11Wallpapers::monitorPicture(std::u16string_view device)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_pictures.perMonitor)
+        return m_pictures.desktop;
+    const auto found = m_pictures.monitors.find(std::u16string(device));
+    return found == m_pictures.monitors.end() ? std::u16string() : found->second;
+}
+
+DesktopPictures X11Wallpapers::pictures() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_pictures;
+}
+
+void X11Wallpapers::redraw()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_pictures.perMonitor || !m_pictures.desktop.empty())
+        publish();
+}
+
+bool X11Wallpapers::publish()
+{
+    // The fit of the whole-desktop picture comes from the values the host wrote before setting it.
+    QString style, tile;
+    if (auto key = m_registry.openCurrentUser(u"Control Panel\\Desktop", Registry::Access::Read)) {
+        style = Q(key->getString(u"WallpaperStyle", 32).value_or(u""));
+        tile = Q(key->getString(u"TileWallpaper", 32).value_or(u""));
+    }
+    const FitMode desktopFit = FitFromStyle(style, tile);
+    const FitMode monitorFit = FitFromPosition(m_pictures.position);
+
+    std::vector<MonitorPicture> layout;
+    Rect box;
+    bool first = true;
+    for (const auto& [name, rect] : devices()) {
+        MonitorPicture picture;
+        picture.rect = rect;
+        if (m_pictures.perMonitor) {
+            const auto found = m_pictures.monitors.find(name);
+            picture.file = found == m_pictures.monitors.end() ? QString() : Q(found->second);
+            picture.fit = monitorFit;
+        } else {
+            picture.file = Q(m_pictures.desktop);
+            picture.fit = desktopFit;
+        }
+        layout.push_back(picture);
+        box = first ? rect
+                    : Rect{std::min(box.left, rect.left), std::min(box.top, rect.top), std::max(box.right, rect.right),
+                           std::max(box.bottom, rect.bottom)};
+        first = false;
+    }
+
+    bool shown = false;
+    if (m_config.hasX) {
+        const Size root{std::max(box.right, 1), std::max(box.bottom, 1)};
+        shown = PublishRootImage(m_config.displayName, ComposeDesktop(root, layout));
+        if (shown && m_config.onRootChanged)
+            m_config.onRootChanged();
+    }
+    if (m_config.gnome) {
+        if (!m_pictures.perMonitor) {
+            shown = m_config.gnome->apply(Q(m_pictures.desktop), GnomeOption(desktopFit)) || shown;
+        } else {
+            // GNOME has one picture for the whole desktop: the composed one, spanned. Two names in turn,
+            // so that a new picture is a new address and GNOME loads it.
+            std::vector<MonitorPicture> shifted = layout;
+            for (auto& m : shifted)
+                m.rect = {m.rect.left - box.left, m.rect.top - box.top, m.rect.right - box.left, m.rect.bottom - box.top};
+            const QImage composed = ComposeDesktop({box.width(), box.height()}, shifted);
+            const QString file = QFileInfo(m_config.stateFile).absolutePath() +
+                                 QStringLiteral("/desktop-composed-%1.png").arg(m_composedTurn);
+            m_composedTurn ^= 1;
+            QDir().mkpath(QFileInfo(file).absolutePath());
+            if (composed.save(file, "PNG"))
+                shown = m_config.gnome->apply(file, "spanned") || shown;
+        }
+    }
+    return shown;
+}
+
+void X11Wallpapers::load()
+{
+    QFile file(m_config.stateFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    m_pictures.desktop = root.value("desktop").toString().toStdU16String();
+    m_pictures.perMonitor = root.value("perMonitor").toBool();
+    const int position = root.value("position").toInt(static_cast<int>(WallpaperPosition::Fill));
+    if (position >= 0 && position <= static_cast<int>(WallpaperPosition::Span))
+        m_pictures.position = static_cast<WallpaperPosition>(position);
+    const QJsonObject monitors = root.value("monitors").toObject();
+    for (auto m = monitors.begin(); m != monitors.end(); ++m)
+        m_pictures.monitors[m.key().toStdU16String()] = m.value().toString().toStdU16String();
+}
+
+void X11Wallpapers::save()
+{
+    QJsonObject monitors;
+    for (const auto& [name, path] : m_pictures.monitors)
+        monitors.insert(Q(name), Q(path));
+    QJsonObject root{{"desktop", Q(m_pictures.desktop)},
+                     {"perMonitor", m_pictures.perMonitor},
+                     {"position", static_cast<int>(m_pictures.position)},
+                     {"monitors", monitors}};
+    QDir().mkpath(QFileInfo(m_config.stateFile).absolutePath());
+    QSaveFile file(m_config.stateFile);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QJsonDocument(root).toJson());
+        file.commit();
+    }
+}
+
+} // namespace host::platform::x11

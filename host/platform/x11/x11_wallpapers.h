@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "host/platform/desktop_wallpaper.h"
+#include "host/platform/system_wallpaper.h"
+
+namespace host::platform {
+class Displays;
+class Registry;
+} // namespace host::platform
+
+namespace host::platform::x11 {
+
+class GnomeBackground;
+
+// What the desktop shows, kept in a per-user file so that a restart reads back what was set: the whole-desktop
+// picture, or one picture per monitor (by device name), and the per-monitor position.
+struct DesktopPictures {
+    std::u16string desktop;
+    bool perMonitor = false;
+    std::map<std::u16string, std::u16string> monitors;
+    WallpaperPosition position = WallpaperPosition::Fill;
+};
+
+// The still wallpapers of the live desktop: the whole-desktop picture (with the registry's style and tile
+// values) and one picture per monitor, composed at the monitor rectangles and published as the root
+// window's picture when there is an X server, and written to GNOME's background settings in a GNOME
+// session. Platform thread.
+class X11Wallpapers final : public SystemWallpaper, public DesktopWallpaperFactory {
+public:
+    struct Config {
+        QString displayName;        // the X server; empty: $DISPLAY
+        bool hasX = true;           // false: no root window to draw on
+        GnomeBackground* gnome = nullptr; // null: not a GNOME session
+        QString stateFile;          // empty: $XDG_STATE_HOME/dusklane/desktop-wallpaper.json
+        std::function<void()> onRootChanged; // after a new root picture was published
+    };
+    X11Wallpapers(Displays& displays, Registry& registry, Config config);
+
+    // SystemWallpaper
+    bool set(std::u16string_view path) override;
+    std::optional<std::u16string> get(std::size_t bufferChars) override;
+    std::uint32_t lastError() override;
+
+    // DesktopWallpaperFactory: null when the desktop cannot show per-monitor pictures.
+    std::unique_ptr<DesktopWallpaper> create() override;
+
+    // Draws the pictures again, for a new monitor layout (a root pixmap does not grow with the root).
+    void redraw();
+
+    [[nodiscard]] DesktopPictures pictures() const;
+    [[nodiscard]] const QString& stateFile() const { return m_config.stateFile; }
+
+    // DesktopWallpaper's operations.
+    [[nodiscard]] std::vector<std::pair<std::u16string, Rect>> devices();
+    HResult setPosition(WallpaperPosition position);
+    HResult setMonitorPicture(std::u16string_view device, std::u16string_view path);
+    [[nodiscard]] std::optional<std::u16string> monitorPicture(std::u16string_view device);
+
+private:
+    [[nodiscard]] bool canShow() const { return m_config.hasX || m_config.gnome; }
+    bool publish(); // compose, root, GNOME; false when nothing could show it
+    void load();
+    void save();
+
+    Displays& m_displays;
+    Registry& m_registry;
+    Config m_config;
+    mutable std::recursive_mutex m_mutex;
+    DesktopPictures m_pictures;
+    std::uint32_t m_lastError = 0;
+    int m_composedTurn = 0;
+};
+
+} // namespace host::platform::x11

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include "../shell/shell_fixture.h"
+#include "host/host_context.h"
+#include "host/platform/sim/sim_startup.h"
+#include "host/platform/x11/live_desktop.h"
+#include "host/shell/wallpaper_channel.h"
+#include "host/shell/wallpaper_engines.h"
+#include "support/x11/x11_test_display.h"
+
+namespace host::testing {
+
+using testing_support::Eventually;
+using testing_support::X11TestDisplay;
+
+// The host's desktop side on the live desktop of the test display, with the channel handler and the
+// module's end of it. Its per-user files live in `folder`; a second session on the same folder is the
+// program started again.
+struct LiveSession {
+    LiveSession(const X11TestDisplay& display, const QString& folder)
+        : desktop(Options(display, folder)), context(desktop.platform()), engines(context),
+          channel(RegisterWallpaperChannel(router.hostEnd(), engines, desktop.registry(), startup)),
+          module(router.moduleEnd())
+    {
+    }
+    ~LiveSession()
+    {
+        engines.video().StopAllRenderWindows();
+        engines.video().StopResourceMonitor();
+    }
+
+    static platform::x11::LiveDesktop::Options Options(const X11TestDisplay& display, const QString& folder)
+    {
+        platform::x11::LiveDesktop::Options options;
+        options.displayName = display.name();
+        options.registryFile = folder + "/config/registry.json";
+        options.stateFile = folder + "/state/desktop-wallpaper.json";
+        options.tempFolder = folder + "/tmp";
+        options.detectGnome = false;
+        options.videoOutput = "x11";
+        options.audio = false;
+        return options;
+    }
+
+    [[nodiscard]] std::vector<VideoPlayerContextPtr> contexts()
+    {
+        std::lock_guard lock(context.video.renderContextsLock);
+        return context.video.renderContexts;
+    }
+
+    platform::x11::LiveDesktop desktop;
+    HostContext context;
+    WallpaperEngines engines;
+    platform::sim::SimMutexTable mutexes;
+    platform::sim::SimStartup startup{mutexes};
+    engine::MessageRouter router;
+    std::unique_ptr<WallpaperChannel> channel;
+    ModuleSide module;
+};
+
+// Skips without the test display; lays out its three monitors again before each test.
+class LiveDesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        display = X11TestDisplay::fromEnvironment();
+        if (!display)
+            GTEST_SKIP() << "no live test display (scripts/test starts one)";
+        ASSERT_TRUE(display->resetLayout());
+        ASSERT_TRUE(folder.isValid());
+    }
+
+    LiveSession& start()
+    {
+        session = std::make_unique<LiveSession>(*display, folder.path());
+        return *session;
+    }
+    void stop() { session.reset(); }
+
+    std::optional<X11TestDisplay> display;
+    QTemporaryDir folder;
+    std::unique_ptr<LiveSession> session;
+};
+
+inline engine::MethodReply Ok(engine::Value value = engine::Value(true))
+{
+    return engine::MethodReply::success(std::move(value));
+}
+
+// Colours match within what scaling and the 24-bit screen leave of them.
+inline bool Near(QRgb a, QRgb b, int tolerance = 40)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+} // namespace host::testing

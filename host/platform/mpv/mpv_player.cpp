@@ -273,4 +273,22 @@ std::optional<bool> MpvPlayer::paused()
     return value != 0;
 }
 
+std::optional<bool> MpvPlayer::muted()
+{
+    int value = 0;
+    std::lock_guard lock(m_mutex);
+    if (!m_handle || mpv_get_property(m_handle, "mute", MPV_FORMAT_FLAG, &value) < 0)
+        return std::nullopt;
+    return value != 0;
+}
+
+std::optional<double> MpvPlayer::volume()
+{
+    double value = 0.0;
+    std::lock_guard lock(m_mutex);
+    if (!m_handle || mpv_get_property(m_handle, "volume", MPV_FORMAT_DOUBLE, &value) < 0)
+        return std::nullopt;
+    return value / 100.0;
+}
+
 } // namespace host::platform::mpv

@@ -57,6 +57,8 @@ public:
     [[nodiscard]] std::optional<double> playbackTime();
     [[nodiscard]] std::optional<double> speed();
     [[nodiscard]] std::optional<bool> paused();
+    [[nodiscard]] std::optional<bool> muted();
+    [[nodiscard]] std::optional<double> volume(); // 0..1
 
 private:
     static void onWakeup(void* self);

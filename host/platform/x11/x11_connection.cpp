@@ -40,8 +40,17 @@ std::unique_ptr<X11Connection> X11Connection::open(const char* displayName)
 
 X11Connection::X11Connection(Display* display) : m_display(display)
 {
+    XSetErrorHandler(&IgnoreXError);
     m_screen = DefaultScreen(display);
     m_root = RootWindow(display, m_screen);
+}
+
+std::unique_lock<std::recursive_mutex> X11Connection::lock() const
+{
+    std::unique_lock guard(m_mutex);
+    if (XSetErrorHandler(&IgnoreXError) != &IgnoreXError)
+        XSetErrorHandler(&IgnoreXError);
+    return guard;
 }
 
 X11Connection::~X11Connection()

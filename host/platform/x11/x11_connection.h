@@ -33,7 +33,9 @@ public:
 
     // The raw connection for calls not wrapped here; hold lock() around them.
     [[nodiscard]] _XDisplay* display() const { return m_display; }
-    [[nodiscard]] std::unique_lock<std::recursive_mutex> lock() const { return std::unique_lock(m_mutex); }
+    // Also puts our error handler back: libraries sharing the process (libmpv's video output) set their own
+    // and reset it to Xlib's, which ends the process on the first error.
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> lock() const;
 
     [[nodiscard]] XWindow root() const { return m_root; }
     [[nodiscard]] int screen() const { return m_screen; }

@@ -194,6 +194,17 @@ bool X11WinEvents::pumpMessages()
                 raise(hidden ? kEventSystemMinimizeStart : kEventSystemMinimizeEnd, window);
             }
             raise(kEventObjectLocationChange, window);
+        } else if ((event.type == UnmapNotify || event.type == DestroyNotify) &&
+                   m_watched.count(event.type == UnmapNotify ? event.xunmap.window : event.xdestroywindow.window)) {
+            // A client that goes may have been the foreground window; the window manager need not name
+            // another one, so look again.
+            if (event.type == DestroyNotify) {
+                m_watched.erase(event.xdestroywindow.window);
+                m_hidden.erase(event.xdestroywindow.window);
+            }
+            const auto active = m_connection->windowProperty(m_connection->root(), "_NET_ACTIVE_WINDOW").value_or(0);
+            if (!isOwnWindow(active))
+                raise(kEventSystemForeground, active);
         } else if (event.type == ConfigureNotify) {
             if (!isOwnWindow(event.xconfigure.window))
                 raise(kEventObjectLocationChange, event.xconfigure.window);

@@ -390,8 +390,13 @@ void X11WindowSystem::enumWindows(const std::function<bool(WindowId)>& callback)
 
 WindowId X11WindowSystem::foregroundWindow()
 {
-    const auto active = m_connection.windowProperty(m_connection.root(), "_NET_ACTIVE_WINDOW");
-    return active.value_or(0);
+    const auto active = m_connection.windowProperty(m_connection.root(), "_NET_ACTIVE_WINDOW").value_or(0);
+    // A window manager may still name a window that has gone.
+    if (!active)
+        return 0;
+    auto guard = m_connection.lock();
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(m_connection.display(), active, &attributes) ? active : 0;
 }
 
 WindowId X11WindowSystem::desktopWindow()

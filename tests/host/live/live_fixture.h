@@ -76,6 +76,8 @@ protected:
         if (!display)
             GTEST_SKIP() << "no live test display (scripts/test starts one)";
         ASSERT_TRUE(display->resetLayout());
+        // libmpv draws on the display of $DISPLAY, as it does in the program.
+        qputenv("DISPLAY", display->name().toLocal8Bit());
         ASSERT_TRUE(folder.isValid());
     }
 

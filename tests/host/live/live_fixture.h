@@ -22,6 +22,29 @@ namespace host::testing {
 using testing_support::Eventually;
 using testing_support::X11TestDisplay;
 
+// The module's end of "wallpaper/channel" for the live desktop, whose calls draw whole screens: the same as
+// ModuleSide with room for a loaded machine.
+class LiveModule {
+public:
+    explicit LiveModule(engine::BinaryMessenger& moduleEnd) : m_channel(moduleEnd, "wallpaper/channel")
+    {
+        m_channel.setHandler([](const engine::MethodCall&, std::unique_ptr<engine::MethodResult> result) {
+            result->success();
+        });
+    }
+
+    engine::MethodReply call(const std::string& method, const engine::Value& arguments = engine::Value())
+    {
+        std::optional<engine::MethodReply> reply;
+        m_channel.invoke(method, arguments, [&reply](engine::MethodReply r) { reply = std::move(r); });
+        EXPECT_TRUE(pumpUntil([&] { return reply.has_value(); }, 60000)) << method;
+        return reply.value_or(engine::MethodReply::notImplemented());
+    }
+
+private:
+    engine::MethodChannel m_channel;
+};
+
 // The host's desktop side on the live desktop of the test display, with the channel handler and the
 // module's end of it. Its per-user files live in `folder`; a second session on the same folder is the
 // program started again.
@@ -64,7 +87,7 @@ struct LiveSession {
     platform::sim::SimStartup startup{mutexes};
     engine::MessageRouter router;
     std::unique_ptr<WallpaperChannel> channel;
-    ModuleSide module;
+    LiveModule module;
 };
 
 // Skips without the test display; lays out its three monitors again before each test.

@@ -53,6 +53,8 @@ void PageScrollBody::install(Content content)
     layout->addStretch(1);
     delete takeWidget();
     setWidget(holder);
+    // setWidget() makes the content paint its own background; the page's background shows through instead.
+    holder->setAutoFillBackground(false);
 }
 
 } // namespace app::frame

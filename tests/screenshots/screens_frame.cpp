@@ -8,7 +8,10 @@
 #include "frame/page_header.h"
 #include "frame/page_scroll_body.h"
 #include "frame/window_caption_bar.h"
+#include "kit/overlay_host.h"
+#include "kit/shimmer_box.h"
 #include "kit/stock_style.h"
+#include "kit/virtual_grid.h"
 #include "kit/fonts.h"
 #include "kit/text_label.h"
 #include "kit/theme.h"
@@ -129,6 +132,40 @@ const bool registered = [] {
         layout->addStretch(1);
         return box;
     }});
+    screenshots::addScreen({"kit/shimmer_grid", {1280, 720}, [](ScreenContext&) -> QWidget* {
+        auto* grid = new app::kit::VirtualGrid(app::kit::GridGeometry{280, 24, 16, 1.2, QMargins(40, 0, 40, 0)},
+                                               [](QWidget* parent) -> QWidget* {
+                                                   auto* cell = new QWidget(parent);
+                                                   auto* layout = new QVBoxLayout(cell);
+                                                   layout->setContentsMargins(0, 0, 0, 0);
+                                                   auto* box = new app::kit::ShimmerBox();
+                                                   box->setFixedHeight(120);
+                                                   layout->addWidget(box);
+                                                   layout->addStretch(1);
+                                                   return cell;
+                                               },
+                                               [](QWidget*, int) {});
+        grid->setCount(8);
+        return new app::frame::PageScrollBody(grid, QMargins(0, 50, 0, 40));
+    }});
+    screenshots::addScreen({"kit/dialog_over_page", {1000, 600},
+                            [](ScreenContext& c) -> QWidget* {
+                                return new app::frame::PageHeader(c.language.text(kTitle));
+                            },
+                            std::chrono::milliseconds(100), [](ScreenContext& c, QWidget*) {
+                                auto* dialog = new app::kit::OverlayDialog();
+                                dialog->setFixedSize(420, 220);
+                                dialog->setAutoFillBackground(true);
+                                QPalette palette = dialog->palette();
+                                palette.setColor(QPalette::Window, app::kit::theme().color(app::kit::ColorToken::Card));
+                                dialog->setPalette(palette);
+                                auto* layout = new QVBoxLayout(dialog);
+                                layout->setContentsMargins(24, 24, 24, 24);
+                                layout->addWidget(new app::frame::ErrorBanner(c.language.text(kError)));
+                                layout->addStretch(1);
+                                auto showing = app::kit::OverlayHost::of(c.window).showDialog(dialog);
+                                Q_UNUSED(showing);
+                            }});
     return true;
 }();
 

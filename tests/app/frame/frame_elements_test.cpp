@@ -196,6 +196,7 @@ TEST_F(FrameElementsTest, PageScrollBodyPadsASingleElementButNotAList)
     EXPECT_EQ(first->width(), 600) << "list items span the body";
     EXPECT_EQ(single.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(single.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_FALSE(single.contentHolder()->autoFillBackground()) << "the page background shows through";
 
     // rebuild() calls the builder again and replaces the content.
     QWidget* before = first;

@@ -238,7 +238,8 @@ QCoro::Task<> SettingsController::loadUserSettings()
         }
         auto reading = kit::readWholeFile(path);
         const QByteArray bytes = co_await std::move(reading);
-        if (!guard) {
+        // Read for a user who has signed out (or been replaced) meanwhile: none of it is the current user's.
+        if (!guard || UserStorage::instance().prefPath() != path) {
             co_return;
         }
         const kit::Json document = kit::parseJson(bytes);

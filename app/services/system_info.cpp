@@ -1,0 +1,25 @@
+#include "services/system_info.h"
+
+#include "kit/async.h"
+
+#include <QSysInfo>
+
+namespace app::services {
+
+QString applicationVersion()
+{
+    return QStringLiteral(DUSKLANE_APP_VERSION);
+}
+
+QCoro::Task<SystemInfo> getSystemInfo()
+{
+    auto read = [] { return QSysInfo::prettyProductName(); };
+    auto reading = kit::runInThreadPool(std::move(read));
+    SystemInfo info;
+    info.operatingSystem = co_await std::move(reading);
+    const QString version = applicationVersion();
+    info.appVersion = version.isEmpty() ? QString() : QStringLiteral("V") + version;
+    co_return info;
+}
+
+} // namespace app::services

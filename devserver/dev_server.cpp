@@ -8,13 +8,64 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <stdexcept>
 #include <thread>
 
 namespace dusklane::devserver {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Address reuse only (a new server binds at once after another closed); never port sharing, so a second server
+// on a taken port fails instead of splitting the connections with the first.
+void reuseAddressOnly(socket_t sock)
+{
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
+// Why the port cannot be bound on the loopback address of `family` (errno), or 0 when it can.
+int bindFailure(int family, int port)
+{
+    const int sock = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (sock < 0)
+        return errno;
+    reuseAddressOnly(sock);
+    int result = 0;
+    if (family == AF_INET) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        result = ::bind(sock, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    } else {
+        sockaddr_in6 a{};
+        a.sin6_family = AF_INET6;
+        a.sin6_port = htons(static_cast<uint16_t>(port));
+        a.sin6_addr = in6addr_loopback;
+        result = ::bind(sock, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+    const int error = result == 0 ? 0 : errno;
+    ::close(sock);
+    return error;
+}
+
+std::runtime_error portTaken(const std::string& address, int port)
+{
+    return std::runtime_error("port " + std::to_string(port) + " is already in use on " + address
+                              + " (another dev server or program listens there); stop it or choose another port "
+                                "with --port");
+}
+
+} // namespace
 
 // One listening socket with every route.
 class LoopbackListener : public httplib::Server {
@@ -30,6 +81,7 @@ public:
         addSiteRoutes(*this, ctx);
         if (ctx.options.testMode)
             addTestRoutes(*this, ctx);
+        set_socket_options(reuseAddressOnly);
         set_payload_max_length(ctx.options.maxUploadBytes + 256 * 1024);
         set_keep_alive_timeout(2);
         set_read_timeout(30);
@@ -100,21 +152,37 @@ void DevServer::start()
     for (const auto& e : fs::directory_iterator(ctx->incomingDir, ec))
         fs::remove(e.path(), ec);
 
-    ctx->db = std::make_unique<Database>(m_options.dataDir / "devserver.sqlite");
-    createSchema(*ctx->db);
-    seedIfEmpty(*ctx);
-    applyConfiguredPasswords(*ctx);
+    // A taken port is reported before the first start spends time seeding the demo catalogue.
+    if (m_options.port != 0 && bindFailure(AF_INET, m_options.port) == EADDRINUSE)
+        throw portTaken("127.0.0.1", m_options.port);
+
+    const fs::path databaseFile = m_options.dataDir / "devserver.sqlite";
+    try {
+        ctx->db = std::make_unique<Database>(databaseFile);
+        createSchema(*ctx->db);
+        seedIfEmpty(*ctx);
+        applyConfiguredPasswords(*ctx);
+    } catch (const std::exception& e) {
+        throw std::runtime_error("the database " + databaseFile.string() + " cannot be used (" + e.what()
+                                 + "). Stop the dev server, then move the file aside (or delete it) to start again "
+                                   "with fresh demo data.");
+    }
 
     auto v4 = std::make_unique<LoopbackListener>(*ctx, "127.0.0.1");
     const int port = v4->bindTo(m_options.port);
-    if (port <= 0)
+    if (port <= 0) {
+        if (m_options.port != 0 && bindFailure(AF_INET, m_options.port) == EADDRINUSE)
+            throw portTaken("127.0.0.1", m_options.port);
         throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(m_options.port));
+    }
     ctx->port = port;
     std::vector<std::unique_ptr<LoopbackListener>> listeners;
     listeners.push_back(std::move(v4));
     auto v6 = std::make_unique<LoopbackListener>(*ctx, "::1");
     if (v6->bindTo(port) == port)
         listeners.push_back(std::move(v6));
+    else if (bindFailure(AF_INET6, port) == EADDRINUSE)
+        throw portTaken("[::1]", port);
     else
         ctx->log.line("IPv6 loopback [::1]:" + std::to_string(port) + " is not available; serving 127.0.0.1 only.");
 

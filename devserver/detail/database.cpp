@@ -120,7 +120,14 @@ Database::Database(const std::filesystem::path& file)
         throw DbError("open " + file.string() + ": " + msg);
     }
     sqlite3_busy_timeout(m_db, 5000);
-    execScript("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
+    try {
+        execScript("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
+    } catch (...) {
+        // No destructor runs for a constructor that throws.
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw;
+    }
 }
 
 Database::~Database()

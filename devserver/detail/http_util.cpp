@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <cctype>
 #include <ctime>
 #include <regex>
 
@@ -29,11 +30,29 @@ void sendError(httplib::Response& res, int status, const std::string& message, c
     sendJson(res, status, obj);
 }
 
+namespace {
+bool isJsonType(const std::string& contentType)
+{
+    std::string type = contentType.substr(0, contentType.find(';'));
+    const auto first = type.find_first_not_of(" \t");
+    const auto last = type.find_last_not_of(" \t");
+    type = first == std::string::npos ? std::string() : type.substr(first, last - first + 1);
+    for (char& c : type)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return type == "application/json";
+}
+} // namespace
+
 std::optional<QJsonObject> readJsonObject(const ServerContext& ctx, const httplib::Request& req,
                                           httplib::Response& res)
 {
     if (req.body.size() > ctx.options.maxJsonBytes) {
         sendError(res, 413, "The request body is too large.", "payload_too_large");
+        return std::nullopt;
+    }
+    // A body is read as JSON only when it says it is JSON (an empty one is refused as malformed below).
+    if (!req.body.empty() && !isJsonType(req.get_header_value("Content-Type"))) {
+        sendError(res, 415, "The request body must be sent as application/json.", "unsupported_media_type");
         return std::nullopt;
     }
     QJsonParseError err{};

@@ -21,7 +21,8 @@ void sendJson(httplib::Response& res, int status, const QJsonValue& body);
 // {"error": message} plus "code" when given.
 void sendError(httplib::Response& res, int status, const std::string& message, const std::string& code = {});
 
-// The request body as a JSON object, or an error answer already set (413, 400) and none.
+// The request body as a JSON object, or an error answer already set (413, 415 for a body not sent as
+// application/json, 400) and none.
 [[nodiscard]] std::optional<QJsonObject> readJsonObject(const ServerContext& ctx, const httplib::Request& req,
                                                         httplib::Response& res);
 

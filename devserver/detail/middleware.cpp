@@ -11,6 +11,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <charconv>
 #include <thread>
 
 namespace dusklane::devserver {
@@ -135,6 +136,27 @@ void truncateBody(httplib::Response& res, long long keep)
     });
 }
 
+// The largest body a route takes: an upload's form with its file, or a JSON (or form) body for every other route.
+std::size_t bodyLimit(const ServerContext& ctx, const httplib::Request& req)
+{
+    if (req.method == "POST" && req.path == "/wallpapers")
+        return ctx.options.maxUploadBytes + 256 * 1024;
+    return ctx.options.maxJsonBytes;
+}
+
+// A declared length above the route's limit, decided before a byte of the body is read.
+bool declaresTooLargeBody(const ServerContext& ctx, const httplib::Request& req)
+{
+    if (!req.has_header("Content-Length"))
+        return false;
+    const std::string declared = req.get_header_value("Content-Length");
+    unsigned long long length = 0;
+    const auto [end, error] = std::from_chars(declared.data(), declared.data() + declared.size(), length);
+    if (error == std::errc::result_out_of_range)
+        return true;
+    return error == std::errc() && end == declared.data() + declared.size() && length > bodyLimit(ctx, req);
+}
+
 } // namespace
 
 void installMiddleware(httplib::Server& server, ServerContext& ctx)
@@ -143,6 +165,11 @@ void installMiddleware(httplib::Server& server, ServerContext& ctx)
         RequestTrace::setFault(std::nullopt);
         RequestTrace::setFormFields({});
         RequestTrace::setLogged(false);
+        if (declaresTooLargeBody(ctx, req)) {
+            sendError(res, 413, reasonText(413), "payload_too_large");
+            res.set_header("Connection", "close");
+            return httplib::Server::HandlerResponse::Handled;
+        }
         if (!ctx.options.testMode || isTestPath(req.path))
             return httplib::Server::HandlerResponse::Unhandled;
         auto fault = ctx.faults.take(req.method, req.path);

@@ -1,5 +1,11 @@
 #include "devserver_fixture.h"
 
+#include "kit/json.h"
+#include "kit/json_read.h"
+#include "services/collection_model.h"
+#include "services/tag_model.h"
+#include "services/wallpaper_model.h"
+
 #include <QBuffer>
 #include <QImage>
 
@@ -51,10 +57,29 @@ TEST_F(CatalogueTest, WallpaperObjectsHaveTheTypesTheClientIsStrictAbout)
         EXPECT_TRUE(w.value("thumbnail_url").toString().startsWith("http://127.0.0.1:"));
         EXPECT_TRUE(w.value("preview_url").isString());
         EXPECT_TRUE(w.value("category").isString());
-        EXPECT_TRUE(w.value("download_count").isDouble());
         EXPECT_TRUE(w.value("type") == "imagem" || w.value("type") == "video");
         EXPECT_FALSE(w.value("tags").toArray().isEmpty());
     }
+    // The client's own readers: an integer token for download_count (5.0 is no count), texts where texts belong.
+    for (const char* page : {"/wallpapers?limit=100&offset=0&sort=newest", "/wallpapers?limit=100&offset=100"}) {
+        const auto r = c.Get(page);
+        ASSERT_TRUE(r);
+        const app::kit::Json body = app::kit::parseJson(QByteArray::fromStdString(r->body));
+        const auto list = app::kit::optionalArray(body, "data");
+        ASSERT_TRUE(list);
+        for (const auto& w : *list) {
+            SCOPED_TRACE(app::kit::toCompactJson(w).toStdString());
+            EXPECT_NO_THROW((void)app::services::WallpaperModel::fromJson(w));
+            EXPECT_TRUE(app::kit::optionalInteger(w, "download_count").has_value());
+        }
+    }
+    const auto collections = c.Get("/collections");
+    ASSERT_TRUE(collections);
+    const auto collectionList =
+        app::kit::optionalArray(app::kit::parseJson(QByteArray::fromStdString(collections->body)), "data");
+    ASSERT_TRUE(collectionList);
+    for (const auto& o : *collectionList)
+        EXPECT_NO_THROW((void)app::services::CollectionModel::fromJson(o)) << app::kit::toCompactJson(o).toStdString();
 }
 
 // Every combination of tag (none, by id, by slug), search, type and sort, against a reference worked out here

@@ -1,4 +1,5 @@
 #include "engine/api/module_abi.h"
+#include "module_services.h"
 #include "services/module_plugins.h"
 #include "temporary_root_view.h"
 #include "workspace/native_desktop_service.h"
@@ -18,5 +19,6 @@ QWidget* dusklane_module_main(const DusklaneModuleContext* context)
     // The channel client first: the root view's own handler of host calls, installed after it, wins until the
     // workspace installs its own at the end of its start-up restore.
     app::workspace::NativeDesktopService::instance().attach(*context->messenger);
+    app::installServiceHooks();
     return new app::TemporaryRootView(*context->messenger);
 }

@@ -62,6 +62,9 @@ LiveDesktop::LiveDesktop(Options options) : m_options(std::move(options)), m_par
     const bool waylandSession = qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
     if (!m_options.displayName.isEmpty() || (qEnvironmentVariableIsSet("DISPLAY") && !waylandSession))
         m_connection = X11Connection::open(m_options.displayName.isEmpty() ? nullptr : name.constData());
+    // libmpv's video output opens the display that $DISPLAY names: the same one.
+    if (m_connection && !m_options.displayName.isEmpty())
+        qputenv("DISPLAY", m_options.displayName.toLocal8Bit());
     auto& p = *m_parts;
     p.registry = std::make_unique<UserFileRegistry>(m_options.registryFile);
     if (m_connection) {

@@ -4,7 +4,7 @@
 #include "frame/full_window_screen.h"
 #include "frame/page_header.h"
 #include "frame/page_scroll_body.h"
-#include "frame/route_stack.h"
+#include "frame/route_navigation.h"
 #include "frame/suggestion_form.h"
 #include "frame/view_localizations.h"
 #include "kit/fonts.h"
@@ -153,18 +153,13 @@ HelpPage::HelpPage(QWidget* parent) : QWidget(parent), m_controller(new services
 
 bool HelpPage::canClose() const
 {
-    const RouteStack* routes = RouteStack::of(this);
-    if (!routes || !routes->canPop()) {
-        return false;
-    }
-    const QWidget* first = routes->first();
-    return !(first && (first == this || first->isAncestorOf(this)));
+    return isOnPoppableRoute(this);
 }
 
 void HelpPage::close()
 {
-    if (canClose()) {
-        RouteStack::of(this)->pop();
+    if (canClose() && isOnTopRoute(this)) {
+        popRoute(this);
     }
 }
 

@@ -10,7 +10,7 @@
 #include "frame/language_selector.h"
 #include "frame/page_scroll_body.h"
 #include "frame/register_page.h"
-#include "frame/route_stack.h"
+#include "frame/route_navigation.h"
 #include "frame/support_footer.h"
 #include "frame/view_localizations.h"
 #include "kit/liveness.h"
@@ -188,9 +188,7 @@ void LoginPage::toggleRememberMe()
 
 void LoginPage::openRegister()
 {
-    if (RouteStack* routes = RouteStack::of(this)) {
-        routes->push(new RegisterPage());
-    }
+    pushRoute(this, new RegisterPage());
 }
 
 QCoro::Task<> LoginPage::openForgotPassword()

@@ -11,7 +11,7 @@
 #include "frame/login_form_controller.h"
 #include "frame/page_scroll_body.h"
 #include "frame/register_wizard_parts.h"
-#include "frame/route_stack.h"
+#include "frame/route_navigation.h"
 #include "frame/step_switcher.h"
 #include "frame/support_footer.h"
 #include "frame/view_localizations.h"
@@ -299,10 +299,8 @@ void RegisterPage::submit()
 
 void RegisterPage::closeRoute()
 {
-    if (RouteStack* routes = RouteStack::of(this)) {
-        if (routes->top() == this || (routes->top() && routes->top()->isAncestorOf(this))) {
-            routes->pop();
-        }
+    if (isOnTopRoute(this)) {
+        popRoute(this);
     }
 }
 
@@ -311,9 +309,7 @@ void RegisterPage::onUserChanged()
     if (!services::AuthService::instance().currentUser() || !isVisible()) {
         return;
     }
-    if (RouteStack* routes = RouteStack::of(this)) {
-        routes->popToFirst();
-    }
+    popToFirstRoute(this);
 }
 
 void RegisterPage::showStep(int step, bool animated)

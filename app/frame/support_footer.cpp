@@ -4,7 +4,7 @@
 #include "frame/external_link.h"
 #include "frame/full_window_screen.h"
 #include "frame/help_page.h"
-#include "frame/route_stack.h"
+#include "frame/route_navigation.h"
 #include "kit/fonts.h"
 #include "kit/text_label.h"
 #include "services/app_config.h"
@@ -65,9 +65,7 @@ QWidget* SupportFooter::makeHelpScreen()
 
 void SupportFooter::openSupport()
 {
-    if (RouteStack* routes = RouteStack::of(this)) {
-        routes->push(makeHelpScreen());
-    }
+    pushRoute(this, makeHelpScreen());
 }
 
 void SupportFooter::openInstagram()

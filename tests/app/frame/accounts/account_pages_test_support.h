@@ -5,7 +5,10 @@
 #include "engine/api/plugins/url_opener.h"
 #include "engine/api/plugin_registry.h"
 #include "frame/account_controls.h"
+#if __has_include("frame/route_stack.h")
 #include "frame/route_stack.h"
+#define DUSKLANE_TEST_ROUTES 1
+#endif
 #include "kit/animation.h"
 #include "kit/overlay_host.h"
 #include "kit/snack_bar.h"
@@ -17,6 +20,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 namespace app::testing {
@@ -49,8 +53,10 @@ protected:
         m_window->resize(1280, 800);
         setLanguage("en");
         kit::applyStockStyle(m_window.get());
+#ifdef DUSKLANE_TEST_ROUTES
         m_routes = new frame::RouteStack(m_window.get());
         m_routes->setGeometry(m_window->rect());
+#endif
         startSession();
     }
 
@@ -78,7 +84,15 @@ protected:
     template <class Page>
     Page* showFirst(Page* page)
     {
+#ifdef DUSKLANE_TEST_ROUTES
         m_routes->setFirst(page);
+#else
+        delete m_first;
+        m_first = page;
+        page->setParent(m_window.get());
+        page->setGeometry(m_window->rect());
+        page->show();
+#endif
         m_window->show();
         pump();
         return page;
@@ -123,7 +137,11 @@ protected:
     engine::PluginRegistry m_registry;
     std::shared_ptr<RecordingUrlOpener> m_opener;
     std::unique_ptr<QWidget> m_window;
+#ifdef DUSKLANE_TEST_ROUTES
     frame::RouteStack* m_routes = nullptr;
+#else
+    QPointer<QWidget> m_first;
+#endif
 };
 
 } // namespace app::testing

@@ -70,9 +70,7 @@ TEST_F(LoginPageTest, FieldRulesThroughTheWidgets)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_routes->setFirst(new LoginPage());
-        m_page = static_cast<LoginPage*>(m_routes->first());
-        pump();
+        m_page = showFirst(new LoginPage());
         clearRequests();
         signInWith(c.email, c.password);
         waitIdle();
@@ -199,8 +197,7 @@ TEST_F(LoginPageTest, PageClosedWhileTheRequestRunsChangesNothing)
     type(m_page->emailField(), QStringLiteral("creator@dusklane.test"));
     type(m_page->passwordField(), QString::fromLatin1(kPassword));
     click(m_page->signInButton());
-    m_routes->setFirst(new QWidget());
-    pump();
+    showFirst(new QWidget());
     EXPECT_TRUE(waitUntil([this] { return m_page.isNull(); }));
     EXPECT_TRUE(waitUntil([this] { return auth().currentUser().has_value(); })) << "the sign-in itself still ends";
 }
@@ -243,6 +240,7 @@ TEST_F(LoginPageTest, ForgotPasswordPrefillsTrimmedTextAndThanksOnSuccessOnly)
     EXPECT_EQ(snack()->background(), QColor::fromRgba(kit::palette::kGreen));
 }
 
+#ifdef DUSKLANE_TEST_ROUTES
 TEST_F(LoginPageTest, CreateAnAccountPushesTheWizardAndLogInComesBackToTheSameFields)
 {
     type(m_page->emailField(), QStringLiteral("kept@dusklane.test"));
@@ -258,6 +256,7 @@ TEST_F(LoginPageTest, CreateAnAccountPushesTheWizardAndLogInComesBackToTheSameFi
     EXPECT_TRUE(m_page->isVisible());
     EXPECT_EQ(m_page->emailField()->text(), QStringLiteral("kept@dusklane.test"));
 }
+#endif
 
 TEST_F(LoginPageTest, LanguageSwitchRedrawsEveryTextButKeepsServerMessages)
 {

@@ -115,6 +115,7 @@ protected:
         options.seedVideos = 0;
         options.compactMedia = true;
         options.logSink = [](const std::string&) {};
+        configureServer(options);
         m_server = std::make_unique<dusklane::devserver::DevServer>(std::move(options));
         m_server->start();
 
@@ -131,6 +132,9 @@ protected:
         ServicesTest::TearDown();
         m_server->stop();
     }
+
+    // Suites that need another catalogue change the options here (the data folder is already chosen).
+    virtual void configureServer(dusklane::devserver::DevServerOptions& options) { static_cast<void>(options); }
 
     [[nodiscard]] QString serverUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server->port()); }
     [[nodiscard]] services::ApiClient& api() { return services::ApiClient::instance(); }

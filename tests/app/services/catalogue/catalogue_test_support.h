@@ -1,0 +1,84 @@
+#pragma once
+
+#include "rest/rest_test_support.h"
+
+#include "kit/log.h"
+#include "services/user_storage.h"
+#include "services/wallpaper_model.h"
+
+#include <QDirIterator>
+#include <QUrlQuery>
+
+#include <filesystem>
+#include <mutex>
+
+namespace app::testing {
+
+// The dev back end with a catalogue big enough for paging: 90 wallpapers (four of them video clips when ffmpeg
+// is there), 124 tags, 6 collections. The catalogue is made once per test binary and copied into every test's
+// own server folder, so each test starts from the same data without paying for the media again.
+class CatalogueTest : public RestTest {
+protected:
+    static constexpr int kSeededWallpapers = 90;
+
+    void configureServer(dusklane::devserver::DevServerOptions& options) override
+    {
+        options.seedWallpapers = kSeededWallpapers;
+        options.seedVideos = 4;
+        const std::filesystem::path seeded = seededTemplate(options);
+        std::filesystem::copy(seeded, options.dataDir, std::filesystem::copy_options::recursive);
+    }
+
+    // Signs the demo user in (REST tokens) and selects a per-user folder for the library files.
+    void signInWithFolder(const char* email = kUserEmail, const QString& userId = QStringLiteral("user-1"))
+    {
+        signIn(email);
+        runTask(services::UserStorage::instance().init(userId));
+    }
+
+    // One server request's query as a map (tests compare the raw query too).
+    static QString queryValue(const ServerRequest& request, const QString& key)
+    {
+        return QUrlQuery(request.query).queryItemValue(key, QUrl::FullyDecoded);
+    }
+
+    static QStringList idsOf(const std::vector<services::WallpaperModel>& wallpapers)
+    {
+        QStringList ids;
+        for (const auto& w : wallpapers) {
+            ids.append(w.id);
+        }
+        return ids;
+    }
+
+    // The wallpaper id of seed number n ("wp-007").
+    static QString seedId(int n) { return QStringLiteral("wp-%1").arg(n, 3, 10, QLatin1Char('0')); }
+
+    QStringList filesUnder(const QString& folder)
+    {
+        QStringList files;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            files.append(QDir(folder).relativeFilePath(it.next()));
+        }
+        files.sort();
+        return files;
+    }
+
+private:
+    static std::filesystem::path seededTemplate(const dusklane::devserver::DevServerOptions& options)
+    {
+        static QTemporaryDir folder;
+        static std::once_flag once;
+        std::call_once(once, [&] {
+            dusklane::devserver::DevServerOptions seeding = options;
+            seeding.dataDir = folder.filePath(QStringLiteral("seed")).toStdString();
+            dusklane::devserver::DevServer server(std::move(seeding));
+            server.start();
+            server.stop();
+        });
+        return folder.filePath(QStringLiteral("seed")).toStdString();
+    }
+};
+
+} // namespace app::testing

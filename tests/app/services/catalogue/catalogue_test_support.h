@@ -7,12 +7,29 @@
 #include "services/wallpaper_model.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QUrlQuery>
 
 #include <filesystem>
 #include <mutex>
 
 namespace app::testing {
+
+// Runs the event loop until `done` holds (a request started without being awaited has landed). The limit only
+// keeps a broken test from hanging.
+template <class Predicate>
+bool waitFor(Predicate done, std::chrono::milliseconds limit = std::chrono::seconds(10))
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > limit.count()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
 
 // The dev back end with a catalogue big enough for paging: 90 wallpapers (four of them video clips when ffmpeg
 // is there), 124 tags, 6 collections. The catalogue is made once per test binary and copied into every test's

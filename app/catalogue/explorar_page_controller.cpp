@@ -407,11 +407,7 @@ QCoro::Task<> ExplorarPageController::refresh()
         const int selected = clampedIndex(m_selectedCategory.value());
         if (selected != 0) {
             auto fetching = loadCategoryPage(selected);
-            try {
-                co_await std::move(fetching);
-            } catch (const std::exception&) {
-                // Logged where it happened; the page shows what it has.
-            }
+            co_await std::move(fetching);
         }
     }
     if (guard) {

@@ -29,7 +29,7 @@ std::optional<FaultRule> FaultRule::fromJson(const QJsonObject& obj, std::string
         return true;
     };
     if (!text("method", rule.method) || !text("path", rule.path) || !text("body", rule.body)
-        || !text("content_type", rule.contentType) || !integer("status", rule.status, 100, 599)
+        || !text("content_type", rule.contentType) || !text("cache_control", rule.cacheControl) || !integer("status", rule.status, 100, 599)
         || !integer("delay_ms", rule.delayMs, 0, 600000) || !integer("truncate_bytes", rule.truncateBytes, 0, 1e12)
         || !integer("times", rule.times, -1, 1e9))
         return std::nullopt;

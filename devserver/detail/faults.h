@@ -21,6 +21,7 @@ struct FaultRule {
     int delayMs = 0;            // wait before answering
     long long truncateBytes = -1; // send only this many body bytes of the real answer, then close
     bool drop = false;          // close the connection without any answer
+    std::string cacheControl;   // the answer's Cache-Control instead of the usual one
     int times = -1;
 
     static std::optional<FaultRule> fromJson(const QJsonObject& obj, std::string& error);

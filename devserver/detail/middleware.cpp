@@ -220,6 +220,8 @@ void installMiddleware(httplib::Server& server, ServerContext& ctx)
 
     server.set_post_routing_handler([&ctx](const httplib::Request& req, httplib::Response& res) {
         const bool get = req.method == "GET" || req.method == "HEAD";
+        if (const auto& rule = RequestTrace::fault(); rule && !rule->cacheControl.empty())
+            res.set_header("Cache-Control", rule->cacheControl);
         const std::string cache = res.get_header_value("Cache-Control");
         if (get && res.status == 200 && !res.body.empty() && cache != "no-store") {
             if (cache.empty())

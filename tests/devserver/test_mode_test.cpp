@@ -37,6 +37,18 @@ TEST_F(TestModeTest, InjectedStatusBodyAndCount)
     EXPECT_EQ(jsonObject(c.Get("/_app_manifest.json")).value("latest_version").toString(), "2.3.0");
 }
 
+TEST_F(TestModeTest, AnAnswerCanCarryAnotherCacheControl)
+{
+    fault({{"method", "GET"}, {"path", "/tags"}, {"cache_control", "private, max-age=600"}, {"times", 1}});
+    auto c = client();
+    const auto fresh = c.Get("/tags?limit=2");
+    EXPECT_EQ(fresh->status, 200);
+    EXPECT_EQ(fresh->get_header_value("Cache-Control"), "private, max-age=600");
+    EXPECT_FALSE(fresh->get_header_value("ETag").empty());
+    EXPECT_EQ(jsonObject(fresh).value("data").toArray().size(), 2);
+    EXPECT_EQ(c.Get("/tags?limit=2")->get_header_value("Cache-Control"), "private, no-cache");
+}
+
 TEST_F(TestModeTest, DelayTruncationAndDrop)
 {
     auto c = client();

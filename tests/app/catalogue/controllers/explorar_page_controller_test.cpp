@@ -3,6 +3,7 @@
 #include "catalogue/explorar_page_controller.h"
 #include "services/wallpaper_repository.h"
 
+#include <QImage>
 #include <QJsonArray>
 
 using app::catalogue::ExplorarPageController;
@@ -299,6 +300,23 @@ TEST_F(ExploreTest, RefreshDropsTheCacheAndFetchesTheSelectedCategoryAgain)
     EXPECT_EQ(allPage().items().value().size(), 40u);
     // Asked of the server (at least revalidated), not answered from the stored pages alone.
     EXPECT_GE(wallpaperRequests().size(), 3);
+}
+
+TEST_F(ExploreTest, RefreshAsksTheServerEvenWhenTheStoredPageIsStillFresh)
+{
+    // The server lets the first pages be kept for ten minutes.
+    signIn(kCreatorEmail);
+    addFault({{"method", "GET"}, {"path", "/wallpapers"}, {"cache_control", "private, max-age=600"}, {"times", 2}});
+    loadFirst();
+    const QString path = m_dir.filePath("fresh_upload.png");
+    QImage picture(32, 18, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(path));
+    runTask(WallpaperRepository::instance().uploadWallpaper(path, {}, {}, QStringLiteral("Brand New Upload")));
+
+    runTask(explore().refresh());
+    ASSERT_FALSE(allPage().items().value().empty());
+    EXPECT_EQ(allPage().items().value().front().title, "Brand New Upload");
 }
 
 TEST_F(ExploreTest, FilterByMediaTypeKeepsTheOrder)

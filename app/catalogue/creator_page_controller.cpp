@@ -101,8 +101,14 @@ QCoro::Task<> CreatorPageController::pickFiles()
         co_return;
     }
     QPointer guard(this);
-    auto picking = detail::pickUploadFiles(uploadExtensions);
-    const QStringList chosen = co_await std::move(picking);
+    QStringList chosen;
+    try {
+        auto picking = detail::pickUploadFiles(uploadExtensions);
+        chosen = co_await std::move(picking);
+    } catch (const std::exception& e) {
+        // No dialog to show: as if it had been cancelled.
+        kit::logLine(QStringLiteral("[CreatorPageController] Erro ao abrir o seletor de arquivos: ") + kit::errorText(e));
+    }
     if (!guard || m_disposed || chosen.isEmpty()) {
         co_return;
     }

@@ -245,6 +245,17 @@ TEST_F(CreatorTest, TheFileDialogAddsTheChosenFilesUpToTheRoomLeft)
     EXPECT_EQ(m_dialog->opened.size(), opened);
 }
 
+TEST_F(CreatorTest, WithoutTheHostsFacilitiesNothingIsAddedAndNothingFails)
+{
+    services::setPluginRegistry(nullptr);
+    kit::LogCapture log;
+    runTask(creator().pickFiles());
+    EXPECT_TRUE(creator().items().value().empty());
+    creator().addFiles({"/videos/clip.mp4"});
+    waitFor([&] { return log.contains("[CreatorPageController] Erro ao gerar thumbnail do vídeo: "); });
+    EXPECT_FALSE(creator().items().value()[0]->thumbnailPath.has_value());
+}
+
 TEST_F(CreatorTest, EditorsStayWithTheirFileWhenTheQueueChanges)
 {
     creator().addFiles({"/p/one.jpg", "/p/two.jpg", "/p/three.jpg"});

@@ -25,12 +25,11 @@ kit::Failure raised(const QString& message)
 // The server's reason for refusing a write: `error`, else `message` of an object body.
 std::optional<QString> refusalMessage(const ApiResponse& response)
 {
-    if (!response.isJson || !response.body.isObject()) {
+    if (!response.isJson || !response.body.is_object()) {
         return std::nullopt;
     }
-    const kit::JsonObject& body = response.body.toObject();
-    for (const QString& key : {QStringLiteral("error"), QStringLiteral("message")}) {
-        if (const kit::JsonValue* value = kit::presentMember(body, key)) {
+    for (const char* key : {"error", "message"}) {
+        if (const kit::Json* value = kit::presentMember(response.body, key)) {
             return kit::textForm(*value);
         }
     }
@@ -64,14 +63,14 @@ QCoro::Task<std::vector<CollectionModel>> CollectionRepository::getCollections(C
         if (response.statusCode != 200) {
             co_return std::vector<CollectionModel>();
         }
-        const std::optional<kit::JsonArray> list = listAnswer(response);
+        const std::optional<kit::Json> list = listAnswer(response);
         if (!list) {
             throw raised(QStringLiteral("The answer holds no list of collections"));
         }
         std::vector<CollectionModel> collections;
         for (const auto& element : *list) {
-            kit::expectType(element, kit::JsonValue::Type::Object, QStringLiteral("collection"));
-            collections.push_back(CollectionModel::fromJson(element.toObject()));
+            kit::expectKind(element, kit::JsonKind::Object, "collection");
+            collections.push_back(CollectionModel::fromJson(element));
         }
         co_return collections;
     } catch (const std::exception& error) {
@@ -91,7 +90,7 @@ QCoro::Task<std::vector<WallpaperModel>> CollectionRepository::getCollectionWall
         if (response.statusCode != 200 || !guard) {
             co_return std::vector<WallpaperModel>();
         }
-        const std::optional<kit::JsonArray> list = listAnswer(response);
+        const std::optional<kit::Json> list = listAnswer(response);
         if (!list) {
             throw raised(QStringLiteral("The answer holds no list of wallpapers"));
         }
@@ -121,18 +120,18 @@ QCoro::Task<std::optional<CollectionModel>> CollectionRepository::createCollecti
         co_return std::nullopt;
     }
     try {
-        kit::JsonObject body{{QStringLiteral("title"), trimmed},
-                             {QStringLiteral("slug"), slugFor(trimmed)},
-                             {QStringLiteral("description"), QString()}};
+        kit::Json body{{"title", kit::jsonString(trimmed)},
+                       {"slug", kit::jsonString(slugFor(trimmed))},
+                       {"description", ""}};
         auto pending = ApiClient::instance().post(QStringLiteral("/collections"), std::move(body));
         const ApiResponse response = co_await std::move(pending);
         if (!response.isSuccess()) {
             const QString status = response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("null");
             throw raised(refusalMessage(response).value_or(QStringLiteral("Código HTTP: ") + status));
         }
-        const kit::JsonValue answer = objectAnswer(response);
-        kit::expectType(answer, kit::JsonValue::Type::Object, QStringLiteral("collection"));
-        std::optional<CollectionModel> created = CollectionModel::fromJson(answer.toObject());
+        const kit::Json answer = objectAnswer(response);
+        kit::expectKind(answer, kit::JsonKind::Object, "collection");
+        std::optional<CollectionModel> created = CollectionModel::fromJson(answer);
         co_return created;
     } catch (const std::exception& error) {
         kit::logLine(QStringLiteral("[CollectionRepository] Erro em createCollection: ") + kit::errorText(error));

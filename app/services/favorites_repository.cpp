@@ -47,18 +47,18 @@ QCoro::Task<QStringList> FavoritesRepository::fetchFavoriteIds()
             kit::logLine(QStringLiteral("[FavoritesRepository] fetchFavoriteIds falhou: ") + statusText(response));
             co_return QStringList();
         }
-        const std::optional<kit::JsonArray> list = listAnswer(response);
+        const std::optional<kit::Json> list = listAnswer(response);
         if (!list) {
             throw kit::Failure(QStringLiteral("Exception: The answer holds no list of favourites"));
         }
         QStringList ids;
         for (const auto& element : *list) {
             QString id;
-            if (element.isObject()) {
-                if (const kit::JsonValue* value = kit::presentMember(element.toObject(), QStringLiteral("wallpaper_id"))) {
+            if (element.is_object()) {
+                if (const kit::Json* value = kit::presentMember(element, "wallpaper_id")) {
                     id = kit::textForm(*value);
                 }
-            } else if (!element.isNull()) {
+            } else if (!element.is_null()) {
                 id = kit::textForm(element);
             }
             if (!id.isEmpty()) {

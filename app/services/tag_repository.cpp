@@ -29,14 +29,14 @@ QCoro::Task<std::vector<TagModel>> TagRepository::getTags(int limit, int offset,
         if (response.statusCode != 200) {
             co_return std::vector<TagModel>();
         }
-        const std::optional<kit::JsonArray> list = listAnswer(response);
+        const std::optional<kit::Json> list = listAnswer(response);
         if (!list) {
             throw kit::Failure(QStringLiteral("Exception: The answer holds no list of tags"));
         }
         std::vector<TagModel> tags;
         for (const auto& element : *list) {
-            kit::expectType(element, kit::JsonValue::Type::Object, QStringLiteral("tag"));
-            tags.push_back(TagModel::fromJson(element.toObject()));
+            kit::expectKind(element, kit::JsonKind::Object, "tag");
+            tags.push_back(TagModel::fromJson(element));
         }
         co_return tags;
     } catch (const std::exception& error) {

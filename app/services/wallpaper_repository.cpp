@@ -27,19 +27,25 @@ QString statusText(const ApiResponse& response)
 
 QString compactIdList(const QStringList& ids)
 {
-    kit::JsonArray list;
+    kit::Json list = kit::Json::array();
     for (const QString& id : ids) {
-        list.emplace_back(id);
+        list.push_back(kit::jsonString(id));
     }
-    return QString::fromUtf8(kit::toCompactJson(kit::JsonValue(std::move(list))));
+    return QString::fromUtf8(kit::toCompactJson(list));
+}
+
+// The elements of a list answer, one by one.
+std::vector<kit::Json> elementsOf(const kit::Json& list)
+{
+    return std::vector<kit::Json>(list.begin(), list.end());
 }
 
 } // namespace
 
-WallpaperModel wallpaperFromElement(const kit::JsonValue& element)
+WallpaperModel wallpaperFromElement(const kit::Json& element)
 {
-    kit::expectType(element, kit::JsonValue::Type::Object, QStringLiteral("wallpaper"));
-    return WallpaperModel::fromJson(element.toObject());
+    kit::expectKind(element, kit::JsonKind::Object, "wallpaper");
+    return WallpaperModel::fromJson(element);
 }
 
 WallpaperRepository& WallpaperRepository::instance()
@@ -67,7 +73,7 @@ QString WallpaperRepository::wallpapersQuery(int limit, int offset, const std::o
     return parts.join(QLatin1Char('&'));
 }
 
-QCoro::Task<kit::JsonArray> WallpaperRepository::fetchWallpapers(int limit, int offset, std::optional<TagModel> tag,
+QCoro::Task<std::vector<kit::Json>> WallpaperRepository::fetchWallpapers(int limit, int offset, std::optional<TagModel> tag,
                                                                  std::optional<QString> search,
                                                                  std::optional<MediaTypeFilter> type, ExploreSort sort,
                                                                  CacheMode cacheMode)
@@ -79,18 +85,18 @@ QCoro::Task<kit::JsonArray> WallpaperRepository::fetchWallpapers(int limit, int 
         if (response.statusCode != 200) {
             throw raised(QStringLiteral("Failed to load wallpapers"));
         }
-        std::optional<kit::JsonArray> list = listAnswer(response);
+        const std::optional<kit::Json> list = listAnswer(response);
         if (!list) {
             throw raised(QStringLiteral("The answer holds no list of wallpapers"));
         }
-        co_return std::move(*list);
+        co_return elementsOf(*list);
     } catch (const std::exception& error) {
         kit::logLine(QStringLiteral("[WallpaperRepository] Erro ao buscar wallpapers: ") + kit::errorText(error));
     }
-    co_return kit::JsonArray();
+    co_return std::vector<kit::Json>();
 }
 
-WallpaperPage WallpaperRepository::keepValid(const kit::JsonArray& elements)
+WallpaperPage WallpaperRepository::keepValid(const std::vector<kit::Json>& elements)
 {
     WallpaperPage page;
     page.rawCount = static_cast<int>(elements.size());
@@ -115,7 +121,7 @@ QCoro::Task<WallpaperPage> WallpaperRepository::fetchWallpapersPage(std::optiona
 {
     QPointer guard(this);
     auto pending = fetchWallpapers(kPageSize, offset, std::move(tag), std::nullopt, type, sort, cacheMode);
-    const kit::JsonArray elements = co_await std::move(pending);
+    const std::vector<kit::Json> elements = co_await std::move(pending);
     if (!guard) {
         co_return WallpaperPage();
     }
@@ -129,7 +135,7 @@ QCoro::Task<WallpaperPage> WallpaperRepository::searchWallpapers(QString query, 
     }
     QPointer guard(this);
     auto pending = fetchWallpapers(kPageSize, offset, std::nullopt, std::move(query), type, ExploreSort::newest);
-    const kit::JsonArray elements = co_await std::move(pending);
+    const std::vector<kit::Json> elements = co_await std::move(pending);
     if (!guard) {
         co_return WallpaperPage();
     }
@@ -141,17 +147,17 @@ QCoro::Task<std::vector<WallpaperModel>> WallpaperRepository::fetchMostDownloade
     QPointer guard(this);
     auto pending = fetchWallpapers(limit, 0, std::nullopt, std::nullopt, std::nullopt, ExploreSort::mostDownloaded,
                                    cacheMode);
-    const kit::JsonArray elements = co_await std::move(pending);
+    const std::vector<kit::Json> elements = co_await std::move(pending);
     if (!guard) {
         co_return std::vector<WallpaperModel>();
     }
     co_return keepValid(elements).wallpapers;
 }
 
-QCoro::Task<std::optional<kit::JsonArray>> WallpaperRepository::requestByIds(QStringList ids)
+QCoro::Task<std::optional<std::vector<kit::Json>>> WallpaperRepository::requestByIds(QStringList ids)
 {
     if (ids.isEmpty()) {
-        co_return kit::JsonArray();
+        co_return std::vector<kit::Json>();
     }
     try {
         auto pending = ApiClient::instance().get(QStringLiteral("/wallpapers?ids=") + detail::encodeIdList(ids));
@@ -159,11 +165,11 @@ QCoro::Task<std::optional<kit::JsonArray>> WallpaperRepository::requestByIds(QSt
         if (response.statusCode != 200) {
             co_return std::nullopt;
         }
-        std::optional<kit::JsonArray> list = listAnswer(response);
+        const std::optional<kit::Json> list = listAnswer(response);
         if (!list) {
             throw raised(QStringLiteral("The answer holds no list of wallpapers"));
         }
-        co_return list;
+        co_return elementsOf(*list);
     } catch (const std::exception& error) {
         kit::logLine(QStringLiteral("[WallpaperRepository] Erro ao buscar wallpapers por ID: ")
                      + kit::errorText(error));
@@ -171,11 +177,11 @@ QCoro::Task<std::optional<kit::JsonArray>> WallpaperRepository::requestByIds(QSt
     co_return std::nullopt;
 }
 
-QCoro::Task<kit::JsonArray> WallpaperRepository::fetchWallpapersByIds(QStringList ids)
+QCoro::Task<std::vector<kit::Json>> WallpaperRepository::fetchWallpapersByIds(QStringList ids)
 {
     auto pending = requestByIds(std::move(ids));
-    std::optional<kit::JsonArray> list = co_await std::move(pending);
-    co_return list ? std::move(*list) : kit::JsonArray();
+    std::optional<std::vector<kit::Json>> list = co_await std::move(pending);
+    co_return list ? std::move(*list) : std::vector<kit::Json>();
 }
 
 QCoro::Task<WallpaperLookup> WallpaperRepository::lookupWallpapersByIds(QStringList ids)
@@ -190,7 +196,7 @@ QCoro::Task<WallpaperLookup> WallpaperRepository::lookupWallpapersByIds(QStringL
     WallpaperLookup lookup;
     if (!missing.isEmpty()) {
         auto pending = requestByIds(missing);
-        const std::optional<kit::JsonArray> list = co_await std::move(pending);
+        const std::optional<std::vector<kit::Json>> list = co_await std::move(pending);
         if (!guard) {
             co_return lookup;
         }
@@ -229,17 +235,16 @@ QCoro::Task<std::set<MediaTypeFilter>> WallpaperRepository::getAvailableMediaTyp
         if (response.statusCode != 200) {
             co_return both;
         }
-        std::optional<kit::JsonArray> list;
-        if (response.isJson && response.body.isObject()) {
-            const kit::JsonObject& body = response.body.toObject();
-            for (const QString& key : {QStringLiteral("items"), QStringLiteral("data")}) {
-                if (const kit::JsonValue* member = body.find(key); member && member->isArray()) {
-                    list = member->toArray();
+        std::optional<kit::Json> list;
+        if (response.isJson && response.body.is_object()) {
+            for (const char* key : {"items", "data"}) {
+                if (const auto member = response.body.find(key); member != response.body.end() && member->is_array()) {
+                    list = *member;
                     break;
                 }
             }
-        } else if (response.isJson && response.body.isArray()) {
-            list = response.body.toArray();
+        } else if (response.isJson && response.body.is_array()) {
+            list = response.body;
         }
         if (!list) {
             throw raised(QStringLiteral("The answer holds no list of media types"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/json_value.h"
+#include "kit/json.h"
 #include "kit/singleton.h"
 #include "services/api_client.h"
 #include "services/model_enums.h"
@@ -49,7 +49,7 @@ public:
     static WallpaperRepository& instance();
 
     // GET /wallpapers?limit&offset[&tag_id][&search][&type]&sort; the answer's elements unchecked.
-    QCoro::Task<kit::JsonArray> fetchWallpapers(int limit, int offset, std::optional<TagModel> tag = std::nullopt,
+    QCoro::Task<std::vector<kit::Json>> fetchWallpapers(int limit, int offset, std::optional<TagModel> tag = std::nullopt,
                                                 std::optional<QString> search = std::nullopt,
                                                 std::optional<MediaTypeFilter> type = std::nullopt,
                                                 ExploreSort sort = ExploreSort::newest,
@@ -68,7 +68,7 @@ public:
     // The same, saying whether the request for the missing ids failed.
     QCoro::Task<WallpaperLookup> lookupWallpapersByIds(QStringList ids);
     // GET /wallpapers?ids=a,b,c; an empty list without a request, and on any failure.
-    QCoro::Task<kit::JsonArray> fetchWallpapersByIds(QStringList ids);
+    QCoro::Task<std::vector<kit::Json>> fetchWallpapersByIds(QStringList ids);
     // The media types on offer; {image, video} when the back end cannot say.
     QCoro::Task<std::set<MediaTypeFilter>> getAvailableMediaTypes(CacheMode cacheMode = CacheMode::Normal);
     // Multipart POST /wallpapers: title, tag_ids and collection_ids (compact JSON lists, each only when not empty),
@@ -90,15 +90,15 @@ private:
     WallpaperRepository() = default;
 
     // Parses the elements, keeps the valid ones and caches them.
-    WallpaperPage keepValid(const kit::JsonArray& elements);
+    WallpaperPage keepValid(const std::vector<kit::Json>& elements);
     // Nothing when the request failed.
-    QCoro::Task<std::optional<kit::JsonArray>> requestByIds(QStringList ids);
+    QCoro::Task<std::optional<std::vector<kit::Json>>> requestByIds(QStringList ids);
 
     QHash<QString, WallpaperModel> m_cache;
 };
 
 // A wallpaper record from one element of an answer: the element must be a JSON object (kit::JsonTypeError
 // otherwise), then WallpaperModel::fromJson.
-[[nodiscard]] WallpaperModel wallpaperFromElement(const kit::JsonValue& element);
+[[nodiscard]] WallpaperModel wallpaperFromElement(const kit::Json& element);
 
 } // namespace app::services

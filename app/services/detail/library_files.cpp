@@ -8,44 +8,42 @@ namespace app::services::detail {
 
 QByteArray encodeLibraryIds(const QStringList& ids)
 {
-    kit::JsonArray list;
-    list.reserve(static_cast<std::size_t>(ids.size()));
+    kit::Json list = kit::Json::array();
     for (const QString& id : ids) {
-        list.emplace_back(id);
+        list.push_back(kit::jsonString(id));
     }
-    return kit::toCompactJson(kit::JsonValue(std::move(list)));
+    return kit::toCompactJson(list);
 }
 
 QStringList decodeLibraryIds(const QByteArray& bytes)
 {
-    const kit::JsonValue document = kit::parseJson(bytes);
-    kit::expectType(document, kit::JsonValue::Type::Array, QStringLiteral("lib.dat"));
+    const kit::Json document = kit::parseJson(bytes);
+    kit::expectKind(document, kit::JsonKind::Array, "lib.dat");
     QStringList ids;
-    for (const auto& element : document.toArray()) {
-        kit::expectType(element, kit::JsonValue::Type::String, QStringLiteral("lib.dat entry"));
-        ids.append(element.toString());
+    for (const auto& element : document) {
+        kit::expectKind(element, kit::JsonKind::String, "lib.dat entry");
+        ids.append(kit::toQString(element));
     }
     return ids;
 }
 
 QByteArray encodePersonalWallpapers(const std::vector<PersonalWallpaperModel>& records)
 {
-    kit::JsonArray list;
-    list.reserve(records.size());
+    kit::Json list = kit::Json::array();
     for (const auto& record : records) {
-        list.emplace_back(record.toJson());
+        list.push_back(record.toJson());
     }
-    return kit::toCompactJson(kit::JsonValue(std::move(list)));
+    return kit::toCompactJson(list);
 }
 
 std::vector<PersonalWallpaperModel> decodePersonalWallpapers(const QByteArray& bytes)
 {
-    const kit::JsonValue document = kit::parseJson(bytes);
-    kit::expectType(document, kit::JsonValue::Type::Array, QStringLiteral("personal.dat"));
+    const kit::Json document = kit::parseJson(bytes);
+    kit::expectKind(document, kit::JsonKind::Array, "personal.dat");
     std::vector<PersonalWallpaperModel> records;
-    for (const auto& element : document.toArray()) {
-        kit::expectType(element, kit::JsonValue::Type::Object, QStringLiteral("personal.dat entry"));
-        records.push_back(PersonalWallpaperModel::fromJson(element.toObject()));
+    for (const auto& element : document) {
+        kit::expectKind(element, kit::JsonKind::Object, "personal.dat entry");
+        records.push_back(PersonalWallpaperModel::fromJson(element));
     }
     return records;
 }

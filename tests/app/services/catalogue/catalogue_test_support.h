@@ -8,6 +8,7 @@
 
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QLockFile>
 #include <QUrlQuery>
 
 #include <filesystem>
@@ -83,18 +84,40 @@ protected:
     }
 
 private:
+    // ctest runs every test in a process of its own, so the seeded catalogue is kept on disk beside the test
+    // binaries, once per build of this binary (its time stamp names the folder). A lock keeps parallel test
+    // processes from seeding it twice; a half-made folder is never taken, as it only gets its name when complete.
     static std::filesystem::path seededTemplate(const dusklane::devserver::DevServerOptions& options)
     {
-        static QTemporaryDir folder;
+        static std::filesystem::path seeded;
         static std::once_flag once;
         std::call_once(once, [&] {
-            dusklane::devserver::DevServerOptions seeding = options;
-            seeding.dataDir = folder.filePath(QStringLiteral("seed")).toStdString();
-            dusklane::devserver::DevServer server(std::move(seeding));
-            server.start();
-            server.stop();
+            const QFileInfo binary(QCoreApplication::applicationFilePath());
+            QString root = qEnvironmentVariable("DUSKLANE_BIN_DIR");
+            if (root.isEmpty()) {
+                root = binary.absolutePath();
+            }
+            const QString name = QStringLiteral("%1-seed-%2")
+                                     .arg(binary.fileName())
+                                     .arg(binary.lastModified().toMSecsSinceEpoch());
+            const QString folder = root + QStringLiteral("/test-catalogues/") + name;
+            QDir().mkpath(root + QStringLiteral("/test-catalogues"));
+            QLockFile lock(folder + QStringLiteral(".lock"));
+            lock.setStaleLockTime(0);
+            lock.lock();
+            if (!QFileInfo::exists(folder)) {
+                const QString making = folder + QStringLiteral(".making");
+                QDir(making).removeRecursively();
+                dusklane::devserver::DevServerOptions seeding = options;
+                seeding.dataDir = making.toStdString();
+                dusklane::devserver::DevServer server(std::move(seeding));
+                server.start();
+                server.stop();
+                QDir().rename(making, folder);
+            }
+            seeded = folder.toStdString();
         });
-        return folder.filePath(QStringLiteral("seed")).toStdString();
+        return seeded;
     }
 };
 

@@ -1,5 +1,7 @@
 #include "module_services.h"
 
+#include "catalogue/favorites_page_controller.h"
+#include "services/installed_controller.h"
 #include "services/service_hooks.h"
 #include "workspace/wallpaper_service.h"
 
@@ -8,6 +10,8 @@ namespace app {
 void installServiceHooks()
 {
     services::ServiceHooks& hooks = services::ServiceHooks::instance();
+    hooks.loadLibraryForCurrentUser = [] { return services::InstalledController::instance().loadForCurrentUser(); };
+    hooks.resetFavoritesForUser = [] { return catalogue::FavoritesPageController::instance().resetForUser(); };
     hooks.initializeWallpaperState = [] { return workspace::WallpaperService::instance().initialize(); };
 }
 

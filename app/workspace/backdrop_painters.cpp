@@ -1,0 +1,44 @@
+#include "workspace/backdrop_painters.h"
+
+#include "kit/palette.h"
+#include "kit/theme.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace app::workspace {
+
+void DotGridBackdropPainter::paint(QPainter& painter, QSizeF size)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kit::palette::withOpacity(kit::theme().color(kit::ColorToken::TextPrimary), 0.05));
+    const double startX = std::fmod(size.width(), kSpacing) / 2;
+    const double startY = std::fmod(size.height(), kSpacing) / 2;
+    const double r = kDotDiameter / 2;
+    for (double x = startX; x < size.width(); x += kSpacing) {
+        for (double y = startY; y < size.height(); y += kSpacing) {
+            painter.drawEllipse(QPointF(x, y), r, r);
+        }
+    }
+    painter.restore();
+}
+
+void GridBackdropPainter::paint(QPainter& painter, QSizeF size)
+{
+    painter.save();
+    QPen pen(kit::palette::withOpacity(kit::theme().color(kit::ColorToken::Border), 0.3));
+    pen.setWidthF(0.5);
+    painter.setPen(pen);
+    for (double x = 0; x < size.width(); x += kSpacing) {
+        painter.drawLine(QPointF(x, 0), QPointF(x, size.height()));
+    }
+    for (double y = 0; y < size.height(); y += kSpacing) {
+        painter.drawLine(QPointF(0, y), QPointF(size.width(), y));
+    }
+    painter.restore();
+}
+
+} // namespace app::workspace

@@ -1,0 +1,132 @@
+#include "workspace/display_layout_map.h"
+
+#include "kit/palette.h"
+#include "kit/theme.h"
+#include "workspace/backdrop_painters.h"
+#include "workspace/monitor_controller.h"
+#include "workspace/monitor_tile.h"
+#include "workspace/wallpaper_service.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+
+namespace app::workspace {
+
+namespace {
+constexpr double kRadius = 12;
+}
+
+DisplayLayoutMap::DisplayLayoutMap(std::function<void(int)> onSelect, std::optional<int> selected, QWidget* parent)
+    : QWidget(parent), m_onSelect(std::move(onSelect)), m_selected(selected)
+{
+    setFixedHeight(kMaxHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(&WallpaperService::instance(), &WallpaperService::changed, this, &DisplayLayoutMap::rebuild);
+    connect(&MonitorController::instance(), &MonitorController::changed, this, &DisplayLayoutMap::rebuild);
+    rebuild();
+}
+
+void DisplayLayoutMap::setSelection(std::function<void(int)> onSelect, std::optional<int> selected)
+{
+    m_onSelect = std::move(onSelect);
+    m_selected = selected;
+    rebuild();
+}
+
+QPointF DisplayLayoutMap::contentOrigin() const
+{
+    return {(width() - m_geometry.contentSize.width()) / 2, (height() - m_geometry.contentSize.height()) / 2};
+}
+
+void DisplayLayoutMap::rebuild()
+{
+    for (MonitorTile* tile : m_tiles) {
+        delete tile;
+    }
+    m_tiles.clear();
+    const auto& controller = MonitorController::instance();
+    const auto& monitors = controller.monitors();
+    const bool merged = controller.hasMergedGroup();
+    const std::optional<MergedDisplayConfig> group = merged ? controller.mergedGroup() : std::nullopt;
+    m_geometry = DisplayLayoutGeometry::compute(monitors, QSizeF(width(), height()), group);
+
+    if (monitors.empty()) {
+        if (!m_progress) {
+            auto* bar = new QProgressBar(this);
+            bar->setRange(0, 0);
+            bar->setTextVisible(false);
+            bar->setFixedSize(120, 4);
+            m_progress = bar;
+        }
+        m_progress->move((width() - m_progress->width()) / 2, (height() - m_progress->height()) / 2);
+        m_progress->show();
+        update();
+        return;
+    }
+    if (m_progress) {
+        m_progress->hide();
+    }
+    const QPointF origin = contentOrigin();
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        const int index = static_cast<int>(i);
+        const QRectF r = m_geometry.tiles[i];
+        MonitorTile::Options options;
+        options.index = index;
+        options.monitor = monitors[i];
+        options.scale = m_geometry.scale;
+        options.layoutWidth = m_geometry.contentSize.width();
+        options.layoutHeight = m_geometry.contentSize.height();
+        options.tileX = r.x();
+        options.tileY = r.y();
+        options.selected = m_selected == index;
+        options.mergedMember = merged && group->contains(index);
+        options.tappable = m_onSelect && !options.mergedMember;
+        options.onTap = m_onSelect;
+        auto* tile = new MonitorTile(std::move(options), this);
+        tile->setGeometry(r.translated(origin).toRect());
+        tile->show();
+        m_tiles.push_back(tile);
+    }
+    update();
+}
+
+void DisplayLayoutMap::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    rebuild();
+}
+
+void DisplayLayoutMap::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath clip;
+    clip.addRoundedRect(box, kRadius, kRadius);
+    painter.fillPath(clip, kit::theme().color(kit::ColorToken::Frame));
+    painter.save();
+    painter.setClipPath(clip);
+    DotGridBackdropPainter::paint(painter, size());
+    painter.restore();
+    painter.setPen(QPen(kit::theme().color(kit::ColorToken::Border), 1));
+    painter.drawRoundedRect(box, kRadius, kRadius);
+
+    if (m_geometry.frame) {
+        const QColor accent = kit::theme().color(kit::ColorToken::Accent);
+        const QRectF frame = m_geometry.frame->translated(contentOrigin());
+        // A soft glow: widening strokes fading out.
+        for (int i = 4; i >= 1; --i) {
+            QPen glow(kit::palette::withOpacity(accent, 0.05));
+            glow.setWidthF(2 + i * 3);
+            painter.setPen(glow);
+            painter.drawRoundedRect(frame, kRadius, kRadius);
+        }
+        QPen pen(kit::palette::withOpacity(accent, 0.5));
+        pen.setWidthF(2);
+        painter.setPen(pen);
+        painter.drawRoundedRect(frame, kRadius, kRadius);
+    }
+}
+
+} // namespace app::workspace

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "kit/animation.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+
+namespace app::frame {
+class PageHeader;
+}
+namespace app::kit {
+class TextLabel;
+}
+
+namespace app::workspace {
+
+class DisplayLayoutMap;
+class HomePageController;
+
+// Page 0 of the shell: the map of the monitors, the merge bar and, at the right, the area of the monitor panel.
+class HomePage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPanelWidth = 350;
+
+    explicit HomePage(QWidget* parent = nullptr);
+    ~HomePage() override;
+
+    [[nodiscard]] HomePageController& controller() const { return *m_controller; }
+    [[nodiscard]] DisplayLayoutMap* map() const { return m_map; }
+    [[nodiscard]] bool panelOpen() const;
+    // "merged", "monitor_<i>", or empty when the panel area holds nothing.
+    [[nodiscard]] QString panelKey() const;
+    [[nodiscard]] QWidget* panelArea() const { return m_panelArea; }
+
+    void selectMonitor(std::optional<int> index);
+    QCoro::Task<> mergeDisplays();
+    QCoro::Task<> unmergeDisplays();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refresh();
+    void retranslate();
+    QWidget* buildMergeBar();
+    QCoro::Task<> loadSystemInfo();
+
+    HomePageController* m_controller = nullptr;
+    frame::PageHeader* m_header = nullptr;
+    DisplayLayoutMap* m_map = nullptr;
+    kit::TextLabel* m_hint = nullptr;
+    QWidget* m_mergeBar = nullptr;
+    QWidget* m_mergedChip = nullptr;
+    kit::TextLabel* m_mergedChipText = nullptr;
+    QPushButton* m_unmergeButton = nullptr;
+    QPushButton* m_mergeButton = nullptr;
+    kit::TextLabel* m_osName = nullptr;
+    kit::TextLabel* m_version = nullptr;
+    QWidget* m_panelArea = nullptr;
+    QWidget* m_panel = nullptr;
+    QString m_panelKey;
+    kit::Animation m_panelWidth;
+};
+
+} // namespace app::workspace

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "kit/overlay_host.h"
+#include "workspace/monitor_model.h"
+
+#include <vector>
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace app::kit {
+class TextLabel;
+}
+
+namespace app::workspace {
+
+// Picks the monitors of the merged canvas. Ends with a QVariantList of the chosen indices in the order they were
+// checked ("Merge"), or without a result (close button, barrier). The current group is preselected.
+class MergeDisplaysDialog : public kit::OverlayDialog {
+    Q_OBJECT
+public:
+    explicit MergeDisplaysDialog(std::vector<MonitorModel> monitors, QWidget* parent = nullptr);
+
+    [[nodiscard]] const std::vector<int>& selected() const { return m_selected; }
+    [[nodiscard]] bool canMerge() const { return m_selected.size() >= 2; }
+    void toggle(int index);
+    // Presses "Merge" (does nothing while fewer than two are selected).
+    void merge();
+    [[nodiscard]] QPushButton* mergeButton() const { return m_mergeButton; }
+    [[nodiscard]] bool warningShown() const;
+
+    [[nodiscard]] static std::vector<int> indicesOf(const QVariant& result);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void rebuildRows();
+
+    std::vector<MonitorModel> m_monitors;
+    std::vector<int> m_selected;
+    QVBoxLayout* m_rows = nullptr;
+    QWidget* m_warning = nullptr;
+    QPushButton* m_mergeButton = nullptr;
+};
+
+} // namespace app::workspace

@@ -1,0 +1,133 @@
+#include "frame/route_stack.h"
+
+#include "kit/animation.h"
+
+#include <QGraphicsOpacityEffect>
+
+namespace app::frame {
+
+RouteStack::RouteStack(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("RouteStack"));
+}
+
+RouteStack* RouteStack::of(const QWidget* context)
+{
+    for (QWidget* widget = context ? context->parentWidget() : nullptr; widget; widget = widget->parentWidget()) {
+        if (auto* stack = qobject_cast<RouteStack*>(widget)) {
+            return stack;
+        }
+    }
+    return nullptr;
+}
+
+QWidget* RouteStack::first() const
+{
+    return m_routes.empty() ? nullptr : m_routes.front().data();
+}
+
+QWidget* RouteStack::top() const
+{
+    return m_routes.empty() ? nullptr : m_routes.back().data();
+}
+
+void RouteStack::setFirst(QWidget* page)
+{
+    popToFirst();
+    if (!m_routes.empty() && m_routes.front() != page) {
+        if (QWidget* old = m_routes.front()) {
+            old->hide();
+            old->deleteLater();
+        }
+        m_routes.clear();
+    }
+    if (m_routes.empty() && page) {
+        page->setParent(this);
+        m_routes.emplace_back(page);
+    }
+    showTop(false);
+    emit routesChanged();
+}
+
+void RouteStack::push(QWidget* page)
+{
+    if (!page) {
+        return;
+    }
+    page->setParent(this);
+    m_routes.emplace_back(page);
+    showTop(true);
+    emit routesChanged();
+}
+
+void RouteStack::pop()
+{
+    if (m_routes.size() <= 1) {
+        return;
+    }
+    if (QWidget* page = m_routes.back()) {
+        page->hide();
+        page->deleteLater();
+    }
+    m_routes.pop_back();
+    showTop(false);
+    emit routesChanged();
+}
+
+void RouteStack::popToFirst()
+{
+    if (m_routes.size() <= 1) {
+        return;
+    }
+    while (m_routes.size() > 1) {
+        if (QWidget* page = m_routes.back()) {
+            page->hide();
+            page->deleteLater();
+        }
+        m_routes.pop_back();
+    }
+    showTop(false);
+    emit routesChanged();
+}
+
+void RouteStack::showTop(bool fade)
+{
+    // Routes deleted behind our back drop out.
+    std::erase_if(m_routes, [](const QPointer<QWidget>& route) { return route.isNull(); });
+    for (std::size_t i = 0; i < m_routes.size(); ++i) {
+        QWidget* route = m_routes[i];
+        route->setGeometry(rect());
+        route->setVisible(i + 1 == m_routes.size());
+    }
+    QWidget* shown = top();
+    if (!shown) {
+        return;
+    }
+    shown->raise();
+    if (fade && kit::animationDurationFactor() > 0.0) {
+        auto* effect = new QGraphicsOpacityEffect(shown);
+        effect->setOpacity(0.0);
+        shown->setGraphicsEffect(effect);
+        auto* animation = new kit::Animation(0.0, effect);
+        QPointer<QWidget> target(shown);
+        connect(animation, &kit::Animation::valueChanged, effect, [effect](double value) { effect->setOpacity(value); });
+        connect(animation, &kit::Animation::finished, shown, [target] {
+            if (target) {
+                target->setGraphicsEffect(nullptr);
+            }
+        });
+        animation->start(0.0, 1.0, kit::durations::kStandard, kit::curves::standard());
+    }
+}
+
+void RouteStack::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    for (const auto& route : m_routes) {
+        if (route) {
+            route->setGeometry(rect());
+        }
+    }
+}
+
+} // namespace app::frame

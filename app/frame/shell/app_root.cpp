@@ -1,0 +1,208 @@
+#include "frame/shell/app_root.h"
+
+#include "frame/route_stack.h"
+#include "frame/shell/splash_screen.h"
+#include "frame/theme_binding.h"
+#include "kit/log.h"
+#include "kit/theme.h"
+#include "services/app_localizations.h"
+#include "services/auth_service.h"
+#include "services/settings_controller.h"
+#include "services/update_service.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QTimer>
+
+#include <exception>
+
+namespace app::frame {
+
+namespace {
+using namespace std::chrono_literals;
+}
+
+void AppRootState::setUpdateDismissed()
+{
+    if (!m_updateDismissed) {
+        m_updateDismissed = true;
+        emit changed();
+    }
+}
+
+void AppRootState::setSplashDone()
+{
+    if (!m_splashDone) {
+        m_splashDone = true;
+        emit changed();
+    }
+}
+
+AppRoot::AppRoot(RootScreens screens, QWidget* parent) : QWidget(parent), m_screens(std::move(screens)), m_fade(0.0, this)
+{
+    setObjectName(QStringLiteral("AppRoot"));
+    setWindowTitle(QStringLiteral("Dusklane"));
+    bindThemeToSettings();
+    applySettings();
+
+    m_routes = new RouteStack(this);
+    m_routes->hide();
+    m_splash = new SplashScreen(this);
+    m_splash->show();
+
+    auto& settings = services::SettingsController::instance();
+    connect(&settings, &services::SettingsController::changed, this, [this] { applySettings(); });
+    connect(&services::UpdateService::instance(), &services::UpdateService::changed, this, [this] { evaluateGates(); });
+    connect(&services::AuthService::instance(), &services::AuthService::currentUserChanged, this,
+            [this] { evaluateGates(); });
+    connect(&m_state, &AppRootState::changed, this, [this] { evaluateGates(); });
+
+    // The start-up sequence runs from the first turn of the event loop after the root exists, not awaited here.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_started) {
+            m_started = true;
+            startServices();
+        }
+    });
+}
+
+AppRoot::~AppRoot() = default;
+
+QWidget* AppRoot::screenWidget() const
+{
+    return m_screen == Screen::Splash || !m_routes ? nullptr : m_routes->first();
+}
+
+void AppRoot::applySettings()
+{
+    const auto& settings = services::SettingsController::instance();
+    services::AppLocalizations::installScope(this, services::AppLocalizations::forLanguage(settings.languageCode()));
+}
+
+QCoro::Task<> AppRoot::startServices()
+{
+    QPointer<AppRoot> self(this);
+    if (m_screens.startServices) {
+        try {
+            auto running = m_screens.startServices();
+            co_await std::move(running);
+        } catch (const std::exception& error) {
+            // An escaped error must not keep the splash up for the run.
+            kit::logLine(QStringLiteral("[AppRoot] Start-up ended with an error: %1").arg(QString::fromUtf8(error.what())));
+        }
+    }
+    if (!self) {
+        co_return;
+    }
+    m_state.setSplashDone();
+}
+
+AppRoot::Screen AppRoot::decideScreen() const
+{
+    if (!m_state.splashDone()) {
+        return Screen::Splash;
+    }
+    if (services::UpdateService::instance().updateAvailable() && !m_state.updateDismissed()) {
+        return Screen::Update;
+    }
+    const auto& user = services::AuthService::instance().currentUser();
+    if (!user) {
+        return Screen::Login;
+    }
+    if (!user->termsAcceptedAt) {
+        return Screen::Terms;
+    }
+    return Screen::Shell;
+}
+
+void AppRoot::evaluateGates()
+{
+    const Screen next = decideScreen();
+    if (next == m_screen) {
+        return;
+    }
+    const bool fromSplash = m_screen == Screen::Splash;
+    m_screen = next;
+    QWidget* page = nullptr;
+    switch (next) {
+    case Screen::Splash:
+        return;
+    case Screen::Update:
+        if (m_screens.update) {
+            QPointer<AppRoot> self(this);
+            page = m_screens.update([self] {
+                if (self) {
+                    self->m_state.setUpdateDismissed();
+                }
+            });
+        }
+        break;
+    case Screen::Login:
+        page = m_screens.login ? m_screens.login() : nullptr;
+        break;
+    case Screen::Terms:
+        page = m_screens.terms ? m_screens.terms() : nullptr;
+        break;
+    case Screen::Shell:
+        page = m_screens.shell ? m_screens.shell() : nullptr;
+        break;
+    }
+    if (!page) {
+        page = new QWidget();
+    }
+    // A branch change closes every route above the gate (the register wizard, the full-screen help).
+    m_routes->setFirst(page);
+    if (fromSplash) {
+        crossFadeFromSplash();
+    }
+}
+
+void AppRoot::crossFadeFromSplash()
+{
+    m_routes->setGeometry(rect());
+    m_routes->show();
+    m_routes->raise();
+    if (kit::animationDurationFactor() <= 0.0 || !m_splash) {
+        delete m_splash.data();
+        return;
+    }
+    // 600 ms: the gated tree comes in on the standard curve while the splash goes out on an ease-in.
+    auto* incoming = new QGraphicsOpacityEffect(m_routes);
+    incoming->setOpacity(0.0);
+    m_routes->setGraphicsEffect(incoming);
+    auto* outgoing = new QGraphicsOpacityEffect(m_splash);
+    m_splash->setGraphicsEffect(outgoing);
+    const QEasingCurve in = kit::curves::standard();
+    const QEasingCurve out = kit::curves::cubic(0.42, 0.0, 1.0, 1.0);
+    connect(&m_fade, &kit::Animation::valueChanged, this, [this, in, out](double t) {
+        if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_routes->graphicsEffect())) {
+            effect->setOpacity(in.valueForProgress(t));
+        }
+        if (m_splash) {
+            if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_splash->graphicsEffect())) {
+                effect->setOpacity(1.0 - out.valueForProgress(t));
+            }
+        }
+    });
+    connect(&m_fade, &kit::Animation::finished, this, [this] {
+        m_routes->setGraphicsEffect(nullptr);
+        if (m_splash) {
+            // Its animations end with it.
+            m_splash->deleteLater();
+        }
+    });
+    m_fade.start(0.0, 1.0, kit::durations::kCrossFade, kit::curves::linear());
+}
+
+void AppRoot::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_routes) {
+        m_routes->setGeometry(rect());
+    }
+    if (m_splash) {
+        m_splash->setGeometry(rect());
+    }
+}
+
+} // namespace app::frame

@@ -1,0 +1,46 @@
+#include "frame/page_header.h"
+#include "frame/shell/app_root.h"
+#include "frame/shell/main_shell.h"
+#include "frame/shell/shell_texts.h"
+#include "services/app_localizations.h"
+#include "services/initialize_services.h"
+
+#include <QVBoxLayout>
+
+// The real pages of the module, by their place in the shell and at the root.
+namespace app::frame {
+
+namespace {
+// A page that has no screen of its own yet: its header only.
+QWidget* headerOnlyPage(int index)
+{
+    auto* page = new QWidget();
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new PageHeader(services::AppLocalizations::current().text(shellPageLabel(index))));
+    layout->addStretch(1);
+    return page;
+}
+} // namespace
+
+ShellPages defaultShellPages()
+{
+    ShellPages pages;
+    for (int index = 0; index < 9; ++index) {
+        pages.pages.push_back([index] { return headerOnlyPage(index); });
+    }
+    return pages;
+}
+
+RootScreens defaultRootScreens()
+{
+    RootScreens screens;
+    screens.update = [](std::function<void()>) { return new QWidget(); };
+    screens.login = [] { return new QWidget(); };
+    screens.terms = [] { return new QWidget(); };
+    screens.shell = [] { return new MainShell(); };
+    screens.startServices = [] { return services::initializeServices(); };
+    return screens;
+}
+
+} // namespace app::frame

@@ -1,0 +1,185 @@
+#include "frame/frame_test_support.h"
+#include "frame/route_stack.h"
+#include "frame/shell/app_root.h"
+
+#include "services/auth_service.h"
+#include "services/update_service.h"
+
+#include <QLabel>
+#include <QTest>
+
+#include <stdexcept>
+
+namespace app::testing {
+namespace {
+
+using frame::AppRoot;
+using Screen = frame::AppRoot::Screen;
+
+// Screens as labels that say what they are; the start-up sequence waits until the test lets it end.
+struct FakeScreens {
+    int shells = 0;
+    int logins = 0;
+    std::function<void()> continueUpdate;
+    bool startupEnded = false;
+    bool startupThrows = false;
+    QObject gate;
+
+    frame::RootScreens make()
+    {
+        frame::RootScreens screens;
+        screens.update = [this](std::function<void()> onContinue) {
+            continueUpdate = std::move(onContinue);
+            return new QLabel(QStringLiteral("update"));
+        };
+        screens.login = [this] {
+            ++logins;
+            return new QLabel(QStringLiteral("login"));
+        };
+        screens.terms = [] { return new QLabel(QStringLiteral("terms")); };
+        screens.shell = [this] {
+            ++shells;
+            return new QLabel(QStringLiteral("shell"));
+        };
+        screens.startServices = [this]() -> QCoro::Task<> {
+            while (!startupEnded) {
+                co_await kit::clock().delay(std::chrono::milliseconds(10));
+            }
+            if (startupThrows) {
+                throw std::runtime_error("restore failed");
+            }
+        };
+        return screens;
+    }
+};
+
+class AppRootTest : public FrameKitTest {
+protected:
+    void TearDown() override
+    {
+        m_root.reset();
+        FrameKitTest::TearDown();
+    }
+
+    AppRoot& root()
+    {
+        if (!m_appRoot) {
+            m_appRoot = new AppRoot(m_screens.make(), m_root.get());
+            m_appRoot->setGeometry(0, 0, 1280, 800);
+            showRoot();
+        }
+        return *m_appRoot;
+    }
+
+    void finishStartup()
+    {
+        m_screens.startupEnded = true;
+        for (int i = 0; i < 5; ++i) {
+            advance(std::chrono::milliseconds(20));
+        }
+    }
+
+    static void signIn(bool termsAccepted, const QString& name = QStringLiteral("Ana"))
+    {
+        services::UserModel user;
+        user.name = name;
+        if (termsAccepted) {
+            user.termsAcceptedAt = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+        }
+        services::AuthService::instance().setSessionForTests(user, QStringLiteral("user"));
+    }
+
+    FakeScreens m_screens;
+    AppRoot* m_appRoot = nullptr;
+};
+
+TEST_F(AppRootTest, ScreenDecisionTable)
+{
+    struct Row {
+        const char* name;
+        bool update;
+        bool dismissed;
+        int user; // 0 none, 1 terms pending, 2 accepted
+        Screen expected;
+    };
+    const std::vector<Row> rows = {
+        {"no user", false, false, 0, Screen::Login},
+        {"update first", true, false, 2, Screen::Update},
+        {"update dismissed", true, true, 0, Screen::Login},
+        {"terms pending", false, false, 1, Screen::Terms},
+        {"signed in", false, false, 2, Screen::Shell},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        kit::resetSingletonsForTests();
+        services::UpdateService::instance().setUpdateAvailableForTests(row.update);
+        if (row.user > 0) {
+            signIn(row.user == 2);
+        }
+        AppRoot probe(m_screens.make());
+        EXPECT_EQ(probe.decideScreen(), Screen::Splash);
+        probe.state().setSplashDone();
+        if (row.dismissed) {
+            probe.state().setUpdateDismissed();
+        }
+        EXPECT_EQ(probe.decideScreen(), row.expected);
+        EXPECT_EQ(probe.screen(), row.expected);
+    }
+}
+
+TEST_F(AppRootTest, SplashStaysWhileStartingAndLeavesEvenWhenTheStartFails)
+{
+    m_screens.startupThrows = true;
+    AppRoot& r = root();
+    advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(r.screen(), Screen::Splash);
+    EXPECT_EQ(r.screenWidget(), nullptr);
+    finishStartup();
+    EXPECT_TRUE(r.state().splashDone());
+    EXPECT_EQ(r.screen(), Screen::Login);
+}
+
+TEST_F(AppRootTest, ContinueWithCurrentVersionLeadsToSignInAndTheGateNeverReturns)
+{
+    services::UpdateService::instance().setUpdateAvailableForTests(true);
+    AppRoot& r = root();
+    finishStartup();
+    ASSERT_EQ(r.screen(), Screen::Update);
+    m_screens.continueUpdate();
+    EXPECT_EQ(r.screen(), Screen::Login);
+    signIn(true);
+    EXPECT_EQ(r.screen(), Screen::Shell);
+}
+
+TEST_F(AppRootTest, SameBranchKeepsTheShellAndAnUpdateFoundLaterReplacesIt)
+{
+    signIn(true);
+    AppRoot& r = root();
+    finishStartup();
+    ASSERT_EQ(r.screen(), Screen::Shell);
+    QWidget* shell = r.screenWidget();
+    signIn(true, QStringLiteral("Ana Maria"));
+    EXPECT_EQ(r.screenWidget(), shell);
+    EXPECT_EQ(m_screens.shells, 1);
+
+    services::UpdateService::instance().setUpdateAvailableForTests(true);
+    EXPECT_EQ(r.screen(), Screen::Update);
+    m_screens.continueUpdate();
+    EXPECT_EQ(r.screen(), Screen::Shell);
+    EXPECT_EQ(m_screens.shells, 2);
+}
+
+TEST_F(AppRootTest, ABranchChangeClosesRoutesAboveTheGate)
+{
+    AppRoot& r = root();
+    finishStartup();
+    ASSERT_EQ(r.screen(), Screen::Login);
+    r.routes()->push(new QLabel(QStringLiteral("register")));
+    EXPECT_EQ(r.routes()->depth(), 2);
+    signIn(false);
+    EXPECT_EQ(r.screen(), Screen::Terms);
+    EXPECT_EQ(r.routes()->depth(), 1);
+}
+
+} // namespace
+} // namespace app::testing

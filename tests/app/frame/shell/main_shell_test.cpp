@@ -1,0 +1,242 @@
+#include "fake_window_control.h"
+#include "frame/frame_test_support.h"
+#include "frame/shell/main_shell.h"
+#include "frame/shell/page_stack.h"
+#include "frame/shell/sidebar.h"
+
+#include "engine/api/plugin_registry.h"
+#include "services/auth_service.h"
+#include "services/module_plugins.h"
+#include "services/settings_controller.h"
+#include "services/update_service.h"
+
+#include <QLabel>
+#include <QTest>
+
+namespace app::testing {
+namespace {
+
+using frame::MainShell;
+using frame::ShellPages;
+
+// Pages that count how often each was built and remember the last request handed to the mini window.
+struct CountingPages {
+    std::vector<int> builds = std::vector<int>(9, 0);
+    int miniViews = 0;
+    std::optional<std::vector<services::WallpaperModel>> lastPlaylist;
+    bool playlistGiven = false;
+
+    ShellPages make()
+    {
+        ShellPages pages;
+        for (int i = 0; i < 9; ++i) {
+            pages.pages.push_back([this, i] {
+                ++builds[static_cast<std::size_t>(i)];
+                auto* page = new QLabel(QStringLiteral("page %1").arg(i));
+                page->setObjectName(QStringLiteral("page%1").arg(i));
+                return page;
+            });
+        }
+        pages.miniMode = [this](frame::MiniModeRequest request) {
+            ++miniViews;
+            lastPlaylist = request.playlist;
+            playlistGiven = true;
+            auto* view = new QWidget();
+            view->setObjectName(QStringLiteral("FakeMiniMode"));
+            return view;
+        };
+        pages.miniModeButton = [](std::function<void()> onEnter) {
+            auto* button = new QWidget();
+            button->setObjectName(QStringLiteral("FakeMiniButton"));
+            button->setProperty("enter", QVariant::fromValue<void*>(nullptr));
+            Q_UNUSED(onEnter);
+            return button;
+        };
+        pages.installedVisibleFavorites = [] {
+            services::WallpaperModel installed;
+            installed.id = QStringLiteral("w-installed");
+            return std::vector<services::WallpaperModel>{installed};
+        };
+        return pages;
+    }
+};
+
+class MainShellTest : public FrameKitTest {
+protected:
+    void SetUp() override
+    {
+        FrameKitTest::SetUp();
+        m_window = std::make_shared<FakeWindowControl>();
+        m_registry.add<engine::WindowControl>(m_window);
+        services::setPluginRegistry(&m_registry);
+    }
+    void TearDown() override
+    {
+        m_shell.reset();
+        services::setPluginRegistry(nullptr);
+        FrameKitTest::TearDown();
+    }
+
+    MainShell& shell()
+    {
+        if (!m_shell) {
+            m_shell = std::make_unique<MainShell>(m_pages.make(), m_root.get());
+            m_shell->setGeometry(0, 0, 1280, 800);
+            showRoot();
+        }
+        return *m_shell;
+    }
+
+    void runTask(QCoro::Task<> task)
+    {
+        bool done = false;
+        auto body = [&]() -> QCoro::Task<> {
+            co_await std::move(task);
+            done = true;
+        };
+        auto running = body();
+        for (int i = 0; i < 100 && !done; ++i) {
+            advance(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(done);
+    }
+
+    CountingPages m_pages;
+    std::shared_ptr<FakeWindowControl> m_window;
+    engine::PluginRegistry m_registry;
+    std::unique_ptr<MainShell> m_shell;
+};
+
+TEST_F(MainShellTest, SidebarItemsFollowTheRoleWithCreatorPanelFirstOfTheBottomGroup)
+{
+    struct Row {
+        const char* role;
+        std::vector<int> bottom;
+    };
+    const std::vector<Row> rows = {
+        {"user", {5, 8, 6, 7}},
+        {"creator", {4, 5, 8, 6, 7}},
+        {"admin", {4, 5, 8, 6, 7}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.role);
+        services::UserModel user;
+        user.name = QStringLiteral("Ana");
+        services::AuthService::instance().setSessionForTests(user, QString::fromLatin1(row.role));
+        frame::Sidebar& sidebar = *shell().sidebar();
+        std::vector<int> top;
+        for (const auto& item : sidebar.topItems()) {
+            top.push_back(item.index);
+        }
+        std::vector<int> bottom;
+        for (const auto& item : sidebar.bottomItems()) {
+            bottom.push_back(item.index);
+        }
+        EXPECT_EQ(top, (std::vector<int>{0, 1, 2, 3}));
+        EXPECT_EQ(bottom, row.bottom);
+        EXPECT_EQ(sidebar.bottomItems().front().label, row.bottom.front() == 4 ? "Creator Panel" : "Help & Suggestions");
+    }
+}
+
+TEST_F(MainShellTest, PagesAreBuiltOnFirstVisitAndKept)
+{
+    MainShell& s = shell();
+    EXPECT_EQ(m_pages.builds, (std::vector<int>{1, 0, 0, 0, 0, 0, 0, 0, 0}));
+    QWidget* home = s.pageStack()->page(0);
+    s.selectPage(1);
+    s.selectPage(0);
+    EXPECT_EQ(m_pages.builds, (std::vector<int>{1, 1, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(s.pageStack()->page(0), home);
+    EXPECT_EQ(s.pageStack()->built(), (std::vector<bool>{true, true, false, false, false, false, false, false, false}));
+    // The hidden page takes no input.
+    EXPECT_TRUE(s.pageStack()->page(1)->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_FALSE(s.pageStack()->page(1)->isVisible());
+    EXPECT_TRUE(s.pageStack()->page(0)->isVisible());
+}
+
+TEST_F(MainShellTest, TappingAnItemSelectsItsPageAndMovesTheSelectionBar)
+{
+    MainShell& s = shell();
+    frame::SidebarItemArea* area = s.sidebar()->itemArea();
+    const int areaHeight = area->height();
+    QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(100, 2 * 50 + 25));
+    EXPECT_EQ(s.state().pageIndex(), 2);
+    EXPECT_DOUBLE_EQ(area->selectionBarY(), 100);
+    // Settings is the third of four bottom items for a user: y = height - (4 - 2) * 50.
+    QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(100, areaHeight - 2 * 50 + 25));
+    EXPECT_EQ(s.state().pageIndex(), 6);
+    EXPECT_DOUBLE_EQ(area->selectionBarY(), areaHeight - 100);
+    EXPECT_DOUBLE_EQ(area->selectionBarOpacity(), 1.0);
+}
+
+TEST_F(MainShellTest, CompactSidebarIs72PixelsAndWide250)
+{
+    MainShell& s = shell();
+    EXPECT_EQ(s.sidebar()->width(), 250);
+    services::SettingsController::instance().setCompactSidebar(true);
+    EXPECT_EQ(s.sidebar()->width(), 72);
+    EXPECT_DOUBLE_EQ(s.sidebar()->compactness(), 1.0);
+    services::SettingsController::instance().setCompactSidebar(false);
+    EXPECT_EQ(s.sidebar()->width(), 250);
+}
+
+TEST_F(MainShellTest, MiniModeButtonOnlyOnLibraryAndFavorites)
+{
+    MainShell& s = shell();
+    for (int page = 0; page < 9; ++page) {
+        s.selectPage(page);
+        EXPECT_EQ(s.miniModeButton()->isVisible(), page == 2 || page == 3) << page;
+    }
+}
+
+TEST_F(MainShellTest, EnteringAndLeavingMiniModeSetsTheWindowInOrder)
+{
+    MainShell& s = shell();
+    s.selectPage(3);
+    runTask(s.enterMiniMode());
+    EXPECT_TRUE(s.state().isMiniMode());
+    EXPECT_EQ(m_window->calls, (QStringList{"setResizable 1", "setMinimumSize 340x480", "setMaximumSize 340x2000",
+                                            "setSize 340x540", "setMaximizable 0", "setPosition 1040,50"}));
+    ASSERT_TRUE(m_pages.lastPlaylist.has_value());
+    EXPECT_EQ(m_pages.lastPlaylist->front().id, "w-installed");
+    // The normal layout is gone with its pages.
+    EXPECT_EQ(s.pageStack(), nullptr);
+    ASSERT_NE(s.miniModeView(), nullptr);
+
+    // Entering again does nothing.
+    runTask(s.enterMiniMode());
+    EXPECT_EQ(m_window->calls.size(), 6);
+
+    m_window->calls.clear();
+    runTask(s.leaveMiniMode());
+    EXPECT_EQ(m_window->calls, (QStringList{"setResizable 1", "setMaximizable 1", "setMaximumSize 32768x32768",
+                                            "setMinimumSize 800x600", "setSize 1280x720", "setPosition 100,50",
+                                            "setAlwaysOnTop 0"}));
+    EXPECT_FALSE(s.state().isMiniMode());
+    // Back on Favorites with only that page built again.
+    ASSERT_NE(s.pageStack(), nullptr);
+    EXPECT_EQ(s.pageStack()->index(), 3);
+    EXPECT_EQ(s.pageStack()->built(), (std::vector<bool>{false, false, false, true, false, false, false, false, false}));
+}
+
+TEST_F(MainShellTest, MiniModeFromLibraryHandsNoList)
+{
+    MainShell& s = shell();
+    s.selectPage(2);
+    runTask(s.enterMiniMode());
+    EXPECT_TRUE(m_pages.playlistGiven);
+    EXPECT_FALSE(m_pages.lastPlaylist.has_value());
+}
+
+TEST_F(MainShellTest, AFailingWindowCallEndsTheRestOfTheSequence)
+{
+    MainShell& s = shell();
+    s.selectPage(2);
+    m_window->failAt = 3;
+    runTask(s.enterMiniMode());
+    EXPECT_TRUE(s.state().isMiniMode());
+    EXPECT_EQ(m_window->calls, (QStringList{"setResizable 1", "setMinimumSize 340x480", "setMaximumSize 340x2000"}));
+}
+
+} // namespace
+} // namespace app::testing

@@ -1,9 +1,11 @@
 #include "frame/shell/app_root.h"
 
+#include "frame/language_scope.h"
 #include "frame/route_stack.h"
 #include "frame/shell/splash_screen.h"
 #include "frame/theme_binding.h"
 #include "kit/log.h"
+#include "kit/stock_style.h"
 #include "kit/theme.h"
 #include "services/app_localizations.h"
 #include "services/auth_service.h"
@@ -43,15 +45,14 @@ AppRoot::AppRoot(RootScreens screens, QWidget* parent) : QWidget(parent), m_scre
     setObjectName(QStringLiteral("AppRoot"));
     setWindowTitle(QStringLiteral("Dusklane"));
     bindThemeToSettings();
-    applySettings();
+    installLanguageScope(this);
+    kit::applyStockStyle(this);
 
     m_routes = new RouteStack(this);
     m_routes->hide();
     m_splash = new SplashScreen(this);
     m_splash->show();
 
-    auto& settings = services::SettingsController::instance();
-    connect(&settings, &services::SettingsController::changed, this, [this] { applySettings(); });
     connect(&services::UpdateService::instance(), &services::UpdateService::changed, this, [this] { evaluateGates(); });
     connect(&services::AuthService::instance(), &services::AuthService::currentUserChanged, this,
             [this] { evaluateGates(); });
@@ -71,12 +72,6 @@ AppRoot::~AppRoot() = default;
 QWidget* AppRoot::screenWidget() const
 {
     return m_screen == Screen::Splash || !m_routes ? nullptr : m_routes->first();
-}
-
-void AppRoot::applySettings()
-{
-    const auto& settings = services::SettingsController::instance();
-    services::AppLocalizations::installScope(this, services::AppLocalizations::forLanguage(settings.languageCode()));
 }
 
 QCoro::Task<> AppRoot::startServices()

@@ -70,7 +70,6 @@ protected:
 
 private:
     QCoro::Task<> startServices();
-    void applySettings();
     void evaluateGates();
     void crossFadeFromSplash();
 

@@ -1,7 +1,9 @@
 #include "engine/api/module_abi.h"
+#include "frame/shell/app_root.h"
+#include "kit/assets.h"
 #include "module_services.h"
 #include "services/module_plugins.h"
-#include "temporary_root_view.h"
+#include "ui_entry.h"
 #include "workspace/native_desktop_service.h"
 
 #include <type_traits>
@@ -16,9 +18,9 @@ QWidget* dusklane_module_main(const DusklaneModuleContext* context)
         return nullptr;
     // The host fills the registry right after this returns; the services look their facilities up later.
     app::services::setPluginRegistry(context->plugins);
-    // The channel client first: the root view's own handler of host calls, installed after it, wins until the
-    // workspace installs its own at the end of its start-up restore.
+    const QString assets = context->assetsPath ? QString::fromUtf8(context->assetsPath) : QString();
+    app::kit::setAssetsFolder(assets);
     app::workspace::NativeDesktopService::instance().attach(*context->messenger);
     app::installServiceHooks();
-    return new app::TemporaryRootView(*context->messenger);
+    return new app::UiEntryView(assets, [] { return new app::frame::AppRoot(); });
 }

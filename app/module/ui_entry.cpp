@@ -24,7 +24,7 @@ void logEntry(const QString& line)
 UiEntryView::UiEntryView(QString assetsFolder, std::function<QWidget*()> makeRoot, QWidget* parent)
     : QWidget(parent), m_assetsFolder(std::move(assetsFolder)), m_makeRoot(std::move(makeRoot))
 {
-    setObjectName(QStringLiteral("UiEntryView"));
+    setObjectName(QStringLiteral("dusklaneRootView"));
     // The host fills the plugin registry right after the entry point returned: start on the next turn.
     QTimer::singleShot(0, this, [this] { main(); });
 }

@@ -82,6 +82,12 @@ AuthService::AuthService()
     });
 }
 
+void AuthService::setSessionForTests(std::optional<UserModel> user, std::optional<QString> role)
+{
+    m_role = std::move(role);
+    setCurrentUser(std::move(user));
+}
+
 void AuthService::setCurrentUser(std::optional<UserModel> user)
 {
     m_currentUser = std::move(user);

@@ -67,6 +67,9 @@ public:
     // Tells the server (its outcome is ignored), then clearSession.
     QCoro::Task<> logout();
 
+    // Tests of the gates and the shell: a signed-in user with a role (no folder, no tokens), or none.
+    void setSessionForTests(std::optional<UserModel> user, std::optional<QString> role);
+
 signals:
     // After every change of currentUser (sign-in, sign-out, another user, new name, terms accepted).
     void currentUserChanged();

@@ -51,6 +51,12 @@ UpdateService::UpdateService()
 
 UpdateService::~UpdateService() = default;
 
+void UpdateService::setUpdateAvailableForTests(bool available)
+{
+    m_updateAvailable = available;
+    emit changed();
+}
+
 bool UpdateService::isNewerVersion(const QString& candidate, const QString& current)
 {
     if (candidate.isEmpty() || current.isEmpty()) {

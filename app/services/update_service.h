@@ -43,6 +43,9 @@ public:
     // part as 0); false when either text is empty or they are equal.
     [[nodiscard]] static bool isNewerVersion(const QString& candidate, const QString& current);
 
+    // Tests of the gates: the outcome of a check, as if one had just ended.
+    void setUpdateAvailableForTests(bool available);
+
 signals:
     void changed();
 

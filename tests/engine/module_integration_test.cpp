@@ -36,6 +36,10 @@ Value monitor(bool primary, std::int32_t left, std::int32_t width, std::int32_t 
 
 TEST(ModuleIntegration, WallpaperChannelWorksBothWaysWithTheRealModule)
 {
+    // The module's services keep their files in a folder of this test.
+    QTemporaryDir data;
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, QFile::encodeName(data.filePath(QString::fromLatin1(name))));
     engine::ViewController controller(1280, 720, builtProject());
     ASSERT_TRUE(controller.engine()) << controller.error().toStdString();
     ASSERT_TRUE(controller.view()) << controller.error().toStdString();
@@ -53,17 +57,28 @@ TEST(ModuleIntegration, WallpaperChannelWorksBothWaysWithTheRealModule)
             result->notImplemented();
     });
 
+    // The module mounts its root at once (no window-control facility here), and once its start-up has run, the
+    // workspace answers the host's display changes.
     QWidget* view = controller.view();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->property("monitorsReply").toString().isEmpty(); }, 5000));
-    EXPECT_EQ(hostCalls, std::vector<std::string>{"getMonitors"});
-    // The module saw the same kinds the host sent (int32 stays int32).
-    EXPECT_EQ(view->property("monitorsReply").toString().toStdString(), engine::debugString(monitors));
-
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->findChild<QWidget*>(QStringLiteral("AppRoot")) != nullptr; }, 5000));
     std::optional<MethodReply> reply;
-    channel.invoke("onDisplayChanged", true, [&](MethodReply r) { reply = std::move(r); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reply.has_value(); }, 5000));
-    EXPECT_TRUE(reply->isSuccess());
-    EXPECT_EQ(view->property("receivedCalls").toStringList(), QStringList{"onDisplayChanged true"});
+    bool pending = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (reply && reply->isSuccess())
+                return true;
+            if (!pending) {
+                pending = true;
+                channel.invoke("onDisplayChanged", true, [&](MethodReply r) {
+                    reply = std::move(r);
+                    pending = false;
+                });
+            }
+            return false;
+        },
+        20000));
+    // Signed out, nothing is restored: the module asked the host for nothing.
+    EXPECT_EQ(hostCalls, std::vector<std::string>{});
 
     // The program shows its window after the first frame; the frame is drawn even while the view is hidden.
     bool framed = false;

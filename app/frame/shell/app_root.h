@@ -2,6 +2,9 @@
 
 #include "kit/animation.h"
 
+#include "frame/route_stack.h"
+#include "frame/shell/splash_screen.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -11,8 +14,6 @@
 
 namespace app::frame {
 
-class RouteStack;
-class SplashScreen;
 
 // The root's view state for the whole run: both flags go from false to true once and never back.
 class AppRootState : public QObject {

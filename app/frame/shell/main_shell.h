@@ -2,6 +2,8 @@
 
 #include "frame/shell/shell_pages.h"
 
+#include "frame/shell/sidebar.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPoint>
@@ -18,8 +20,7 @@ class WindowControl;
 
 namespace app::frame {
 
-class PageStack;
-class Sidebar;
+
 
 // The shell's view state: the current page, mini mode and the window geometry saved while it is on.
 class MainShellState : public QObject {

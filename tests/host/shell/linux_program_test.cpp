@@ -315,8 +315,8 @@ QMainWindow* MainWindow()
 }
 
 // The real program in this process (offscreen, where no notification area exists: Qt keeps the icon and the
-// test plays the desktop's part by emitting its activation), on the real module: the module's "getMonitors"
-// call is answered, closing minimises (it hides only while a notification area shows the icon), a double click
+// test plays the desktop's part by emitting its activation), on the real module: the module mounts its root in the
+// styled window, closing minimises (it hides only while a notification area shows the icon), a double click
 // shows, and "Sair" from the tray menu ends the program.
 TEST(LinuxProgram, RunsTheModuleAndQuitsFromTheTrayMenu)
 {
@@ -334,7 +334,6 @@ TEST(LinuxProgram, RunsTheModuleAndQuitsFromTheTrayMenu)
 
     int step = 0;
     int ticks = 0;
-    QString monitorsReply;
     QStringList menuTexts;
     QTimer driver;
     const auto trayIcon = [] {
@@ -350,11 +349,11 @@ TEST(LinuxProgram, RunsTheModuleAndQuitsFromTheTrayMenu)
         auto* view = window ? window->findChild<QWidget*>(QStringLiteral("dusklaneRootView")) : nullptr;
         switch (step) {
         case 0:
-            if (!window || !window->isVisible() || !view || view->property("monitorsReply").toString().isEmpty())
+            // The module styles and shows the window, then mounts its root.
+            if (!window || !window->isVisible() || !view || !view->findChild<QWidget*>(QStringLiteral("AppRoot")))
                 return;
-            monitorsReply = view->property("monitorsReply").toString();
             EXPECT_EQ(window->centralWidget(), view);
-            EXPECT_EQ(window->minimumSize(), QSize(900, 600));
+            EXPECT_EQ(window->minimumSize(), QSize(800, 600));
             EXPECT_NE(trayIcon(), nullptr);
             window->close();
             step = 1;
@@ -399,8 +398,6 @@ TEST(LinuxProgram, RunsTheModuleAndQuitsFromTheTrayMenu)
 
     EXPECT_EQ(RunLinuxHost(options), 0);
     EXPECT_EQ(step, 3);
-    EXPECT_TRUE(monitorsReply.startsWith(QStringLiteral("[{"))) << monitorsReply.toStdString();
-    EXPECT_TRUE(monitorsReply.contains(QStringLiteral("\"isPrimary\": true"))) << monitorsReply.toStdString();
     EXPECT_EQ(menuTexts, (QStringList{QStringLiteral("Abrir"), QStringLiteral("-"), QStringLiteral("Sair")}));
     EXPECT_EQ(trayIcon(), nullptr); // removed on the way out
     EXPECT_EQ(MainWindow(), nullptr);

@@ -1,8 +1,12 @@
+#include "frame/account_page.h"
+#include "frame/help_page.h"
+#include "frame/login_page.h"
 #include "frame/page_header.h"
 #include "frame/shell/app_root.h"
 #include "frame/shell/main_shell.h"
 #include "frame/shell/shell_texts.h"
 #include "services/app_localizations.h"
+#include "frame/terms_gate_page.h"
 #include "services/initialize_services.h"
 
 #include <QVBoxLayout>
@@ -29,6 +33,8 @@ ShellPages defaultShellPages()
     for (int index = 0; index < 9; ++index) {
         pages.pages.push_back([index] { return headerOnlyPage(index); });
     }
+    pages.pages[5] = [] { return new HelpPage(); };
+    pages.pages[7] = [] { return new AccountPage(); };
     return pages;
 }
 
@@ -36,8 +42,8 @@ RootScreens defaultRootScreens()
 {
     RootScreens screens;
     screens.update = [](std::function<void()>) { return new QWidget(); };
-    screens.login = [] { return new QWidget(); };
-    screens.terms = [] { return new QWidget(); };
+    screens.login = [] { return new LoginPage(); };
+    screens.terms = [] { return new TermsGatePage(); };
     screens.shell = [] { return new MainShell(); };
     screens.startServices = [] { return services::initializeServices(); };
     return screens;

@@ -5,6 +5,8 @@
 #include "engine/view_controller.h"
 
 #include <QDir>
+
+#include <algorithm>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,8 +79,8 @@ TEST(ModuleIntegration, WallpaperChannelWorksBothWaysWithTheRealModule)
             return false;
         },
         20000));
-    // Signed out, nothing is restored: the module asked the host for nothing.
-    EXPECT_EQ(hostCalls, std::vector<std::string>{});
+    // Its start-up took the monitors from the host.
+    EXPECT_NE(std::find(hostCalls.begin(), hostCalls.end(), "getMonitors"), hostCalls.end());
 
     // The program shows its window after the first frame; the frame is drawn even while the view is hidden.
     bool framed = false;

@@ -143,6 +143,8 @@ protected:
                 return false;
             }
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            // Pages a test closes go with deleteLater, which processEvents alone never runs at this level.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         return true;
     }

@@ -1,7 +1,7 @@
 #include "frame/update_page.h"
 
 #include "frame/external_link.h"
-#include "frame/grid_backdrop.h"
+#include "frame/grid_backdrop_painter.h"
 #include "frame/update_icons.h"
 #include "frame/window_caption_bar.h"
 #include "kit/fonts.h"

@@ -8,6 +8,7 @@
 #include "services/app_localizations.h"
 #include "frame/terms_gate_page.h"
 #include "services/initialize_services.h"
+#include "workspace/home_page.h"
 
 #include <QVBoxLayout>
 
@@ -33,6 +34,7 @@ ShellPages defaultShellPages()
     for (int index = 0; index < 9; ++index) {
         pages.pages.push_back([index] { return headerOnlyPage(index); });
     }
+    pages.pages[0] = [] { return new workspace::HomePage(); };
     pages.pages[5] = [] { return new HelpPage(); };
     pages.pages[7] = [] { return new AccountPage(); };
     return pages;

@@ -7,6 +7,7 @@
 #include "frame/shell/shell_texts.h"
 #include "services/app_localizations.h"
 #include "frame/terms_gate_page.h"
+#include "frame/update_page.h"
 #include "services/initialize_services.h"
 #include "workspace/home_page.h"
 
@@ -37,13 +38,14 @@ ShellPages defaultShellPages()
     pages.pages[0] = [] { return new workspace::HomePage(); };
     pages.pages[5] = [] { return new HelpPage(); };
     pages.pages[7] = [] { return new AccountPage(); };
+    pages.pages[8] = [] { return new UpdatePage(); };
     return pages;
 }
 
 RootScreens defaultRootScreens()
 {
     RootScreens screens;
-    screens.update = [](std::function<void()>) { return new QWidget(); };
+    screens.update = [](std::function<void()> onContinue) { return new UpdatePage(std::move(onContinue)); };
     screens.login = [] { return new LoginPage(); };
     screens.terms = [] { return new TermsGatePage(); };
     screens.shell = [] { return new MainShell(); };

@@ -2,6 +2,7 @@
 
 #include "kit/singleton.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace app::kit {
@@ -24,6 +25,14 @@ QString StandardFolders::temporary() const
 QString StandardFolders::cache() const
 {
     return m_cache.isEmpty() ? defaultCache() : m_cache;
+}
+
+QString StandardFolders::assets() const
+{
+    if (!m_assets.isEmpty()) {
+        return m_assets;
+    }
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/data/assets"));
 }
 
 QString StandardFolders::defaultApplicationSupport()

@@ -14,11 +14,15 @@ public:
     [[nodiscard]] QString applicationSupport() const;
     [[nodiscard]] QString temporary() const;
     [[nodiscard]] QString cache() const;
+    // The module's asset folder ("assets/..." names are read from it): data/assets beside the program unless the
+    // engine or a test set another.
+    [[nodiscard]] QString assets() const;
 
     // Empty restores the default.
     void setApplicationSupport(const QString& path) { m_applicationSupport = path; }
     void setTemporary(const QString& path) { m_temporary = path; }
     void setCache(const QString& path) { m_cache = path; }
+    void setAssets(const QString& path) { m_assets = path; }
 
     [[nodiscard]] static QString defaultApplicationSupport();
     [[nodiscard]] static QString defaultTemporary();
@@ -28,6 +32,7 @@ private:
     QString m_applicationSupport;
     QString m_temporary;
     QString m_cache;
+    QString m_assets;
 };
 
 } // namespace app::kit

@@ -1,6 +1,7 @@
 #include "engine/api/module_abi.h"
 #include "frame/shell/app_root.h"
 #include "kit/assets.h"
+#include "kit/standard_folders.h"
 #include "module_services.h"
 #include "services/module_plugins.h"
 #include "ui_entry.h"
@@ -20,6 +21,8 @@ QWidget* dusklane_module_main(const DusklaneModuleContext* context)
     app::services::setPluginRegistry(context->plugins);
     const QString assets = context->assetsPath ? QString::fromUtf8(context->assetsPath) : QString();
     app::kit::setAssetsFolder(assets);
+    if (!assets.isEmpty())
+        app::kit::StandardFolders::instance().setAssets(assets);
     app::workspace::NativeDesktopService::instance().attach(*context->messenger);
     app::installServiceHooks();
     return new app::UiEntryView(assets, [] { return new app::frame::AppRoot(); });

@@ -1,0 +1,162 @@
+#include "cards_test_support.h"
+
+#include "catalogue/wallpaper_details_dialog.h"
+#include "services/installed_controller.h"
+#include "services/user_storage.h"
+#include "workspace/select_monitor_dialog.h"
+
+#include <QPointer>
+
+namespace app::testing {
+namespace {
+
+using catalogue::WallpaperDetailsDialog;
+using State = WallpaperDetailsDialog::ButtonState;
+
+class DetailsDialogTest : public CardsTest {
+protected:
+    void SetUp() override
+    {
+        CardsTest::SetUp();
+        signIn(kUserEmail);
+        runTask(services::UserStorage::instance().init(QStringLiteral("user-1")));
+        showRoot();
+    }
+
+    QPointer<WallpaperDetailsDialog> open(const services::WallpaperModel& wallpaper)
+    {
+        catalogue::openWallpaperDetails(m_root.get(), wallpaper);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(overlay());
+        EXPECT_EQ(overlay()->dialogs().size(), 1);
+        return qobject_cast<WallpaperDetailsDialog*>(overlay()->dialogs().front());
+    }
+
+    void expectButtons(WallpaperDetailsDialog& dialog, const char* library, bool libraryEnabled, const char* apply,
+                       bool applyEnabled)
+    {
+        EXPECT_EQ(dialog.libraryButtonText(), QString::fromUtf8(library));
+        EXPECT_EQ(dialog.libraryButtonEnabled(), libraryEnabled);
+        EXPECT_EQ(dialog.applyButtonText(), QString::fromUtf8(apply));
+        EXPECT_EQ(dialog.applyButtonEnabled(), applyEnabled);
+    }
+};
+
+TEST_F(DetailsDialogTest, TagChipsFallBackToTheCategoryThenADash)
+{
+    auto w = wallpaper("w");
+    EXPECT_EQ(WallpaperDetailsDialog::tagChips(w), QStringList{QStringLiteral("—")});
+    w.category = services::TagModel{QStringLiteral("c"), QStringLiteral("Nature")};
+    EXPECT_EQ(WallpaperDetailsDialog::tagChips(w), QStringList{QStringLiteral("Nature")});
+    w.tags = {{QStringLiteral("a"), QStringLiteral("Sea")}, {QStringLiteral("b"), QStringLiteral("Sky")}};
+    EXPECT_EQ(WallpaperDetailsDialog::tagChips(w), (QStringList{QStringLiteral("Sea"), QStringLiteral("Sky")}));
+}
+
+TEST_F(DetailsDialogTest, SlowDownloadThenRemoveInThreeLanguages)
+{
+    const auto w = seededWallpaper();
+    auto dialog = open(w);
+    ASSERT_TRUE(dialog);
+    test_support::saveWidgetShot(dialog, QStringLiteral("catalogue_details_not_installed_en"));
+    expectButtons(*dialog, "Add to Library", true, "Download before applying", false);
+
+    // The media answer is held back: the dialog shows the running download.
+    addFault({{"method", "GET"}, {"path", "/media/*"}, {"delay_ms", 400}, {"times", 1}});
+    QTest::mouseClick(dialog->libraryButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog->buttonState(), State::Installing);
+    expectButtons(*dialog, "Downloading...", false, "Download before applying", false);
+    test_support::saveWidgetShot(dialog, QStringLiteral("catalogue_details_downloading_en"));
+    ASSERT_TRUE(pumpUntil([&] { return dialog->buttonState() != State::Installing; }));
+    EXPECT_EQ(dialog->buttonState(), State::Installed);
+    expectButtons(*dialog, "Remove from Library", true, "Set as Wallpaper", true);
+    test_support::saveWidgetShot(dialog, QStringLiteral("catalogue_details_installed_en"));
+
+    struct Texts {
+        const char* code;
+        const char* remove;
+        const char* apply;
+    } languages[] = {{"pt", "Remover", "Definir como Fundo"},
+                     {"es", "Eliminar de la Biblioteca", "Establecer como Fondo de Pantalla"}};
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.code);
+        services::SettingsController::instance().setLanguage(QString::fromLatin1(l.code));
+        QCoreApplication::processEvents();
+        expectButtons(*dialog, l.remove, true, l.apply, true);
+        test_support::saveWidgetShot(dialog, QStringLiteral("catalogue_details_installed_") + QLatin1String(l.code));
+    }
+    services::SettingsController::instance().setLanguage(QStringLiteral("en"));
+
+    QTest::mouseClick(dialog->libraryButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return dialog->buttonState() == State::NotInstalled; }));
+    expectButtons(*dialog, "Add to Library", true, "Download before applying", false);
+    EXPECT_FALSE(services::InstalledController::instance().isInstalled(w));
+}
+
+TEST_F(DetailsDialogTest, FailingDownloadPutsTheAddButtonBack)
+{
+    const auto w = seededWallpaper();
+    auto dialog = open(w);
+    ASSERT_TRUE(dialog);
+    addFault({{"method", "GET"}, {"path", "/wallpapers/*"}, {"status", 500}});
+    QTest::mouseClick(dialog->libraryButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return dialog->buttonState() != State::Installing; }));
+    expectButtons(*dialog, "Add to Library", true, "Download before applying", false);
+    EXPECT_TRUE(services::InstalledController::instance().errorMessage().value().has_value());
+    EXPECT_EQ(overlay()->snackBars().current(), nullptr);
+}
+
+TEST_F(DetailsDialogTest, ClosedWhileDownloadingTheDownloadStillEnds)
+{
+    const auto w = seededWallpaper();
+    auto dialog = open(w);
+    ASSERT_TRUE(dialog);
+    addFault({{"method", "GET"}, {"path", "/media/*"}, {"delay_ms", 300}, {"times", 1}});
+    QTest::mouseClick(dialog->libraryButton(), Qt::LeftButton);
+    ASSERT_EQ(dialog->buttonState(), State::Installing);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return dialog.isNull(); }));
+    ASSERT_TRUE(pumpUntil([&] { return services::InstalledController::instance().isInstalled(w); }));
+    EXPECT_TRUE(overlay()->dialogs().isEmpty());
+}
+
+TEST_F(DetailsDialogTest, SetAsWallpaperOpensThePickerAboveTheDialog)
+{
+    setMonitors(2);
+    const auto w = seededWallpaper();
+    runTask(services::InstalledController::instance().install(w));
+    ASSERT_TRUE(services::InstalledController::instance().isInstalled(w));
+    auto dialog = open(w);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->buttonState(), State::Installed);
+    QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return overlay()->dialogs().size() == 2; }));
+    auto* picker = qobject_cast<workspace::SelectMonitorDialog*>(overlay()->dialogs().back());
+    ASSERT_TRUE(picker);
+    QTest::mouseClick(picker->allMonitorsLink(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] {
+        return std::any_of(host->calls.begin(), host->calls.end(),
+                           [](const std::string& c) { return c.rfind("setWallpaper ", 0) == 0; });
+    }));
+    EXPECT_TRUE(dialog); // the details stay open
+    QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return dialog.isNull(); }));
+}
+
+TEST_F(DetailsDialogTest, LongTitleAndVideoChips)
+{
+    auto w = seededWallpaper();
+    w.title = QString(500, QLatin1Char('W'));
+    w.type = services::WallpaperTypeEnum::video;
+    w.tags.clear();
+    w.category.reset();
+    auto dialog = open(w);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->size(), QSize(848, 548));
+    const QImage shot = test_support::saveWidgetShot(dialog, QStringLiteral("catalogue_details_long_title"));
+    EXPECT_FALSE(shot.isNull());
+    // The close button stays inside the box whatever the title.
+    EXPECT_LT(dialog->closeButton()->mapTo(dialog, QPoint(dialog->closeButton()->width(), 0)).x(), 848 - 24);
+}
+
+} // namespace
+} // namespace app::testing

@@ -18,6 +18,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <exception>
 
 namespace app::catalogue {
@@ -66,8 +67,14 @@ public:
     [[nodiscard]] int heightForWidth(int width) const override { return layoutChips(width).second; }
     [[nodiscard]] QSize sizeHint() const override
     {
-        const int w = std::max(1, width());
-        return {w, heightForWidth(w)};
+        // One line of every chip.
+        const QFontMetricsF metrics(font());
+        double w = 0;
+        for (const QString& chip : m_chips) {
+            w += std::ceil(metrics.horizontalAdvance(chip)) + 21 + 8;
+        }
+        const int width = std::max(40, static_cast<int>(w) - 8);
+        return {width, heightForWidth(width)};
     }
     [[nodiscard]] QSize minimumSizeHint() const override { return {40, kChipHeight}; }
 
@@ -101,7 +108,7 @@ private:
         double x = 0;
         double y = 0;
         for (const QString& chip : m_chips) {
-            const double w = std::min<double>(metrics.horizontalAdvance(chip) + 20, std::max(40, width));
+            const double w = std::min<double>(std::ceil(metrics.horizontalAdvance(chip)) + 21, std::max(40, width));
             if (x > 0 && x + w > width) {
                 x = 0;
                 y += kChipHeight + 8;
@@ -317,7 +324,7 @@ WallpaperDetailsDialog::WallpaperDetailsDialog(WallpaperModel wallpaper, QWidget
     const bool video = m_wallpaper.type == services::WallpaperTypeEnum::video;
     auto* typeChip = new ChipFlow({video ? QStringLiteral("Video") : QStringLiteral("Imagem")});
     typeChip->setObjectName(QStringLiteral("DetailsTypeChips"));
-    typeChip->setMinimumWidth(80);
+    typeChip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     typeColumn->addWidget(typeChip);
     typeColumn->addStretch(1);
     info->addLayout(typeColumn, 0);
@@ -327,6 +334,7 @@ WallpaperDetailsDialog::WallpaperDetailsDialog(WallpaperModel wallpaper, QWidget
     tagsColumn->addWidget(m_tagsLabel);
     auto* tagChipsFlow = new ChipFlow(tagChips(m_wallpaper));
     tagChipsFlow->setObjectName(QStringLiteral("DetailsTagChips"));
+    tagChipsFlow->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     tagsColumn->addWidget(tagChipsFlow);
     tagsColumn->addStretch(1);
     info->addLayout(tagsColumn, 1);

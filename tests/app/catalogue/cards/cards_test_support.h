@@ -45,7 +45,13 @@ protected:
     {
         m_root.reset();
         m_clock->advance(std::chrono::hours(24));
-        QCoreApplication::processEvents();
+        // Picture requests still on their way end against the live server (their cards are gone), so no
+        // coroutine is left waiting when the loader goes.
+        QElapsedTimer drain;
+        drain.start();
+        while (drain.elapsed() < 300) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        }
         RestTest::TearDown();
         host.reset();
     }

@@ -65,13 +65,18 @@ void RouteStack::pop()
     if (m_routes.size() <= 1) {
         return;
     }
+    dropTop();
+    showTop(false);
+    emit routesChanged();
+}
+
+void RouteStack::dropTop()
+{
     if (QWidget* page = m_routes.back()) {
         page->hide();
         page->deleteLater();
     }
     m_routes.pop_back();
-    showTop(false);
-    emit routesChanged();
 }
 
 void RouteStack::popToFirst()
@@ -80,11 +85,7 @@ void RouteStack::popToFirst()
         return;
     }
     while (m_routes.size() > 1) {
-        if (QWidget* page = m_routes.back()) {
-            page->hide();
-            page->deleteLater();
-        }
-        m_routes.pop_back();
+        dropTop();
     }
     showTop(false);
     emit routesChanged();

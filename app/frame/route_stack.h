@@ -38,6 +38,8 @@ protected:
 
 private:
     void showTop(bool fade);
+    // Hides and deletes the top route (later) and forgets it.
+    void dropTop();
 
     std::vector<QPointer<QWidget>> m_routes;
 };

@@ -34,6 +34,15 @@ void logShell(const QString& line)
 {
     kit::logLine(QStringLiteral("[MainShell] ") + line);
 }
+
+// One window-control step of a mini-mode sequence: a failure is logged and ends the sequence.
+bool windowStep(bool done, const char* sequence, const char* what)
+{
+    if (!done) {
+        logShell(QStringLiteral("%1 stopped: %2 failed").arg(QLatin1String(sequence), QLatin1String(what)));
+    }
+    return done;
+}
 } // namespace
 
 void MainShellState::setPageIndex(int index)
@@ -216,12 +225,7 @@ QCoro::Task<> MainShell::enterMiniMode()
         logShell(QStringLiteral("No window control; the window keeps its size"));
         co_return;
     }
-    const auto step = [&](bool done, const char* what) {
-        if (!done) {
-            logShell(QStringLiteral("Entering mini mode stopped: %1 failed").arg(QLatin1String(what)));
-        }
-        return done;
-    };
+    const auto step = [](bool done, const char* what) { return windowStep(done, "Entering mini mode", what); };
     if (!step(window->setResizable(true), "resizable") ||
         !step(window->setMinimumSize(kMiniMinimum.width(), kMiniMinimum.height()), "minimum size") ||
         !step(window->setMaximumSize(kMiniMaximum.width(), kMiniMaximum.height()), "maximum size") ||
@@ -244,12 +248,7 @@ QCoro::Task<> MainShell::leaveMiniMode()
     }
     kit::LivenessGuard guard(this);
     if (engine::WindowControl* window = windowControl()) {
-        const auto step = [&](bool done, const char* what) {
-            if (!done) {
-                logShell(QStringLiteral("Leaving mini mode stopped: %1 failed").arg(QLatin1String(what)));
-            }
-            return done;
-        };
+        const auto step = [](bool done, const char* what) { return windowStep(done, "Leaving mini mode", what); };
         bool ok = step(window->setResizable(true), "resizable") && step(window->setMaximizable(true), "maximizable") &&
                   step(window->setMaximumSize(kNormalMaximum.width(), kNormalMaximum.height()), "maximum size") &&
                   step(window->setMinimumSize(kNormalMinimum.width(), kNormalMinimum.height()), "minimum size");

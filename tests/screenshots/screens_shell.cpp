@@ -1,0 +1,34 @@
+#include "screen_registry.h"
+
+#include "frame/shell/main_shell.h"
+#include "frame/shell/splash_screen.h"
+#include "kit/assets.h"
+#include "services/auth_service.h"
+#include "services/update_service.h"
+
+namespace {
+
+// The icon the program ships.
+void useShippedAssets()
+{
+    app::kit::setAssetsFolder(QStringLiteral(DUSKLANE_ASSETS_DIR));
+}
+
+const bool splash = screenshots::addScreen({"shell/splash", {1280, 720}, [](screenshots::ScreenContext&) -> QWidget* {
+    useShippedAssets();
+    return new app::frame::SplashScreen();
+}});
+
+// A creator on Settings with an update waiting: every sidebar item, the badge and a bottom-group selection.
+const bool shell = screenshots::addScreen({"shell/main_shell", {1280, 720}, [](screenshots::ScreenContext&) -> QWidget* {
+    useShippedAssets();
+    app::services::UserModel user;
+    user.name = QStringLiteral("Ana");
+    app::services::AuthService::instance().setSessionForTests(user, QStringLiteral("creator"));
+    app::services::UpdateService::instance().setUpdateAvailableForTests(true);
+    auto* main = new app::frame::MainShell();
+    main->selectPage(6);
+    return main;
+}});
+
+} // namespace

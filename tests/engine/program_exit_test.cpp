@@ -87,7 +87,9 @@ TEST(ProgramExit, ExitsWithOneAndNamesWhatIsMissing)
 
         const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
         EXPECT_FALSE(errors.contains("XDG_RUNTIME_DIR")) << errors.toStdString();
-        const QStringList ourLines = errors.split('\n', Qt::SkipEmptyParts).filter(QRegularExpression("^dusklane: "));
+        // Without a display the program also says once what it cannot do on this desktop; that line is not ours.
+        const QStringList ourLines = errors.split('\n', Qt::SkipEmptyParts)
+                                         .filter(QRegularExpression("^dusklane: (?!no X11 display: )"));
         ASSERT_EQ(ourLines.size(), 1) << ourLines.join('\n').toStdString();
         // dlerror() adds its own reason after the path of a file that is not a library.
         const QString reason = c.expectedReason.arg(modulePath);

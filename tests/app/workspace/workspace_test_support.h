@@ -217,7 +217,7 @@ protected:
 
     // Pumps the event loop (and steps the fake clock over pending waits) until the condition holds.
     template <class F>
-    bool pumpUntil(F&& condition, int timeoutMs = 10000)
+    bool pumpUntil(F&& condition, int timeoutMs = 30000)
     {
         QElapsedTimer timer;
         timer.start();

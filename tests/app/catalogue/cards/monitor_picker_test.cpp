@@ -115,6 +115,8 @@ TEST_F(MonitorPickerTest, ClosingThePickerAppliesNothingAndAllMonitorsAppliesEve
             ASSERT_EQ(calls.size(), 1u);
             EXPECT_EQ(calls[0].rfind("setWallpaper ", 0), 0u) << calls[0];
         }
+        // The closed picker leaves the overlay on its own time; the next round must not find it.
+        ASSERT_TRUE(pumpUntil([&] { return picker() == nullptr; }));
     }
 }
 
@@ -180,13 +182,16 @@ TEST_F(MonitorPickerTest, AContextGoneBeforeTheQuestionAppliesNothing)
 {
     setMonitors(2);
     const auto w = seededWallpaper();
+    // Gone before the call: the library lookup can finish before the call returns, so a context deleted only
+    // after it would still be alive when the question is asked.
+    QPointer<QWidget> context(m_context);
+    delete m_context;
     bool done = false;
     auto body = [&]() -> QCoro::Task<> {
-        co_await WallpaperActions::setAsWallpaper(m_context, w);
+        co_await WallpaperActions::setAsWallpaper(context, w);
         done = true;
     };
     auto run = body();
-    delete m_context;
     ASSERT_TRUE(pumpUntil([&] { return done; }));
     EXPECT_EQ(picker(), nullptr);
     EXPECT_TRUE(wallpaperCalls().empty());

@@ -1,0 +1,139 @@
+#include "cards_test_support.h"
+
+#include "catalogue/category_chip.h"
+#include "catalogue/empty_state_view.h"
+#include "catalogue/explorar_page_controller.h"
+#include "catalogue/explore_page.h"
+#include "catalogue/search_field.h"
+#include "catalogue/wallpaper_card_grid.h"
+#include "catalogue/wallpaper_details_dialog.h"
+#include "catalogue/wallpaper_grid.h"
+#include "frame/page_scroll_body.h"
+
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
+
+namespace app::testing {
+namespace {
+
+using catalogue::CategoryWallpaperGrid;
+using catalogue::ExplorarPageController;
+using catalogue::ExplorePage;
+
+class ExplorePageTest : public CardsTest {
+protected:
+    ExplorePage* openPage()
+    {
+        auto* page = new ExplorePage(m_root.get());
+        page->resize(m_root->size());
+        showRoot();
+        return page;
+    }
+
+    static void click(QWidget* widget)
+    {
+        const QPoint centre = widget->rect().center();
+        QMouseEvent press(QEvent::MouseButtonPress, centre, widget->mapToGlobal(centre), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, centre, widget->mapToGlobal(centre), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &release);
+    }
+
+    static bool showsGrid(const ExplorePage& page)
+    {
+        return page.categoryGrid() != nullptr && page.categoryGrid()->view() == CategoryWallpaperGrid::View::Grid;
+    }
+};
+
+// The whole path of the page: the first load fills the All grid, a search shows its results and a card of them
+// opens the details dialog; clearing the field goes back to the catalogue.
+TEST_F(ExplorePageTest, BrowseSearchAndOpenACard)
+{
+    const auto seeded = seededWallpaper(0);
+    clearRequests();
+    auto* page = openPage();
+    ASSERT_TRUE(pumpUntil([&] { return showsGrid(*page); }));
+    EXPECT_FALSE(ExplorarPageController::instance().loading().value());
+    const auto& shown = page->categoryGrid()->grid()->shownItems();
+    EXPECT_EQ(shown.size(), 3u);
+    // The All chip is first and selected.
+    ASSERT_FALSE(page->chips().isEmpty());
+    EXPECT_EQ(page->chips().front()->label(), "All");
+    EXPECT_TRUE(page->chips().front()->isSelected());
+    test_support::saveWidgetShot(m_root.get(), QStringLiteral("explore_page_results_en"));
+
+    QTest::keyClicks(page->searchField()->input(), seeded.title);
+    ASSERT_TRUE(pumpUntil([&] {
+        auto* grid = page->searchContent() ? page->searchContent()->findChild<catalogue::WallpaperGrid*>() : nullptr;
+        return grid != nullptr && !grid->shownItems().empty();
+    }));
+    // One search for the whole text, however many keys were typed.
+    const auto searches = serverRequests("/wallpapers");
+    int withSearch = 0;
+    for (const auto& request : searches) {
+        withSearch += request.query.contains("search=") ? 1 : 0;
+    }
+    EXPECT_EQ(withSearch, 1);
+    auto* grid = page->searchContent()->findChild<catalogue::WallpaperGrid*>();
+    const auto& results = grid->shownItems();
+    EXPECT_TRUE(std::any_of(results.begin(), results.end(), [&](const auto& w) { return w.id == seeded.id; }));
+    test_support::saveWidgetShot(m_root.get(), QStringLiteral("explore_page_search_en"));
+
+    ASSERT_TRUE(pumpUntil([&] { return grid->cards()->cardAt(0) != nullptr; }));
+    click(grid->cards()->cardAt(0));
+    ASSERT_TRUE(pumpUntil([&] { return overlay() != nullptr && overlay()->dialogs().size() == 1; }));
+    EXPECT_NE(qobject_cast<catalogue::WallpaperDetailsDialog*>(overlay()->dialogs().front()), nullptr);
+    overlay()->dialogs().front()->dismiss();
+    ASSERT_TRUE(pumpUntil([&] { return overlay()->dialogs().isEmpty(); }));
+
+    // The clear glyph leaves search mode at once and the catalogue grid is back.
+    page->searchField()->input()->clear();
+    ASSERT_TRUE(pumpUntil([&] { return showsGrid(*page); }));
+    EXPECT_FALSE(ExplorarPageController::instance().searchActive().value());
+    EXPECT_EQ(page->searchContent(), nullptr);
+}
+
+// A search that finds nothing says so in every language (the same English text); the page title follows the
+// language in place.
+TEST_F(ExplorePageTest, SearchWithoutResultsInEveryLanguage)
+{
+    auto* page = openPage();
+    ASSERT_TRUE(pumpUntil([&] { return showsGrid(*page); }));
+    QTest::keyClicks(page->searchField()->input(), "zzzz-nothing-matches");
+    ASSERT_TRUE(pumpUntil([&] {
+        return page->searchContent() != nullptr && page->searchContent()->findChild<catalogue::EmptyStateView*>();
+    }));
+    struct Case {
+        services::AppLocalizations language;
+        const char* title;
+        const char* shot;
+    } cases[] = {{services::AppLocalizations::english(), "Explore", "explore_page_empty_en"},
+                 {services::AppLocalizations::portuguese(), "Explorar", "explore_page_empty_pt"},
+                 {services::AppLocalizations::spanish(), "Explorar", "explore_page_empty_es"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        services::AppLocalizations::installScope(m_root.get(), c.language);
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(page, &change);
+        QCoreApplication::processEvents();
+        auto* empty = page->searchContent()->findChild<catalogue::EmptyStateView*>();
+        ASSERT_NE(empty, nullptr);
+        EXPECT_EQ(empty->title(), "No results found.");
+        test_support::saveWidgetShot(m_root.get(), QString::fromLatin1(c.shot));
+    }
+}
+
+// The page left while its first load runs: the load ends without it.
+TEST_F(ExplorePageTest, PageDeletedWhileLoading)
+{
+    auto* page = openPage();
+    delete page;
+    ASSERT_TRUE(pumpUntil([] { return !ExplorarPageController::instance().loading().value(); }));
+    EXPECT_TRUE(ExplorarPageController::instance().loaded());
+}
+
+} // namespace
+} // namespace app::testing

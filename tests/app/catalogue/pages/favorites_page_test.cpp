@@ -1,0 +1,94 @@
+#include "cards_test_support.h"
+
+#include "catalogue/explorar_page_controller.h"
+#include "catalogue/favorites_page.h"
+#include "catalogue/favorites_page_controller.h"
+#include "catalogue/search_field.h"
+#include "catalogue/wallpaper_card_grid.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace app::testing {
+namespace {
+
+using catalogue::FavoritesPage;
+using catalogue::FavoritesPageController;
+
+class FavoritesPageTest : public CardsTest {
+protected:
+    void SetUp() override
+    {
+        CardsTest::SetUp();
+        signIn(kUserEmail);
+    }
+
+    FavoritesPage* openPage()
+    {
+        auto* page = new FavoritesPage(m_root.get());
+        page->resize(m_root->size());
+        showRoot();
+        return page;
+    }
+
+    static QStringList gridIds(const FavoritesPage& page)
+    {
+        QStringList ids;
+        if (page.grid() != nullptr) {
+            for (const auto& w : page.grid()->items()) {
+                ids.append(w.id);
+            }
+        }
+        return ids;
+    }
+};
+
+// A wallpaper of the catalogue made a favourite (through the back end) is on the page; a search that matches
+// nothing shows the heart text and clearing it brings the favourite back.
+TEST_F(FavoritesPageTest, FavouriteFromTheCatalogueIsListedAndSearched)
+{
+    auto& favorites = FavoritesPageController::instance();
+    runTask(favorites.resetForUser());
+    auto* page = openPage();
+    ASSERT_TRUE(pumpUntil([&] { return page->view() == FavoritesPage::View::Empty; }));
+    EXPECT_EQ(page->grid(), nullptr);
+    test_support::saveWidgetShot(m_root.get(), QStringLiteral("favorites_page_empty_en"));
+
+    runTask(catalogue::ExplorarPageController::instance().load());
+    const auto& all = catalogue::ExplorarPageController::instance().pageStateFor(std::nullopt).items().value();
+    ASSERT_FALSE(all.empty());
+    const auto chosen = all.front();
+    const auto refused = runTask(favorites.toggleFavorite(chosen));
+    ASSERT_FALSE(refused.has_value());
+    ASSERT_TRUE(pumpUntil([&] { return page->view() == FavoritesPage::View::Grid; }));
+    EXPECT_EQ(gridIds(*page), QStringList{chosen.id});
+    test_support::saveWidgetShot(m_root.get(), QStringLiteral("favorites_page_results_en"));
+
+    QTest::keyClicks(page->searchField()->input(), "zzzz-nothing");
+    ASSERT_TRUE(pumpUntil([&] { return page->view() == FavoritesPage::View::Empty; }));
+    page->searchField()->input()->clear();
+    ASSERT_TRUE(pumpUntil([&] { return page->view() == FavoritesPage::View::Grid; }));
+    EXPECT_EQ(gridIds(*page), QStringList{chosen.id});
+}
+
+// The back end failing the list shows the error view; its retry loads the list once the back end answers again.
+TEST_F(FavoritesPageTest, ErrorViewAndRetry)
+{
+    addFault({{"method", "GET"}, {"path", "/me/favorites"}, {"status", 500}});
+    auto& favorites = FavoritesPageController::instance();
+    runTask(favorites.resetForUser());
+    auto* page = openPage();
+    ASSERT_TRUE(pumpUntil([&] { return page->view() == FavoritesPage::View::Error; }));
+    EXPECT_TRUE(page->retryButton()->isVisible());
+    test_support::saveWidgetShot(m_root.get(), QStringLiteral("favorites_page_error_en"));
+
+    clearFaults();
+    static_cast<QPushButton*>(page->retryButton())->click();
+    ASSERT_TRUE(pumpUntil([&] { return !favorites.loadError().value() && !favorites.loading().value(); }));
+    ASSERT_TRUE(pumpUntil([&] { return page->view() == FavoritesPage::View::Empty; }));
+    EXPECT_FALSE(page->retryButton()->isVisible());
+}
+
+} // namespace
+} // namespace app::testing

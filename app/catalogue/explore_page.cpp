@@ -191,6 +191,12 @@ ExplorePage::ExplorePage(QWidget* parent) : QWidget(parent), m_controller(Explor
     scheduleLoadMoreCheck();
 }
 
+// The search field lets go of the text controller as it goes, so it goes first.
+ExplorePage::~ExplorePage()
+{
+    delete m_header;
+}
+
 QWidget* ExplorePage::buildContent()
 {
     return m_controller.searchActive().value() ? buildSearchContent() : buildBrowseContent();

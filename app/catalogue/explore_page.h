@@ -55,6 +55,7 @@ public:
     static constexpr int kMaxChips = 14;
 
     explicit ExplorePage(QWidget* parent = nullptr);
+    ~ExplorePage() override;
 
     [[nodiscard]] SearchField* searchField() const { return m_search; }
     [[nodiscard]] frame::PageScrollBody* body() const { return m_body; }

@@ -55,8 +55,7 @@ TEST_F(ExplorePageTest, BrowseSearchAndOpenACard)
     const auto seeded = seededWallpaper(0);
     clearRequests();
     auto* page = openPage();
-    ASSERT_TRUE(pumpUntil([&] { return showsGrid(*page); }));
-    EXPECT_FALSE(ExplorarPageController::instance().loading().value());
+    ASSERT_TRUE(pumpUntil([&] { return showsGrid(*page) && !ExplorarPageController::instance().loading().value(); }));
     const auto& shown = page->categoryGrid()->grid()->shownItems();
     EXPECT_EQ(shown.size(), 3u);
     // The All chip is first and selected.
@@ -90,7 +89,7 @@ TEST_F(ExplorePageTest, BrowseSearchAndOpenACard)
     ASSERT_TRUE(pumpUntil([&] { return overlay()->dialogs().isEmpty(); }));
 
     // The clear glyph leaves search mode at once and the catalogue grid is back.
-    page->searchField()->input()->clear();
+    click(page->searchField()->clearButton());
     ASSERT_TRUE(pumpUntil([&] { return showsGrid(*page); }));
     EXPECT_FALSE(ExplorarPageController::instance().searchActive().value());
     EXPECT_EQ(page->searchContent(), nullptr);

@@ -48,10 +48,13 @@ protected:
 // nothing shows the heart text and clearing it brings the favourite back.
 TEST_F(FavoritesPageTest, FavouriteFromTheCatalogueIsListedAndSearched)
 {
+    addFault({{"method", "GET"}, {"path", "/me/favorites"}, {"status", 200}, {"body", "{\"data\":[]}"}});
     auto& favorites = FavoritesPageController::instance();
     runTask(favorites.resetForUser());
+    clearFaults();
     auto* page = openPage();
-    ASSERT_TRUE(pumpUntil([&] { return page->view() == FavoritesPage::View::Empty; }));
+    ASSERT_TRUE(pumpUntil([&] { return page->view() == FavoritesPage::View::Empty; }))
+        << int(page->view()) << favorites.loading().value() << favorites.loadError().value();
     EXPECT_EQ(page->grid(), nullptr);
     test_support::saveWidgetShot(m_root.get(), QStringLiteral("favorites_page_empty_en"));
 
@@ -79,7 +82,8 @@ TEST_F(FavoritesPageTest, ErrorViewAndRetry)
     auto& favorites = FavoritesPageController::instance();
     runTask(favorites.resetForUser());
     auto* page = openPage();
-    ASSERT_TRUE(pumpUntil([&] { return page->view() == FavoritesPage::View::Error; }));
+    ASSERT_TRUE(pumpUntil([&] { return page->view() == FavoritesPage::View::Error; }))
+        << int(page->view()) << favorites.loading().value() << favorites.loadError().value();
     EXPECT_TRUE(page->retryButton()->isVisible());
     test_support::saveWidgetShot(m_root.get(), QStringLiteral("favorites_page_error_en"));
 

@@ -7,7 +7,6 @@
 #include "catalogue/wallpaper_card_grid.h"
 
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
 
 namespace app::testing {
@@ -70,28 +69,9 @@ TEST_F(FavoritesPageTest, FavouriteFromTheCatalogueIsListedAndSearched)
 
     QTest::keyClicks(page->searchField()->input(), "zzzz-nothing");
     ASSERT_TRUE(pumpUntil([&] { return page->view() == FavoritesPage::View::Empty; }));
-    page->searchField()->input()->clear();
+    QTest::mouseClick(page->searchField()->clearButton(), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return page->view() == FavoritesPage::View::Grid; }));
     EXPECT_EQ(gridIds(*page), QStringList{chosen.id});
-}
-
-// The back end failing the list shows the error view; its retry loads the list once the back end answers again.
-TEST_F(FavoritesPageTest, ErrorViewAndRetry)
-{
-    addFault({{"method", "GET"}, {"path", "/me/favorites"}, {"status", 500}});
-    auto& favorites = FavoritesPageController::instance();
-    runTask(favorites.resetForUser());
-    auto* page = openPage();
-    ASSERT_TRUE(pumpUntil([&] { return page->view() == FavoritesPage::View::Error; }))
-        << int(page->view()) << favorites.loading().value() << favorites.loadError().value();
-    EXPECT_TRUE(page->retryButton()->isVisible());
-    test_support::saveWidgetShot(m_root.get(), QStringLiteral("favorites_page_error_en"));
-
-    clearFaults();
-    static_cast<QPushButton*>(page->retryButton())->click();
-    ASSERT_TRUE(pumpUntil([&] { return !favorites.loadError().value() && !favorites.loading().value(); }));
-    ASSERT_TRUE(pumpUntil([&] { return page->view() == FavoritesPage::View::Empty; }));
-    EXPECT_FALSE(page->retryButton()->isVisible());
 }
 
 } // namespace

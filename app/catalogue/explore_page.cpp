@@ -4,6 +4,7 @@
 #include "catalogue/collection_tile.h"
 #include "catalogue/empty_state_view.h"
 #include "catalogue/explorar_page_controller.h"
+#include "catalogue/explore_navigation.h"
 #include "catalogue/explore_sort_tabs.h"
 #include "catalogue/search_field.h"
 #include "catalogue/skeleton_grid.h"
@@ -186,15 +187,12 @@ ExplorePage::ExplorePage(QWidget* parent) : QWidget(parent), m_controller(Explor
         scheduleLoadMoreCheck();
     });
     connect(m_body, &kit::SmoothScrollArea::offsetChanged, this, &ExplorePage::checkLoadMore);
+    connect(this, &ExplorePage::allCategoriesRequested, this, [this] { openAllCategories(this); });
+    connect(this, &ExplorePage::collectionRequested, this,
+            [this](const services::CollectionModel& collection) { openCollection(this, collection); });
 
     m_controller.load();
     scheduleLoadMoreCheck();
-}
-
-// The search field lets go of the text controller as it goes, so it goes first.
-ExplorePage::~ExplorePage()
-{
-    delete m_header;
 }
 
 QWidget* ExplorePage::buildContent()
@@ -532,6 +530,12 @@ void ExplorePage::scheduleLoadMoreCheck()
             self->checkLoadMore();
         }
     });
+}
+
+void ExplorePage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    scheduleLoadMoreCheck();
 }
 
 void ExplorePage::retranslate()

@@ -55,7 +55,6 @@ public:
     static constexpr int kMaxChips = 14;
 
     explicit ExplorePage(QWidget* parent = nullptr);
-    ~ExplorePage() override;
 
     [[nodiscard]] SearchField* searchField() const { return m_search; }
     [[nodiscard]] frame::PageScrollBody* body() const { return m_body; }
@@ -67,12 +66,13 @@ public:
     [[nodiscard]] QToolButton* mediaButton() const { return m_media; }
 
 signals:
-    // The link under the featured heading and the featured tiles; the shell's navigation takes them.
+    // The link under the featured heading and the featured tiles (explore_navigation.h opens their pages).
     void allCategoriesRequested();
     void collectionRequested(const services::CollectionModel& collection);
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* buildContent();

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace app::catalogue {
@@ -142,6 +143,7 @@ void FavoritesPage::rebuildBody()
     if (m_view == View::Grid && m_grid && !visible.empty()) {
         m_grid->setItems(visible);
         updateLoadingRow();
+        scheduleLoadMoreCheck();
         return;
     }
     if (m_bodyContent) {
@@ -203,6 +205,7 @@ void FavoritesPage::rebuildBody()
     m_bodyContent = body;
     m_bodySlot->addWidget(body);
     updateLoadingRow();
+    scheduleLoadMoreCheck();
 }
 
 void FavoritesPage::updateLoadingRow()
@@ -217,6 +220,23 @@ void FavoritesPage::checkLoadMore()
     if (m_body && m_body->offset() >= m_body->maxOffset() - kLoadMoreDistance) {
         m_controller.loadMore();
     }
+}
+
+// A grid shorter than the view never scrolls, so after layout the load-more rule runs once by itself.
+void FavoritesPage::scheduleLoadMoreCheck()
+{
+    QPointer<FavoritesPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->m_body && self->isVisible() && self->m_body->maxOffset() == 0) {
+            self->checkLoadMore();
+        }
+    });
+}
+
+void FavoritesPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    scheduleLoadMoreCheck();
 }
 
 void FavoritesPage::retranslate()

@@ -48,12 +48,14 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void rebuild();
     void rebuildBody();
     void updateLoadingRow();
     void checkLoadMore();
+    void scheduleLoadMoreCheck();
     void retranslate();
 
     FavoritesPageController& m_controller;

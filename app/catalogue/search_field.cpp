@@ -93,7 +93,11 @@ SearchField::SearchField(const QString& hint, std::function<void(const QString&)
     row->addWidget(m_input, 1);
     m_clear = new ClearGlyph(
         [this] {
-            m_controller->clear();
+            m_input->clear();
+            if (m_controller) {
+                m_controller->clear();
+            }
+            onControllerChanged();
             if (m_onChanged) {
                 m_onChanged(QString());
             }
@@ -103,7 +107,11 @@ SearchField::SearchField(const QString& hint, std::function<void(const QString&)
     m_clear->setVisible(m_hasText);
 
     connect(m_input, &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_controller->setText(text);
+        if (m_controller) {
+            m_controller->setText(text);
+        } else {
+            onControllerChanged();
+        }
         if (m_onChanged) {
             m_onChanged(text);
         }
@@ -119,9 +127,8 @@ SearchField::SearchField(const QString& hint, std::function<void(const QString&)
 
 SearchField::~SearchField()
 {
-    disconnect(m_controller, nullptr, this, nullptr);
     if (m_ownsController) {
-        delete m_controller;
+        delete m_controller.data();
     }
 }
 
@@ -137,10 +144,10 @@ bool SearchField::showsSpinner() const
 
 void SearchField::onControllerChanged()
 {
-    if (m_input->text() != m_controller->text()) {
+    if (m_controller && m_input->text() != m_controller->text()) {
         m_input->setText(m_controller->text());
     }
-    const bool hasText = !m_controller->text().isEmpty();
+    const bool hasText = !m_input->text().isEmpty();
     if (hasText == m_hasText) {
         return;
     }

@@ -3,6 +3,7 @@
 #include "kit/observable.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -36,6 +37,7 @@ private:
 // The search input of the page headers: a 40-pixel pill with a search glyph (a small spinner while `loading`), the
 // one-line input with the hint, and a clear glyph while there is text. Every edit reports the text; the clear glyph
 // empties the text and reports "". It uses the page's controller when given one (never deleting it), else its own.
+// A page's controller may go before the field (a sibling deleted first): the field then keeps its own text.
 class SearchField : public QWidget {
     Q_OBJECT
 public:
@@ -61,7 +63,7 @@ private:
     void applyStyle();
 
     std::function<void(const QString&)> m_onChanged;
-    SearchTextController* m_controller = nullptr;
+    QPointer<SearchTextController> m_controller;
     bool m_ownsController = false;
     bool m_hasText = false;
     const kit::Observable<bool>* m_loading = nullptr;

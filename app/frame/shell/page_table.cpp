@@ -1,3 +1,5 @@
+#include "catalogue/explore_page.h"
+#include "catalogue/favorites_page.h"
 #include "frame/account_page.h"
 #include "frame/help_page.h"
 #include "frame/login_page.h"
@@ -36,6 +38,8 @@ ShellPages defaultShellPages()
         pages.pages.push_back([index] { return headerOnlyPage(index); });
     }
     pages.pages[0] = [] { return new workspace::HomePage(); };
+    pages.pages[1] = [] { return new catalogue::ExplorePage(); };
+    pages.pages[3] = [] { return new catalogue::FavoritesPage(); };
     pages.pages[5] = [] { return new HelpPage(); };
     pages.pages[7] = [] { return new AccountPage(); };
     pages.pages[8] = [] { return new UpdatePage(); };

@@ -125,6 +125,27 @@ TEST_F(ExplorePageTest, SearchWithoutResultsInEveryLanguage)
     }
 }
 
+// A page deletes its text controller (its first child) before the header that holds the field: the field keeps
+// working on its own text and goes without touching the gone controller.
+TEST_F(ExplorePageTest, SearchFieldOutlivesItsTextController)
+{
+    auto* text = new catalogue::SearchTextController();
+    text->setText("sea");
+    QStringList reported;
+    auto* field = new catalogue::SearchField("hint", [&](const QString& t) { reported.append(t); }, text, nullptr,
+                                             m_root.get());
+    showRoot();
+    EXPECT_EQ(field->input()->text(), "sea");
+    delete text;
+    QTest::keyClicks(field->input(), "s");
+    EXPECT_TRUE(field->hasText());
+    QTest::mouseClick(field->clearButton(), Qt::LeftButton);
+    EXPECT_TRUE(field->input()->text().isEmpty());
+    EXPECT_FALSE(field->hasText());
+    EXPECT_EQ(reported, (QStringList{"seas", ""}));
+    delete field;
+}
+
 // The page left while its first load runs: the load ends without it.
 TEST_F(ExplorePageTest, PageDeletedWhileLoading)
 {

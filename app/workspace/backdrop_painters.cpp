@@ -26,19 +26,4 @@ void DotGridBackdropPainter::paint(QPainter& painter, QSizeF size)
     painter.restore();
 }
 
-void GridBackdropPainter::paint(QPainter& painter, QSizeF size)
-{
-    painter.save();
-    QPen pen(kit::palette::withOpacity(kit::theme().color(kit::ColorToken::Border), 0.3));
-    pen.setWidthF(0.5);
-    painter.setPen(pen);
-    for (double x = 0; x < size.width(); x += kSpacing) {
-        painter.drawLine(QPointF(x, 0), QPointF(x, size.height()));
-    }
-    for (double y = 0; y < size.height(); y += kSpacing) {
-        painter.drawLine(QPointF(0, y), QPointF(size.width(), y));
-    }
-    painter.restore();
-}
-
 } // namespace app::workspace

@@ -41,8 +41,10 @@ QPointF DisplayLayoutMap::contentOrigin() const
 
 void DisplayLayoutMap::rebuild()
 {
+    // A tile's own tap can be what rebuilds the map: the old tiles go once the event is done.
     for (MonitorTile* tile : m_tiles) {
-        delete tile;
+        tile->hide();
+        tile->deleteLater();
     }
     m_tiles.clear();
     const auto& controller = MonitorController::instance();

@@ -14,6 +14,7 @@
 #include "workspace/home_page_controller.h"
 #include "workspace/merge_displays_dialog.h"
 #include "workspace/monitor_controller.h"
+#include "workspace/monitor_panel.h"
 #include "workspace/native_desktop_service.h"
 #include "workspace/wallpaper_service.h"
 
@@ -24,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace app::workspace {
 
@@ -107,6 +109,7 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent), m_controller(new HomePage
 
     m_panelArea = new QWidget(this);
     m_panelArea->setFixedWidth(0);
+    m_panelArea->installEventFilter(this);
     row->addWidget(m_panelArea);
     connect(&m_panelWidth, &kit::Animation::valueChanged, this,
             [this](double w) { m_panelArea->setFixedWidth(static_cast<int>(w + 0.5)); });
@@ -205,17 +208,43 @@ void HomePage::refresh()
                         : merged            ? QStringLiteral("merged")
                                             : QStringLiteral("monitor_%1").arg(*effective);
     if (key != m_panelKey) {
-        delete m_panel;
-        m_panel = nullptr;
         m_panelKey = key;
-        if (!key.isEmpty()) {
-            // The panel keeps its full width and is clipped while the area is narrower.
-            m_panel = new QWidget(m_panelArea);
-            m_panel->setObjectName(key);
-            m_panel->setGeometry(0, 0, kPanelWidth, m_panelArea->height());
-            m_panel->show();
+        // Its own button may be what runs this (close, unmerge): it goes once the event is done. Hiding it ends a
+        // drag in it, which may notify and run this again: the page already holds the new key by then.
+        if (MonitorPanel* old = std::exchange(m_panel, nullptr)) {
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
         }
     }
+    if (key.isEmpty()) {
+        return;
+    }
+    MonitorPanel::Inputs inputs{.monitor = monitors.monitors()[static_cast<size_t>(*effective)],
+                                .index = *effective,
+                                .showClose = multi && !merged,
+                                .merged = merged,
+                                .mergedGroup = monitors.mergedGroup(),
+                                .monitors = monitors.monitors(),
+                                .onClose = [this] { selectMonitor(std::nullopt); },
+                                .onUnmerge = [this] { unmergeDisplays(); }};
+    if (m_panel) {
+        m_panel->setInputs(std::move(inputs));
+        return;
+    }
+    // The panel keeps its full width and is clipped while the area is narrower.
+    m_panel = new MonitorPanel(std::move(inputs), m_panelArea);
+    m_panel->setObjectName(key);
+    m_panel->setGeometry(0, 0, kPanelWidth, m_panelArea->height());
+    m_panel->show();
+}
+
+bool HomePage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_panelArea && event->type() == QEvent::Resize && m_panel) {
+        m_panel->setGeometry(0, 0, kPanelWidth, m_panelArea->height());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void HomePage::selectMonitor(std::optional<int> index) { m_controller->selectMonitor(index); }
@@ -238,7 +267,7 @@ QCoro::Task<> HomePage::mergeDisplays()
     }
     auto& ws = WallpaperService::instance();
     ws.merge(indices);
-    m_controller->setSelectedMonitor(0);
+    m_controller->setSelectedMonitor(HomePageController::mergedSelection());
     const QString path = ws.currentPath().value_or(QString());
     if (path.isEmpty()) {
         co_return;
@@ -266,8 +295,10 @@ QCoro::Task<> HomePage::unmergeDisplays()
     m_controller->setSelectedMonitor(std::nullopt);
     auto& desktop = NativeDesktopService::instance();
     try {
-        if (MonitorController::instance().monitorCount() >= 2 && !ws.monitorConfigs().empty()) {
-            co_await desktop.applyPerMonitorLayout(ws.monitorConfigs().values());
+        // Stored configs without a wallpaper stay out of the layout: the host would clear those monitors.
+        std::vector<MonitorConfig> layout = ws.sendableConfigs();
+        if (MonitorController::instance().monitorCount() >= 2 && !layout.empty()) {
+            co_await desktop.applyPerMonitorLayout(std::move(layout));
             co_return;
         }
         const QString path = ws.currentPath().value_or(QString());

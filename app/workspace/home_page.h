@@ -21,12 +21,13 @@ namespace app::workspace {
 
 class DisplayLayoutMap;
 class HomePageController;
+class MonitorPanel;
 
 // Page 0 of the shell: the map of the monitors, the merge bar and, at the right, the area of the monitor panel.
 class HomePage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kPanelWidth = 350;
+    static constexpr int kPanelWidth = 350; // MonitorPanel::kWidth
 
     explicit HomePage(QWidget* parent = nullptr);
     ~HomePage() override;
@@ -42,8 +43,12 @@ public:
     QCoro::Task<> mergeDisplays();
     QCoro::Task<> unmergeDisplays();
 
+    // The panel on show (none while the area is empty).
+    [[nodiscard]] MonitorPanel* panel() const { return m_panel; }
+
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
@@ -63,7 +68,7 @@ private:
     kit::TextLabel* m_osName = nullptr;
     kit::TextLabel* m_version = nullptr;
     QWidget* m_panelArea = nullptr;
-    QWidget* m_panel = nullptr;
+    MonitorPanel* m_panel = nullptr;
     QString m_panelKey;
     kit::Animation m_panelWidth;
 };

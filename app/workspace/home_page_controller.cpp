@@ -2,6 +2,8 @@
 
 #include "workspace/monitor_controller.h"
 
+#include <algorithm>
+
 namespace app::workspace {
 
 HomePageController::HomePageController(QObject* parent) : QObject(parent) {}
@@ -28,12 +30,18 @@ std::optional<int> HomePageController::effectiveSelection() const
     return effective;
 }
 
+int HomePageController::mergedSelection()
+{
+    const auto& group = MonitorController::instance().mergedGroup();
+    return group ? std::max(0, group->smallestIndex()) : 0;
+}
+
 void HomePageController::selectMonitor(std::optional<int> index)
 {
     const auto& monitors = MonitorController::instance();
     if (monitors.monitorCount() >= 2) {
         if (monitors.hasMergedGroup()) {
-            setSelectedMonitor(0);
+            setSelectedMonitor(mergedSelection());
         } else {
             setSelectedMonitor(index == m_selected ? std::nullopt : index);
         }
@@ -48,8 +56,10 @@ void HomePageController::onServiceChanged()
     if (m_selected) {
         return;
     }
-    if (monitors.monitorCount() == 1 || monitors.hasMergedGroup()) {
+    if (monitors.monitorCount() == 1) {
         setSelectedMonitor(0);
+    } else if (monitors.hasMergedGroup()) {
+        setSelectedMonitor(mergedSelection());
     }
 }
 

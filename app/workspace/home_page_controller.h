@@ -24,6 +24,10 @@ public:
     // Run on every change of the wallpaper service.
     void onServiceChanged();
 
+    // The selection while a group is merged: its smallest index, the monitor whose config the group took (and the
+    // one the panel's per-monitor sections edit), also when monitor 0 is not a member.
+    [[nodiscard]] static int mergedSelection();
+
 signals:
     void selectionChanged();
 

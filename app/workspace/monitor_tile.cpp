@@ -224,7 +224,9 @@ void MonitorTile::paintEvent(QPaintEvent*)
 void MonitorTile::mouseReleaseEvent(QMouseEvent* event)
 {
     if (m_options.tappable && m_options.onTap && event->button() == Qt::LeftButton && rect().contains(event->pos())) {
-        m_options.onTap(m_options.index);
+        // The tap may rebuild the map and with it this tile's options: call a copy.
+        const auto onTap = m_options.onTap;
+        onTap(m_options.index);
         return;
     }
     QWidget::mouseReleaseEvent(event);

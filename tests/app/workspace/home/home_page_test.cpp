@@ -1,4 +1,4 @@
-#include "workspace_test_support.h"
+#include "home_test_support.h"
 
 #include "kit/animation.h"
 #include "kit/overlay_host.h"
@@ -20,50 +20,6 @@ namespace {
 using workspace::DisplayLayoutMap;
 using workspace::HomePage;
 using workspace::MonitorTile;
-
-class HomePageTest : public WorkspaceTest {
-protected:
-    void SetUp() override
-    {
-        WorkspaceTest::SetUp();
-        kit::setAnimationDurationFactor(0);
-    }
-
-    void TearDown() override
-    {
-        m_window.reset();
-        WorkspaceTest::TearDown();
-    }
-
-    void setMonitors(const ValueList& monitors)
-    {
-        host->monitors = monitors;
-        if (!workspace::WallpaperService::instance().initialized()) {
-            initialize();
-        } else {
-            workspace::MonitorController::instance().setMonitors(workspace::MonitorModel::fromEntries(monitors));
-        }
-    }
-
-    HomePage* showPage()
-    {
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(1400, 900);
-        auto* page = new HomePage(m_window.get());
-        page->setGeometry(0, 0, 1400, 900);
-        m_window->show();
-        QCoreApplication::processEvents();
-        return page;
-    }
-
-    static void tap(QWidget* widget)
-    {
-        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-        QCoreApplication::processEvents();
-    }
-
-    std::unique_ptr<QWidget> m_window;
-};
 
 struct LayoutCase {
     const char* name;
@@ -194,7 +150,7 @@ TEST_F(HomePageTest, UnpluggedSelectionCountsAsNone)
     EXPECT_FALSE(page->map()->tiles()[1]->options().selected);
 }
 
-TEST_F(HomePageTest, DISABLED_MergeThroughTheDialogThenUnmergeSendsTheHostCalls)
+TEST_F(HomePageTest, MergeThroughTheDialogThenUnmergeSendsTheHostCalls)
 {
     setMonitors({monitorEntry(0, 0, 1920, 1080, true), monitorEntry(1920, 0, 1920, 1080)});
     const QString image = mediaFile(QStringLiteral("a.jpg"));
@@ -203,11 +159,14 @@ TEST_F(HomePageTest, DISABLED_MergeThroughTheDialogThenUnmergeSendsTheHostCalls)
     HomePage* page = showPage();
     host->calls.clear();
 
-    bool merged = false;
-    auto merging = [&]() -> QCoro::Task<> {
-        co_await page->mergeDisplays();
-        merged = true;
-    }();
+    // No captures: the frame holds its parameters, so the task may outlive this test's locals if an assertion
+    // ends the test early (the page's window goes and the dialog ends without a result).
+    auto merged = std::make_shared<bool>(false);
+    auto run = [](HomePage* target, std::shared_ptr<bool> done) -> QCoro::Task<> {
+        co_await target->mergeDisplays();
+        *done = true;
+    };
+    auto merging = run(page, merged);
     kit::OverlayHost* overlay = kit::OverlayHost::find(m_window.get());
     ASSERT_TRUE(pumpUntil([&] { return overlay = kit::OverlayHost::find(m_window.get()), overlay && !overlay->dialogs().empty(); }));
     auto* dialog = qobject_cast<workspace::MergeDisplaysDialog*>(overlay->dialogs().front());
@@ -219,15 +178,19 @@ TEST_F(HomePageTest, DISABLED_MergeThroughTheDialogThenUnmergeSendsTheHostCalls)
     dialog->toggle(0);
     EXPECT_FALSE(dialog->warningShown());
     tap(dialog->mergeButton());
-    ASSERT_TRUE(pumpUntil([&] { return merged; }));
+    ASSERT_TRUE(pumpUntil([&] { return *merged; }));
 
     const std::string path = image.toStdString();
     EXPECT_EQ(host->changingCalls(),
               (std::vector<std::string>{
-                  "setWallpaper {mode: \"Stretch\", path: \"" + path + "\"}",
-                  "setWallpaperZoom {isVideo: false, mode: \"Stretch\", path: \"" + path + "\", zoom: 1.0}",
-                  "setWallpaperOffset {isVideo: false, mode: \"Stretch\", offsetX: 0, offsetY: 0, path: \"" + path +
-                      "\"}"}));
+                  callText("setWallpaper", ValueMap{{"path", path}, {"mode", "Stretch"}}),
+                  callText("setWallpaperZoom",
+                           ValueMap{{"zoom", 1.0}, {"path", path}, {"mode", "Stretch"}, {"isVideo", false}}),
+                  callText("setWallpaperOffset", ValueMap{{"offsetX", std::int32_t{0}},
+                                                          {"offsetY", std::int32_t{0}},
+                                                          {"path", path},
+                                                          {"mode", "Stretch"},
+                                                          {"isVideo", false}})}));
     EXPECT_EQ(page->panelKey(), "merged");
     EXPECT_EQ(page->controller().selectedMonitor(), 0);
     EXPECT_FALSE(page->map()->tiles()[0]->options().tappable);
@@ -235,8 +198,111 @@ TEST_F(HomePageTest, DISABLED_MergeThroughTheDialogThenUnmergeSendsTheHostCalls)
     host->calls.clear();
     drive(page->unmergeDisplays());
     ASSERT_EQ(host->changingCalls().size(), 1u);
-    EXPECT_EQ(host->changingCalls()[0], "setWallpaper {mode: \"Fill\", path: \"" + path + "\"}");
+    EXPECT_EQ(host->changingCalls()[0], callText("setWallpaper", ValueMap{{"path", path}, {"mode", "Fill"}}));
     EXPECT_EQ(page->controller().selectedMonitor(), std::nullopt);
+    EXPECT_EQ(page->panelKey(), "");
+}
+
+TEST_F(HomePageTest, MergingTwoAndZeroTakesMonitorZeroAndUnmergeSendsEveryStoredConfig)
+{
+    setMonitorCount(3);
+    auto& ws = workspace::WallpaperService::instance();
+    const QString a = mediaFile(QStringLiteral("a.jpg"));
+    const QString b = mediaFile(QStringLiteral("b.mp4"));
+    workspace::MonitorConfig first;
+    first.monitorIndex = 0;
+    first.type = "image";
+    first.path = a;
+    first.zoom = 1.4;
+    first.offsetX = 12;
+    first.offsetY = -8;
+    workspace::MonitorConfig third;
+    third.monitorIndex = 2;
+    third.type = "video";
+    third.path = b;
+    ws.putMonitorConfig(0, first);
+    ws.putMonitorConfig(2, third);
+    HomePage* page = showPage();
+    host->calls.clear();
+
+    auto merged = std::make_shared<bool>(false);
+    auto run = [](HomePage* target, std::shared_ptr<bool> done) -> QCoro::Task<> {
+        co_await target->mergeDisplays();
+        *done = true;
+    };
+    auto merging = run(page, merged);
+    kit::OverlayHost* overlay = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        overlay = kit::OverlayHost::find(m_window.get());
+        return overlay && !overlay->dialogs().empty();
+    }));
+    auto* dialog = qobject_cast<workspace::MergeDisplaysDialog*>(overlay->dialogs().front());
+    ASSERT_NE(dialog, nullptr);
+    dialog->toggle(2);
+    dialog->toggle(0);
+    tap(dialog->mergeButton());
+    ASSERT_TRUE(pumpUntil([&] { return *merged; }));
+
+    const std::string path = a.toStdString();
+    EXPECT_EQ(host->changingCalls(),
+              (std::vector<std::string>{
+                  callText("setWallpaper", ValueMap{{"path", path}, {"mode", "Stretch"}}),
+                  callText("setWallpaperZoom",
+                           ValueMap{{"zoom", 1.4}, {"path", path}, {"mode", "Stretch"}, {"isVideo", false}}),
+                  callText("setWallpaperOffset", ValueMap{{"offsetX", std::int32_t{12}},
+                                                          {"offsetY", std::int32_t{-8}},
+                                                          {"path", path},
+                                                          {"mode", "Stretch"},
+                                                          {"isVideo", false}})}));
+    EXPECT_EQ(ws.currentPath(), a);
+    EXPECT_FALSE(ws.isVideo());
+    EXPECT_EQ(ws.mode(), "Stretch");
+    EXPECT_EQ(page->panelKey(), "merged");
+    EXPECT_EQ(page->controller().selectedMonitor(), 0);
+    EXPECT_TRUE(page->map()->tiles()[0]->options().mergedMember);
+    EXPECT_FALSE(page->map()->tiles()[1]->options().mergedMember);
+    EXPECT_TRUE(page->map()->tiles()[2]->options().mergedMember);
+    EXPECT_FALSE(page->map()->tiles()[1]->options().tappable);
+
+    host->calls.clear();
+    drive(page->unmergeDisplays());
+    ValueList layout;
+    for (const auto& config : ws.monitorConfigs().values()) {
+        layout.push_back(config.toChannelValue());
+    }
+    ASSERT_EQ(ws.monitorConfigs().size(), 2);
+    EXPECT_EQ(host->changingCalls(),
+              (std::vector<std::string>{callText("applyPerMonitorLayout", ValueMap{{"layout", layout}})}));
+    EXPECT_FALSE(workspace::MonitorController::instance().hasMergedGroup());
+    EXPECT_EQ(ws.mode(), "Fill");
+    EXPECT_EQ(page->panelKey(), "");
+    EXPECT_TRUE(page->map()->tiles()[1]->options().tappable);
+}
+
+TEST_F(HomePageTest, ClosingTheMergeDialogChangesNothing)
+{
+    setMonitorCount(2);
+    HomePage* page = showPage();
+    host->calls.clear();
+    auto ended = std::make_shared<bool>(false);
+    auto run = [](HomePage* target, std::shared_ptr<bool> done) -> QCoro::Task<> {
+        co_await target->mergeDisplays();
+        *done = true;
+    };
+    auto merging = run(page, ended);
+    kit::OverlayHost* overlay = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        overlay = kit::OverlayHost::find(m_window.get());
+        return overlay && !overlay->dialogs().empty();
+    }));
+    auto* dialog = qobject_cast<workspace::MergeDisplaysDialog*>(overlay->dialogs().front());
+    ASSERT_NE(dialog, nullptr);
+    dialog->toggle(0);
+    dialog->toggle(1);
+    tap(dialog->findChild<QPushButton*>(QStringLiteral("closeButton")));
+    ASSERT_TRUE(pumpUntil([&] { return *ended; }));
+    EXPECT_FALSE(workspace::MonitorController::instance().hasMergedGroup());
+    EXPECT_TRUE(host->changingCalls().empty());
     EXPECT_EQ(page->panelKey(), "");
 }
 

@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <dlfcn.h>
+
 namespace host::platform::x11 {
 
 namespace {
@@ -17,7 +19,28 @@ int IgnoreXError(Display*, XErrorEvent*)
 
 std::once_flag g_handlerOnce;
 
+using SetErrorHandler = XErrorHandler (*)(XErrorHandler);
+
+SetErrorHandler RealSetErrorHandler()
+{
+    static const auto real = reinterpret_cast<SetErrorHandler>(dlsym(RTLD_NEXT, "XSetErrorHandler"));
+    return real;
+}
+
 } // namespace
+} // namespace host::platform::x11
+
+// Xlib's error handler belongs to the whole process. libmpv's video output sets its own and, when a player
+// closes, puts Xlib's default back, which exits on the first error; an error then racing in on another thread
+// ends the program. The program exports this definition (see CMake), so every caller, libmpv included, lands
+// here and the harmless handler stays in place.
+extern "C" XErrorHandler XSetErrorHandler(XErrorHandler)
+{
+    const auto real = host::platform::x11::RealSetErrorHandler();
+    return real ? real(&host::platform::x11::IgnoreXError) : nullptr;
+}
+
+namespace host::platform::x11 {
 
 void PrepareXlibThreads()
 {

@@ -4,6 +4,10 @@
 #include "live_fixture.h"
 
 namespace host::testing {
+
+// x_error_probe.cpp (Xlib's names clash with Qt's).
+bool RaiseXErrorAfterResettingTheHandler(const char* displayName);
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -33,6 +37,7 @@ std::vector<Seen> Monitors(LiveSession& live)
 }
 
 using DesktopLifecycleLive = LiveDesktopTest;
+
 
 // getMonitors tells the RandR layout in its order (primary first), with the outputs' names, and follows a
 // monitor added, resized and removed while the program runs.
@@ -106,6 +111,16 @@ TEST_F(DesktopLifecycleLive, LeavingThroughTheTrayLeavesTheStillPictureOnTheDesk
     const auto pixmap = display->rootPixmap();
     ASSERT_TRUE(pixmap.has_value());
     EXPECT_TRUE(Near(pixmap->pixel(2560, 512), picture.pixel(0, 0)));
+}
+
+// libmpv's video output puts Xlib's default error handler back when a player closes; that handler exits on
+// the first error, which another thread's request on a window that just went can raise at any time.
+TEST_F(DesktopLifecycleLive, AnXErrorAfterALibraryResetTheErrorHandlerDoesNotEndTheProgram)
+{
+    LiveSession& live = start();
+    ASSERT_FALSE(Monitors(live).empty());
+    ASSERT_TRUE(RaiseXErrorAfterResettingTheHandler(display->name().toLocal8Bit().constData()));
+    EXPECT_FALSE(Monitors(live).empty());
 }
 
 } // namespace

@@ -151,14 +151,24 @@ void SettingsController::applyLaunchOnStartup()
     if (!m_launchPort) {
         return;
     }
-    [](std::shared_ptr<LaunchAtStartupPort> port, bool enable) -> QCoro::Task<> {
+    [](QPointer<SettingsController> self, std::shared_ptr<LaunchAtStartupPort> port, bool enable) -> QCoro::Task<> {
+        QString failure;
         try {
             auto call = port->setLaunchOnStartup(enable);
             co_await std::move(call);
+            co_return;
         } catch (const std::exception& e) {
-            kit::logLine(QStringLiteral("[SettingsController] setLaunchOnStartup failed: ") + kit::errorText(e));
+            failure = kit::errorText(e);
+            kit::logLine(QStringLiteral("[SettingsController] setLaunchOnStartup failed: ") + failure);
         }
-    }(m_launchPort, m_launchOnStartup);
+        // The switch must not claim an entry the host did not make (or still has). A newer change wins.
+        if (!self || self->m_launchOnStartup != enable || self->m_launchPort != port) {
+            co_return;
+        }
+        self->m_launchOnStartup = !enable;
+        self->notifyAndSave();
+        emit self->launchOnStartupFailed(failure);
+    }(QPointer<SettingsController>(this), m_launchPort, m_launchOnStartup);
 }
 
 QString SettingsController::globalSettingsPath() const

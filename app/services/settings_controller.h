@@ -49,7 +49,8 @@ public:
     void setCompactSidebar(bool compact);
     void setAutoPlayPreview(bool autoPlay);
     void setAccentColor(const QColor& color);
-    // Also tells the host (not awaited).
+    // Also tells the host (not awaited). When the host could not add or remove its entry, the flag goes back to
+    // what it was (saved again) and launchOnStartupFailed() carries the host's message.
     void setLaunchOnStartup(bool launch);
     // Writes only global_settings.json.
     void setRememberMe(bool remember);
@@ -77,6 +78,7 @@ public:
 
 signals:
     void changed();
+    void launchOnStartupFailed(const QString& message);
 
 private:
     friend SettingsController& app::kit::singleton<SettingsController>();

@@ -47,8 +47,18 @@ class ChannelLaunchPort final : public services::LaunchAtStartupPort {
 public:
     QCoro::Task<> setLaunchOnStartup(bool enable) override
     {
-        auto sending = NativeDesktopService::instance().setLaunchOnStartup(enable);
-        co_await std::move(sending);
+        try {
+            auto sending = NativeDesktopService::instance().setLaunchOnStartup(enable);
+            co_await std::move(sending);
+        } catch (const ChannelCallError& e) {
+            // The host's own text, without the reply's code in front.
+            QString message = e.message();
+            const qsizetype split = message.indexOf(QStringLiteral(": "));
+            if (e.kind() == ChannelCallError::Kind::ErrorReply && split >= 0) {
+                message = message.mid(split + 2);
+            }
+            throw kit::Failure(message);
+        }
     }
 };
 
@@ -314,7 +324,7 @@ QCoro::Task<> NativeDesktopService::setVideoVolumeForMonitor(int monitorIndex, d
 
 QCoro::Task<> NativeDesktopService::setLaunchOnStartup(bool enable)
 {
-    auto calling = callLoggedOnly(methods::kSetLaunchOnStartup, engine::ValueMap{{"enable", enable}});
+    auto calling = callLogged(methods::kSetLaunchOnStartup, engine::ValueMap{{"enable", enable}});
     co_await std::move(calling);
 }
 

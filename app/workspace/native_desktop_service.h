@@ -51,9 +51,9 @@ using NativeWallpapers = std::vector<std::pair<int, QString>>;
 
 // The UI module's only caller of "wallpaper/channel". No wallpaper state: one asynchronous operation per host
 // method, each building its argument map (integers as int32, reals as double) and handling the reply. Every
-// failure is logged "[NativeDesktopService] Erro em <method>: <error>"; the four calls that set a wallpaper then
-// raise ChannelCallError to the caller, every other changing call completes normally, and the queries give their
-// fallback. The host always answers at once; a call it leaves unanswered fails after replyTimeout().
+// failure is logged "[NativeDesktopService] Erro em <method>: <error>"; the four calls that set a wallpaper and
+// setLaunchOnStartup then raise ChannelCallError to the caller, every other changing call completes normally,
+// and the queries give their fallback. The host always answers at once; a call it leaves unanswered fails after replyTimeout().
 // UI thread only.
 class NativeDesktopService : public QObject {
     Q_OBJECT
@@ -98,6 +98,7 @@ public:
     QCoro::Task<> setVideoVolume(double volume);
     QCoro::Task<> setVideoMutedForMonitor(int monitorIndex, bool muted);
     QCoro::Task<> setVideoVolumeForMonitor(int monitorIndex, double volume);
+    // Raises ChannelCallError after logging: the settings must know the entry was not changed.
     QCoro::Task<> setLaunchOnStartup(bool enable);
 
     // Queries. No value: the call failed (logged) or the host replied null. A reply of the wrong shape (no map,

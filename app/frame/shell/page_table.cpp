@@ -4,6 +4,7 @@
 #include "frame/help_page.h"
 #include "frame/login_page.h"
 #include "frame/page_header.h"
+#include "frame/settings_page.h"
 #include "frame/shell/app_root.h"
 #include "frame/shell/main_shell.h"
 #include "frame/shell/shell_texts.h"
@@ -41,6 +42,7 @@ ShellPages defaultShellPages()
     pages.pages[1] = [] { return new catalogue::ExplorePage(); };
     pages.pages[3] = [] { return new catalogue::FavoritesPage(); };
     pages.pages[5] = [] { return new HelpPage(); };
+    pages.pages[6] = [] { return new SettingsPage(); };
     pages.pages[7] = [] { return new AccountPage(); };
     pages.pages[8] = [] { return new UpdatePage(); };
     return pages;

@@ -293,12 +293,15 @@ TEST_F(SettingsTest, LaunchOnStartupGoesToTheHostOnlyFromTheSetter)
     settings().setLaunchOnStartup(false);
     port->fail = true;
     app::kit::LogCapture log;
-    settings().setLaunchOnStartup(true); // a failing host call is logged; the flag is still stored
+    QSignalSpy failed(&settings(), &SettingsController::launchOnStartupFailed);
+    settings().setLaunchOnStartup(true); // a failing host call is logged and the flag goes back
     settle();
     EXPECT_EQ(port->calls, std::vector<bool>({false, true}));
-    EXPECT_TRUE(settings().launchOnStartup());
-    EXPECT_TRUE(readFile(globalPath()).contains(R"("launchOnStartup":true)"));
+    EXPECT_FALSE(settings().launchOnStartup());
+    EXPECT_TRUE(readFile(globalPath()).contains(R"("launchOnStartup":false)"));
     EXPECT_TRUE(log.contains("host said no"));
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.at(0).at(0).toString(), QStringLiteral("host said no"));
 }
 
 TEST_F(SettingsTest, BurstOfChangesLeavesTheLastValue)

@@ -16,6 +16,7 @@
 #include "host/platform/linux/qt_host_windows.h"
 #include "host/platform/linux/qt_tray.h"
 #include "host/platform/linux/session_environment.h"
+#include "host/platform/linux/widget_geometry_dump.h"
 #include "host/platform/shell_platform.h"
 #include "host/platform/x11/x11_connection.h"
 #include "host/shell/host_startup.h"
@@ -44,6 +45,7 @@ int RunLinuxHost(const LinuxProgramOptions& options)
     LinuxStartupServices startup(link, options.argv, options.programPath);
     ShellPlatform shell{&windows, &tray, &startup};
     QtEngineViewFactory views(windows, RegisterNativePlugin);
+    WidgetGeometryDump geometry(qEnvironmentVariable(WidgetGeometryDump::kFileVariable));
     return RunHost(context, shell, views);
 }
 

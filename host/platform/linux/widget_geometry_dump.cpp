@@ -1,0 +1,119 @@
+#include "host/platform/linux/widget_geometry_dump.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSaveFile>
+#include <QWidget>
+
+namespace host::platform::linux_desktop {
+
+namespace {
+
+constexpr int kIntervalMs = 150;
+
+QString oneLine(QString text)
+{
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return text;
+}
+
+void addLine(QByteArray& out, const char* kind, const QString& name, QRect rect, quintptr window, bool enabled,
+             const QString& text)
+{
+    out += kind;
+    out += '\t' + oneLine(name).toUtf8();
+    out += '\t' + QByteArray::number(rect.x()) + '\t' + QByteArray::number(rect.y());
+    out += '\t' + QByteArray::number(rect.width()) + '\t' + QByteArray::number(rect.height());
+    out += '\t' + QByteArray::number(window);
+    out += enabled ? "\t1" : "\t0";
+    out += '\t' + oneLine(text).toUtf8() + '\n';
+}
+
+QString textOf(const QObject& object)
+{
+    // What the field shows: a password stays masked.
+    if (const auto* edit = qobject_cast<const QLineEdit*>(&object))
+        return edit->displayText();
+    const QVariant text = object.property("text");
+    return text.canConvert<QString>() ? text.toString() : QString();
+}
+
+// Named widgets by their names; a text field without a name by its named ancestor's ("LoginEmailField/QLineEdit").
+// `clip` is the part of the window (in its coordinates) that the ancestors leave visible; a widget wholly outside
+// it (scrolled away) is left out.
+void addWidget(QByteArray& out, QWidget& widget, quintptr window, const QString& ancestor, QRect clip)
+{
+    if (!widget.isVisible())
+        return;
+    const QPoint inWindow = widget.mapTo(widget.window(), QPoint(0, 0));
+    clip &= QRect(inWindow, widget.size());
+    if (clip.isEmpty())
+        return;
+    QString name = widget.objectName();
+    if (name.isEmpty() && qobject_cast<QLineEdit*>(&widget))
+        name = ancestor + QStringLiteral("/QLineEdit");
+    if (!name.isEmpty()) {
+        const QRect rect(widget.mapToGlobal(QPoint(0, 0)), widget.size());
+        addLine(out, "widget", name, rect, window, widget.isEnabled(), textOf(widget));
+    }
+    const QString inner = widget.objectName().isEmpty() ? ancestor : widget.objectName();
+    for (QObject* child : widget.children()) {
+        if (auto* childWidget = qobject_cast<QWidget*>(child); childWidget && !childWidget->isWindow())
+            addWidget(out, *childWidget, window, inner, clip);
+    }
+}
+
+} // namespace
+
+WidgetGeometryDump::WidgetGeometryDump(QString file) : m_file(std::move(file))
+{
+    if (m_file.isEmpty())
+        return;
+    m_timer.setInterval(kIntervalMs);
+    connect(&m_timer, &QTimer::timeout, this, &WidgetGeometryDump::write);
+    m_timer.start();
+}
+
+QByteArray WidgetGeometryDump::snapshot()
+{
+    QByteArray out;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        const quintptr window = top->internalWinId();
+        const QString name = top->objectName().isEmpty() ? QString::fromLatin1(top->metaObject()->className())
+                                                         : top->objectName();
+        addLine(out, "window", name, QRect(top->mapToGlobal(QPoint(0, 0)), top->size()), window, top->isEnabled(),
+                top->windowTitle());
+        addWidget(out, *top, window, name, top->rect());
+        if (auto* menu = qobject_cast<QMenu*>(top)) {
+            for (QAction* action : menu->actions()) {
+                if (action->isSeparator() || !action->isVisible())
+                    continue;
+                const QRect box = menu->actionGeometry(action);
+                addLine(out, "action", action->objectName(), QRect(menu->mapToGlobal(box.topLeft()), box.size()),
+                        window, action->isEnabled(), action->text());
+            }
+        }
+    }
+    return out;
+}
+
+void WidgetGeometryDump::write()
+{
+    QByteArray now = snapshot();
+    if (now == m_last)
+        return;
+    QSaveFile file(m_file);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(now);
+    if (file.commit())
+        m_last = std::move(now);
+}
+
+} // namespace host::platform::linux_desktop

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+namespace host::platform::linux_desktop {
+
+// For driving the real program from outside (the end-to-end tests): when the program is started with
+// DUSKLANE_WIDGET_GEOMETRY_FILE set, the screen geometry of every shown widget that has an object name, of every
+// top-level window and of the entries of open menus is written to that file a few times a second. Without the
+// variable nothing runs.
+class WidgetGeometryDump : public QObject {
+public:
+    static constexpr const char* kFileVariable = "DUSKLANE_WIDGET_GEOMETRY_FILE";
+
+    // Does nothing when `file` is empty.
+    explicit WidgetGeometryDump(QString file);
+
+    // One line per entry, its fields separated by tabs: kind ("widget", "window" or "action"), name, x, y,
+    // width, height, window id, enabled (1 or 0), text (the widget's "text" property, what a text field shows,
+    // a window's title or an action's text; on one line).
+    [[nodiscard]] static QByteArray snapshot();
+
+private:
+    void write();
+
+    QString m_file;
+    QTimer m_timer;
+    QByteArray m_last;
+};
+
+} // namespace host::platform::linux_desktop

@@ -1,0 +1,310 @@
+#include "program_driver.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <thread>
+
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+namespace e2e {
+
+namespace {
+
+constexpr auto kSettle = std::chrono::milliseconds(400);
+
+QString binDir()
+{
+    const QString dir = qEnvironmentVariable("DUSKLANE_BIN_DIR");
+    return dir.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin") : dir;
+}
+
+// A hard link where the file system allows it (the program and module are large), else a copy.
+bool linkOrCopy(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    return QFile::copy(from, to);
+}
+
+QString tail(const QString& path, qint64 bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("(no %1)").arg(path);
+    if (file.size() > bytes)
+        file.seek(file.size() - bytes);
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition())
+            return true;
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
+}
+
+bool NotificationAreaRuns(const QString& displayName)
+{
+    Display* display = XOpenDisplay(displayName.toLocal8Bit().constData());
+    if (!display)
+        return false;
+    const Atom selection = XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False);
+    const bool owned = XGetSelectionOwner(display, selection) != 0;
+    XCloseDisplay(display);
+    return owned;
+}
+
+ProgramDriver::ProgramDriver(QString display, QString folder, QString apiBaseUrl)
+    : m_display(std::move(display)), m_folder(std::move(folder)), m_apiBaseUrl(std::move(apiBaseUrl))
+{
+}
+
+ProgramDriver::~ProgramDriver()
+{
+    stop();
+}
+
+QString ProgramDriver::home() const
+{
+    return m_folder + QStringLiteral("/home");
+}
+
+QString ProgramDriver::programPath() const
+{
+    return m_folder + QStringLiteral("/program/dusklane");
+}
+
+bool ProgramDriver::install()
+{
+    const QString from = binDir();
+    const QString to = m_folder + QStringLiteral("/program");
+    if (!QFile::exists(from + QStringLiteral("/dusklane")) || !QFile::exists(from + QStringLiteral("/data/app.so"))) {
+        m_error = QStringLiteral("no built program in ") + from;
+        return false;
+    }
+    if (!QDir().mkpath(to + QStringLiteral("/data/assets"))) {
+        m_error = QStringLiteral("cannot make ") + to;
+        return false;
+    }
+    bool ok = linkOrCopy(from + QStringLiteral("/dusklane"), to + QStringLiteral("/dusklane")) &&
+              linkOrCopy(from + QStringLiteral("/data/app.so"), to + QStringLiteral("/data/app.so"));
+    QDirIterator assets(from + QStringLiteral("/data/assets"), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+    while (ok && assets.hasNext()) {
+        const QString file = assets.next();
+        const QString target = to + QStringLiteral("/data/assets/") +
+                               QDir(from + QStringLiteral("/data/assets")).relativeFilePath(file);
+        ok = QDir().mkpath(QFileInfo(target).path()) && linkOrCopy(file, target);
+    }
+    // The module reads its back end from the `.env` asset beside it.
+    QFile env(to + QStringLiteral("/data/assets/.env"));
+    QFile::remove(env.fileName());
+    ok = ok && env.open(QIODevice::WriteOnly) &&
+         env.write(QStringLiteral("API_BASE_URL=%1\nSITE_BASE_URL=%1\n").arg(m_apiBaseUrl).toUtf8()) > 0;
+    env.close();
+    for (const char* dir : {"/home", "/home/config", "/home/data", "/home/cache", "/home/state", "/run"})
+        ok = ok && QDir().mkpath(m_folder + QLatin1String(dir));
+    ok = ok && QFile::setPermissions(m_folder + QStringLiteral("/run"),
+                                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!ok)
+        m_error = QStringLiteral("cannot copy the program into ") + to;
+    return ok;
+}
+
+QProcessEnvironment ProgramDriver::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home() + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home() + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home() + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), home() + QStringLiteral("/state"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder + QStringLiteral("/run"));
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DUSKLANE_VIDEO_OUTPUT"), QStringLiteral("x11"));
+    env.insert(QStringLiteral("DUSKLANE_WIDGET_GEOMETRY_FILE"), m_folder + QStringLiteral("/geometry.tsv"));
+    // The test session's D-Bus and keyring stay: the program keeps its session there.
+    return env;
+}
+
+bool ProgramDriver::start()
+{
+    QFile::remove(m_folder + QStringLiteral("/geometry.tsv"));
+    ++m_starts;
+    m_process.setProcessEnvironment(environment());
+    m_process.setWorkingDirectory(m_folder);
+    m_process.setStandardOutputFile(m_folder + QStringLiteral("/output-%1.txt").arg(m_starts));
+    m_process.setStandardErrorFile(m_folder + QStringLiteral("/output-%1.txt").arg(m_starts), QIODevice::Append);
+    m_process.start(programPath(), {});
+    if (!m_process.waitForStarted(20000)) {
+        m_error = QStringLiteral("the program did not start: ") + m_process.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool ProgramDriver::running() const
+{
+    return m_process.state() == QProcess::Running;
+}
+
+qint64 ProgramDriver::pid() const
+{
+    return m_process.processId();
+}
+
+std::optional<int> ProgramDriver::waitForExit(std::chrono::milliseconds timeout)
+{
+    if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(static_cast<int>(timeout.count())))
+        return std::nullopt;
+    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+}
+
+void ProgramDriver::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(10000)) {
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+}
+
+std::vector<UiElement> ProgramDriver::elements() const
+{
+    std::vector<UiElement> out;
+    QFile file(m_folder + QStringLiteral("/geometry.tsv"));
+    if (!file.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() < 9)
+            continue;
+        UiElement element;
+        element.kind = QString::fromUtf8(fields[0]);
+        element.name = QString::fromUtf8(fields[1]);
+        element.rect = QRect(fields[2].toInt(), fields[3].toInt(), fields[4].toInt(), fields[5].toInt());
+        element.window = fields[6].toULong();
+        element.enabled = fields[7] == "1";
+        element.text = QString::fromUtf8(fields[8]);
+        out.push_back(std::move(element));
+    }
+    return out;
+}
+
+std::optional<UiElement> ProgramDriver::find(const QString& kind, const QString& name) const
+{
+    for (UiElement& element : elements()) {
+        if (element.kind == kind && element.name == name)
+            return std::move(element);
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+std::optional<UiElement> waitSettled(const std::function<std::optional<UiElement>()>& look,
+                                     std::chrono::milliseconds timeout)
+{
+    std::optional<UiElement> seen;
+    auto since = std::chrono::steady_clock::now();
+    const bool settled = Eventually(
+        [&] {
+            auto now = look();
+            const auto time = std::chrono::steady_clock::now();
+            if (!now || !seen || now->rect != seen->rect || now->name != seen->name) {
+                seen = std::move(now);
+                since = time;
+                return false;
+            }
+            return time - since >= kSettle;
+        },
+        timeout);
+    return settled ? seen : std::nullopt;
+}
+
+} // namespace
+
+std::optional<UiElement> ProgramDriver::waitForWidget(const QString& name, std::chrono::milliseconds timeout)
+{
+    return waitSettled([&] { return widget(name); }, timeout);
+}
+
+std::optional<UiElement> ProgramDriver::waitForWidgetPrefix(const QString& prefix, std::chrono::milliseconds timeout)
+{
+    return waitSettled(
+        [&]() -> std::optional<UiElement> {
+            for (UiElement& element : elements()) {
+                if (element.kind == QLatin1String("widget") && element.name.startsWith(prefix))
+                    return std::move(element);
+            }
+            return std::nullopt;
+        },
+        timeout);
+}
+
+bool ProgramDriver::xdotool(const QStringList& arguments)
+{
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(20000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        m_error = QStringLiteral("xdotool %1 failed: %2").arg(arguments.join(QLatin1Char(' ')),
+                                                              QString::fromLocal8Bit(tool.readAllStandardError()));
+        return false;
+    }
+    return true;
+}
+
+bool ProgramDriver::click(QPoint at, int button)
+{
+    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                    QString::number(at.y())}) &&
+           xdotool({QStringLiteral("click"), QString::number(button)});
+}
+
+bool ProgramDriver::type(const QString& text)
+{
+    return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("--"), text});
+}
+
+bool ProgramDriver::key(const QString& keys)
+{
+    return xdotool({QStringLiteral("key"), QStringLiteral("--"), keys});
+}
+
+bool ProgramDriver::activate(unsigned long window)
+{
+    return xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
+}
+
+QString ProgramDriver::diagnostics() const
+{
+    QStringList shown;
+    for (const UiElement& element : elements()) {
+        if (element.kind != QLatin1String("widget") || !element.name.contains(QLatin1Char('/')))
+            shown << element.kind + QLatin1Char(' ') + element.name;
+    }
+    return QStringLiteral("--- shown: ") + shown.join(QStringLiteral(", ")) + QStringLiteral("\n--- program output:\n") +
+           tail(m_folder + QStringLiteral("/output-%1.txt").arg(m_starts), 4000) +
+           QStringLiteral("\n--- program log:\n") + tail(home() + QStringLiteral("/state/dusklane/dusklane.log"), 6000);
+}
+
+} // namespace e2e

@@ -1,17 +1,19 @@
 #include "catalogue/explore_navigation.h"
 
+#include "catalogue/all_categories_page.h"
+#include "catalogue/collection_navigation.h"
+#include "catalogue/collection_page.h"
+
 namespace app::catalogue {
 
-// The collection pages land separately; until then a tile or the link opens nothing.
 void openAllCategories(QWidget* context)
 {
-    (void)context;
+    pushCataloguePage(context, new AllCategoriesPage());
 }
 
 void openCollection(QWidget* context, const services::CollectionModel& collection)
 {
-    (void)context;
-    (void)collection;
+    pushCataloguePage(context, new CollectionPage(CollectionPageInputs::forCollection(collection)));
 }
 
 } // namespace app::catalogue

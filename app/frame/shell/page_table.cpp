@@ -8,6 +8,7 @@
 #include "frame/shell/app_root.h"
 #include "frame/shell/main_shell.h"
 #include "frame/shell/shell_texts.h"
+#include "frame/sub_page_stack.h"
 #include "services/app_localizations.h"
 #include "frame/terms_gate_page.h"
 #include "frame/update_page.h"
@@ -39,7 +40,8 @@ ShellPages defaultShellPages()
         pages.pages.push_back([index] { return headerOnlyPage(index); });
     }
     pages.pages[0] = [] { return new workspace::HomePage(); };
-    pages.pages[1] = [] { return new catalogue::ExplorePage(); };
+    // The explore page keeps its own stack for the categories and collection pages it opens.
+    pages.pages[1] = [] { return new SubPageStack(new catalogue::ExplorePage()); };
     pages.pages[3] = [] { return new catalogue::FavoritesPage(); };
     pages.pages[5] = [] { return new HelpPage(); };
     pages.pages[6] = [] { return new SettingsPage(); };

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "cards_test_support.h"
+
+#include "catalogue/all_categories_page.h"
+#include "catalogue/collection_navigation.h"
+#include "catalogue/collection_page.h"
+#include "catalogue/collection_tile.h"
+#include "catalogue/empty_state_view.h"
+#include "catalogue/explore_navigation.h"
+#include "catalogue/page_back_button.h"
+#include "catalogue/search_field.h"
+#include "catalogue/wallpaper_card_grid.h"
+#include "frame/page_header.h"
+#include "frame/page_scroll_body.h"
+#include "frame/sub_page_stack.h"
+#include "services/collection_repository.h"
+#include "services/wallpaper_repository.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QLockFile>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <filesystem>
+#include <mutex>
+
+namespace app::testing {
+
+// The collection pages over the dev back end with 410 wallpapers (41 in each of the 10 categories, so a tag page of
+// 40 has one more page after it) and no clips; the catalogue is made once per build of the test binary. The pages
+// are pushed onto a sub-page stack in the root, over a plain bottom page, as the explore page's stack holds them.
+class CollectionPagesTest : public CardsTest {
+protected:
+    static constexpr int kSeeded = 410;
+    static constexpr int kPerCategory = 41;
+
+    void SetUp() override
+    {
+        CardsTest::SetUp();
+        m_base = new QWidget();
+        m_base->setObjectName(QStringLiteral("BasePage"));
+        m_stack = new frame::SubPageStack(m_base, m_root.get());
+        m_stack->resize(m_root->size());
+        showRoot();
+    }
+
+    void configureServer(dusklane::devserver::DevServerOptions& options) override
+    {
+        options.seedWallpapers = kSeeded;
+        options.seedVideos = 0;
+        std::filesystem::copy(seededTemplate(options), options.dataDir, std::filesystem::copy_options::recursive);
+    }
+
+    // Pushes a page as the explore page does and lets it be laid out.
+    template <class Page>
+    Page* push(Page* page)
+    {
+        catalogue::pushCataloguePage(m_base, page);
+        QCoreApplication::processEvents();
+        return page;
+    }
+
+    catalogue::CollectionPage* openCollection(const QString& collectionId)
+    {
+        catalogue::openCollection(m_base, collection(collectionId));
+        QCoreApplication::processEvents();
+        return qobject_cast<catalogue::CollectionPage*>(m_stack->top());
+    }
+
+    // A collection of the seeded catalogue by id ("col-1" most downloaded, "col-3" the tag "nature", "col-5" a
+    // plain collection, "col-6" clips only: empty without clips).
+    services::CollectionModel collection(const QString& id)
+    {
+        const auto all = runTask(services::CollectionRepository::instance().getCollections());
+        for (const auto& c : all) {
+            if (c.id == id) {
+                return c;
+            }
+        }
+        ADD_FAILURE() << "no collection " << id.toStdString();
+        return {};
+    }
+
+    void resizeWindow(QSize size)
+    {
+        m_root->resize(size);
+        m_stack->resize(size);
+        QCoreApplication::processEvents();
+    }
+
+    static void click(QWidget* widget)
+    {
+        const QPoint centre = widget->rect().center();
+        QMouseEvent press(QEvent::MouseButtonPress, centre, widget->mapToGlobal(centre), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, centre, widget->mapToGlobal(centre), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &release);
+    }
+
+    void setLanguage(const services::AppLocalizations& language, QWidget* page)
+    {
+        services::AppLocalizations::installScope(m_root.get(), language);
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(page, &change);
+        QCoreApplication::processEvents();
+    }
+
+    // The requests for wallpaper lists the server answered so far (the image files are not counted).
+    QList<ServerRequest> listRequests(const QString& path = QStringLiteral("/wallpapers"))
+    {
+        return serverRequests(path);
+    }
+
+    static QString queryOf(const ServerRequest& request, const QString& key)
+    {
+        return QUrlQuery(request.query).queryItemValue(key, QUrl::FullyDecoded);
+    }
+
+    // Waits until the server has answered `count` requests of `path` (a slow answer is still on its way before).
+    bool waitForAnswers(const QString& path, int count)
+    {
+        return pumpUntil([&] {
+            const auto requests = serverRequests(path);
+            return std::count_if(requests.begin(), requests.end(), [](const ServerRequest& r) { return r.status != 0; }) >=
+                   count;
+        });
+    }
+
+    QWidget* m_base = nullptr;
+    frame::SubPageStack* m_stack = nullptr;
+
+private:
+    // ctest runs every test in a process of its own: the catalogue is kept beside the test binaries, once per
+    // build of this binary, and a lock keeps parallel processes from seeding it twice.
+    static std::filesystem::path seededTemplate(const dusklane::devserver::DevServerOptions& options)
+    {
+        static std::filesystem::path seeded;
+        static std::once_flag once;
+        std::call_once(once, [&] {
+            const QFileInfo binary(QCoreApplication::applicationFilePath());
+            QString root = qEnvironmentVariable("DUSKLANE_BIN_DIR");
+            if (root.isEmpty()) {
+                root = binary.absolutePath();
+            }
+            const QString name = QStringLiteral("%1-seed-%2")
+                                     .arg(binary.fileName())
+                                     .arg(binary.lastModified().toMSecsSinceEpoch());
+            const QString folder = root + QStringLiteral("/test-catalogues/") + name;
+            QDir().mkpath(root + QStringLiteral("/test-catalogues"));
+            QLockFile lock(folder + QStringLiteral(".lock"));
+            lock.setStaleLockTime(0);
+            lock.lock();
+            if (!QFileInfo::exists(folder)) {
+                const QString making = folder + QStringLiteral(".making");
+                QDir(making).removeRecursively();
+                dusklane::devserver::DevServerOptions seeding = options;
+                seeding.dataDir = making.toStdString();
+                dusklane::devserver::DevServer server(std::move(seeding));
+                server.start();
+                server.stop();
+                QDir().rename(making, folder);
+            }
+            seeded = folder.toStdString();
+        });
+        return seeded;
+    }
+};
+
+} // namespace app::testing

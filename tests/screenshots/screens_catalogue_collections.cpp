@@ -1,0 +1,167 @@
+#include "screen_registry.h"
+
+#include "catalogue/all_categories_page.h"
+#include "catalogue/collection_page.h"
+#include "catalogue/search_field.h"
+#include "devserver/dev_server.h"
+#include "engine/api/plugins/secure_storage.h"
+#include "frame/page_scroll_body.h"
+#include "services/api_client.h"
+#include "services/env_config.h"
+
+#include <QLineEdit>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+
+// The all-categories and collection pages over a real catalogue: the dev back end runs in this process with a
+// small seeded catalogue (90 wallpapers, no clips, so "In Motion" is empty); "loading" points the pages at a
+// server that takes connections and never answers, "offline" at a port where nothing listens.
+namespace {
+
+using app::catalogue::AllCategoriesPage;
+using app::catalogue::CollectionPage;
+using app::catalogue::CollectionPageInputs;
+
+class MemoryStorage final : public engine::SecureStorage {
+public:
+    void read(const std::string&, std::function<void(std::optional<std::string>)> done) override
+    {
+        QTimer::singleShot(0, [done = std::move(done)] { done(std::nullopt); });
+    }
+    void write(const std::string&, const std::string&, std::function<void(bool)> done) override
+    {
+        QTimer::singleShot(0, [done = std::move(done)] { done(true); });
+    }
+    void remove(const std::string&, std::function<void(bool)> done) override
+    {
+        QTimer::singleShot(0, [done = std::move(done)] { done(true); });
+    }
+};
+
+QString demoServerUrl()
+{
+    static QTemporaryDir folder;
+    static std::unique_ptr<dusklane::devserver::DevServer> server;
+    if (!server) {
+        dusklane::devserver::DevServerOptions options;
+        options.port = 0;
+        options.dataDir = folder.filePath(QStringLiteral("server")).toStdString();
+        options.userPassword = "screens-only-password";
+        options.creatorPassword = "screens-only-password";
+        options.adminPassword = "screens-only-password";
+        options.passwordIterations = 1000;
+        options.seedWallpapers = 90;
+        options.seedVideos = 0;
+        options.compactMedia = true;
+        options.logSink = [](const std::string&) {};
+        server = std::make_unique<dusklane::devserver::DevServer>(std::move(options));
+        server->start();
+    }
+    return QStringLiteral("http://127.0.0.1:%1").arg(server->port());
+}
+
+// Takes connections and never answers them.
+QString silentServerUrl()
+{
+    static QTcpServer* silent = [] {
+        auto* s = new QTcpServer();
+        s->listen(QHostAddress::LocalHost, 0);
+        return s;
+    }();
+    return QStringLiteral("http://127.0.0.1:%1").arg(silent->serverPort());
+}
+
+// A port that was free a moment ago: nothing listens there.
+QString offlineUrl()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
+enum class Backend { Demo, Silent, Offline };
+
+void useBackend(Backend backend)
+{
+    const QString url =
+        backend == Backend::Demo ? demoServerUrl() : (backend == Backend::Silent ? silentServerUrl() : offlineUrl());
+    app::services::EnvConfig::instance().setValues({{QStringLiteral("API_BASE_URL"), url}});
+    app::services::ApiClient::instance().setSecureStorage(std::make_shared<MemoryStorage>());
+}
+
+CollectionPageInputs collectionInputs(const char* title, app::catalogue::CollectionMode mode, const char* id)
+{
+    CollectionPageInputs inputs;
+    inputs.title = QString::fromUtf8(title);
+    inputs.mode = mode;
+    if (mode == app::catalogue::CollectionMode::byTag) {
+        inputs.tag = app::services::TagModel{QString::fromUtf8(id), inputs.title};
+    } else if (mode == app::catalogue::CollectionMode::byCollection) {
+        inputs.collectionId = QString::fromUtf8(id);
+    } else {
+        inputs.limit = CollectionPage::kMostDownloadedLimit;
+    }
+    return inputs;
+}
+
+constexpr QSize kPageSize{1280, 720};
+constexpr std::chrono::milliseconds kImagesSettle{1800};
+
+const bool allCategories = [] {
+    screenshots::addScreen({"catalogue/all_categories_results", kPageSize, [](screenshots::ScreenContext&) -> QWidget* {
+        useBackend(Backend::Demo);
+        return new AllCategoriesPage();
+    }, kImagesSettle});
+    screenshots::addScreen({"catalogue/all_categories_loading", kPageSize, [](screenshots::ScreenContext&) -> QWidget* {
+        useBackend(Backend::Silent);
+        return new AllCategoriesPage();
+    }, std::chrono::milliseconds(200)});
+    screenshots::addScreen({"catalogue/all_categories_offline", kPageSize, [](screenshots::ScreenContext&) -> QWidget* {
+        useBackend(Backend::Offline);
+        return new AllCategoriesPage();
+    }, std::chrono::milliseconds(600)});
+    return true;
+}();
+
+const bool collection = [] {
+    using app::catalogue::CollectionMode;
+    screenshots::addScreen({"catalogue/collection_page_results", kPageSize, [](screenshots::ScreenContext&) -> QWidget* {
+        useBackend(Backend::Demo);
+        return new CollectionPage(collectionInputs("Editor's Picks", CollectionMode::byCollection, "col-2"));
+    }, kImagesSettle});
+    screenshots::addScreen({"catalogue/collection_page_most_downloaded", kPageSize,
+                            [](screenshots::ScreenContext&) -> QWidget* {
+        useBackend(Backend::Demo);
+        return new CollectionPage(collectionInputs("Most Downloaded", CollectionMode::byMostDownloaded, ""));
+    }, kImagesSettle});
+    screenshots::addScreen({"catalogue/collection_page_searching", kPageSize,
+                            [](screenshots::ScreenContext&) -> QWidget* {
+        useBackend(Backend::Demo);
+        return new CollectionPage(collectionInputs("Nature", CollectionMode::byTag, "nature"));
+    }, kImagesSettle, [](screenshots::ScreenContext&, QWidget* built) {
+        auto* page = static_cast<CollectionPage*>(built);
+        page->searchField()->controller()->setText(QStringLiteral("golden"));
+        page->filter(QStringLiteral("golden"));
+    }});
+    screenshots::addScreen({"catalogue/collection_page_loading", kPageSize, [](screenshots::ScreenContext&) -> QWidget* {
+        useBackend(Backend::Silent);
+        return new CollectionPage(collectionInputs("Deep Space", CollectionMode::byTag, "space"));
+    }, std::chrono::milliseconds(200)});
+    screenshots::addScreen({"catalogue/collection_page_empty", kPageSize, [](screenshots::ScreenContext&) -> QWidget* {
+        useBackend(Backend::Demo);
+        return new CollectionPage(collectionInputs("In Motion", CollectionMode::byCollection, "col-6"));
+    }, std::chrono::milliseconds(600)});
+    screenshots::addScreen({"catalogue/collection_page_offline", kPageSize, [](screenshots::ScreenContext&) -> QWidget* {
+        useBackend(Backend::Offline);
+        return new CollectionPage(collectionInputs("Calm Blues", CollectionMode::byCollection, "col-5"));
+    }, std::chrono::milliseconds(600)});
+    return true;
+}();
+
+} // namespace

@@ -138,15 +138,6 @@ WallpaperCard::WallpaperCard(WallpaperCardOptions options, QWidget* parent)
         }
     });
     decor->setObjectName(QStringLiteral("WallpaperCardDecor"));
-    auto* busy = new PaintLayer(this, [](QPainter& painter, const QRect& area) {
-        painter.fillRect(area, kit::palette::withOpacity(kit::palette::kBlack, 0.54));
-    });
-    busy->setObjectName(QStringLiteral("WallpaperCardBusyVeil"));
-    busy->hide();
-    m_spinner = new kit::Spinner(busy);
-    m_spinner->setColor(Qt::white);
-    m_spinner->setDiameter(32);
-    m_spinner->setStrokeWidth(3);
 
     for (auto* animation : {&m_lift, &m_focusFrame, &m_fadeIn}) {
         connect(animation, &kit::Animation::valueChanged, this, [this] {
@@ -164,15 +155,26 @@ WallpaperCard::WallpaperCard(WallpaperCardOptions options, QWidget* parent)
         choosePicture();
         update();
     });
-    connect(&kit::theme(), &kit::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&kit::theme(), &kit::Theme::changed, this, [this] {
+        dropPaintCaches();
+        update();
+    });
 }
 
 WallpaperCard::~WallpaperCard() = default;
+
+void WallpaperCard::dropPaintCaches()
+{
+    m_pictureCache = QPixmap();
+    m_pictureCacheImage = 0;
+    m_titleRowCache = QPixmap();
+}
 
 void WallpaperCard::setOptions(const WallpaperCardOptions& options)
 {
     const bool sourcesChange = options.allowLocalFiles != m_options.allowLocalFiles;
     m_options = options;
+    dropPaintCaches();
     if (sourcesChange && m_hasWallpaper) {
         resolveSources();
     } else {
@@ -199,6 +201,7 @@ void WallpaperCard::setWallpaper(const WallpaperModel& wallpaper)
                                 wallpaper.previewUrl != m_wallpaper.previewUrl || wallpaper.type != m_wallpaper.type;
     m_wallpaper = wallpaper;
     m_hasWallpaper = true;
+    m_titleRowCache = QPixmap();
     setObjectName(QStringLiteral("wallpaper-card-") + wallpaper.id);
     if (sourcesChanged) {
         resolveSources();
@@ -429,22 +432,38 @@ void WallpaperCard::placeChildren()
     m_skeleton->setVisible(loading);
     auto* decor = findChild<QWidget*>(QStringLiteral("WallpaperCardDecor"), Qt::FindDirectChildrenOnly);
     decor->setGeometry(picture);
+    decor->setVisible(showsVideoBadge() || m_options.showDownloadBadge);
     decor->raise();
     decor->update();
     if (m_overlay) {
         m_overlay->setGeometry(picture);
         m_overlay->raise();
     }
+    const bool busyShown = showsBusyVeil();
+    if (!m_spinner && !busyShown) {
+        return; // made the first time it is needed: most cards never show it
+    }
+    if (!m_spinner) {
+        auto* veil = new PaintLayer(this, [](QPainter& painter, const QRect& area) {
+            painter.fillRect(area, kit::palette::withOpacity(kit::palette::kBlack, 0.54));
+        });
+        veil->setObjectName(QStringLiteral("WallpaperCardBusyVeil"));
+        m_spinner = new kit::Spinner(veil);
+        m_spinner->setColor(Qt::white);
+        m_spinner->setDiameter(32);
+        m_spinner->setStrokeWidth(3);
+    }
     auto* busy = m_spinner->parentWidget();
     busy->setGeometry(picture);
     m_spinner->setGeometry(busy->rect());
-    busy->setVisible(showsBusyVeil());
+    busy->setVisible(busyShown);
     busy->raise();
 }
 
 void WallpaperCard::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    dropPaintCaches();
     placeChildren();
 }
 
@@ -607,40 +626,65 @@ QCoro::Task<> WallpaperCard::toggleFavorite()
         {text, grey(kit::palette::kGrey33), std::chrono::seconds(3), QColor(Qt::white)});
 }
 
+const QPixmap& WallpaperCard::pictureCache(QSizeF area)
+{
+    const double ratio = devicePixelRatioF();
+    const QSize pixels = (area * ratio).toSize();
+    if (!m_pictureCache.isNull() && m_pictureCacheImage == m_image.cacheKey() && m_pictureCache.size() == pixels) {
+        return m_pictureCache;
+    }
+    QPixmap cache(pixels);
+    cache.setDevicePixelRatio(ratio);
+    cache.fill(Qt::transparent);
+    QPainter painter(&cache);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF local(QPointF(0, 0), area);
+    QPainterPath clip;
+    clip.addRoundedRect(local, kPictureRadius, kPictureRadius);
+    painter.setClipPath(clip);
+    // Low filter quality: plain scaling is enough for a picture decoded near its shown size.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const QSizeF drawn = QSizeF(m_image.size()).scaled(area, m_options.fit == kit::ImageFit::Contain
+                                                                 ? Qt::KeepAspectRatio
+                                                                 : Qt::KeepAspectRatioByExpanding);
+    const QRectF target(local.center() - QPointF(drawn.width() / 2.0, drawn.height() / 2.0), drawn);
+    painter.drawImage(target, m_image);
+    painter.end();
+    m_pictureCache = cache;
+    m_pictureCacheImage = m_image.cacheKey();
+    return m_pictureCache;
+}
+
 void WallpaperCard::paintPicture(QPainter& painter, const QRectF& area)
 {
     QPainterPath clip;
     clip.addRoundedRect(area, kPictureRadius, kPictureRadius);
-    painter.save();
-    painter.setClipPath(clip);
     switch (pictureState()) {
     case PictureState::Loading:
         break; // the skeleton child covers the area
     case PictureState::Placeholder:
+        painter.save();
+        painter.setClipPath(clip);
         painter.fillRect(area, grey(kit::palette::kGrey1A));
         drawGlyph(painter, area, m_isVideo ? "videocam" : "image", 48, kit::theme().color(kit::ColorToken::TextTertiary));
+        painter.restore();
         break;
     case PictureState::Image: {
+        // The picture with its corners already cut, drawn as it is.
+        const QPixmap& picture = pictureCache(area.size());
         const double fade = m_fadeIn.value();
         if (fade < 1.0) {
-            painter.fillRect(area, grey(kit::palette::kGrey12));
+            painter.fillPath(clip, grey(kit::palette::kGrey12));
         }
         painter.setOpacity(fade);
-        // Low filter quality: plain scaling is enough for a picture decoded near its shown size.
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        const QSizeF drawn = QSizeF(m_image.size()).scaled(area.size(), m_options.fit == kit::ImageFit::Contain
-                                                                            ? Qt::KeepAspectRatio
-                                                                            : Qt::KeepAspectRatioByExpanding);
-        const QRectF target(area.center() - QPointF(drawn.width() / 2.0, drawn.height() / 2.0), drawn);
-        painter.drawImage(target, m_image);
+        painter.drawPixmap(area.topLeft().toPoint(), picture);
         painter.setOpacity(1.0);
         break;
     }
     }
-    painter.restore();
 }
 
-void WallpaperCard::paintTitleRow(QPainter& painter, const QRectF& row)
+void WallpaperCard::drawTitleRow(QPainter& painter, const QRectF& row, bool favorite) const
 {
     const bool heart = m_options.showFavorite;
     const double textWidth = row.width() - (heart ? kHeartBox + 8 : 0);
@@ -682,12 +726,30 @@ void WallpaperCard::paintTitleRow(QPainter& painter, const QRectF& row)
     }
 
     if (heart) {
-        const bool favorite = FavoritesPageController::instance().isFavorite(m_wallpaper);
-        const QRectF box = favoriteButtonRect();
+        const QRectF box(row.right() - kHeartBox, row.top() + (row.height() - kHeartBox) / 2.0, kHeartBox, kHeartBox);
         drawGlyph(painter, box, favorite ? "favorite" : "favorite_border", 16,
                   favorite ? kit::theme().color(kit::ColorToken::ErrorText)
                            : kit::theme().color(kit::ColorToken::TextSecondary));
     }
+}
+
+void WallpaperCard::paintTitleRow(QPainter& painter, const QRectF& row)
+{
+    const bool favorite = m_options.showFavorite && FavoritesPageController::instance().isFavorite(m_wallpaper);
+    const double ratio = devicePixelRatioF();
+    const QSize pixels = (row.size() * ratio).toSize();
+    if (m_titleRowCache.isNull() || m_titleRowCache.size() != pixels || m_titleRowFavorite != favorite) {
+        QPixmap cache(pixels);
+        cache.setDevicePixelRatio(ratio);
+        cache.fill(Qt::transparent);
+        QPainter rowPainter(&cache);
+        rowPainter.setRenderHint(QPainter::Antialiasing);
+        drawTitleRow(rowPainter, QRectF(QPointF(0, 0), row.size()), favorite);
+        rowPainter.end();
+        m_titleRowCache = cache;
+        m_titleRowFavorite = favorite;
+    }
+    painter.drawPixmap(row.topLeft().toPoint(), m_titleRowCache);
 }
 
 void WallpaperCard::paintEvent(QPaintEvent*)

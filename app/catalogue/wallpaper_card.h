@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 #include <QImage>
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
@@ -142,6 +143,9 @@ private:
     QCoro::Task<> watchLongPress(quint64 press);
     void paintPicture(QPainter& painter, const QRectF& area);
     void paintTitleRow(QPainter& painter, const QRectF& row);
+    void drawTitleRow(QPainter& painter, const QRectF& row, bool favorite) const;
+    [[nodiscard]] const QPixmap& pictureCache(QSizeF area);
+    void dropPaintCaches();
 
     WallpaperCardOptions m_options;
     services::WallpaperModel m_wallpaper;
@@ -164,6 +168,13 @@ private:
     bool m_failed = false;
     bool m_loadStarted = false;
     kit::LivenessToken m_load;
+
+    // What paintEvent drew before, kept until it changes: a scrolling grid repaints every card on each frame, and
+    // laying out text and clipping a scaled picture to round corners each time costs more than a frame allows.
+    QPixmap m_pictureCache;
+    qint64 m_pictureCacheImage = 0;
+    QPixmap m_titleRowCache;
+    bool m_titleRowFavorite = false;
 
     kit::Animation m_lift{0.0};
     kit::Animation m_focusFrame{0.0};

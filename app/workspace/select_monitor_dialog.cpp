@@ -92,14 +92,17 @@ protected:
         painter.setFont(titleFont);
         painter.setPen(Qt::white);
         const QFontMetricsF titleMetrics(titleFont);
-        const QString title = titleMetrics.elidedText(m_option.title, Qt::ElideRight, textRight - textLeft - 64);
+        const QFont badgeFont = kit::theme().font(9, 700, 0.5);
+        const QFontMetricsF badgeMetrics(badgeFont);
+        const QString badge = QStringLiteral("PRIMARY");
+        const double badgeWidth = badgeMetrics.horizontalAdvance(badge) + 10;
+        // Room for the badge only on the row that carries it.
+        const double titleRoom = textRight - textLeft - (m_option.isPrimary ? badgeWidth + 8 : 0.0);
+        const QString title = titleMetrics.elidedText(m_option.title, Qt::ElideRight, titleRoom);
         const QRectF titleBox(textLeft, 13, titleMetrics.horizontalAdvance(title) + 1, 20);
         painter.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter, title);
         if (m_option.isPrimary) {
-            const QFont badgeFont = kit::theme().font(9, 700, 0.5);
-            const QFontMetricsF badgeMetrics(badgeFont);
-            const QString badge = QStringLiteral("PRIMARY");
-            const QRectF pill(titleBox.right() + 8, 16, badgeMetrics.horizontalAdvance(badge) + 10, 15);
+            const QRectF pill(titleBox.right() + 8, 16, badgeWidth, 15);
             painter.setPen(Qt::NoPen);
             painter.setBrush(withOpacity(a, 0.18));
             painter.drawRoundedRect(pill, 4, 4);

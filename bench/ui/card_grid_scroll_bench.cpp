@@ -1,11 +1,13 @@
 // Scrolling benchmark of the shared wallpaper card grid: a 1280 x 800 window (offscreen) whose scrolling body holds
 // a grid of catalogue cards with real JPEG thumbnails served over HTTP by the dev back end, scrolled from top to
-// bottom one step per 60 Hz frame. Every step is timed as the UI thread's whole work for that frame (the events
+// bottom one step per 60 Hz frame, once the page is open (first paint and the first screen's pictures, timed apart).
+// Every step is timed as the UI thread's whole work for that frame (the events
 // waiting since the last frame, such as pictures that arrived, then the scroll and a full repaint of the window);
-// between frames the UI thread sleeps, so no work is left uncounted. Memory: each run is a child process of its
+// between frames the UI thread sleeps, so no work is left uncounted. The UI thread's CPU time per frame is shown
+// too, since on a busy machine the wall time also holds the waits for a core. Memory: each run is a child process of its
 // own and reports its resident memory above the state before the grid was made; 1,000 cards are compared with 100
 // cards in the same run, with the image cache at its default cap and at a small one.
-//   card_grid_scroll_bench [--step px]
+//   card_grid_scroll_bench [--step px]     (CARD_BENCH_SLOW_FRAMES=1 lists the frames of 16.7 ms or more)
 #include "catalogue/wallpaper_card.h"
 #include "catalogue/wallpaper_card_grid.h"
 #include "devserver/dev_server.h"
@@ -154,12 +156,42 @@ int runChild(int count, const QString& baseUrl, qint64 cacheBytes, int step, con
     grid->setOnTap([](const app::services::WallpaperModel&, app::catalogue::WallpaperCard&) {});
     grid->setItems(items);
     auto* body = new app::frame::PageScrollBody(grid, QMargins(0, 16, 0, 40));
+    // Cards on screen and how many of them show their picture (real, decoded thumbnails).
+    auto shownPictures = [&] {
+        int shown = 0;
+        int onScreen = 0;
+        for (int index : grid->shownIndexes()) {
+            if (grid->visibleFraction(index) <= 0.0) {
+                continue;
+            }
+            ++onScreen;
+            if (grid->cardAt(index)->pictureState() == app::catalogue::WallpaperCard::PictureState::Image) {
+                ++shown;
+            }
+        }
+        return std::pair{shown, onScreen};
+    };
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(body);
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
+
+    // The page opens: its first paint, then the pictures of the first screen. Timed apart from the scroll.
+    QElapsedTimer opening;
+    opening.start();
+    QCoreApplication::processEvents();
+    window.repaint();
+    const double firstPaintMs = static_cast<double>(opening.nsecsElapsed()) / 1e6;
+    QElapsedTimer waiting;
+    waiting.start();
+    auto waitingForPictures = [&] {
+        const auto [shown, onScreen] = shownPictures();
+        return onScreen == 0 || shown < onScreen;
+    };
+    while (waiting.elapsed() < 10000 && waitingForPictures()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
     }
+    window.repaint();
+    const double firstScreenMs = static_cast<double>(opening.nsecsElapsed()) / 1e6;
 
     std::vector<double> frames;
     std::vector<double> cpu;
@@ -190,25 +222,19 @@ int runChild(int count, const QString& baseUrl, qint64 cacheBytes, int step, con
         std::this_thread::sleep_until(start + kFrame);
     }
     const double scrollMs = frames.size() * 16.667;
-
-    // At the bottom: wait for the cards on screen to show their pictures (they must be real, decoded thumbnails).
-    auto shownPictures = [&] {
-        int shown = 0;
-        int onScreen = 0;
-        for (int index : grid->shownIndexes()) {
-            if (grid->visibleFraction(index) <= 0.0) {
-                continue;
-            }
-            ++onScreen;
-            if (grid->cardAt(index)->pictureState() == app::catalogue::WallpaperCard::PictureState::Image) {
-                ++shown;
+    if (qEnvironmentVariableIsSet("CARD_BENCH_SLOW_FRAMES")) {
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            if (frames[i] >= 16.7) {
+                std::fprintf(stderr, "slow frame %zu: wall %.2f cpu %.2f (events %.2f scroll %.2f paint %.2f)\n", i,
+                             frames[i], cpu[i], eventsCpu[i], scrollCpu[i], paintCpu[i]);
             }
         }
-        return std::pair{shown, onScreen};
-    };
+    }
+
+    // At the bottom: the cards on screen show their pictures.
     QElapsedTimer settle;
     settle.start();
-    while (settle.elapsed() < 10000 && shownPictures().first < shownPictures().second) {
+    while (settle.elapsed() < 10000 && waitingForPictures()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     }
     const auto [shown, onScreen] = shownPictures();
@@ -235,6 +261,8 @@ int runChild(int count, const QString& baseUrl, qint64 cacheBytes, int step, con
         << "paintMedian " << percentile(paintCpu, 0.5) << "\n"
         << "paintMax " << *std::max_element(paintCpu.begin(), paintCpu.end()) << "\n"
         << "scrollS " << scrollMs / 1000.0 << "\n"
+        << "firstPaint " << firstPaintMs << "\n"
+        << "firstScreen " << firstScreenMs << "\n"
         << "rssMiB " << (after - before) / 1024.0 << "\n"
         << "peakMiB " << (peak - before) / 1024.0 << "\n"
         << "cacheMiB " << static_cast<double>(app::kit::ImageLoader::instance().cachedBytes()) / (1024.0 * 1024.0) << "\n"
@@ -338,6 +366,8 @@ int main(int argc, char** argv)
                     c.cards, static_cast<double>(c.cacheBytes) / (1024.0 * 1024.0), r["frames"], r["median"], r["p95"],
                     r["p99"], r["max"], r["over"], r["cells"], r["rssMiB"], r["peakMiB"], r["cacheMiB"], r["cached"],
                     r["fetches"], r["shown"], r["onScreen"]);
+        std::printf("       page open: first paint %.1f ms, first screen's pictures after %.0f ms (not in the frames)\n",
+                    r["firstPaint"], r["firstScreen"]);
         std::printf("       UI thread CPU per frame: median %.2f, p99 %.2f, max %.2f, >=16.7: %.0f; events %.2f (max %.2f), "
                     "scroll %.2f (max %.2f), paint %.2f (max %.2f)\n",
                     r["cpuMedian"], r["cpuP99"], r["cpuMax"], r["cpuOver"], r["eventsMedian"], r["eventsMax"],

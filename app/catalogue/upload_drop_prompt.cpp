@@ -111,7 +111,7 @@ void UploadDropPrompt::retranslate()
     m_heading->setText(texts.text(m_hovering ? creator_texts::kPromptHeadingHovering : creator_texts::kPromptHeading));
     m_line->setText(texts.text(creator_texts::kPromptLine).arg(CreatorPageController::kMaxItems));
     m_browse->setText(texts.text(creator_texts::kBrowse));
-    m_browse->setMinimumWidth(m_browse->sizeHint().width() + 32);
+    m_browse->setFixedWidth(m_browse->fontMetrics().horizontalAdvance(m_browse->text()) + 48);
 }
 
 void UploadDropPrompt::changeEvent(QEvent* event)

@@ -1,3 +1,4 @@
+#include "catalogue/creator_panel_page.h"
 #include "catalogue/explore_page.h"
 #include "catalogue/favorites_page.h"
 #include "frame/account_page.h"
@@ -43,6 +44,7 @@ ShellPages defaultShellPages()
     // The explore page keeps its own stack for the categories and collection pages it opens.
     pages.pages[1] = [] { return new SubPageStack(new catalogue::ExplorePage()); };
     pages.pages[3] = [] { return new catalogue::FavoritesPage(); };
+    pages.pages[4] = [] { return new catalogue::CreatorPanelPage(); };
     pages.pages[5] = [] { return new HelpPage(); };
     pages.pages[6] = [] { return new SettingsPage(); };
     pages.pages[7] = [] { return new AccountPage(); };

@@ -189,9 +189,9 @@ TEST_F(CreatorPageTest, ARunLocksItsCardsShowsProgressAndEndsWithTheFailureKeptA
     dropOnZone({image("harbour_dawn.png", QColor(30, 60, 90)), image("harbour_dusk.png", QColor(90, 40, 30))});
     creator().tagSelectionFor(0).publish({"12"});
     // The back end fails one of the two uploads in flight.
-    addFault({{"method", "POST"}, {"path", "/wallpapers"}, {"delay_ms", 600}, {"status", 500},
+    addFault({{"method", "POST"}, {"path", "/wallpapers"}, {"delay_ms", 1500}, {"status", 500},
               {"body", "{\"error\":\"Disk full <b>now</b>\"}"}, {"content_type", "application/json"}, {"times", 1}});
-    addFault({{"method", "POST"}, {"path", "/wallpapers"}, {"delay_ms", 600}, {"times", 1}});
+    addFault({{"method", "POST"}, {"path", "/wallpapers"}, {"delay_ms", 1500}, {"times", 1}});
     EXPECT_TRUE(bar().sendButton()->isEnabled());
     EXPECT_EQ(bar().sendText(), "Send All");
     click(bar().sendButton());

@@ -307,6 +307,7 @@ TEST_F(PickerTest, PickerTextsFollowTheLanguage)
     EXPECT_EQ(tags->searchField()->input()->placeholderText(), "Buscar etiquetas...");
     EXPECT_EQ(tags->cancelButton()->text(), "Cancelar");
     EXPECT_EQ(tags->applyButton()->text(), QString::fromUtf8("Aplicar Selección"));
+    saveWidgetShot(m_root.get(), "creator_tag_picker_es");
     click(tags->cancelButton());
     useLanguage(services::AppLocalizations::portuguese());
     auto* collections = openCollections(0);
@@ -318,6 +319,7 @@ TEST_F(PickerTest, PickerTextsFollowTheLanguage)
     auto* notice = qobject_cast<kit::TextLabel*>(collections->list()->centred());
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->text(), "Nenhum resultado encontrado.");
+    saveWidgetShot(m_root.get(), "creator_collection_picker_pt");
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "catalogue/creator_panel_page.h"
 #include "catalogue/explore_page.h"
 #include "catalogue/favorites_page.h"
+#include "catalogue/favorites_page_controller.h"
+#include "catalogue/mini_mode.h"
+#include "catalogue/mini_mode_button.h"
 #include "frame/account_page.h"
 #include "frame/help_page.h"
 #include "frame/login_page.h"
@@ -14,6 +17,7 @@
 #include "frame/terms_gate_page.h"
 #include "frame/update_page.h"
 #include "services/initialize_services.h"
+#include "services/installed_controller.h"
 #include "workspace/home_page.h"
 
 #include <QVBoxLayout>
@@ -49,6 +53,21 @@ ShellPages defaultShellPages()
     pages.pages[6] = [] { return new SettingsPage(); };
     pages.pages[7] = [] { return new AccountPage(); };
     pages.pages[8] = [] { return new UpdatePage(); };
+    pages.miniMode = [](MiniModeRequest request) -> QWidget* {
+        return new catalogue::MiniMode(std::move(request.onExpand), std::move(request.playlist));
+    };
+    pages.miniModeButton = [](std::function<void()> onEnter) -> QWidget* {
+        return new catalogue::MiniModeButton(std::move(onEnter));
+    };
+    pages.installedVisibleFavorites = [] {
+        std::vector<services::WallpaperModel> installed;
+        for (const auto& favorite : catalogue::FavoritesPageController::instance().visibleFavorites().value()) {
+            if (services::InstalledController::instance().isInstalled(favorite)) {
+                installed.push_back(favorite);
+            }
+        }
+        return installed;
+    };
     return pages;
 }
 

@@ -7,6 +7,7 @@
 #include "frame/view_localizations.h"
 #include "kit/fonts.h"
 #include "kit/liveness.h"
+#include "kit/palette.h"
 #include "kit/text_label.h"
 #include "services/auth_service.h"
 
@@ -39,10 +40,30 @@ constexpr int kSideBySideAbove = 500;
 QString iconButtonStyle()
 {
     const QColor secondary = kit::theme().color(kit::ColorToken::TextSecondary);
+    const QColor hover = kit::palette::withOpacity(kit::palette::kWhite, 0.08);
     return QStringLiteral("QToolButton { border: none; border-radius: 20px; background: transparent; color: %1; }"
-                          "QToolButton:hover { background: rgba(255, 255, 255, 20); }")
-        .arg(secondary.name());
+                          "QToolButton:hover { background: %2; }")
+        .arg(secondary.name(), hover.name(QColor::HexArgb));
 }
+
+// One line, cut with an ellipsis when it is wider than the label (text() keeps the whole text).
+class ElidedLabel : public kit::TextLabel {
+public:
+    using kit::TextLabel::TextLabel;
+
+    [[nodiscard]] QSize minimumSizeHint() const override { return {0, kit::TextLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QRect box = contentsRect();
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
+    }
+};
 
 // The 120 px circle behind the initial.
 class Avatar : public kit::TextLabel {
@@ -94,7 +115,7 @@ ProfileCard::ProfileCard(QWidget* parent) : QWidget(parent)
     row->addWidget(m_avatar, 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout();
     column->setSpacing(8);
-    m_name = new kit::TextLabel(kit::TextStyle{28, 700, -0.5, kit::ColorToken::TextPrimary}, m_content);
+    m_name = new ElidedLabel(kit::TextStyle{28, 700, -0.5, kit::ColorToken::TextPrimary}, m_content);
     m_name->setObjectName(QStringLiteral("ProfileName"));
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(m_name);

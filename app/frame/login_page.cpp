@@ -10,6 +10,7 @@
 #include "frame/language_selector.h"
 #include "frame/page_scroll_body.h"
 #include "frame/register_page.h"
+#include "frame/resend_success_notice.h"
 #include "frame/route_navigation.h"
 #include "frame/support_footer.h"
 #include "frame/view_localizations.h"
@@ -21,7 +22,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace app::frame {
@@ -160,6 +160,9 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent), m_controller(new LoginF
     connect(m_resend, &QAbstractButton::clicked, m_controller, [this] { m_controller->resendConfirmation(); });
     connect(m_forgot, &LinkText::clicked, this, [this] { openForgotPassword(); });
     connect(m_create, &LinkText::clicked, this, &LoginPage::openRegister);
+    m_resendNotice = new ResendSuccessNotice(
+        this, [c = m_controller] { return c->status() == QString::fromLatin1(kResendSuccess); },
+        [c = m_controller] { c->clearStatusQuietly(); });
     connect(m_controller, &LoginFormController::changed, this, &LoginPage::apply);
     connect(&services::SettingsController::instance(), &services::SettingsController::changed, this, &LoginPage::apply);
 
@@ -250,19 +253,7 @@ void LoginPage::apply()
     m_signIn->setBusy(c.isLoading());
     m_signIn->setEnabled(!c.isLoading());
 
-    if (c.status() && *c.status() == QLatin1String(kResendSuccess) && !m_snackScheduled) {
-        // After the next frame, once: the status may have changed (or the page gone) by then.
-        m_snackScheduled = true;
-        QTimer::singleShot(0, this, [this] {
-            m_snackScheduled = false;
-            if (!isVisible() || !m_controller->status() || *m_controller->status() != QLatin1String(kResendSuccess)) {
-                return;
-            }
-            kit::OverlayHost::of(this).snackBars().show(viewLocalizations(this).text(kResendDone),
-                                                        QColor::fromRgba(kit::palette::kGreen), kSuccessSnack);
-            m_controller->clearStatusQuietly();
-        });
-    }
+    m_resendNotice->schedule();
 }
 
 void LoginPage::changeEvent(QEvent* event)

@@ -18,6 +18,7 @@ class CheckMark;
 class ErrorBanner;
 class FieldLabel;
 class LinkText;
+class ResendSuccessNotice;
 
 // The sign-in screen the root's gate shows while nobody is signed in: e-mail and password, the status box with
 // "Resend email", remember me, the forgot-password dialog, the link to the sign-up wizard and the support footer,
@@ -77,7 +78,7 @@ private:
     kit::TextLabel* m_question = nullptr;
     LinkText* m_create = nullptr;
     int m_cardPadding = 40;
-    bool m_snackScheduled = false;
+    ResendSuccessNotice* m_resendNotice = nullptr;
 };
 
 } // namespace app::frame

@@ -11,18 +11,16 @@
 #include "frame/login_form_controller.h"
 #include "frame/page_scroll_body.h"
 #include "frame/register_wizard_parts.h"
+#include "frame/resend_success_notice.h"
 #include "frame/route_navigation.h"
 #include "frame/step_switcher.h"
 #include "frame/support_footer.h"
 #include "frame/view_localizations.h"
-#include "kit/overlay_host.h"
-#include "kit/snack_bar.h"
 #include "services/auth_service.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace app::frame {
@@ -76,7 +74,6 @@ constexpr LocalizedText kVerifyText{
 constexpr LocalizedText kBackToLogin{"Back to Login", "Voltar ao Login", "Volver a Inicio de Sesión"};
 
 constexpr int kCardMaxWidth = 520;
-constexpr std::chrono::milliseconds kSuccessSnack{3000};
 
 QWidget* stepPage(QWidget* parent)
 {
@@ -270,6 +267,8 @@ RegisterPage::RegisterPage(QWidget* parent) : QWidget(parent), m_controller(new 
     connect(m_logIn, &LinkText::clicked, this, &RegisterPage::closeRoute);
     connect(m_verify->backButton(), &QAbstractButton::clicked, this, &RegisterPage::closeRoute);
     connect(m_verify->resendButton(), &QAbstractButton::clicked, c, [c] { c->resendConfirmation(); });
+    m_resendNotice = new ResendSuccessNotice(
+        this, [c] { return c->status() == QString::fromLatin1(kResendSuccess); }, [c] { c->clearStatusQuietly(); });
     connect(c, &RegisterFormController::changed, this, &RegisterPage::apply);
     connect(c, &RegisterFormController::stepChanged, this, [this](int step) { showStep(step, true); });
     connect(&services::AuthService::instance(), &services::AuthService::currentUserChanged, this, &RegisterPage::onUserChanged);
@@ -395,18 +394,7 @@ void RegisterPage::apply()
     m_create->setEnabled(!c.isLoading());
     m_create->setBusy(c.isLoading());
 
-    if (c.status() && *c.status() == QLatin1String(kResendSuccess) && !m_snackScheduled) {
-        m_snackScheduled = true;
-        QTimer::singleShot(0, this, [this] {
-            m_snackScheduled = false;
-            if (!isVisible() || !m_controller->status() || *m_controller->status() != QLatin1String(kResendSuccess)) {
-                return;
-            }
-            kit::OverlayHost::of(this).snackBars().show(viewLocalizations(this).text(kResendDone),
-                                                        QColor::fromRgba(kit::palette::kGreen), kSuccessSnack);
-            m_controller->clearStatusQuietly();
-        });
-    }
+    m_resendNotice->schedule();
 }
 
 void RegisterPage::changeEvent(QEvent* event)

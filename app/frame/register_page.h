@@ -19,6 +19,7 @@ class ErrorBanner;
 class FieldLabel;
 class LinkText;
 class PasswordRuleList;
+class ResendSuccessNotice;
 class ReviewSummaryCard;
 class StepProgressHeader;
 class StepSwitcher;
@@ -101,7 +102,7 @@ private:
     LinkText* m_logIn = nullptr;
     VerifyEmailPanel* m_verify = nullptr;
     int m_shownStep = 0;
-    bool m_snackScheduled = false;
+    ResendSuccessNotice* m_resendNotice = nullptr;
 };
 
 } // namespace app::frame

@@ -9,6 +9,7 @@
 #include "frame/login_page.h"
 #include "frame/page_header.h"
 #include "frame/settings_page.h"
+#include "frame/shell/account_counters.h"
 #include "frame/shell/app_root.h"
 #include "frame/shell/main_shell.h"
 #include "frame/shell/shell_texts.h"
@@ -51,7 +52,7 @@ ShellPages defaultShellPages()
     pages.pages[4] = [] { return new catalogue::CreatorPanelPage(); };
     pages.pages[5] = [] { return new HelpPage(); };
     pages.pages[6] = [] { return new SettingsPage(); };
-    pages.pages[7] = [] { return new AccountPage(); };
+    pages.pages[7] = [] { return new AccountPage(liveAccountCounters()); };
     pages.pages[8] = [] { return new UpdatePage(); };
     pages.miniMode = [](MiniModeRequest request) -> QWidget* {
         return new catalogue::MiniMode(std::move(request.onExpand), std::move(request.playlist));

@@ -129,6 +129,15 @@ protected:
         return host ? host->snackBars().current() : nullptr;
     }
 
+    // After the server has answered a request whose page is gone: one more round trip through the client, so
+    // the late answer lands (and is dropped) before the test ends.
+    void finishPendingRequests()
+    {
+        runTask(api().get(QStringLiteral("/wallpapers?limit=1")));
+        pump();
+        settle();
+    }
+
     [[nodiscard]] int requestCount(const QString& request)
     {
         return static_cast<int>(requestsSeen().count(request));

@@ -177,7 +177,7 @@ TEST_F(LoginPageTest, ServerRefusalsShowTheServiceTextWithoutResend)
 
 TEST_F(LoginPageTest, SlowServerShowsTheRingAndTakesOneSubmit)
 {
-    addFault({{"method", "POST"}, {"path", "/auth/login"}, {"delayMs", 600}, {"times", 1}});
+    addFault({{"method", "POST"}, {"path", "/auth/login"}, {"delay_ms", 600}, {"times", 1}});
     type(m_page->emailField(), QStringLiteral("creator@dusklane.test"));
     type(m_page->passwordField(), QString::fromLatin1(kPassword));
     click(m_page->signInButton());
@@ -193,7 +193,7 @@ TEST_F(LoginPageTest, SlowServerShowsTheRingAndTakesOneSubmit)
 
 TEST_F(LoginPageTest, PageClosedWhileTheRequestRunsChangesNothing)
 {
-    addFault({{"method", "POST"}, {"path", "/auth/login"}, {"delayMs", 400}, {"times", 1}});
+    addFault({{"method", "POST"}, {"path", "/auth/login"}, {"delay_ms", 400}, {"times", 1}});
     type(m_page->emailField(), QStringLiteral("creator@dusklane.test"));
     type(m_page->passwordField(), QString::fromLatin1(kPassword));
     click(m_page->signInButton());

@@ -45,7 +45,7 @@ TEST_F(TermsGateTest, AcceptNeedsTheTickAndRecordsTheAcceptance)
 TEST_F(TermsGateTest, RowIsInertWhileTheAcceptanceRunsAndAFailureShowsTheRedMessage)
 {
     addFault({{"method", "POST"}, {"path", "/auth/accept-terms"}, {"status", 500},
-              {"body", R"({"error": "Servidor em manutenção"})"}, {"delayMs", 300}, {"times", 1}});
+              {"body", R"({"error": "Servidor em manutenção"})"}, {"delay_ms", 300}, {"times", 1}});
     tapRow();
     click(m_page->acceptButton());
     ASSERT_TRUE(m_page->isBusy());

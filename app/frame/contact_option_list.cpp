@@ -1,6 +1,7 @@
 #include "frame/contact_option_list.h"
 
 #include "frame/view_localizations.h"
+#include "services/app_localizations.h"
 #include "kit/fonts.h"
 #include "kit/progress_ring.h"
 #include "kit/show_hide.h"
@@ -14,6 +15,8 @@
 #include <QPainterPath>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 namespace app::frame {
 
@@ -95,6 +98,13 @@ ContactOptionList::ContactOptionList(services::HelpController& controller, QWidg
 
 void ContactOptionList::reload()
 {
+    try {
+        (void)services::AppLocalizations::of(this);
+    } catch (const std::logic_error&) {
+        // Not placed under the window's localisation scope yet (a page is made before the shell places it): the
+        // options are read when the page is shown.
+        return;
+    }
     for (ContactOptionRow* row : m_rows) {
         delete row;
     }

@@ -315,15 +315,32 @@ void RegisterPage::showStep(int step, bool animated)
 {
     const int previous = m_shownStep;
     m_shownStep = step;
-    m_switcher->setCurrent(step, m_controller->forward(),
-                           animated && previous != step ? kit::Transition::Animated : kit::Transition::Instant);
+    {
+        // Hiding the old step moves the focus on by itself, and the switch then focuses the new step's first
+        // field: neither counts as a touch (only a change or a click does).
+        const QSignalBlocker b0(m_name), b1(m_email), b2(m_confirmEmail), b3(m_password), b4(m_confirmPassword);
+        m_switcher->setCurrent(step, m_controller->forward(),
+                               animated && previous != step ? kit::Transition::Animated : kit::Transition::Instant);
+        focusFirstField();
+    }
+    apply();
+}
+
+void RegisterPage::focusFirstField()
+{
+    const int step = m_controller->step();
     AccountField* first = step == 0 ? m_name : step == 1 ? m_email : step == 2 ? m_password : nullptr;
     if (first) {
-        // Focus without counting as a touch: the field is only marked by a change or a click.
         const QSignalBlocker block(first);
         first->edit()->setFocus(Qt::OtherFocusReason);
     }
-    apply();
+}
+
+void RegisterPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The page is made before it is placed in the window, where a focus given in the constructor is lost.
+    focusFirstField();
 }
 
 void RegisterPage::retranslate()

@@ -62,8 +62,10 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void focusFirstField();
     void retranslate();
     void apply();
     void showStep(int step, bool animated);

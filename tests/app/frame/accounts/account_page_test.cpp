@@ -2,6 +2,7 @@
 
 #include "catalogue/favorites_page_controller.h"
 #include "frame/account_page.h"
+#include "frame/page_header.h"
 #include "frame/shell/account_counters.h"
 #include "kit/text_label.h"
 #include "services/installed_controller.h"
@@ -127,24 +128,21 @@ TEST_F(AccountPageTest, AClearedNameSendsNothingAndTheNextEditStartsFromTheTyped
 TEST_F(AccountPageTest, RefusedRenamesKeepTheOldNameWithoutAMessage)
 {
     const QString original = shownName();
-    for (int status : {401, 403, 409, 422, 500}) {
+    // (A 401 first renews the session in the client; that path belongs to the client's own tests.)
+    for (int status : {403, 409, 422, 500}) {
         SCOPED_TRACE(status);
+        clearFaults();
         addFault({{"method", "PATCH"}, {"path", "/auth/profile"}, {"status", status},
-                  {"body", R"({"error": "Recusado"})"}, {"times", status == 401 ? 2 : 1}});
+                  {"body", R"({"error": "Recusado"})"}, {"times", 1}});
         clearRequests();
         startEditing(QStringLiteral("Refused Name"));
         QTest::keyClick(editor(), Qt::Key_Return);
         ASSERT_TRUE(waitUntil([this] { return requestCount("PATCH /auth/profile") >= 1; }));
-        settle();
-        pump();
+        finishPendingRequests();
         EXPECT_FALSE(m_page->isEditing());
         EXPECT_EQ(shownName(), original);
         EXPECT_FALSE(snack());
-        if (!auth().currentUser()) {
-            // A refused token renewal ends the session: the card empties.
-            EXPECT_FALSE(m_page->profile()->nameLabel()->isVisible());
-            break;
-        }
+        ASSERT_TRUE(auth().currentUser());
         EXPECT_EQ(auth().currentUser()->name, original);
     }
 }

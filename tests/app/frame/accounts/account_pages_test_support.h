@@ -5,6 +5,7 @@
 #include "engine/api/plugins/url_opener.h"
 #include "engine/api/plugin_registry.h"
 #include "frame/account_controls.h"
+#include "frame/language_scope.h"
 #if __has_include("frame/route_stack.h")
 #include "frame/route_stack.h"
 #define DUSKLANE_TEST_ROUTES 1
@@ -73,10 +74,8 @@ protected:
     {
         services::SettingsController::instance().setLanguage(QString::fromLatin1(code));
         services::AppLocalizations::installScope(m_window.get(), services::AppLocalizations::forLanguage(QString::fromLatin1(code)));
-        QEvent change(QEvent::LanguageChange);
-        for (QWidget* widget : m_window->findChildren<QWidget*>()) {
-            QCoreApplication::sendEvent(widget, &change);
-        }
+        // As the window's language scope does it: a handler may delete widgets of the list.
+        frame::sendLanguageChange(m_window.get());
         pump();
     }
 

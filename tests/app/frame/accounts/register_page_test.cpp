@@ -136,11 +136,11 @@ TEST_F(RegisterPageTest, EmailStepRulesThroughTheWidgets)
         SCOPED_TRACE(c.name);
         retype(m_page->emailField(), c.email);
         retype(m_page->confirmEmailField(), c.confirm);
-        enter(m_page->confirmEmailField());
         EXPECT_EQ(m_page->emailField()->error(), c.emailError);
         EXPECT_EQ(m_page->confirmEmailField()->mark(), c.mark);
         EXPECT_EQ(m_page->confirmEmailField()->error(), c.confirmError);
         EXPECT_EQ(m_page->continueButton()->isEnabled(), c.valid);
+        enter(m_page->confirmEmailField());
         EXPECT_EQ(step(), c.valid ? 2 : 1) << "Enter moves on only when the step is valid";
         if (step() == 2) {
             click(m_page->backButton());

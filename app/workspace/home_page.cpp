@@ -20,6 +20,9 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -46,6 +49,20 @@ QString localized(const QObject* context, const LocalizedText& text)
 {
     Q_UNUSED(context);
     return services::AppLocalizations::current().text(text);
+}
+
+// A Material glyph as a button icon.
+QIcon glyphIcon(const QString& name, const QColor& color, int px)
+{
+    QPixmap pixmap(px * 2, px * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setFont(kit::iconFont(px));
+    painter.setPen(color);
+    painter.drawText(QRect(0, 0, px, px), Qt::AlignCenter, kit::materialIcon(name));
+    painter.end();
+    return QIcon(pixmap);
 }
 
 QString groupText(const MergedDisplayConfig& group)
@@ -157,8 +174,9 @@ QWidget* HomePage::buildMergeBar()
     connect(m_unmergeButton, &QPushButton::clicked, this, [this] { unmergeDisplays(); });
     layout->addWidget(m_unmergeButton);
 
+    const QColor buttonText = kit::theme().color(kit::ColorToken::TextSecondary);
     m_mergeButton = kit::makeOutlinedButton(localized(this, kMerge));
-    m_mergeButton->setIcon({});
+    m_mergeButton->setIcon(glyphIcon(QStringLiteral("call_merge"), buttonText, 16));
     m_mergeButton->setFixedHeight(36);
     m_mergeButton->setCursor(Qt::PointingHandCursor);
     connect(m_mergeButton, &QPushButton::clicked, this, [this] { mergeDisplays(); });

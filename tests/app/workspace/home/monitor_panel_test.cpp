@@ -1,6 +1,8 @@
 #include "home_test_support.h"
 
+#include "frame/language_scope.h"
 #include "kit/log.h"
+#include "services/settings_controller.h"
 #include "kit/overlay_host.h"
 #include "kit/snack_bar.h"
 #include "workspace/audio_section.h"
@@ -612,6 +614,28 @@ TEST_F(MonitorPanelTest, ADisplayChangeRedrawsTheMap)
     EXPECT_NE(map.tiles()[0]->geometry(), before);
     EXPECT_TRUE(map.tiles()[0]->options().monitor.isPrimary);
     EXPECT_EQ(map.tiles()[2]->options().monitor.left, -1280);
+}
+
+TEST_F(MonitorPanelTest, ALanguageChangeRetranslatesThePanelInPlace)
+{
+    setMonitorCount(2);
+    ws().setCurrentWallpaper(mediaFile(QStringLiteral("a.jpg")), false, std::nullopt);
+    ws().merge({0, 1});
+    MonitorPanel* panel = openPanel();
+    frame::installLanguageScope(m_window.get());
+    auto* option = panel->modeSection()->options().front();
+    QPointer<workspace::PanelSlider> slider = panel->zoomSection()->slider();
+    services::SettingsController::instance().setLanguage(QStringLiteral("pt"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_page->panel(), panel);
+    EXPECT_EQ(panel->header()->titleText(), "Tela Juntada");
+    EXPECT_EQ(panel->header()->unmergeButton()->text(), "Separar");
+    EXPECT_EQ(option->labelText(), "Esticar");
+    EXPECT_FALSE(slider.isNull()); // the same widgets, only their texts changed
+    services::SettingsController::instance().setLanguage(QStringLiteral("es"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->header()->titleText(), "Pantalla Fusionada");
+    EXPECT_EQ(option->labelText(), "Ajustado");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "kit/palette.h"
 #include "kit/theme.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -34,7 +35,7 @@ void PageBackButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor text = kit::theme().color(kit::ColorToken::TextPrimary);
-    if (m_hovered || m_pressed || hasFocus()) {
+    if (m_hovered || m_pressed || m_keyboardFocus) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(kit::palette::withOpacity(text, m_pressed ? 0.12 : 0.08));
         painter.drawEllipse(rect());
@@ -95,6 +96,20 @@ void PageBackButton::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void PageBackButton::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    update();
+}
+
+void PageBackButton::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    m_keyboardFocus = false;
+    update();
 }
 
 void PageBackButton::changeEvent(QEvent* event)

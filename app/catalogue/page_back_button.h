@@ -29,11 +29,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     std::function<void()> m_onPressed;
     bool m_hovered = false;
     bool m_pressed = false;
+    // Only focus reached by the keyboard is shown (not the focus a page hands its first control).
+    bool m_keyboardFocus = false;
 };
 
 } // namespace app::catalogue

@@ -179,6 +179,7 @@ TEST_F(AllCategoriesPageTest, CategoriesToACollectionAndBack)
     ASSERT_NE(most, nullptr);
     EXPECT_EQ(most->inputs().mode, CollectionMode::byMostDownloaded);
     EXPECT_EQ(most->inputs().limit, 10);
+    ASSERT_TRUE(pumpUntil([&] { return !most->initialLoading().value(); }));
     m_stack->pop();
 
     QPointer<AllCategoriesPage> categories(page);

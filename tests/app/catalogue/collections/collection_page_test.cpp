@@ -413,5 +413,41 @@ TEST_F(CollectionPageTest, ClosedWhileLoading)
     }
 }
 
+// The back arrow points the other way in right-to-left text; keyboard activation closes the page too.
+TEST_F(CollectionPageTest, BackButtonMirrorsAndTakesTheKeyboard)
+{
+    auto* page = openCollection(QStringLiteral("col-5"));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return !page->initialLoading().value(); }));
+    auto* back = page->backButton();
+    EXPECT_EQ(back->size(), QSize(48, 48));
+    auto glyph = [&] { return back->grab().toImage().convertToFormat(QImage::Format_Grayscale8); };
+    const QImage leftToRight = glyph();
+    back->setLayoutDirection(Qt::RightToLeft);
+    EXPECT_TRUE(back->isMirrored());
+    const QImage rightToLeft = glyph();
+    // Against the mirrored picture only the edges of the glyph may differ; against the unmirrored one, its shape.
+    auto difference = [](const QImage& a, const QImage& b) {
+        long sum = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                sum += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
+            }
+        }
+        return sum;
+    };
+    const long mirroredDifference = difference(leftToRight.mirrored(true, false), rightToLeft);
+    const long plainDifference = difference(leftToRight, rightToLeft);
+    EXPECT_GT(plainDifference, 0);
+    EXPECT_LT(mirroredDifference * 4, plainDifference);
+    back->setLayoutDirection(Qt::LeftToRight);
+
+    QPointer<CollectionPage> gone(page);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(back, &space);
+    ASSERT_TRUE(pumpUntil([&] { return gone.isNull(); }));
+    EXPECT_EQ(m_stack->depth(), 1);
+}
+
 } // namespace
 } // namespace app::testing

@@ -8,12 +8,15 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -34,6 +37,38 @@ constexpr char kUserPassword[] = "user-secret-1";
 constexpr auto kStart = 60s;
 constexpr auto kStep = 30s;
 
+constexpr QRect kMonitor2(1920, 0, 1280, 1024); // DUMMY1 of the test display's layout
+
+// How far (0..255, the mean over pixels and channels) the screen's rectangle is from the picture drawn into it
+// by whichever fit comes closest: the exact fit mode is the host's business, the picture being there is ours.
+double distanceToPicture(const QImage& screen, QRect rect, const QImage& picture)
+{
+    constexpr int kSide = 48;
+    const QImage shown = screen.copy(rect).convertToFormat(QImage::Format_RGB32)
+                             .scaled(kSide, kSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    double best = 255.0;
+    for (const Qt::AspectRatioMode mode : {Qt::KeepAspectRatioByExpanding, Qt::IgnoreAspectRatio, Qt::KeepAspectRatio}) {
+        QImage canvas(rect.size(), QImage::Format_RGB32);
+        canvas.fill(Qt::black);
+        {
+            QPainter painter(&canvas);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            const QImage scaled = picture.scaled(rect.size(), mode, Qt::SmoothTransformation);
+            painter.drawImage(QPoint((rect.width() - scaled.width()) / 2, (rect.height() - scaled.height()) / 2), scaled);
+        }
+        const QImage expected = canvas.scaled(kSide, kSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        double sum = 0;
+        for (int y = 0; y < kSide; ++y) {
+            for (int x = 0; x < kSide; ++x) {
+                const QRgb a = shown.pixel(x, y), b = expected.pixel(x, y);
+                sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            }
+        }
+        best = std::min(best, sum / (kSide * kSide * 3));
+    }
+    return best;
+}
+constexpr double kSamePicture = 14.0;
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
@@ -162,6 +197,60 @@ protected:
             .save(dir + QStringLiteral("/e2e_") + name + QStringLiteral(".png"));
     }
 
+    // A sidebar item: the items are drawn 50 px high in one area, the top group from its top edge.
+    ::testing::AssertionResult clickTopSidebarItem(int position)
+    {
+        const auto area = program->waitForWidget(QStringLiteral("SidebarItemArea"), kStep);
+        if (!area)
+            return ::testing::AssertionFailure() << "no sidebar";
+        if (!program->click(QPoint(area->rect.x() + area->rect.width() / 2, area->rect.y() + position * 50 + 25)))
+            return ::testing::AssertionFailure() << program->error().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The first wallpaper card (or the one of that name) wholly inside the page area; the page is scrolled down
+    // with the wheel until one is.
+    std::optional<UiElement> visibleCard(const QString& name = QStringLiteral("wallpaper-card-"))
+    {
+        const auto whole = [&]() -> std::optional<UiElement> {
+            const auto page = program->widget(QStringLiteral("PageStack"));
+            for (UiElement& element : program->elements()) {
+                if (page && element.kind == QLatin1String("widget") &&
+                    element.name.startsWith(name) && page->rect.contains(element.rect))
+                    return std::move(element);
+            }
+            return std::nullopt;
+        };
+        std::optional<UiElement> found;
+        for (int turn = 0; turn < 20 && !found; ++turn) {
+            if (Eventually([&] { return (found = whole()).has_value(); }, 2s))
+                break;
+            const auto page = program->widget(QStringLiteral("PageStack"));
+            if (!page || !program->click(page->centre(), 5))
+                return std::nullopt;
+        }
+        if (!found)
+            return std::nullopt;
+        const auto settled = program->waitForWidget(found->name, kStep);
+        const auto page = program->widget(QStringLiteral("PageStack"));
+        return settled && page && page->rect.contains(settled->rect) ? settled : std::nullopt;
+    }
+
+    // The details dialog's cross; done when the dialog is gone.
+    ::testing::AssertionResult closeDetails()
+    {
+        if (auto result = clickWidget(QStringLiteral("DetailsClose")); !result)
+            return result;
+        if (!Eventually([&] { return !program->widget(QStringLiteral("WallpaperDetailsDialog")); }, kStep))
+            return ::testing::AssertionFailure() << "the details dialog stays open";
+        return ::testing::AssertionSuccess();
+    }
+
+    double monitor2Distance(const QImage& picture) const
+    {
+        return distanceToPicture(display->screenshot(), kMonitor2, picture);
+    }
+
     [[nodiscard]] std::optional<UiElement> trayMenuEntry(const QString& text) const
     {
         for (UiElement& element : program->elements()) {
@@ -207,7 +296,9 @@ protected:
     std::unique_ptr<ProgramDriver> program;
 };
 
-TEST_F(EndToEnd, ADemoUserSignsInAcceptsTheTermsAndReachesTheShell)
+// Sign in as the demo user, accept the terms, download a wallpaper from Explore and set it on the second monitor;
+// after a restart the session, the download and the desktop are still there; "Sair" in the tray ends it each time.
+TEST_F(EndToEnd, FromSignInToTheSecondMonitorAndBackAfterARestart)
 {
     ASSERT_TRUE(program->start()) << program->error().toStdString();
 
@@ -240,6 +331,62 @@ TEST_F(EndToEnd, ADemoUserSignsInAcceptsTheTermsAndReachesTheShell)
     EXPECT_TRUE(program->widget(QStringLiteral("MainShell")));
     EXPECT_FALSE(program->widget(QStringLiteral("LoginPage")));
     shot(QStringLiteral("shell"));
+
+    // Explore: a wallpaper's details, its download, then "Set as Wallpaper" on the second display.
+    ASSERT_TRUE(clickTopSidebarItem(1)) << why();
+    ASSERT_TRUE(program->waitForWidget(QStringLiteral("ExplorePage"), kStep)) << why();
+    const auto card = visibleCard();
+    ASSERT_TRUE(card) << why();
+    shot(QStringLiteral("explore"));
+    const QString id = card->name.mid(QStringLiteral("wallpaper-card-").size());
+    const QImage picture(folder.path() + QStringLiteral("/devserver/media/") + id + QStringLiteral(".jpg"));
+    ASSERT_FALSE(picture.isNull()) << id.toStdString();
+    ASSERT_TRUE(program->click(*card)) << program->error().toStdString();
+    ASSERT_TRUE(program->waitForWidget(QStringLiteral("WallpaperDetailsDialog"), kStep)) << why();
+    const auto apply = program->waitForWidget(QStringLiteral("DetailsApplyButton"), kStep);
+    ASSERT_TRUE(apply) << why();
+    EXPECT_FALSE(apply->enabled) << "setting it needs the download first";
+    shot(QStringLiteral("details"));
+    ASSERT_TRUE(clickWidget(QStringLiteral("DetailsLibraryButton"))) << why();
+    ASSERT_TRUE(Eventually([&] {
+        const auto button = program->widget(QStringLiteral("DetailsApplyButton"));
+        return button && button->enabled;
+    }, kStep)) << "the download did not finish\n" << why();
+    ASSERT_GT(monitor2Distance(picture), kSamePicture) << "the second monitor shows the picture already";
+    ASSERT_TRUE(clickWidget(QStringLiteral("DetailsApplyButton"))) << why();
+    ASSERT_TRUE(program->waitForWidget(QStringLiteral("SelectMonitorDialog"), kStep)) << why();
+    shot(QStringLiteral("monitor_picker"));
+    ASSERT_TRUE(clickWidget(QStringLiteral("SelectMonitorOption1"))) << why();
+    double distance = 255;
+    EXPECT_TRUE(Eventually([&] { return (distance = monitor2Distance(picture)) < kSamePicture; }, kStep))
+        << "the second monitor does not show the picture (distance " << distance << ")\n" << why();
+    EXPECT_GT(distanceToPicture(display->screenshot(), QRect(0, 1080, 1366, 768), picture), kSamePicture)
+        << "only on the second monitor";
+    shot(QStringLiteral("second_monitor"), true);
+    ASSERT_TRUE(closeDetails()) << why();
+
+    // Quit and start again: still signed in, the picture still on the second monitor, the download kept.
+    ASSERT_TRUE(quitFromTray()) << why();
+    ASSERT_TRUE(program->start()) << program->error().toStdString();
+    bool signInShown = false;
+    ASSERT_TRUE(Eventually([&] {
+        signInShown = signInShown || program->widget(QStringLiteral("LoginPage"));
+        return program->widget(QStringLiteral("Sidebar")).has_value();
+    }, kStart)) << why();
+    EXPECT_FALSE(signInShown) << "the session was not restored";
+    EXPECT_LT(monitor2Distance(picture), kSamePicture) << "the second monitor lost the picture";
+    // The download is still there: its details offer to set it at once.
+    ASSERT_TRUE(clickTopSidebarItem(1)) << why();
+    ASSERT_TRUE(program->waitForWidget(QStringLiteral("ExplorePage"), kStep)) << why();
+    const auto again = visibleCard(card->name);
+    ASSERT_TRUE(again) << why();
+    ASSERT_TRUE(program->click(*again)) << program->error().toStdString();
+    ASSERT_TRUE(program->waitForWidget(QStringLiteral("WallpaperDetailsDialog"), kStep)) << why();
+    EXPECT_TRUE(Eventually([&] {
+        const auto button = program->widget(QStringLiteral("DetailsApplyButton"));
+        return button && button->enabled;
+    }, kStep)) << "the download was not kept\n" << why();
+    ASSERT_TRUE(closeDetails()) << why();
 
     ASSERT_TRUE(quitFromTray()) << why();
 }

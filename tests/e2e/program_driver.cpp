@@ -218,13 +218,17 @@ std::optional<UiElement> ProgramDriver::find(const QString& kind, const QString&
 
 namespace {
 
+// Gives up at once when the program has ended.
 std::optional<UiElement> waitSettled(const std::function<std::optional<UiElement>()>& look,
-                                     std::chrono::milliseconds timeout)
+                                     const std::function<bool()>& running, std::chrono::milliseconds timeout)
 {
     std::optional<UiElement> seen;
     auto since = std::chrono::steady_clock::now();
+    bool ended = false;
     const bool settled = Eventually(
         [&] {
+            if (!running())
+                return ended = true;
             auto now = look();
             const auto time = std::chrono::steady_clock::now();
             if (!now || !seen || now->rect != seen->rect || now->name != seen->name) {
@@ -235,14 +239,14 @@ std::optional<UiElement> waitSettled(const std::function<std::optional<UiElement
             return time - since >= kSettle;
         },
         timeout);
-    return settled ? seen : std::nullopt;
+    return settled && !ended ? seen : std::nullopt;
 }
 
 } // namespace
 
 std::optional<UiElement> ProgramDriver::waitForWidget(const QString& name, std::chrono::milliseconds timeout)
 {
-    return waitSettled([&] { return widget(name); }, timeout);
+    return waitSettled([&] { return widget(name); }, [this] { return running(); }, timeout);
 }
 
 std::optional<UiElement> ProgramDriver::waitForWidgetPrefix(const QString& prefix, std::chrono::milliseconds timeout)
@@ -255,7 +259,7 @@ std::optional<UiElement> ProgramDriver::waitForWidgetPrefix(const QString& prefi
             }
             return std::nullopt;
         },
-        timeout);
+        [this] { return running(); }, timeout);
 }
 
 bool ProgramDriver::xdotool(const QStringList& arguments)

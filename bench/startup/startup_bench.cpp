@@ -1,0 +1,220 @@
+// Cold start of the real program to its first styled frame: from exec to the moment the screen shows the splash
+// background (#0A0A0A) at a point inside the centred window, with a fresh home (no settings, no session) each run.
+// Baseline in the same run: a bare Qt Widgets program that shows a frameless 1280 x 720 window of that colour,
+// measured the same way. Needs an X display: $DUSKLANE_X11_TEST_DISPLAY (scripts/bench starts one) or $DISPLAY.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QRect>
+#include <QScreen>
+#include <QWidget>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr unsigned long kSplash = 0x0A0A0A;
+constexpr unsigned long kRoot = 0xFFFFFF;
+constexpr int kRuns = 7;
+constexpr auto kGiveUp = 30s;
+constexpr double kGoalMs = 300.0;
+
+// The exec'd baseline: as little as a Qt Widgets program can do to show such a window.
+int runBaseline(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setWindowFlag(Qt::FramelessWindowHint);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, QColor::fromRgb(static_cast<QRgb>(kSplash)));
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+    window.resize(1280, 720);
+    window.move(QGuiApplication::primaryScreen()->geometry().center() - window.rect().center());
+    window.show();
+    return app.exec();
+}
+
+struct WatchedPoint {
+    Display* display = nullptr;
+    Window root = 0;
+    int x = 0, y = 0; // the point watched: inside a centred 1280 x 720 window, off its centre
+
+    [[nodiscard]] unsigned long pixel() const
+    {
+        XImage* image = XGetImage(display, root, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return kRoot;
+        const unsigned long value = XGetPixel(image, 0, 0) & 0xFFFFFF;
+        XDestroyImage(image);
+        return value;
+    }
+};
+
+// One run: exec, then watch the point until it shows the colour; the time in milliseconds, or nothing.
+// The first colour other than the root's and the splash's that the point showed, if any (an unstyled frame).
+std::optional<unsigned long> firstOther;
+
+std::optional<double> measure(const WatchedPoint& screen, const std::vector<std::string>& command, const fs::path& home,
+                              const std::string& display)
+{
+    fs::remove_all(home);
+    fs::create_directories(home / "run");
+    fs::permissions(home / "run", fs::perms::owner_all);
+    XClearWindow(screen.display, screen.root);
+    XSync(screen.display, False);
+    while (screen.pixel() != kRoot)
+        std::this_thread::sleep_for(1ms);
+
+    const auto start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+        setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        std::vector<char*> argv;
+        for (const std::string& part : command)
+            argv.push_back(const_cast<char*>(part.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    std::optional<double> elapsed;
+    while (Clock::now() - start < kGiveUp) {
+        const unsigned long now = screen.pixel();
+        if (now != kRoot && now != kSplash && !firstOther)
+            firstOther = now;
+        if (now == kSplash) {
+            elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            break;
+        }
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) {
+            std::fprintf(stderr, "%s ended before its first frame\n", command[0].c_str());
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(500us);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return elapsed;
+}
+
+QRect primaryMonitor(Display* display, Window root)
+{
+    QRect rect(0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display)));
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+    const RROutput output = XRRGetOutputPrimary(display, root);
+    if (resources && output) {
+        if (XRROutputInfo* info = XRRGetOutputInfo(display, resources, output)) {
+            if (info->crtc) {
+                if (XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, info->crtc)) {
+                    rect = QRect(crtc->x, crtc->y, static_cast<int>(crtc->width), static_cast<int>(crtc->height));
+                    XRRFreeCrtcInfo(crtc);
+                }
+            }
+            XRRFreeOutputInfo(info);
+        }
+    }
+    if (resources)
+        XRRFreeScreenResources(resources);
+    return rect;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && std::string(argv[1]) == "--baseline")
+        return runBaseline(argc, argv);
+
+    const char* env = std::getenv("DUSKLANE_X11_TEST_DISPLAY");
+    if (!env || !*env)
+        env = std::getenv("DISPLAY");
+    if (!env || !*env) {
+        std::fprintf(stderr, "no X display (DUSKLANE_X11_TEST_DISPLAY or DISPLAY); skipped\n");
+        return 0;
+    }
+    const std::string display = env;
+    WatchedPoint screen;
+    screen.display = XOpenDisplay(display.c_str());
+    if (!screen.display) {
+        std::fprintf(stderr, "cannot open %s\n", display.c_str());
+        return 1;
+    }
+    screen.root = DefaultRootWindow(screen.display);
+    // 400 px left of the primary monitor's centre (the windows centre on that monitor).
+    const QRect primary = primaryMonitor(screen.display, screen.root);
+    screen.x = primary.center().x() - 400;
+    screen.y = primary.center().y();
+    // A plain white root, so that nothing else there has the splash colour.
+    XSetWindowBackground(screen.display, screen.root, WhitePixel(screen.display, DefaultScreen(screen.display)));
+
+    const fs::path dir = fs::temp_directory_path() / ("dusklane-startup-bench-" + std::to_string(getpid()));
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::vector<std::string> ours{DUSKLANE_PROGRAM};
+    const std::vector<std::string> baseline{self, "--baseline"};
+
+    std::vector<double> oursMs, baselineMs;
+    for (int run = 0; run < kRuns; ++run) {
+        // Alternating, so that a change of the machine's load falls on both.
+        const auto a = measure(screen, ours, dir / "ours", display);
+        const auto b = measure(screen, baseline, dir / "baseline", display);
+        if (!a || !b) {
+            std::fprintf(stderr, "run %d: no first frame within %lld s\n", run,
+                         static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kGiveUp).count()));
+            fs::remove_all(dir);
+            return 1;
+        }
+        oursMs.push_back(*a);
+        baselineMs.push_back(*b);
+    }
+    fs::remove_all(dir);
+    XCloseDisplay(screen.display);
+
+    const double ourMedian = median(oursMs), baseMedian = median(baselineMs);
+    std::printf("cold start to the first styled frame (median of %d): %.0f ms (bare Qt window %.0f ms, ratio %.2f); "
+                "goal < %.0f ms\n",
+                kRuns, ourMedian, baseMedian, ourMedian / baseMedian, kGoalMs);
+    std::printf("runs (ms):");
+    for (double value : oursMs)
+        std::printf(" %.0f", value);
+    std::printf("  baseline:");
+    for (double value : baselineMs)
+        std::printf(" %.0f", value);
+    std::printf("\n");
+    if (firstOther)
+        std::printf("before the splash the point showed #%06lx once\n", *firstOther);
+    std::printf("%s\n", ourMedian < kGoalMs ? "goal met" : "goal NOT met");
+    return 0;
+}

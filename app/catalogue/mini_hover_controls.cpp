@@ -246,6 +246,10 @@ MenuRow::MenuRow(QString glyph, QString label, QWidget* trailing, std::function<
     row->addWidget(icon, 0, Qt::AlignVCenter);
     row->addSpacing(10);
     m_label = new kit::TextLabel(label, kit::TextStyle{12, 500, 0.0, kit::ColorToken::TextPrimary}, this);
+    // A long label (Spanish) takes a second line rather than running under the switch.
+    m_label->setWordWrap(true);
+    m_label->setMinimumWidth(0);
+    m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_label, 1, Qt::AlignVCenter);
     if (m_trailing) {
         m_trailing->setParent(this);

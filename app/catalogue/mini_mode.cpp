@@ -203,10 +203,11 @@ bool MiniMode::menuShown() const
 
 void MiniMode::placeMenu()
 {
-    const QSize size = m_menu->sizeHint().expandedTo(m_menu->minimumSizeHint());
+    const int menuWidth = MiniOptionsMenu::kWidth + 2 * MiniOptionsMenu::kShadow;
+    const int menuHeight = m_menu->hasHeightForWidth() ? m_menu->heightForWidth(menuWidth) : m_menu->sizeHint().height();
     const int boxRight = width() - kMenuRight;
     m_menuWrapper->setGeometry(boxRight - MiniOptionsMenu::kWidth - MiniOptionsMenu::kShadow,
-                               kMenuTop - MiniOptionsMenu::kShadow, size.width(), size.height());
+                               kMenuTop - MiniOptionsMenu::kShadow, menuWidth, menuHeight);
     m_menuWrapper->raise();
 }
 

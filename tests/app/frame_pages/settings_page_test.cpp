@@ -46,6 +46,16 @@ protected:
         frame::installLanguageScope(m_root.get());
     }
 
+    void TearDown() override
+    {
+        // Writes that ended just now still resume their callers through the event loop.
+        auto idle = kit::SerialFileWriter::instance().waitIdle();
+        runUntilDone(std::move(idle));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        FrameKitTest::TearDown();
+    }
+
     SettingsPage* makePage(int width = 1000)
     {
         auto* page = new SettingsPage(m_root.get());

@@ -43,6 +43,11 @@ protected:
 
     void TearDown() override
     {
+        // Writes that ended just now still resume their callers through the event loop.
+        auto idle = kit::SerialFileWriter::instance().waitIdle();
+        runUntilDone(std::move(idle));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
         FrameKitTest::TearDown();
         m_channel.reset();
     }

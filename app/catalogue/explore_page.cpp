@@ -120,6 +120,21 @@ void popUpBelow(QToolButton* button, QMenu* menu)
     menu->popup(button->mapToGlobal(QPoint(0, kMenuOffset)));
 }
 
+// Empties a layout for a rebuild, nested layouts (the featured side column) included; the widgets go later, as
+// a click on one of them may be what runs the rebuild.
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        } else if (QLayout* inner = item->layout()) {
+            clearLayout(inner);
+        }
+        delete item;
+    }
+}
+
 // A clickable wrapper (the featured tiles and the link).
 class ClickFilter : public QObject {
 public:
@@ -288,12 +303,7 @@ void ExplorePage::rebuildFeatured()
     const auto& collections = m_controller.collections().value();
     m_viewAll->setVisible(collections.size() >= 4);
     auto* row = static_cast<QHBoxLayout*>(m_featured->layout());
-    while (QLayoutItem* item = row->takeAt(0)) {
-        if (item->widget() != nullptr) {
-            item->widget()->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(row);
     if (collections.empty()) {
         const bool loading = m_controller.loading().value();
         m_featured->setFixedHeight(loading ? kFeaturedHeight : 0);
@@ -339,12 +349,7 @@ void ExplorePage::rebuildChips()
     if (m_browse == nullptr) {
         return;
     }
-    while (QLayoutItem* item = m_chipLayout->takeAt(0)) {
-        if (item->widget() != nullptr) {
-            item->widget()->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_chipLayout);
     m_chips.clear();
     m_overflow = nullptr;
 

@@ -4,6 +4,7 @@
 #include "catalogue/favorites_page_controller.h"
 #include "catalogue/mini_mode.h"
 #include "catalogue/mini_mode_button.h"
+#include "catalogue/library_page.h"
 #include "frame/account_page.h"
 #include "frame/help_page.h"
 #include "frame/login_page.h"
@@ -48,6 +49,7 @@ ShellPages defaultShellPages()
     pages.pages[0] = [] { return new workspace::HomePage(); };
     // The explore page keeps its own stack for the categories and collection pages it opens.
     pages.pages[1] = [] { return new SubPageStack(new catalogue::ExplorePage()); };
+    pages.pages[2] = [] { return new catalogue::LibraryPage(); };
     pages.pages[3] = [] { return new catalogue::FavoritesPage(); };
     pages.pages[4] = [] { return new catalogue::CreatorPanelPage(); };
     pages.pages[5] = [] { return new HelpPage(); };

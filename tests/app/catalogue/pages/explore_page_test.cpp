@@ -1,6 +1,7 @@
 #include "cards_test_support.h"
 
 #include "catalogue/category_chip.h"
+#include "catalogue/collection_tile.h"
 #include "catalogue/empty_state_view.h"
 #include "catalogue/explorar_page_controller.h"
 #include "catalogue/explore_page.h"
@@ -62,12 +63,25 @@ TEST_F(ExplorePageTest, BrowseSearchAndOpenACard)
     ASSERT_FALSE(page->chips().isEmpty());
     EXPECT_EQ(page->chips().front()->label(), "All");
     EXPECT_TRUE(page->chips().front()->isSelected());
+    // The featured block was rebuilt on every change; only the tiles of the last rebuild are left.
+    const auto collections = ExplorarPageController::instance().collections().value().size();
+    ASSERT_GE(collections, 2u);
+    ASSERT_TRUE(pumpUntil([&] {
+        return page->findChildren<catalogue::CollectionTile*>().size() == qsizetype(std::min<std::size_t>(3, collections));
+    })) << page->findChildren<catalogue::CollectionTile*>().size();
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
     test_support::saveWidgetShot(m_root.get(), QStringLiteral("explore_page_results_en"));
 
     QTest::keyClicks(page->searchField()->input(), seeded.title);
+    // The results view is made again when the search's state changes: looked up afresh every time.
+    auto searchGrid = [&]() -> catalogue::WallpaperGrid* {
+        return page->searchContent() ? page->searchContent()->findChild<catalogue::WallpaperGrid*>() : nullptr;
+    };
     ASSERT_TRUE(pumpUntil([&] {
-        auto* grid = page->searchContent() ? page->searchContent()->findChild<catalogue::WallpaperGrid*>() : nullptr;
-        return grid != nullptr && !grid->shownItems().empty();
+        return searchGrid() != nullptr && !searchGrid()->shownItems().empty() &&
+               !ExplorarPageController::instance().searchState().loading().value();
     }));
     // One search for the whole text, however many keys were typed.
     const auto searches = serverRequests("/wallpapers");
@@ -76,13 +90,12 @@ TEST_F(ExplorePageTest, BrowseSearchAndOpenACard)
         withSearch += request.query.contains("search=") ? 1 : 0;
     }
     EXPECT_EQ(withSearch, 1);
-    auto* grid = page->searchContent()->findChild<catalogue::WallpaperGrid*>();
-    const auto& results = grid->shownItems();
+    const auto results = searchGrid()->shownItems();
     EXPECT_TRUE(std::any_of(results.begin(), results.end(), [&](const auto& w) { return w.id == seeded.id; }));
     test_support::saveWidgetShot(m_root.get(), QStringLiteral("explore_page_search_en"));
 
-    ASSERT_TRUE(pumpUntil([&] { return grid->cards()->cardAt(0) != nullptr; }));
-    click(grid->cards()->cardAt(0));
+    ASSERT_TRUE(pumpUntil([&] { return searchGrid() != nullptr && searchGrid()->cards()->cardAt(0) != nullptr; }));
+    click(searchGrid()->cards()->cardAt(0));
     ASSERT_TRUE(pumpUntil([&] { return overlay() != nullptr && overlay()->dialogs().size() == 1; }));
     EXPECT_NE(qobject_cast<catalogue::WallpaperDetailsDialog*>(overlay()->dialogs().front()), nullptr);
     overlay()->dialogs().front()->dismiss();

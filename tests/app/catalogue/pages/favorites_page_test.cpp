@@ -74,5 +74,19 @@ TEST_F(FavoritesPageTest, FavouriteFromTheCatalogueIsListedAndSearched)
     EXPECT_EQ(gridIds(*page), QStringList{chosen.id});
 }
 
+// The back end failing the favourites: the repository answers an empty list, so the page ends its load on the
+// heart text (never a ring forever).
+TEST_F(FavoritesPageTest, BackEndFailureEndsOnTheEmptyView)
+{
+    addFault({{"method", "GET"}, {"path", "/me/favorites"}, {"status", 500}});
+    auto& favorites = FavoritesPageController::instance();
+    auto* page = openPage();
+    runTask(favorites.resetForUser());
+    ASSERT_TRUE(pumpUntil([&] { return page->view() == FavoritesPage::View::Empty; }, 20000))
+        << int(page->view()) << favorites.loading().value() << favorites.loadError().value();
+    EXPECT_FALSE(favorites.loading().value());
+    test_support::saveWidgetShot(m_root.get(), QStringLiteral("favorites_page_backend_down_en"));
+}
+
 } // namespace
 } // namespace app::testing

@@ -526,20 +526,44 @@ void ExplorePage::checkLoadMore()
     }
 }
 
-// Content shorter than the view never scrolls, so after layout the load-more rule runs once by itself.
+// Content shorter than the view never scrolls, so after layout the load-more rule runs once by itself: once per
+// number of items shown, so a page that failed is not asked for again and again.
 void ExplorePage::scheduleLoadMoreCheck()
 {
     QPointer<ExplorePage> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (self && self->isVisible() && self->m_body->maxOffset() == 0) {
-            self->checkLoadMore();
+        if (!self || !self->isVisible() || self->m_body->maxOffset() != 0 || !self->m_controller.canLoadMore()) {
+            return;
         }
+        const int shown = self->shownItemCount();
+        if (shown == self->m_autoLoadedAt) {
+            return;
+        }
+        self->m_autoLoadedAt = shown;
+        self->checkLoadMore();
     });
+}
+
+int ExplorePage::shownItemCount() const
+{
+    if (m_controller.searchActive().value()) {
+        return static_cast<int>(m_controller.searchState().results().value().size());
+    }
+    const auto& categories = m_controller.categories().value();
+    int selected = m_controller.selectedCategory().value();
+    if (selected < 0 || selected >= static_cast<int>(categories.size())) {
+        selected = 0;
+    }
+    const auto& category =
+        categories.empty() ? std::optional<services::TagModel>() : categories[static_cast<std::size_t>(selected)];
+    const auto& page = m_controller.pageStateFor(category ? std::optional<QString>(category->id) : std::nullopt);
+    return static_cast<int>(page.items().value().size());
 }
 
 void ExplorePage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    m_autoLoadedAt = -1;
     scheduleLoadMoreCheck();
 }
 

@@ -86,8 +86,11 @@ private:
     void retranslate();
     void checkLoadMore();
     void scheduleLoadMoreCheck();
+    [[nodiscard]] int shownItemCount() const;
 
     ExplorarPageController& m_controller;
+    // How many items were shown when short content last asked for more by itself (-1: not since shown).
+    int m_autoLoadedAt = -1;
     SearchTextController* m_text = nullptr;
     frame::PageHeader* m_header = nullptr;
     SearchField* m_search = nullptr;

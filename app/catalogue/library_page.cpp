@@ -151,7 +151,6 @@ void LibraryPage::updateDownloaded()
 void LibraryPage::updateLoadingRow()
 {
     m_loadingRow->setVisible(InstalledController::instance().isLoading().value());
-    scheduleLoadMoreCheck();
 }
 
 void LibraryPage::showLibraryError()
@@ -169,20 +168,30 @@ void LibraryPage::checkLoadMore()
     }
 }
 
-// Content shorter than the view never scrolls, so after layout the load-more rule runs once by itself.
+// Content shorter than the view never scrolls, so after layout the load-more rule runs once by itself: once per
+// number of records and imports shown, so a page whose request failed is not asked for again and again.
 void LibraryPage::scheduleLoadMoreCheck()
 {
     QPointer<LibraryPage> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (self && self->isVisible() && self->m_body->maxOffset() == 0) {
-            self->checkLoadMore();
+        auto& library = InstalledController::instance();
+        if (!self || !self->isVisible() || self->m_body->maxOffset() != 0 || library.isLoading().value()) {
+            return;
         }
+        const auto shown = std::make_pair(library.installedWallpapers().value().size(),
+                                          library.personalWallpapers().value().size());
+        if (self->m_autoLoadedAt == shown) {
+            return;
+        }
+        self->m_autoLoadedAt = shown;
+        self->checkLoadMore();
     });
 }
 
 void LibraryPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    m_autoLoadedAt.reset();
     scheduleLoadMoreCheck();
 }
 

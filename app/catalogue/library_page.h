@@ -6,6 +6,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+#include <utility>
+
 class QVBoxLayout;
 
 namespace app::frame {
@@ -74,6 +77,8 @@ private:
     EmptyStateView* m_empty = nullptr;
     WallpaperCardGrid* m_grid = nullptr;
     SkeletonGrid* m_loadingRow = nullptr;
+    // What was shown when short content last asked for more by itself (none: not since shown).
+    std::optional<std::pair<std::size_t, std::size_t>> m_autoLoadedAt;
 };
 
 } // namespace app::catalogue

@@ -232,6 +232,26 @@ TEST_F(LibraryPageTest, ShortContentAsksForMoreOnceAfterLayout)
     EXPECT_EQ(page->body()->maxOffset(), 0);
 }
 
+// With the back end down the short page asks once by itself, not again after every failed answer; the page shows
+// the empty downloads and the loading row goes.
+TEST_F(LibraryPageTest, ShortContentWithTheBackEndDownAsksOnlyOnce)
+{
+    writeLibrary(seedIds(1, 5));
+    addFault({{"method", "GET"}, {"path", "/wallpapers"}, {"status", 500}});
+    runTask(library().loadForCurrentUser());
+    clearRequests();
+    auto* page = openPage();
+    auto lookups = [&] { return serverRequests("/wallpapers").size(); };
+    ASSERT_TRUE(pumpUntil([&] { return lookups() >= 1 && !library().isLoading().value(); }));
+    for (int turn = 0; turn < 100; ++turn) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    EXPECT_EQ(lookups(), 1);
+    EXPECT_EQ(page->downloadedView(), LibraryPage::DownloadedView::Empty);
+    EXPECT_FALSE(page->showsLoadingRow());
+    test_support::saveWidgetShot(m_root.get(), QStringLiteral("library_page_backend_down_en"));
+}
+
 // The search filters the downloads only; oldest reverses both the imports and the downloads.
 TEST_F(LibraryPageTest, SearchFiltersDownloadsOnlyAndOldestReversesBoth)
 {

@@ -164,27 +164,28 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    // Clicks into a text field and types; done when the field shows that many characters.
+    // Clicks into a text field and types; done when the field shows that many characters. Input that reached the
+    // window before it could take it (focus still moving, the splash's fade) is typed again over what is there.
     ::testing::AssertionResult typeInto(const QString& field, const QString& text, bool masked)
     {
         const QString edit = field + QStringLiteral("/QLineEdit");
-        if (auto result = clickWidget(edit); !result)
-            return result;
-        if (!program->type(text))
-            return ::testing::AssertionFailure() << program->error().toStdString();
-        const bool shown = Eventually(
-            [&] {
-                const auto element = program->widget(edit);
-                return element && (masked ? element->text.size() == text.size() : element->text == text);
-            },
-            kStep);
-        if (!shown)
-            return ::testing::AssertionFailure() << field.toStdString() << " does not show what was typed";
-        return ::testing::AssertionSuccess();
+        const auto shows = [&] {
+            const auto element = program->widget(edit);
+            return element && (masked ? element->text.size() == text.size() : element->text == text);
+        };
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (auto result = clickWidget(edit); !result)
+                return result;
+            if (!program->key(QStringLiteral("ctrl+a")) || !program->type(text))
+                return ::testing::AssertionFailure() << program->error().toStdString();
+            if (Eventually(shows, 10s))
+                return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << field.toStdString() << " does not show what was typed";
     }
 
-    // With DUSKLANE_SHOTS_DIR set (scripts/screenshots), a grab of the screen at this step: the primary monitor
-    // at half size, or the whole desktop of three monitors at a third.
+    // With DUSKLANE_SHOTS_DIR set, a grab of the screen at this step: the primary monitor at half size, or the
+    // whole desktop of three monitors at a third.
     void shot(const QString& name, bool wholeDesktop = false) const
     {
         const QString dir = qEnvironmentVariable("DUSKLANE_SHOTS_DIR");

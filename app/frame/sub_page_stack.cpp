@@ -1,8 +1,8 @@
 #include "frame/sub_page_stack.h"
 
 #include "kit/animation.h"
+#include "kit/show_hide.h"
 
-#include <QGraphicsOpacityEffect>
 
 namespace app::frame {
 
@@ -95,19 +95,8 @@ void SubPageStack::showTop(bool fade)
     if (m_pages.size() > 1 && isVisible()) {
         shown->setFocus(Qt::OtherFocusReason);
     }
-    if (fade && kit::animationDurationFactor() > 0.0) {
-        auto* effect = new QGraphicsOpacityEffect(shown);
-        effect->setOpacity(0.0);
-        shown->setGraphicsEffect(effect);
-        auto* animation = new kit::Animation(0.0, effect);
-        QPointer<QWidget> target(shown);
-        connect(animation, &kit::Animation::valueChanged, effect, [effect](double value) { effect->setOpacity(value); });
-        connect(animation, &kit::Animation::finished, shown, [target] {
-            if (target) {
-                target->setGraphicsEffect(nullptr);
-            }
-        });
-        animation->start(0.0, 1.0, kit::durations::kStandard, kit::curves::standard());
+    if (fade) {
+        kit::fadeIn(shown);
     }
 }
 

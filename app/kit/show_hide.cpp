@@ -25,6 +25,22 @@ void setWidgetOpacity(QWidget* widget, double opacity)
     effect->setOpacity(std::max(0.0, opacity));
 }
 
+void fadeIn(QWidget* widget, std::chrono::milliseconds duration, const QEasingCurve& curve)
+{
+    if (!widget || animationDurationFactor() <= 0.0) {
+        return;
+    }
+    setWidgetOpacity(widget, 0.0);
+    auto* animation = new Animation(0.0, widget);
+    QPointer<QWidget> target(widget);
+    QObject::connect(animation, &Animation::valueChanged, widget, [target](double value) { setWidgetOpacity(target, value); });
+    QObject::connect(animation, &Animation::finished, animation, [animation, target] {
+        setWidgetOpacity(target, 1.0);
+        animation->deleteLater();
+    });
+    animation->start(0.0, 1.0, duration, curve);
+}
+
 FadeWrapper::FadeWrapper(QWidget* child, bool shown, QWidget* parent)
     : QWidget(parent), m_child(child), m_opacity(shown ? 1.0 : 0.0), m_shown(shown)
 {

@@ -94,4 +94,8 @@ private:
 // Sets a widget's opacity through an opacity effect, removing the effect at 1 (effects cost a render pass).
 void setWidgetOpacity(QWidget* widget, double opacity);
 
+// Fades a widget in from transparent (nothing when animations are off); the effect goes at the end.
+void fadeIn(QWidget* widget, std::chrono::milliseconds duration = durations::kStandard,
+            const QEasingCurve& curve = curves::standard());
+
 } // namespace app::kit

@@ -56,6 +56,8 @@ public:
     [[nodiscard]] qint64 cacheLimit() const { return m_limit; }
     [[nodiscard]] qint64 cachedBytes() const { return m_bytes; }
     [[nodiscard]] int cachedCount() const { return static_cast<int>(m_entries.size()); }
+    // Downloads still on their way.
+    [[nodiscard]] int inFlightCount() const { return static_cast<int>(m_inFlight.size()); }
     void clearCache();
 
     // The number of downloads and file reads started (tests check that the cache answers).

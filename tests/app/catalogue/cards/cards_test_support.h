@@ -49,7 +49,7 @@ protected:
         // coroutine is left waiting when the loader goes.
         QElapsedTimer drain;
         drain.start();
-        while (drain.elapsed() < 300) {
+        while (drain.elapsed() < 300 || (kit::ImageLoader::instance().inFlightCount() > 0 && drain.elapsed() < 20000)) {
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
         }
         RestTest::TearDown();

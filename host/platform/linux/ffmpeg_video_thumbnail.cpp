@@ -6,12 +6,9 @@
 #include <QSaveFile>
 #include <QMetaObject>
 
-#include <libffmpegthumbnailer/videothumbnailer.h>
-
-#include <cstdint>
-#include <exception>
-#include <vector>
 #include <memory>
+
+#include "host/platform/linux/thumbnailer_library.h"
 
 namespace host::platform::linux_desktop {
 namespace {
@@ -38,31 +35,37 @@ bool FfmpegVideoThumbnail::writeJpeg(const Request& request, std::string& error)
     // An earlier file at the destination must not pass for this still.
     const QString output = QString::fromStdString(request.outputPath);
     QFile::remove(output);
-    std::vector<std::uint8_t> jpeg;
-    try {
-        ffmpegthumbnailer::VideoThumbnailer thumbnailer(0, false, true, request.quality, false);
-        thumbnailer.setSeekPercentage(kSeekPercentage);
-        if (request.width > 0 && request.height > 0) {
-            thumbnailer.setMaintainAspectRatio(false);
-            thumbnailer.setThumbnailSize(request.width, request.height);
-        } else if (request.width > 0 || request.height > 0) {
-            thumbnailer.setThumbnailSize(request.width > 0 ? request.width : -1,
-                                         request.height > 0 ? request.height : -1);
-        }
-        thumbnailer.generateThumbnail(request.videoPath, ThumbnailerImageType::Jpeg, jpeg);
-    } catch (const std::exception& e) {
-        error = e.what();
+    const ThumbnailerLibrary* library = ThumbnailerLibrary::get();
+    if (!library) {
+        error = "the video still library cannot be opened";
         return false;
     }
-    if (jpeg.empty()) {
+    const std::unique_ptr<video_thumbnailer, decltype(library->destroy)> thumbnailer(library->create(),
+                                                                                   library->destroy);
+    const std::unique_ptr<image_data, decltype(library->destroyImageData)> image(library->createImageData(),
+                                                                                library->destroyImageData);
+    if (!thumbnailer || !image) {
+        error = "out of memory";
+        return false;
+    }
+    thumbnailer->seek_percentage = kSeekPercentage;
+    thumbnailer->thumbnail_image_quality = (request.quality + 5) / 10; // the library's scale is 0..10
+    thumbnailer->thumbnail_image_type = Jpeg;
+    // Both sides given: exactly that size; one side: the other follows the video's proportions; none: the
+    // video's own size.
+    thumbnailer->maintain_aspect_ratio = (request.width > 0 && request.height > 0) ? 0 : 1;
+    library->setSize(thumbnailer.get(), request.width, request.height);
+    if (library->generateToBuffer(thumbnailer.get(), request.videoPath.c_str(), image.get()) != 0 ||
+        !image->image_data_ptr || image->image_data_size <= 0) {
         error = "no frame was decoded";
         return false;
     }
+    const char* jpeg = reinterpret_cast<const char*>(image->image_data_ptr);
+    const auto size = static_cast<qint64>(image->image_data_size);
     // Written whole or not at all: a reader never sees half a still.
     QSaveFile file(output);
     if (!file.open(QIODevice::WriteOnly) ||
-        file.write(reinterpret_cast<const char*>(jpeg.data()), static_cast<qint64>(jpeg.size())) !=
-            static_cast<qint64>(jpeg.size()) ||
+        file.write(jpeg, size) != size ||
         !file.commit()) {
         error = "cannot write " + request.outputPath + ": " + file.errorString().toStdString();
         return false;

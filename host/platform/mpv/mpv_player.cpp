@@ -1,7 +1,7 @@
 #include "host/platform/mpv/mpv_player.h"
 
 #include <cmath>
-#include <mpv/client.h>
+#include "host/platform/mpv/mpv_library.h"
 
 namespace host::platform::mpv {
 
@@ -11,9 +11,11 @@ constexpr std::uint64_t kEofReachedReply = 1;
 
 } // namespace
 
-MpvPlayer::MpvPlayer(Config config) : m_sink(std::move(config.sink))
+MpvPlayer::MpvPlayer(Config config) : m_sink(std::move(config.sink)), m_mpv(MpvLibrary::get())
 {
-    mpv_handle* handle = mpv_create();
+    if (!m_mpv)
+        return;
+    mpv_handle* handle = m_mpv->create();
     if (!handle)
         return;
     const bool drawNowhere = config.headless || config.nativeWindow == 0;
@@ -27,21 +29,21 @@ MpvPlayer::MpvPlayer(Config config) : m_sink(std::move(config.sink))
     };
     bool ok = true;
     for (const auto& [name, value] : options)
-        ok = ok && mpv_set_option_string(handle, name, value.c_str()) >= 0;
+        ok = ok && m_mpv->setOptionString(handle, name, value.c_str()) >= 0;
     if (ok && !drawNowhere) {
         std::int64_t wid = config.nativeWindow;
-        ok = mpv_set_option(handle, "wid", MPV_FORMAT_INT64, &wid) >= 0;
+        ok = m_mpv->setOption(handle, "wid", MPV_FORMAT_INT64, &wid) >= 0;
     }
     for (const auto& [name, value] : config.extraOptions)
-        ok = ok && mpv_set_option_string(handle, name.c_str(), value.c_str()) >= 0;
-    if (!ok || mpv_initialize(handle) < 0) {
-        mpv_terminate_destroy(handle);
+        ok = ok && m_mpv->setOptionString(handle, name.c_str(), value.c_str()) >= 0;
+    if (!ok || m_mpv->initialize(handle) < 0) {
+        m_mpv->terminateDestroy(handle);
         return;
     }
-    mpv_observe_property(handle, kEofReachedReply, "eof-reached", MPV_FORMAT_FLAG);
+    m_mpv->observeProperty(handle, kEofReachedReply, "eof-reached", MPV_FORMAT_FLAG);
     m_handle = handle;
     m_events = std::thread([this] { eventLoop(); });
-    mpv_set_wakeup_callback(handle, &MpvPlayer::onWakeup, this);
+    m_mpv->setWakeupCallback(handle, &MpvPlayer::onWakeup, this);
 }
 
 MpvPlayer::~MpvPlayer()
@@ -78,7 +80,7 @@ void MpvPlayer::eventLoop()
         }
         // The handle stays valid while this thread runs: shutdown joins it before destroying the core.
         for (;;) {
-            mpv_event* event = mpv_wait_event(m_handle, 0);
+            mpv_event* event = m_mpv->waitEvent(m_handle, 0);
             if (!event || event->event_id == MPV_EVENT_NONE)
                 break;
             handleEvent(*event);
@@ -119,7 +121,7 @@ void MpvPlayer::setFlag(const char* name, bool value)
     int flag = value ? 1 : 0;
     std::lock_guard lock(m_mutex);
     if (m_handle)
-        mpv_set_property(m_handle, name, MPV_FORMAT_FLAG, &flag);
+        m_mpv->setProperty(m_handle, name, MPV_FORMAT_FLAG, &flag);
 }
 
 void MpvPlayer::setDouble(const char* name, double value)
@@ -128,14 +130,14 @@ void MpvPlayer::setDouble(const char* name, double value)
         return;
     std::lock_guard lock(m_mutex);
     if (m_handle)
-        mpv_set_property(m_handle, name, MPV_FORMAT_DOUBLE, &value);
+        m_mpv->setProperty(m_handle, name, MPV_FORMAT_DOUBLE, &value);
 }
 
 void MpvPlayer::setString(const char* name, const std::string& value)
 {
     std::lock_guard lock(m_mutex);
     if (m_handle)
-        mpv_set_property_string(m_handle, name, value.c_str());
+        m_mpv->setPropertyString(m_handle, name, value.c_str());
 }
 
 void MpvPlayer::setMuted(bool muted)
@@ -171,7 +173,7 @@ void MpvPlayer::load()
     if (!m_handle || m_source.empty())
         return;
     const char* command[] = {"loadfile", m_source.c_str(), nullptr};
-    mpv_command_async(m_handle, 0, command);
+    m_mpv->commandAsync(m_handle, 0, command);
 }
 
 void MpvPlayer::play()
@@ -204,15 +206,15 @@ void MpvPlayer::shutdown()
         handle = std::exchange(m_handle, nullptr);
     }
     if (handle)
-        mpv_terminate_destroy(handle);
+        m_mpv->terminateDestroy(handle);
 }
 
 std::optional<VideoSize> MpvPlayer::nativeVideoSize()
 {
     std::int64_t width = 0, height = 0;
     std::lock_guard lock(m_mutex);
-    if (!m_handle || mpv_get_property(m_handle, "width", MPV_FORMAT_INT64, &width) < 0 ||
-        mpv_get_property(m_handle, "height", MPV_FORMAT_INT64, &height) < 0 || width < 0 || height < 0)
+    if (!m_handle || m_mpv->getProperty(m_handle, "width", MPV_FORMAT_INT64, &width) < 0 ||
+        m_mpv->getProperty(m_handle, "height", MPV_FORMAT_INT64, &height) < 0 || width < 0 || height < 0)
         return std::nullopt;
     return VideoSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
 }
@@ -225,8 +227,8 @@ void MpvPlayer::updateVideoStream(const NormalizedRect& source, const PixelRect&
     // The core fills the window (keepaspect off); scale and pan the whole frame so that the source part
     // lands on the destination. Without a window there is nothing to place.
     std::int64_t windowWidth = 0, windowHeight = 0;
-    if (mpv_get_property(m_handle, "osd-width", MPV_FORMAT_INT64, &windowWidth) < 0 ||
-        mpv_get_property(m_handle, "osd-height", MPV_FORMAT_INT64, &windowHeight) < 0 || windowWidth <= 0 ||
+    if (m_mpv->getProperty(m_handle, "osd-width", MPV_FORMAT_INT64, &windowWidth) < 0 ||
+        m_mpv->getProperty(m_handle, "osd-height", MPV_FORMAT_INT64, &windowHeight) < 0 || windowWidth <= 0 ||
         windowHeight <= 0)
         return;
     const double sourceWidth = static_cast<double>(source.right) - source.left;
@@ -243,14 +245,14 @@ void MpvPlayer::updateVideoStream(const NormalizedRect& source, const PixelRect&
                        (centreX - windowWidth / 2.0) / frameWidth, (centreY - windowHeight / 2.0) / frameHeight};
     const char* names[] = {"video-scale-x", "video-scale-y", "video-pan-x", "video-pan-y"};
     for (int i = 0; i < 4; ++i)
-        mpv_set_property(m_handle, names[i], MPV_FORMAT_DOUBLE, &values[i]);
+        m_mpv->setProperty(m_handle, names[i], MPV_FORMAT_DOUBLE, &values[i]);
 }
 
 std::optional<double> MpvPlayer::playbackTime()
 {
     double value = 0.0;
     std::lock_guard lock(m_mutex);
-    if (!m_handle || mpv_get_property(m_handle, "time-pos", MPV_FORMAT_DOUBLE, &value) < 0)
+    if (!m_handle || m_mpv->getProperty(m_handle, "time-pos", MPV_FORMAT_DOUBLE, &value) < 0)
         return std::nullopt;
     return value;
 }
@@ -259,7 +261,7 @@ std::optional<double> MpvPlayer::speed()
 {
     double value = 0.0;
     std::lock_guard lock(m_mutex);
-    if (!m_handle || mpv_get_property(m_handle, "speed", MPV_FORMAT_DOUBLE, &value) < 0)
+    if (!m_handle || m_mpv->getProperty(m_handle, "speed", MPV_FORMAT_DOUBLE, &value) < 0)
         return std::nullopt;
     return value;
 }
@@ -268,7 +270,7 @@ std::optional<bool> MpvPlayer::paused()
 {
     int value = 0;
     std::lock_guard lock(m_mutex);
-    if (!m_handle || mpv_get_property(m_handle, "pause", MPV_FORMAT_FLAG, &value) < 0)
+    if (!m_handle || m_mpv->getProperty(m_handle, "pause", MPV_FORMAT_FLAG, &value) < 0)
         return std::nullopt;
     return value != 0;
 }
@@ -277,7 +279,7 @@ std::optional<bool> MpvPlayer::muted()
 {
     int value = 0;
     std::lock_guard lock(m_mutex);
-    if (!m_handle || mpv_get_property(m_handle, "mute", MPV_FORMAT_FLAG, &value) < 0)
+    if (!m_handle || m_mpv->getProperty(m_handle, "mute", MPV_FORMAT_FLAG, &value) < 0)
         return std::nullopt;
     return value != 0;
 }
@@ -286,7 +288,7 @@ std::optional<double> MpvPlayer::volume()
 {
     double value = 0.0;
     std::lock_guard lock(m_mutex);
-    if (!m_handle || mpv_get_property(m_handle, "volume", MPV_FORMAT_DOUBLE, &value) < 0)
+    if (!m_handle || m_mpv->getProperty(m_handle, "volume", MPV_FORMAT_DOUBLE, &value) < 0)
         return std::nullopt;
     return value / 100.0;
 }

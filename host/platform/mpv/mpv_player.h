@@ -14,6 +14,8 @@ struct mpv_event;
 
 namespace host::platform::mpv {
 
+struct MpvLibrary;
+
 // One libmpv player, the only owner of its handle. Options are set before the core starts; the core's
 // wakeup callback only posts to the player's event thread, which drains the events and feeds the sink.
 // The player starts paused and, with keep-open, stays on the last frame at the end, so that "ended"
@@ -69,6 +71,7 @@ private:
     void setString(const char* name, const std::string& value);
 
     MediaEventSink m_sink;
+    const MpvLibrary* m_mpv = nullptr; // null: libmpv could not be opened, the player stays invalid
     mutable std::mutex m_mutex; // guards m_handle and m_source against shutdown
     mpv_handle* m_handle = nullptr;
     std::string m_source;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using host::platform::linux_desktop::FfmpegVideoThumbnail;
 using engine::VideoThumbnail;
 
@@ -79,6 +81,20 @@ TEST_F(VideoThumbnailTest, OneGivenSideKeepsTheVideosProportions)
     const QString out = s_dir->filePath(QStringLiteral("thumb_w.jpg"));
     ASSERT_TRUE(still(thumbnails, {s_clip.toStdString(), out.toStdString(), 320, 0, 85}).has_value());
     EXPECT_EQ(QImage(out).size(), QSize(320, 180));
+}
+
+TEST_F(VideoThumbnailTest, TheQualityAskedForIsTheQualityWritten)
+{
+    // The library counts 0..10; a request counts 0..100. Taken as is, every quality above 10 was the best.
+    FfmpegVideoThumbnail thumbnails;
+    std::vector<qint64> sizes;
+    for (const int quality : {20, 60, 100}) {
+        const QString out = s_dir->filePath(QStringLiteral("thumb_q%1.jpg").arg(quality));
+        ASSERT_TRUE(still(thumbnails, {s_clip.toStdString(), out.toStdString(), 320, 0, quality}).has_value());
+        sizes.push_back(QFile(out).size());
+    }
+    EXPECT_LT(sizes[0], sizes[1]);
+    EXPECT_LT(sizes[1], sizes[2]);
 }
 
 TEST_F(VideoThumbnailTest, NoStillIsReportedWhenNoneWasWritten)

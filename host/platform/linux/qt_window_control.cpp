@@ -80,13 +80,15 @@ bool QtWindowControl::setWindowFlag(Qt::WindowType flag, bool on)
         return false;
     if (w->windowFlags().testFlag(flag) == on)
         return true;
-    // Changing a window's flags re-creates its native window, which hides it; it comes back where it was.
-    const bool wasVisible = w->isVisible();
-    const QRect geometry = w->geometry();
-    w->setWindowFlag(flag, on);
-    if (wasVisible) {
-        w->setGeometry(geometry);
-        w->show();
+    const Qt::WindowFlags flags = on ? w->windowFlags() | flag : w->windowFlags() & ~flag;
+    QWindow* native = w->windowHandle();
+    if (w->isVisible() && native) {
+        // A shown window takes its new flags in place. The widget's own way hides and shows it again, and a
+        // window manager still busy with that hide can withdraw the window for good: the window never appears.
+        w->overrideWindowFlags(flags);
+        native->setFlags(flags);
+    } else {
+        w->setWindowFlags(flags);
     }
     return w->windowFlags().testFlag(flag) == on;
 }

@@ -30,6 +30,18 @@ bool SameRect(const WindowControl::Rect& a, const WindowControl::Rect& b)
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
+// Counts the hide events a widget receives.
+struct HideCounter final : QObject {
+    explicit HideCounter(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
 } // namespace
 
 TEST_F(WindowControlTest, ReadyOnlyOnceTheViewSitsInTheHostWindow)
@@ -177,6 +189,25 @@ TEST_F(WindowControlTest, AlwaysOnTopKeepsTheWindowWhereItWas)
         EXPECT_TRUE(SameRect(m_control->bounds(), before));
         EXPECT_EQ(m_view->window(), window) << "the view stays in the host's window";
     }
+}
+
+TEST_F(WindowControlTest, AShownWindowChangesItsFlagsWithoutLeavingTheScreen)
+{
+    // Hidden and shown again, a window can be withdrawn for good by a window manager still handling the hide.
+    embed();
+    QWidget* window = mainWindow();
+    ASSERT_TRUE(m_control->show());
+    HideCounter hides(window);
+    EXPECT_TRUE(m_control->setFrameless(true));
+    EXPECT_TRUE(m_control->setAlwaysOnTop(true));
+    EXPECT_TRUE(m_control->setMaximizable(false));
+    EXPECT_EQ(hides.count, 0);
+    EXPECT_TRUE(window->isVisible());
+    const Qt::WindowFlags native = window->windowHandle()->flags();
+    EXPECT_TRUE(native.testFlag(Qt::FramelessWindowHint)) << "the window system is told too";
+    EXPECT_TRUE(native.testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(native.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(window->windowFlags(), native);
 }
 
 TEST_F(WindowControlTest, AFixedSizeWindowKeepsItsSizeUntilResizableAgain)

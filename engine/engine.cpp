@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 
+#include "engine/api/first_frame.h"
 #include "engine/detail/module_library.h"
 #include "engine/message_router.h"
 
@@ -91,6 +92,11 @@ void Engine::onNextFrame(std::function<void()> callback)
 void Engine::drawFrame()
 {
     m_frameScheduled = false;
+    if (m_view && !m_firstFrameDrawn && firstFrameDeferred(*m_view)) {
+        waitUntilFirstFrameAllowed();
+        return;
+    }
+    m_firstFrameDrawn = true;
     if (m_view) {
         // On screen the frame is painted into the window now; a hidden view is drawn off screen, so a host that
         // shows its window after the first frame is not left waiting.
@@ -108,6 +114,48 @@ void Engine::drawFrame()
                 return;
             callback();
         }
+    });
+}
+
+namespace {
+
+// Calls back when the view's first frame is no longer held back; lives as long as the view.
+class FirstFrameGate final : public QObject {
+public:
+    FirstFrameGate(QWidget* view, std::function<void()> allowed) : QObject(view), m_allowed(std::move(allowed))
+    {
+        view->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::DynamicPropertyChange &&
+            static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == kFirstFrameDeferredProperty &&
+            !firstFrameDeferred(*static_cast<QWidget*>(watched))) {
+            // Not from inside the property change: the frame is drawn on the next turn.
+            QTimer::singleShot(0, this, [this] { m_allowed(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_allowed;
+};
+
+} // namespace
+
+void Engine::waitUntilFirstFrameAllowed()
+{
+    if (m_firstFrameGate)
+        return;
+    std::weak_ptr<bool> alive = m_alive;
+    m_firstFrameGate = new FirstFrameGate(m_view, [this, alive] {
+        const auto guard = alive.lock();
+        if (!guard || !*guard || m_firstFrameDrawn || m_frameScheduled)
+            return;
+        m_frameScheduled = true;
+        drawFrame();
     });
 }
 

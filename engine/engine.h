@@ -46,7 +46,8 @@ public:
     [[nodiscard]] PluginRegistrar& registrarForPlugin(std::string_view name);
 
     // Runs `callback` once, on a later turn of the event loop, after the view has drawn its next frame. A view
-    // that is not on screen (its window still hidden) draws that frame off screen.
+    // that is not on screen (its window still hidden) draws that frame off screen. While the module holds its
+    // first frame back (engine/api/first_frame.h), the frame and its callbacks wait.
     void onNextFrame(std::function<void()> callback);
     // Asks the view to draw again.
     void forceRedraw();
@@ -63,6 +64,7 @@ private:
 
     Engine(EngineProject project, std::unique_ptr<detail::ModuleLibrary> module);
     void drawFrame();
+    void waitUntilFirstFrameAllowed();
 
     EngineProject m_project;
     // Declared first so it goes last: everything below may hold code of the module.
@@ -81,6 +83,8 @@ private:
     QPointer<QWidget> m_view;
     std::vector<std::function<void()>> m_frameCallbacks;
     bool m_frameScheduled = false;
+    bool m_firstFrameDrawn = false;
+    QPointer<QObject> m_firstFrameGate; // watches the view while its first frame is held back
     // Guards the queued frame step against the engine going away first.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

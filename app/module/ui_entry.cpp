@@ -1,5 +1,6 @@
 #include "ui_entry.h"
 
+#include "engine/api/first_frame.h"
 #include "engine/api/plugin_registry.h"
 #include "engine/api/plugins/window_control.h"
 #include "kit/log.h"
@@ -25,6 +26,8 @@ UiEntryView::UiEntryView(QString assetsFolder, std::function<QWidget*()> makeRoo
     : QWidget(parent), m_assetsFolder(std::move(assetsFolder)), m_makeRoot(std::move(makeRoot))
 {
     setObjectName(QStringLiteral("dusklaneRootView"));
+    // The host shows the window after the first frame: there is none until the window is styled and the root in.
+    engine::deferFirstFrame(*this);
     // The host fills the plugin registry right after the entry point returned: start on the next turn.
     QTimer::singleShot(0, this, [this] { main(); });
 }
@@ -99,6 +102,7 @@ void UiEntryView::mountRoot()
     m_root->setParent(this);
     m_root->setGeometry(rect());
     m_root->show();
+    engine::allowFirstFrame(*this);
 }
 
 void UiEntryView::resizeEvent(QResizeEvent* event)

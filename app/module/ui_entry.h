@@ -14,7 +14,8 @@ namespace app {
 
 // The module's view as the engine embeds it. The UI entry runs from here once the host has published its
 // facilities: the `.env` asset, the window options in their fixed order, show and focus, then the app root is
-// mounted inside this view. The window stays hidden until it is styled.
+// mounted inside this view. The window stays hidden until it is styled: the view holds back the engine's
+// first frame, after which the host shows the window, until the root is mounted.
 class UiEntryView : public QWidget {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
-// Cold start of the real program to its first styled frame: from exec to the moment the screen shows the splash
-// background (#0A0A0A) at a point inside the centred window, with a fresh home (no settings, no session) each run.
+// Cold start of the real program to its first styled frame: from exec to the moment the screen shows, at a point
+// inside the centred window, the splash background (#0A0A0A) or the sign-in screen that follows it (the same
+// colour under a faint grid; when the start-up is done before the first frame the splash is never drawn), with a
+// fresh home (no settings, no session) each run.
 // Baseline in the same run: a bare Qt Widgets program that shows a frameless 1280 x 720 window of that colour,
 // measured the same way. Needs an X display: $DUSKLANE_X11_TEST_DISPLAY (scripts/bench starts one) or $DISPLAY.
 #include <QApplication>
@@ -70,9 +72,18 @@ struct WatchedPoint {
     }
 };
 
-// One run: exec, then watch the point until it shows the colour; the time in milliseconds, or nothing.
-// The first colour other than the root's and the splash's that the point showed, if any (an unstyled frame).
+// The window's background, as the splash and the sign-in screen draw it at the point.
+bool styled(unsigned long colour)
+{
+    const auto near = [](unsigned long channel) { return channel + 2 >= (kSplash & 0xFF) && channel <= (kSplash & 0xFF) + 2; };
+    return near(colour >> 16 & 0xFF) && near(colour >> 8 & 0xFF) && near(colour & 0xFF);
+}
+
+// One run: exec, then watch the point until it shows the background; the time in milliseconds, or nothing.
+// The first colour other than the root's and the background's that the point showed, if any (an unstyled frame).
 std::optional<unsigned long> firstOther;
+// What the point showed when a run gave up.
+unsigned long lastSeen = kRoot;
 
 std::optional<double> measure(const WatchedPoint& screen, const std::vector<std::string>& command, const fs::path& home,
                               const std::string& display)
@@ -105,10 +116,10 @@ std::optional<double> measure(const WatchedPoint& screen, const std::vector<std:
     }
     std::optional<double> elapsed;
     while (Clock::now() - start < kGiveUp) {
-        const unsigned long now = screen.pixel();
-        if (now != kRoot && now != kSplash && !firstOther)
+        const unsigned long now = lastSeen = screen.pixel();
+        if (now != kRoot && !styled(now) && !firstOther)
             firstOther = now;
-        if (now == kSplash) {
+        if (styled(now)) {
             elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             break;
         }
@@ -185,14 +196,20 @@ int main(int argc, char** argv)
     const std::vector<std::string> ours{DUSKLANE_PROGRAM};
     const std::vector<std::string> baseline{self, "--baseline"};
 
+    // One run of each first, so that both start from a warm file cache.
+    measure(screen, ours, dir / "ours", display);
+    measure(screen, baseline, dir / "baseline", display);
+    firstOther.reset();
+
     std::vector<double> oursMs, baselineMs;
     for (int run = 0; run < kRuns; ++run) {
         // Alternating, so that a change of the machine's load falls on both.
         const auto a = measure(screen, ours, dir / "ours", display);
         const auto b = measure(screen, baseline, dir / "baseline", display);
         if (!a || !b) {
-            std::fprintf(stderr, "run %d: no first frame within %lld s\n", run,
-                         static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kGiveUp).count()));
+            std::fprintf(stderr, "run %d: no first frame within %lld s (the point showed #%06lx)\n", run,
+                         static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kGiveUp).count()),
+                         lastSeen);
             fs::remove_all(dir);
             return 1;
         }

@@ -349,12 +349,13 @@ TEST(LinuxProgram, RunsTheModuleAndQuitsFromTheTrayMenu)
         auto* view = window ? window->findChild<QWidget*>(QStringLiteral("dusklaneRootView")) : nullptr;
         switch (step) {
         case 0:
-            // The module styles and shows the window, then mounts its root.
-            if (!window || !window->isVisible() || !view || !view->findChild<QWidget*>(QStringLiteral("AppRoot")))
+            // The module styles and shows the window, then mounts its root; after its first frame the host
+            // shows the window too and adds the tray icon.
+            if (!window || !window->isVisible() || !view || !view->findChild<QWidget*>(QStringLiteral("AppRoot")) ||
+                !trayIcon())
                 return;
             EXPECT_EQ(window->centralWidget(), view);
             EXPECT_EQ(window->minimumSize(), QSize(800, 600));
-            EXPECT_NE(trayIcon(), nullptr);
             window->close();
             step = 1;
             return;

@@ -15,17 +15,24 @@ namespace app::kit {
 //   if (!guard) co_return;              // the owner was destroyed while we waited
 //
 // For an owner that is not a QObject, give it a LivenessToken member and take token.guard() before the await.
+//
+// A QObject owner counts as gone from the moment its destruction starts (its destroyed() signal), not only once
+// a QPointer clears: a widget's QPointers stay set while it deletes its children, and a continuation resumed by
+// one of them (a dialog of a window that is closing) must not touch it.
 class LivenessGuard {
 public:
     LivenessGuard() = default;
-    explicit LivenessGuard(const QObject* owner) : m_object(owner), m_usesObject(true) {}
+    explicit LivenessGuard(const QObject* owner);
     explicit LivenessGuard(std::weak_ptr<void> token) : m_token(std::move(token)) {}
 
-    [[nodiscard]] bool alive() const { return m_usesObject ? !m_object.isNull() : !m_token.expired(); }
+    [[nodiscard]] bool alive() const;
     explicit operator bool() const { return alive(); }
 
 private:
+    struct Watch;
+
     QPointer<const QObject> m_object;
+    std::shared_ptr<const Watch> m_watch; // shared by copies; stops watching with the last of them
     std::weak_ptr<void> m_token;
     bool m_usesObject = false;
 };

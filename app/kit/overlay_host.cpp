@@ -1,5 +1,6 @@
 #include "kit/overlay_host.h"
 
+#include "kit/liveness.h"
 #include "kit/snack_bar.h"
 
 #include <QCoreApplication>
@@ -14,29 +15,60 @@ namespace app::kit {
 namespace {
 constexpr const char* kHostName = "OverlayHost";
 
-// Waits for a dialog's end and resumes on a later turn of the event loop, never inside the signal: the dialog may
-// be ending because its layer is being destroyed.
-struct DialogEndAwaiter {
-    QPointer<OverlayDialog> dialog;
-    std::optional<QVariant> result;
-    QMetaObject::Connection connection;
+// Waits for a dialog's end. An end while the dialog lives (finish, dismiss) resumes on a later turn of the event
+// loop, never inside the signal. When the dialog is destroyed first, or before that turn came, it resumes right
+// then: at quit the window and its dialogs go after the last turn, and a resume left queued would never run (the
+// awaiting coroutines would wait forever). A continuation resumed inside a destruction finds the LivenessGuard of
+// an owner that is going false.
+class DialogEndAwaiter {
+public:
+    explicit DialogEndAwaiter(OverlayDialog* dialog) : m_dialog(dialog), m_state(std::make_shared<State>()) {}
 
-    bool await_ready() const { return !dialog || dialog->isFinished(); }
+    bool await_ready() const { return !m_dialog || m_dialog->isFinished(); }
     void await_suspend(std::coroutine_handle<> handle)
     {
-        connection = QObject::connect(dialog, &OverlayDialog::ended, qApp, [this, handle](std::optional<QVariant> r) {
-            QObject::disconnect(connection);
-            result = std::move(r);
-            QMetaObject::invokeMethod(qApp, [handle] { handle.resume(); }, Qt::QueuedConnection);
+        m_suspended = true;
+        m_state->waiting = handle;
+        const std::weak_ptr<State> weak = m_state;
+        m_state->ended = QObject::connect(m_dialog, &OverlayDialog::ended, qApp, [weak](std::optional<QVariant> r) {
+            if (const auto state = weak.lock()) {
+                state->result = std::move(r);
+                QMetaObject::invokeMethod(qApp, [weak] { resume(weak.lock()); }, Qt::QueuedConnection);
+            }
         });
+        m_state->destroyed =
+            QObject::connect(m_dialog, &QObject::destroyed, qApp, [weak] { resume(weak.lock()); });
     }
     std::optional<QVariant> await_resume()
     {
-        if (!connection && dialog) {
-            return dialog->result();
+        if (!m_suspended) {
+            return m_dialog ? m_dialog->result() : std::nullopt; // it had ended before the wait began
         }
-        return result;
+        return m_state->result;
     }
+
+private:
+    struct State {
+        std::coroutine_handle<> waiting;
+        std::optional<QVariant> result;
+        QMetaObject::Connection ended;
+        QMetaObject::Connection destroyed;
+    };
+
+    // Resumes once: the other way finds nothing left to do.
+    static void resume(const std::shared_ptr<State>& state)
+    {
+        if (!state || !state->waiting) {
+            return;
+        }
+        QObject::disconnect(state->ended);
+        QObject::disconnect(state->destroyed);
+        std::exchange(state->waiting, {}).resume();
+    }
+
+    QPointer<OverlayDialog> m_dialog;
+    std::shared_ptr<State> m_state;
+    bool m_suspended = false;
 };
 } // namespace
 
@@ -258,8 +290,9 @@ QList<OverlayDialog*> OverlayHost::dialogs() const
 
 QCoro::Task<std::optional<QVariant>> OverlayHost::showDialog(OverlayDialog* dialog, DialogOptions options)
 {
-    QPointer<OverlayHost> self(this);
-    QPointer<DialogLayer> layer = new DialogLayer(dialog, std::move(options), this);
+    const LivenessGuard self(this);
+    auto* layer = new DialogLayer(dialog, std::move(options), this);
+    const LivenessGuard layerAlive(layer);
     layer->layoutDialog();
     layer->show();
     dialog->show();
@@ -267,14 +300,16 @@ QCoro::Task<std::optional<QVariant>> OverlayHost::showDialog(OverlayDialog* dial
     updateMask();
     dialog->setFocus(Qt::OtherFocusReason);
 
-    DialogEndAwaiter awaiter{dialog, std::nullopt, {}};
+    DialogEndAwaiter awaiter(dialog);
     std::optional<QVariant> result = co_await awaiter;
-    if (layer) {
+    // A layer or host being destroyed (its window closing) is left alone; a layer whose dialog alone went is
+    // removed like one whose dialog ended.
+    if (layerAlive) {
         layer->hide();
         layer->deleteLater();
     }
     if (self) {
-        self->updateMask();
+        updateMask();
     }
     co_return result;
 }

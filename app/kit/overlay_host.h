@@ -62,7 +62,8 @@ public:
     static OverlayHost* find(QWidget* window);
 
     // Shows `dialog` (ownership taken) over a barrier, centred, and completes when it ends: its result, or nothing
-    // when it was dismissed. Dialogs stack: the newest is on top.
+    // when it was dismissed. A dialog destroyed before that completed (its window closing) completes it at once.
+    // Dialogs stack: the newest is on top.
     QCoro::Task<std::optional<QVariant>> showDialog(OverlayDialog* dialog, DialogOptions options = {});
     // The dialogs currently shown, oldest first.
     [[nodiscard]] QList<OverlayDialog*> dialogs() const;

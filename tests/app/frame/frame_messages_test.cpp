@@ -7,11 +7,13 @@
 #include "frame/language_scope.h"
 #include "frame/language_selector.h"
 #include "frame/page_header.h"
+#include "kit/liveness.h"
 #include "kit/overlay_host.h"
 #include "kit/snack_bar.h"
 #include "services/module_plugins.h"
 #include "services/settings_controller.h"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -295,6 +297,86 @@ TEST_F(FrameMessagesTest, ADialogWhoseWindowGoesEndsWithNothing)
     runUntilDone(std::move(task));
     EXPECT_TRUE(done);
     EXPECT_FALSE(result.has_value());
+}
+
+// At quit the window and its dialogs are destroyed after the event loop's last turn: the coroutines awaiting them
+// must end then and there, and a continuation whose owner is going (the window itself, a page of it) must see it
+// gone. A dialog destroyed alone ends its wait the same way and its barrier goes.
+TEST_F(FrameMessagesTest, AwaitedDialogsEndAtOnceWhenTheyAreDestroyedAndTheirOwnersReadAsGone)
+{
+    struct Seen {
+        int resumes = 0;
+        bool ownerAlive = true;
+        std::optional<QVariant> result;
+    };
+    const auto awaitDialog = [](QWidget* owner, Seen& seen) -> QCoro::Task<> {
+        const kit::LivenessGuard guard(owner);
+        auto showing = kit::OverlayHost::of(owner).showDialog(new TestDialog());
+        seen.result = co_await std::move(showing);
+        seen.ownerAlive = static_cast<bool>(guard);
+        ++seen.resumes;
+    };
+    enum class End { WindowGoes, FinishedThenWindowGoes, DialogAloneGoes };
+    for (const End end : {End::WindowGoes, End::FinishedThenWindowGoes, End::DialogAloneGoes}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        QPointer<QWidget> window = new QWidget();
+        window->resize(800, 600);
+        auto* page = new QWidget(window);
+        window->show();
+        Seen byWindow;
+        Seen byPage;
+        // Whatever happens below, no wait outlives the locals it writes to.
+        const auto drain = qScopeGuard([&] {
+            delete window.data();
+            for (int i = 0; i < 200 && (byWindow.resumes == 0 || byPage.resumes == 0); ++i) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            }
+        });
+        auto windowWaits = awaitDialog(window, byWindow);
+        auto pageWaits = awaitDialog(page, byPage);
+        QCoreApplication::processEvents();
+        kit::OverlayHost* host = kit::OverlayHost::find(window);
+        ASSERT_NE(host, nullptr);
+        const QList<kit::OverlayDialog*> dialogs = host->dialogs();
+        ASSERT_EQ(dialogs.size(), 2);
+
+        if (end == End::DialogAloneGoes) {
+            delete dialogs[1];
+            EXPECT_EQ(byPage.resumes, 1) << "ended without another turn";
+            EXPECT_TRUE(byPage.ownerAlive);
+            EXPECT_FALSE(byPage.result.has_value());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(host->dialogs().size(), 1);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(host->findChildren<QWidget*>(QStringLiteral("DialogBarrier")).size(), 1) << "its barrier went";
+            dialogs[0]->finish(QStringLiteral("picked"));
+            for (int i = 0; i < 200 && byWindow.resumes == 0; ++i) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            }
+            EXPECT_EQ(byWindow.resumes, 1);
+            EXPECT_TRUE(byWindow.ownerAlive);
+            EXPECT_EQ(byWindow.result.value_or(QVariant()).toString(), QStringLiteral("picked"));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(host->isHidden()) << "no barrier left over the window";
+            continue;
+        }
+        if (end == End::FinishedThenWindowGoes) {
+            dialogs[0]->finish(QStringLiteral("picked")); // its resume is still queued when the window goes
+        }
+        delete window.data();
+        EXPECT_EQ(byWindow.resumes, 1) << "the window's wait ended with it";
+        EXPECT_EQ(byPage.resumes, 1) << "the page's wait ended with it";
+        EXPECT_FALSE(byWindow.ownerAlive) << "a continuation saw its window as alive while it was being destroyed";
+        EXPECT_FALSE(byPage.ownerAlive);
+        EXPECT_FALSE(byPage.result.has_value());
+        if (end == End::FinishedThenWindowGoes) {
+            EXPECT_EQ(byWindow.result.value_or(QVariant()).toString(), QStringLiteral("picked"));
+        } else {
+            EXPECT_FALSE(byWindow.result.has_value());
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(byWindow.resumes, 1) << "the queued resume found nothing left to do";
+    }
 }
 
 using LanguageSelectorTest = FrameKitTest;

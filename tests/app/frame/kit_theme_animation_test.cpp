@@ -7,10 +7,12 @@
 #include "kit/theme.h"
 
 #include <QFontInfo>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -149,6 +151,22 @@ TEST(KitLiveness, GuardsFollowTheirOwner)
     EXPECT_TRUE(guard);
     delete owner;
     EXPECT_FALSE(guard);
+
+    // A widget reads as gone while it deletes its children, though its QPointers are still set then.
+    auto* window = new QWidget();
+    auto* child = new QObject(window);
+    const kit::LivenessGuard windowGuard(window);
+    const QPointer<QWidget> windowPointer(window);
+    std::optional<bool> guardSeenByChild;
+    bool pointerSeenByChild = false;
+    QObject::connect(child, &QObject::destroyed, [&] {
+        guardSeenByChild = windowGuard.alive();
+        pointerSeenByChild = !windowPointer.isNull();
+    });
+    delete window;
+    ASSERT_TRUE(guardSeenByChild.has_value());
+    EXPECT_FALSE(*guardSeenByChild);
+    EXPECT_TRUE(pointerSeenByChild);
 
     kit::LivenessGuard fromToken;
     {

@@ -12,6 +12,7 @@
 #include "host/platform/x11/native_process.h"
 #include "host/platform/x11/no_window_system.h"
 #include "host/platform/x11/qt_screen_displays.h"
+#include "host/platform/x11/root_image.h"
 #include "host/platform/x11/stderr_debug_output.h"
 #include "host/platform/x11/user_file_registry.h"
 #include "host/platform/x11/x11_connection.h"
@@ -140,6 +141,11 @@ LiveDesktop::LiveDesktop(Options options) : m_options(std::move(options)), m_par
             });
             QObject::connect(app, &QGuiApplication::screenRemoved, &p.context, [timer] { timer->start(); });
         }
+        // Nobody else keeps the root's picture across X sessions, as Windows keeps its wallpaper: when the
+        // root shows none (a new session, another program's wipe), what the state file holds is drawn again.
+        // A picture that is up, ours or another setter's, stays as it is.
+        if (!RootImageShown(*m_connection))
+            p.redraw.start();
     }
 }
 

@@ -91,6 +91,16 @@ bool PublishRootImage(const QString& displayName, const QImage& picture)
     return true;
 }
 
+bool RootImageShown(const X11Connection& connection)
+{
+    auto guard = connection.lock();
+    const auto pixmap = connection.windowProperty(connection.root(), "_XROOTPMAP_ID");
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    return pixmap && XGetGeometry(connection.display(), *pixmap, &root, &x, &y, &width, &height, &border, &depth);
+}
+
 std::optional<QImage> ReadRootImage(const QString& displayName)
 {
     auto connection = X11Connection::open(displayName.isEmpty() ? nullptr : displayName.toLocal8Bit().constData());

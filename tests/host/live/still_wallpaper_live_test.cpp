@@ -143,7 +143,8 @@ TEST_P(StillWallpaperLive, WholeDesktopPictureInEachModeShowsAtTheMonitorRectang
 }
 
 // One picture per monitor: each monitor shows its own, filled; the others keep theirs; after a restart the
-// program reads back what each monitor shows.
+// program reads back what each monitor shows, and draws it again when the root lost its picture meanwhile
+// (a new X session, another program's wipe).
 TEST_P(StillWallpaperLive, OnePicturePerMonitorShowsOnItsMonitorAndIsReadBackAfterARestart)
 {
     const int count = GetParam();
@@ -179,7 +180,28 @@ TEST_P(StillWallpaperLive, OnePicturePerMonitorShowsOnItsMonitorAndIsReadBackAft
     for (int m = 0; m < count; ++m)
         ExpectPicture(*pixmap, sources[m], {monitors[m]}, Fit::Fill, monitors[m]);
 
+    const QRgb wiped = qRgb(0x80, 0x20, 0x90);
+    ASSERT_TRUE(display->wipeRoot(wiped));
+    ASSERT_FALSE(display->rootPixmap().has_value());
+    ASSERT_TRUE(Near(display->screenshot().pixel(monitors[1].center()), wiped));
+
     auto& again = start();
+    // A point inside each picture's first quadrant once filled.
+    const auto drawn = [&] {
+        const QImage shot = display->screenshot();
+        for (int m = 0; m < count; ++m) {
+            const QRect r = monitors[m];
+            if (!Near(shot.pixel(r.left() + r.width() / 4, r.top() + r.height() / 4), colours[m][0].rgb()))
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(Eventually(drawn, std::chrono::seconds(30))) << "the pictures were not drawn again";
+    const QImage redrawn = display->screenshot();
+    for (int m = 0; m < count; ++m) {
+        SCOPED_TRACE(m);
+        ExpectPicture(redrawn, sources[m], {monitors[m]}, Fit::Fill, monitors[m]);
+    }
     const auto reply = again.module.call("getRealNativeWallpapers");
     ASSERT_TRUE(reply.isSuccess());
     const auto* map = reply.result.getIf<ValueMap>();

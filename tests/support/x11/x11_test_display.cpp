@@ -90,6 +90,44 @@ std::optional<QImage> X11TestDisplay::rootPixmap() const
     return host::platform::x11::ReadRootImage(m_name);
 }
 
+bool X11TestDisplay::wipeRoot(QRgb colour) const
+{
+    host::platform::x11::X11Connection::installErrorHandler();
+    Display* display = XOpenDisplay(m_name.toLocal8Bit().constData());
+    if (!display)
+        return false;
+    const Window root = DefaultRootWindow(display);
+    const Atom names[] = {XInternAtom(display, "_XROOTPMAP_ID", False), XInternAtom(display, "ESETROOT_PMAP_ID", False)};
+    std::optional<unsigned long> pixmaps[2];
+    for (int i = 0; i < 2; ++i) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, root, names[i], 0, 1, False, XA_PIXMAP, &type, &format, &count, &after,
+                               &data) == Success &&
+            data && type == XA_PIXMAP && format == 32 && count == 1)
+            pixmaps[i] = *reinterpret_cast<const unsigned long*>(data);
+        if (data)
+            XFree(data);
+        XDeleteProperty(display, root, names[i]);
+    }
+    if (pixmaps[0] && pixmaps[0] == pixmaps[1])
+        XKillClient(display, *pixmaps[0]);
+    XColor plain{};
+    plain.red = static_cast<unsigned short>(qRed(colour) * 257);
+    plain.green = static_cast<unsigned short>(qGreen(colour) * 257);
+    plain.blue = static_cast<unsigned short>(qBlue(colour) * 257);
+    const bool allocated = XAllocColor(display, DefaultColormap(display, DefaultScreen(display)), &plain) != 0;
+    if (allocated) {
+        XSetWindowBackground(display, root, plain.pixel);
+        XClearWindow(display, root);
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
+    return allocated;
+}
+
 TestClientWindow::TestClientWindow(const X11TestDisplay& display, QRect geometry, const char* wmClass)
 {
     host::platform::x11::X11Connection::installErrorHandler();

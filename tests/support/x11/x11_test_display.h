@@ -35,6 +35,9 @@ public:
     [[nodiscard]] QImage screenshot() const;
     // The picture the root properties (_XROOTPMAP_ID) name, read on a fresh connection.
     [[nodiscard]] std::optional<QImage> rootPixmap() const;
+    // What another root-image setter or a new X session leaves: the root painted a plain colour, no picture
+    // named in its properties and the last setter's kept pixmap freed. False without the server.
+    bool wipeRoot(QRgb colour) const;
 
 private:
     explicit X11TestDisplay(QString name) : m_name(std::move(name)) {}

@@ -38,6 +38,7 @@ constexpr auto kStart = 60s;
 constexpr auto kStep = 30s;
 
 constexpr QRect kMonitor2(1920, 0, 1280, 1024); // DUMMY1 of the test display's layout
+constexpr QRect kMonitor3(0, 1080, 1366, 768);   // DUMMY2
 
 // How far (0..255, the mean over pixels and channels) the screen's rectangle is from the picture drawn into it
 // by whichever fit comes closest: the exact fit mode is the host's business, the picture being there is ours.
@@ -298,7 +299,8 @@ protected:
 };
 
 // Sign in as the demo user, accept the terms, download a wallpaper from Explore and set it on the second monitor;
-// after a restart the session, the download and the desktop are still there; "Sair" in the tray ends it each time.
+// after a restart the session and the download are still there and the program draws the desktop's picture again
+// (wiped meanwhile); "Sair" in the tray ends it each time.
 TEST_F(EndToEnd, FromSignInToTheSecondMonitorAndBackAfterARestart)
 {
     ASSERT_TRUE(program->start()) << program->error().toStdString();
@@ -361,13 +363,18 @@ TEST_F(EndToEnd, FromSignInToTheSecondMonitorAndBackAfterARestart)
     double distance = 255;
     EXPECT_TRUE(Eventually([&] { return (distance = monitor2Distance(picture)) < kSamePicture; }, kStep))
         << "the second monitor does not show the picture (distance " << distance << ")\n" << why();
-    EXPECT_GT(distanceToPicture(display->screenshot(), QRect(0, 1080, 1366, 768), picture), kSamePicture)
+    EXPECT_GT(distanceToPicture(display->screenshot(), kMonitor3, picture), kSamePicture)
         << "only on the second monitor";
     shot(QStringLiteral("second_monitor"), true);
     ASSERT_TRUE(closeDetails()) << why();
 
-    // Quit and start again: still signed in, the picture still on the second monitor, the download kept.
+    // Quit and start again: still signed in, the picture back on the second monitor, the download kept. The
+    // root's picture outlives the program, so it is wiped first, as a new X session would: only the program
+    // can put it back.
     ASSERT_TRUE(quitFromTray()) << why();
+    ASSERT_TRUE(display->wipeRoot(qRgb(0x80, 0x20, 0x90)));
+    ASSERT_GT(monitor2Distance(picture), kSamePicture) << "the wipe did not take";
+    shot(QStringLiteral("wiped"), true);
     ASSERT_TRUE(program->start()) << program->error().toStdString();
     bool signInShown = false;
     ASSERT_TRUE(Eventually([&] {
@@ -375,7 +382,15 @@ TEST_F(EndToEnd, FromSignInToTheSecondMonitorAndBackAfterARestart)
         return program->widget(QStringLiteral("Sidebar")).has_value();
     }, kStart)) << why();
     EXPECT_FALSE(signInShown) << "the session was not restored";
-    EXPECT_LT(monitor2Distance(picture), kSamePicture) << "the second monitor lost the picture";
+    double elsewhere = 0;
+    EXPECT_TRUE(Eventually([&] {
+        const QImage screen = display->screenshot();
+        distance = distanceToPicture(screen, kMonitor2, picture);
+        elsewhere = distanceToPicture(screen, kMonitor3, picture);
+        return distance < kSamePicture && elsewhere > kSamePicture;
+    }, kStart)) << "the second monitor did not get the picture back (distance " << distance << ", third monitor "
+                << elsewhere << ")\n" << why();
+    shot(QStringLiteral("after_restart"), true);
     // The download is still there: its details offer to set it at once.
     ASSERT_TRUE(clickTopSidebarItem(1)) << why();
     ASSERT_TRUE(program->waitForWidget(QStringLiteral("ExplorePage"), kStep)) << why();

@@ -1,6 +1,7 @@
 #include "catalogue/wallpaper_details_dialog.h"
 
 #include "catalogue/wallpaper_card.h"
+#include "kit/elided_lines.h"
 #include "kit/fonts.h"
 #include "kit/log.h"
 #include "kit/palette.h"
@@ -120,6 +121,58 @@ private:
     }
 
     QStringList m_chips;
+};
+
+// The title from the top of its row: at most two lines, the second cut with an ellipsis when it needs more.
+class DetailsTitle : public kit::TextLabel {
+public:
+    explicit DetailsTitle(QString title, QWidget* parent = nullptr)
+        : kit::TextLabel(kit::TextStyle{24, 700}, parent), m_title(std::move(title))
+    {
+        setObjectName(QStringLiteral("DetailsTitle"));
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        refit();
+    }
+
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override { return linesHeight(shownAt(width)); }
+    [[nodiscard]] QSize sizeHint() const override { return {QLabel::sizeHint().width(), heightForWidth(width())}; }
+    [[nodiscard]] QSize minimumSizeHint() const override { return {0, linesHeight(QStringLiteral("X"))}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        kit::TextLabel::resizeEvent(event);
+        refit();
+    }
+    void changeEvent(QEvent* event) override
+    {
+        kit::TextLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange) {
+            refit();
+        }
+    }
+
+private:
+    static constexpr int kMaxLines = 2;
+
+    [[nodiscard]] QString shownAt(int width) const { return kit::elideToLines(m_title, font(), width, kMaxLines); }
+    [[nodiscard]] int linesHeight(const QString& lines) const
+    {
+        const QString measured = lines.isEmpty() ? QStringLiteral("X") : lines;
+        return fontMetrics().boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, measured).height();
+    }
+    void refit()
+    {
+        const QString shown = shownAt(std::max(1, width()));
+        if (shown != text()) {
+            setText(shown);
+            updateGeometry();
+        }
+    }
+
+    QString m_title;
 };
 
 class Cross : public QWidget {
@@ -301,12 +354,7 @@ WallpaperDetailsDialog::WallpaperDetailsDialog(WallpaperModel wallpaper, QWidget
 
     auto* titleRow = new QHBoxLayout();
     titleRow->setSpacing(12);
-    auto* title = new kit::TextLabel(m_wallpaper.title, kit::TextStyle{24, 700});
-    title->setObjectName(QStringLiteral("DetailsTitle"));
-    title->setWordWrap(true);
-    title->setMaximumHeight(64);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    titleRow->addWidget(title, 1, Qt::AlignTop);
+    titleRow->addWidget(new DetailsTitle(m_wallpaper.title), 1, Qt::AlignTop);
     m_close = new Cross([this] { dismiss(); }, right);
     titleRow->addWidget(m_close, 0, Qt::AlignTop);
     column->addLayout(titleRow);

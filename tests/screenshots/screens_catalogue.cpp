@@ -322,6 +322,15 @@ const bool registered = [] {
         w.tags.push_back({QStringLiteral("x"), QStringLiteral("Aurora")});
         openDetails(c, w);
     }});
+    // A title long enough to wrap: it starts at the top of its row, beside the cross.
+    screenshots::addScreen({"catalogue/details_dialog_long_title", {1280, 720}, [](ScreenContext&) -> QWidget* {
+        signIn();
+        return nullptr;
+    }, 100ms, [](ScreenContext& c, QWidget*) {
+        auto w = firstOf(catalogue(), Type::imagem);
+        w.title = QStringLiteral("Northern Lights over the Frozen Lagoon at the End of a Long Winter Night");
+        openDetails(c, w);
+    }});
     screenshots::addScreen({"catalogue/details_dialog_downloading", {1280, 720}, [](ScreenContext&) -> QWidget* {
         signIn();
         return nullptr;

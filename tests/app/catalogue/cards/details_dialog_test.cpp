@@ -5,6 +5,8 @@
 #include "services/user_storage.h"
 #include "workspace/select_monitor_dialog.h"
 
+#include <QFontMetrics>
+#include <QLabel>
 #include <QPointer>
 
 namespace app::testing {
@@ -156,6 +158,46 @@ TEST_F(DetailsDialogTest, LongTitleAndVideoChips)
     EXPECT_FALSE(shot.isNull());
     // The close button stays inside the box whatever the title.
     EXPECT_LT(dialog->closeButton()->mapTo(dialog, QPoint(dialog->closeButton()->width(), 0)).x(), 848 - 24);
+}
+
+// The title starts at the top of the right column (box edge + 40) and shows at most two whole lines, the second cut
+// with an ellipsis when the title needs more: never a block of lines centred on the row and cut at its top.
+TEST_F(DetailsDialogTest, TheTitleShowsAtMostTwoWholeLinesFromTheTop)
+{
+    const QString sentence = QStringLiteral("Northern Lights over the Frozen Lagoon at the End of a Long Winter Night");
+    struct Case {
+        QString title;
+        int lines;
+        bool cut;
+    };
+    for (const Case& c : {Case{QStringLiteral("Misty Animals 5"), 1, false}, Case{sentence, 2, true},
+                          Case{QString(500, QLatin1Char('W')), 2, true}}) {
+        SCOPED_TRACE(c.title.left(40).toStdString());
+        auto w = seededWallpaper();
+        w.title = c.title;
+        auto dialog = open(w);
+        ASSERT_TRUE(dialog);
+        auto* title = dialog->findChild<QLabel*>(QStringLiteral("DetailsTitle"));
+        ASSERT_NE(title, nullptr);
+        const QStringList lines = title->text().split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.size(), c.lines) << title->text().toStdString();
+        EXPECT_EQ(lines.last().endsWith(QStringLiteral("…")), c.cut);
+        EXPECT_TRUE(c.title.startsWith(lines.first())) << lines.first().toStdString();
+        const QFontMetrics metrics(title->font());
+        for (const QString& line : lines) {
+            EXPECT_LE(metrics.horizontalAdvance(line), title->width()) << line.toStdString();
+        }
+        const QRect needed =
+            metrics.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, title->text());
+        EXPECT_GE(title->height(), needed.height()) << "no line is cut";
+        EXPECT_EQ(title->mapTo(dialog, QPoint(0, 0)).y(), 24 + 40);
+        EXPECT_TRUE(title->alignment() & Qt::AlignTop);
+        const auto* chips = dialog->findChild<QWidget*>(QStringLiteral("DetailsTypeChips"));
+        ASSERT_NE(chips, nullptr);
+        EXPECT_LT(title->mapTo(dialog, QPoint(0, title->height())).y(), chips->mapTo(dialog, QPoint(0, 0)).y());
+        dialog->dismiss();
+        ASSERT_TRUE(pumpUntil([&] { return dialog.isNull(); }));
+    }
 }
 
 } // namespace

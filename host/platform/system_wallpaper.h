@@ -20,6 +20,13 @@ public:
     [[nodiscard]] virtual std::optional<std::u16string> get(std::size_t bufferChars) = 0;
     // GetLastError after the last failed call.
     [[nodiscard]] virtual std::uint32_t lastError() = 0;
+    // Has the desktop drawn again with what it is set to show, as setting the current wallpaper again does on
+    // Windows (which is what this does by default); false when no wallpaper is set.
+    virtual bool redrawCurrent(std::size_t bufferChars)
+    {
+        const auto current = get(bufferChars);
+        return current && !current->empty() && set(*current);
+    }
 };
 
 } // namespace host::platform

@@ -137,10 +137,7 @@ std::string StaticWallpaperEngine::GetCurrentWallpaperPath()
 bool StaticWallpaperEngine::RefreshDesktopWallpaper()
 {
     auto* system = m_context.platform.systemWallpaper;
-    const auto current = system ? system->get(kMaxPath) : std::nullopt;
-    if (!current || current->empty())
-        return false; // nothing to set again
-    return system->set(*current);
+    return system && system->redrawCurrent(kMaxPath);
 }
 
 bool StaticWallpaperEngine::ApplyWallpaperMode(std::string_view mode)

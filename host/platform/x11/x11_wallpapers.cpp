@@ -163,6 +163,18 @@ std::uint32_t X11Wallpapers::lastError()
     return m_lastError;
 }
 
+bool X11Wallpapers::redrawCurrent(std::size_t)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_pictures.perMonitor && m_pictures.desktop.empty())
+        return false;
+    if (!canShow() || !publish()) {
+        m_lastError = kErrorNotSupported;
+        return false;
+    }
+    return true;
+}
+
 std::unique_ptr<DesktopWallpaper> X11Wallpapers::create()
 {
     if (!canShow())

@@ -47,6 +47,9 @@ public:
     bool set(std::u16string_view path) override;
     std::optional<std::u16string> get(std::size_t bufferChars) override;
     std::uint32_t lastError() override;
+    // Draws the pictures that are set again, each monitor's own kept: setting the whole-desktop picture again,
+    // the default, would replace them.
+    bool redrawCurrent(std::size_t bufferChars) override;
 
     // DesktopWallpaperFactory: null when the desktop cannot show per-monitor pictures.
     std::unique_ptr<DesktopWallpaper> create() override;

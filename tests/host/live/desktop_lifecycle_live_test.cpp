@@ -113,6 +113,27 @@ TEST_F(DesktopLifecycleLive, LeavingThroughTheTrayLeavesTheStillPictureOnTheDesk
     EXPECT_TRUE(Near(pixmap->pixel(2560, 512), picture.pixel(0, 0)));
 }
 
+TEST_F(DesktopLifecycleLive, LeavingThroughTheTrayKeepsAMonitorsOwnPicture)
+{
+    // The whole desktop green, then the second monitor red: "Sair" must not put green back over it.
+    QImage green(800, 450, QImage::Format_RGB32), red(800, 450, QImage::Format_RGB32);
+    green.fill(QColor(20, 180, 90));
+    red.fill(QColor(200, 30, 40));
+    const QString greenFile = folder.path() + "/green.png", redFile = folder.path() + "/red.png";
+    ASSERT_TRUE(green.save(greenFile) && red.save(redFile));
+
+    auto& live = start();
+    ASSERT_EQ(live.module.call("setWallpaper", ValueMap{{"path", greenFile.toStdString()}, {"mode", "Fill"}}), Ok());
+    ASSERT_EQ(live.module.call("setWallpaperForMonitor", ValueMap{{"path", redFile.toStdString()}, {"monitorIndex", 1}}),
+              Ok());
+    EXPECT_TRUE(live.engines.still().RefreshDesktopWallpaper());
+    stop();
+
+    const QImage shot = display->screenshot();
+    EXPECT_TRUE(Near(shot.pixel(2560, 512), red.pixel(0, 0))) << "the second monitor's own picture";
+    EXPECT_FALSE(Near(shot.pixel(960, 540), red.pixel(0, 0)));
+}
+
 // libmpv's video output puts Xlib's default error handler back when a player closes; that handler exits on
 // the first error, which another thread's request on a window that just went can raise at any time.
 TEST_F(DesktopLifecycleLive, AnXErrorAfterALibraryResetTheErrorHandlerDoesNotEndTheProgram)

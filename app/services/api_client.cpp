@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
 #include <QPointer>
 
 namespace app::services {
@@ -262,6 +263,11 @@ QCoro::Task<ApiResponse> ApiClient::postMultipart(FormFields fields, QString fil
 QCoro::Task<ApiResponse> ApiClient::perform(Call call, bool isRetry)
 {
     QPointer<ApiClient> self(this);
+    ++m_inFlight;
+    const auto done = qScopeGuard([self] {
+        if (self)
+            --self->m_inFlight;
+    });
     ensureClient();
     const bool multipart = call.kind == BodyKind::Multipart;
     const QString logPrefix = QString::fromLatin1(multipart ? kMultipartErrorPrefix : kRequestErrorPrefix);

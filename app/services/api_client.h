@@ -91,6 +91,8 @@ public:
     [[nodiscard]] const Timeouts& timeouts() const { return m_timeouts; }
     [[nodiscard]] const ResponseCache* responseCache() const { return m_cache.get(); }
     [[nodiscard]] const TokenStore* tokenStore() const { return m_tokenStore.get(); }
+    // Requests started and not yet answered to their caller (a renewal and its repeat count as one more each).
+    [[nodiscard]] int requestsInFlight() const { return m_inFlight; }
 
 signals:
     // A renewal failed and the tokens were cleared: the session is over (the account service signs out).
@@ -128,6 +130,7 @@ private:
     std::shared_ptr<engine::SecureStorage> m_storage;
     std::unique_ptr<TokenStore> m_tokenStore;
     std::unique_ptr<QNetworkAccessManager> m_network;
+    int m_inFlight = 0;
     std::unique_ptr<ResponseCache> m_cache;
     std::shared_ptr<detail::SharedOutcome<bool>> m_renewal;
 };

@@ -133,6 +133,8 @@ protected:
     void finishPendingRequests()
     {
         runTask(api().get(QStringLiteral("/wallpapers?limit=1")));
+        // The answer to a request of the page can come after this one, on another connection.
+        EXPECT_TRUE(waitUntil([this] { return api().requestsInFlight() == 0; }));
         pump();
         settle();
     }

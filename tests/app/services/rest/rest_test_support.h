@@ -9,6 +9,7 @@
 #include "services/api_client.h"
 #include "services/env_config.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -129,6 +130,12 @@ protected:
 
     void TearDown() override
     {
+        // Requests a test left on their way (a page's loads, a late answer) end while the server still runs.
+        QElapsedTimer waited;
+        waited.start();
+        while (api().requestsInFlight() > 0 && waited.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
         ServicesTest::TearDown();
         m_server->stop();
     }

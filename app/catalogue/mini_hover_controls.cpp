@@ -34,31 +34,73 @@ QColor lightGreyFill()
     return kit::palette::withOpacity(kit::palette::kWhite, kHoverGrey);
 }
 
-bool insideRelease(QWidget* widget, QMouseEvent* event)
-{
-    return event->button() == Qt::LeftButton && widget->rect().contains(event->position().toPoint());
-}
 } // namespace
+
+HoverPressable::HoverPressable(std::function<void()> action, std::chrono::milliseconds duration,
+                               bool riseOnlyWithAction, QWidget* parent)
+    : QWidget(parent), m_action(std::move(action)), m_duration(duration), m_riseOnlyWithAction(riseOnlyWithAction)
+{
+    m_hover.setParent(this);
+    connect(&m_hover, &kit::Animation::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+void HoverPressable::setHovered(bool hovered)
+{
+    if (hovered == m_hovered) {
+        return;
+    }
+    m_hovered = hovered;
+    const bool rise = hovered && (m_action || !m_riseOnlyWithAction);
+    m_hover.animateTo(rise ? 1.0 : 0.0, m_duration, kit::curves::easeInOut());
+    hoverChanged(hovered);
+}
+
+void HoverPressable::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    setHovered(true);
+}
+
+void HoverPressable::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    setHovered(false);
+}
+
+void HoverPressable::mousePressEvent(QMouseEvent* event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void HoverPressable::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool run = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    event->accept();
+    if (run && m_action) {
+        // The action may delete this control (a rebuild): nothing of it is used afterwards.
+        auto action = m_action;
+        action();
+    }
+}
 
 HoverIconButton::HoverIconButton(QString glyph, QString tooltip, std::function<void()> action, bool active,
                                  bool danger, QWidget* parent)
-    : QWidget(parent), m_glyph(std::move(glyph)), m_tooltip(std::move(tooltip)), m_action(std::move(action)),
-      m_active(active), m_danger(danger)
+    : HoverPressable(std::move(action), kIconHover, false, parent), m_glyph(std::move(glyph)),
+      m_tooltip(std::move(tooltip)), m_active(active), m_danger(danger)
 {
     setFixedSize(kSize, kSize);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    m_hover.setParent(this);
     m_activeLevel.setParent(this);
     m_activeLevel.jumpTo(active ? 1.0 : 0.0);
-    for (kit::Animation* animation : {&m_hover, &m_activeLevel}) {
-        connect(animation, &kit::Animation::valueChanged, this, qOverload<>(&QWidget::update));
-    }
+    connect(&m_activeLevel, &kit::Animation::valueChanged, this, qOverload<>(&QWidget::update));
     connect(&kit::theme(), &kit::Theme::changed, this, qOverload<>(&QWidget::update));
     m_tooltipTimer.setSingleShot(true);
     m_tooltipTimer.setInterval(kTooltipDelay);
     connect(&m_tooltipTimer, &QTimer::timeout, this, [this] {
-        if (m_hovered && !m_tooltip.isEmpty()) {
+        if (isHovered() && !m_tooltip.isEmpty()) {
             QToolTip::showText(mapToGlobal(QPoint(width() / 2, height() + 6)), m_tooltip, this);
         }
     });
@@ -78,13 +120,8 @@ void HoverIconButton::setTooltipText(const QString& tooltip)
     m_tooltip = tooltip;
 }
 
-void HoverIconButton::setHovered(bool hovered)
+void HoverIconButton::hoverChanged(bool hovered)
 {
-    if (hovered == m_hovered) {
-        return;
-    }
-    m_hovered = hovered;
-    m_hover.animateTo(hovered ? 1.0 : 0.0, kIconHover, kit::curves::easeInOut());
     if (hovered) {
         m_tooltipTimer.start();
     } else {
@@ -95,7 +132,7 @@ void HoverIconButton::setHovered(bool hovered)
 
 QColor HoverIconButton::glyphColor() const
 {
-    const QColor idle = kit::mixColor(grey(), white(), m_danger ? m_hover.value() : 0.0);
+    const QColor idle = kit::mixColor(grey(), white(), m_danger ? hoverLevel() : 0.0);
     return kit::mixColor(idle, kit::theme().accent(), m_activeLevel.value());
 }
 
@@ -104,7 +141,7 @@ QColor HoverIconButton::backgroundColor() const
     const QColor full = m_danger ? kit::palette::withOpacity(kit::palette::kRed, 0.75) : lightGreyFill();
     QColor none = full;
     none.setAlpha(0);
-    return kit::mixColor(none, full, m_hover.value());
+    return kit::mixColor(none, full, hoverLevel());
 }
 
 void HoverIconButton::paintEvent(QPaintEvent*)
@@ -119,45 +156,13 @@ void HoverIconButton::paintEvent(QPaintEvent*)
     painter.drawText(rect(), Qt::AlignCenter, kit::materialIcon(m_glyph));
 }
 
-void HoverIconButton::enterEvent(QEnterEvent* event)
-{
-    QWidget::enterEvent(event);
-    setHovered(true);
-}
-
-void HoverIconButton::leaveEvent(QEvent* event)
-{
-    QWidget::leaveEvent(event);
-    setHovered(false);
-}
-
-void HoverIconButton::mousePressEvent(QMouseEvent* event)
-{
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-void HoverIconButton::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool run = m_pressed && insideRelease(this, event);
-    m_pressed = false;
-    event->accept();
-    if (run && m_action) {
-        // The action may delete this button (a rebuild): nothing of it is used afterwards.
-        auto action = m_action;
-        action();
-    }
-}
-
 HoverTextButton::HoverTextButton(QString glyph, QString label, Qt::Alignment alignment, std::function<void()> action,
                                  bool glyphAfter, QWidget* parent)
-    : QWidget(parent), m_glyph(std::move(glyph)), m_label(std::move(label)), m_alignment(alignment),
-      m_action(std::move(action)), m_glyphAfter(glyphAfter)
+    : HoverPressable(std::move(action), kTextHover, false, parent), m_glyph(std::move(glyph)),
+      m_label(std::move(label)), m_alignment(alignment), m_glyphAfter(glyphAfter)
 {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_hover.setParent(this);
-    connect(&m_hover, &kit::Animation::valueChanged, this, qOverload<>(&QWidget::update));
     connect(&kit::theme(), &kit::Theme::changed, this, [this] {
         updateGeometry();
         update();
@@ -173,7 +178,7 @@ void HoverTextButton::setLabel(const QString& label)
 
 QColor HoverTextButton::inkColor() const
 {
-    return kit::mixColor(grey(), white(), m_hover.value());
+    return kit::mixColor(grey(), white(), hoverLevel());
 }
 
 QSize HoverTextButton::sizeHint() const
@@ -200,41 +205,10 @@ void HoverTextButton::paintEvent(QPaintEvent*)
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, m_label);
 }
 
-void HoverTextButton::enterEvent(QEnterEvent* event)
-{
-    QWidget::enterEvent(event);
-    m_hovered = true;
-    m_hover.animateTo(1.0, kTextHover, kit::curves::easeInOut());
-}
-
-void HoverTextButton::leaveEvent(QEvent* event)
-{
-    QWidget::leaveEvent(event);
-    m_hovered = false;
-    m_hover.animateTo(0.0, kTextHover, kit::curves::easeInOut());
-}
-
-void HoverTextButton::mousePressEvent(QMouseEvent* event)
-{
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-void HoverTextButton::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool run = m_pressed && insideRelease(this, event);
-    m_pressed = false;
-    event->accept();
-    if (run && m_action) {
-        auto action = m_action;
-        action();
-    }
-}
-
 MenuRow::MenuRow(QString glyph, QString label, QWidget* trailing, std::function<void()> action, QWidget* parent)
-    : QWidget(parent), m_trailing(trailing), m_action(std::move(action))
+    : HoverPressable(std::move(action), kTextHover, true, parent), m_trailing(trailing)
 {
-    setCursor(m_action ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setCursor(hasAction() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 11, 14, 11);
     row->setSpacing(0);
@@ -255,8 +229,6 @@ MenuRow::MenuRow(QString glyph, QString label, QWidget* trailing, std::function<
         m_trailing->setParent(this);
         row->addWidget(m_trailing, 0, Qt::AlignVCenter);
     }
-    m_hover.setParent(this);
-    connect(&m_hover, &kit::Animation::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
 void MenuRow::setLabel(const QString& label)
@@ -267,50 +239,17 @@ void MenuRow::setLabel(const QString& label)
 QColor MenuRow::backgroundColor() const
 {
     QColor color = lightGreyFill();
-    color.setAlphaF(color.alphaF() * static_cast<float>(m_hover.value()));
+    color.setAlphaF(color.alphaF() * static_cast<float>(hoverLevel()));
     return color;
 }
 
 void MenuRow::paintEvent(QPaintEvent*)
 {
-    if (m_hover.value() <= 0.0) {
+    if (hoverLevel() <= 0.0) {
         return;
     }
     QPainter painter(this);
     painter.fillRect(rect(), backgroundColor());
-}
-
-void MenuRow::enterEvent(QEnterEvent* event)
-{
-    QWidget::enterEvent(event);
-    m_hovered = true;
-    if (m_action) {
-        m_hover.animateTo(1.0, kTextHover, kit::curves::easeInOut());
-    }
-}
-
-void MenuRow::leaveEvent(QEvent* event)
-{
-    QWidget::leaveEvent(event);
-    m_hovered = false;
-    m_hover.animateTo(0.0, kTextHover, kit::curves::easeInOut());
-}
-
-void MenuRow::mousePressEvent(QMouseEvent* event)
-{
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-void MenuRow::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool run = m_pressed && insideRelease(this, event);
-    m_pressed = false;
-    event->accept();
-    if (run && m_action) {
-        auto action = m_action;
-        action();
-    }
 }
 
 } // namespace app::catalogue

@@ -1,34 +1,25 @@
 #include "host/platform/linux/thumbnailer_library.h"
 
-#include <dlfcn.h>
-
-#include <cstdio>
+#include "host/platform/run_time_library.h"
 
 namespace host::platform::linux_desktop {
 namespace {
 
-template <typename Function>
-bool resolve(void* library, const char* name, Function& function)
-{
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
+constexpr char kWhat[] = "video stills";
 
 const ThumbnailerLibrary* load()
 {
-    void* library = dlopen(DUSKLANE_FFMPEGTHUMBNAILER_SONAME, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        std::fprintf(stderr, "dusklane: video stills are not available: %s\n", dlerror());
+    void* library = OpenRunTimeLibrary(DUSKLANE_FFMPEGTHUMBNAILER_SONAME, kWhat);
+    if (!library)
         return nullptr;
-    }
     static ThumbnailerLibrary api;
-    if (!resolve(library, "video_thumbnailer_create", api.create) ||
-        !resolve(library, "video_thumbnailer_destroy", api.destroy) ||
-        !resolve(library, "video_thumbnailer_create_image_data", api.createImageData) ||
-        !resolve(library, "video_thumbnailer_destroy_image_data", api.destroyImageData) ||
-        !resolve(library, "video_thumbnailer_generate_thumbnail_to_buffer", api.generateToBuffer) ||
-        !resolve(library, "video_thumbnailer_set_size", api.setSize)) {
-        std::fprintf(stderr, "dusklane: video stills are not available: %s\n", dlerror());
+    if (!ResolveFunction(library, "video_thumbnailer_create", api.create) ||
+        !ResolveFunction(library, "video_thumbnailer_destroy", api.destroy) ||
+        !ResolveFunction(library, "video_thumbnailer_create_image_data", api.createImageData) ||
+        !ResolveFunction(library, "video_thumbnailer_destroy_image_data", api.destroyImageData) ||
+        !ResolveFunction(library, "video_thumbnailer_generate_thumbnail_to_buffer", api.generateToBuffer) ||
+        !ResolveFunction(library, "video_thumbnailer_set_size", api.setSize)) {
+        ReportIncompleteLibrary(kWhat);
         return nullptr; // left open: a library is never unloaded once its constructors ran
     }
     return &api;

@@ -1,41 +1,32 @@
 #include "host/platform/mpv/mpv_library.h"
 
-#include <dlfcn.h>
-
-#include <cstdio>
+#include "host/platform/run_time_library.h"
 
 namespace host::platform::mpv {
 namespace {
 
-template <typename Function>
-bool resolve(void* library, const char* name, Function& function)
-{
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
+constexpr char kWhat[] = "video wallpapers";
 
 const MpvLibrary* load()
 {
-    void* library = dlopen(DUSKLANE_MPV_SONAME, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        std::fprintf(stderr, "dusklane: video wallpapers are not available: %s\n", dlerror());
+    void* library = OpenRunTimeLibrary(DUSKLANE_MPV_SONAME, kWhat);
+    if (!library)
         return nullptr;
-    }
     static MpvLibrary api;
-    const bool complete = resolve(library, "mpv_create", api.create) &&
-                          resolve(library, "mpv_initialize", api.initialize) &&
-                          resolve(library, "mpv_terminate_destroy", api.terminateDestroy) &&
-                          resolve(library, "mpv_set_option", api.setOption) &&
-                          resolve(library, "mpv_set_option_string", api.setOptionString) &&
-                          resolve(library, "mpv_set_property", api.setProperty) &&
-                          resolve(library, "mpv_set_property_string", api.setPropertyString) &&
-                          resolve(library, "mpv_get_property", api.getProperty) &&
-                          resolve(library, "mpv_observe_property", api.observeProperty) &&
-                          resolve(library, "mpv_command_async", api.commandAsync) &&
-                          resolve(library, "mpv_wait_event", api.waitEvent) &&
-                          resolve(library, "mpv_set_wakeup_callback", api.setWakeupCallback);
+    const bool complete = ResolveFunction(library, "mpv_create", api.create) &&
+                          ResolveFunction(library, "mpv_initialize", api.initialize) &&
+                          ResolveFunction(library, "mpv_terminate_destroy", api.terminateDestroy) &&
+                          ResolveFunction(library, "mpv_set_option", api.setOption) &&
+                          ResolveFunction(library, "mpv_set_option_string", api.setOptionString) &&
+                          ResolveFunction(library, "mpv_set_property", api.setProperty) &&
+                          ResolveFunction(library, "mpv_set_property_string", api.setPropertyString) &&
+                          ResolveFunction(library, "mpv_get_property", api.getProperty) &&
+                          ResolveFunction(library, "mpv_observe_property", api.observeProperty) &&
+                          ResolveFunction(library, "mpv_command_async", api.commandAsync) &&
+                          ResolveFunction(library, "mpv_wait_event", api.waitEvent) &&
+                          ResolveFunction(library, "mpv_set_wakeup_callback", api.setWakeupCallback);
     if (!complete) {
-        std::fprintf(stderr, "dusklane: video wallpapers are not available: %s\n", dlerror());
+        ReportIncompleteLibrary(kWhat);
         return nullptr; // kept open: a library is never unloaded once its constructors ran
     }
     return &api;

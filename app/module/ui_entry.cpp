@@ -3,6 +3,7 @@
 #include "engine/api/first_frame.h"
 #include "engine/api/plugin_registry.h"
 #include "engine/api/plugins/window_control.h"
+#include "kit/clock.h"
 #include "kit/log.h"
 #include "services/env_config.h"
 #include "services/module_plugins.h"
@@ -15,6 +16,9 @@ namespace app {
 namespace {
 constexpr int kMinimumWidth = 800;
 constexpr int kMinimumHeight = 600;
+// A window that never gets ready would keep the program invisible for good: after this the root mounts anyway and
+// the host shows the window as it made it.
+constexpr std::chrono::milliseconds kReadyTimeout{5000};
 
 void logEntry(const QString& line)
 {
@@ -57,6 +61,12 @@ QCoro::Task<> UiEntryView::main()
         self->showWindow(*window);
         self->mountRoot();
     });
+    co_await kit::clock().delay(kReadyTimeout);
+    if (self && !self->m_root) {
+        logEntry(QStringLiteral("The window was not ready to be styled after %1 ms; shown as the host made it")
+                     .arg(kReadyTimeout.count()));
+        self->mountRoot();
+    }
 }
 
 void UiEntryView::configureWindow(engine::WindowControl& window)
@@ -84,13 +94,15 @@ void UiEntryView::configureWindow(engine::WindowControl& window)
 
 void UiEntryView::showWindow(engine::WindowControl& window)
 {
-    if (window.isMinimized()) {
-        window.restore();
+    if (window.isMinimized() && !window.restore()) {
+        logEntry(QStringLiteral("The window could not be restored before showing it"));
     }
     if (!window.show()) {
         logEntry(QStringLiteral("The window could not be shown"));
     }
-    window.focus();
+    if (!window.focus()) {
+        logEntry(QStringLiteral("The window could not take the keyboard focus"));
+    }
 }
 
 void UiEntryView::mountRoot()

@@ -6,6 +6,7 @@
 #include "services/update_service.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 #include <stdexcept>
@@ -179,6 +180,28 @@ TEST_F(AppRootTest, ABranchChangeClosesRoutesAboveTheGate)
     signIn(false);
     EXPECT_EQ(r.screen(), Screen::Terms);
     EXPECT_EQ(r.routes()->depth(), 1);
+}
+
+// A renewal that fails (or a sign-out) ends the session while a page is up: the gate shows sign-in, the shell and
+// what was pushed over it go; signing in again makes a new shell.
+TEST_F(AppRootTest, ASessionEndingOnAPageShowsSignInAndDropsTheShell)
+{
+    signIn(true);
+    AppRoot& r = root();
+    finishStartup();
+    ASSERT_EQ(r.screen(), Screen::Shell);
+    QPointer<QWidget> shell = r.screenWidget();
+    r.routes()->push(new QLabel(QStringLiteral("collection")));
+
+    runUntilDone(services::AuthService::instance().clearSession());
+    EXPECT_EQ(r.screen(), Screen::Login);
+    EXPECT_EQ(r.routes()->depth(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shell.isNull());
+
+    signIn(true);
+    EXPECT_EQ(r.screen(), Screen::Shell);
+    EXPECT_EQ(m_screens.shells, 2);
 }
 
 } // namespace

@@ -9,3 +9,9 @@ if(DUSKLANE_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+# Every test program carries its own copy of the instrumented libraries: compressed debug sections and packed
+# relative relocations keep such a build at about half the disk space (stack traces and gdb read them as before).
+if(DUSKLANE_SANITIZE OR DUSKLANE_TSAN)
+  add_compile_options(-gz)
+  add_link_options(-gz -Wl,-z,pack-relative-relocs)
+endif()

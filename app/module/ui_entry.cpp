@@ -3,7 +3,6 @@
 #include "engine/api/first_frame.h"
 #include "engine/api/plugin_registry.h"
 #include "engine/api/plugins/window_control.h"
-#include "kit/clock.h"
 #include "kit/log.h"
 #include "services/env_config.h"
 #include "services/module_plugins.h"
@@ -16,9 +15,6 @@ namespace app {
 namespace {
 constexpr int kMinimumWidth = 800;
 constexpr int kMinimumHeight = 600;
-// A window that never gets ready would keep the program invisible for good: after this the root mounts anyway and
-// the host shows the window as it made it.
-constexpr std::chrono::milliseconds kReadyTimeout{5000};
 
 void logEntry(const QString& line)
 {
@@ -26,8 +22,10 @@ void logEntry(const QString& line)
 }
 } // namespace
 
-UiEntryView::UiEntryView(QString assetsFolder, std::function<QWidget*()> makeRoot, QWidget* parent)
-    : QWidget(parent), m_assetsFolder(std::move(assetsFolder)), m_makeRoot(std::move(makeRoot))
+UiEntryView::UiEntryView(QString assetsFolder, std::function<QWidget*()> makeRoot, QWidget* parent,
+                         std::chrono::milliseconds readyTimeout)
+    : QWidget(parent), m_assetsFolder(std::move(assetsFolder)), m_makeRoot(std::move(makeRoot)),
+      m_readyTimeout(readyTimeout)
 {
     setObjectName(QStringLiteral("dusklaneRootView"));
     // The host shows the window after the first frame: there is none until the window is styled and the root in.
@@ -61,12 +59,19 @@ QCoro::Task<> UiEntryView::main()
         self->showWindow(*window);
         self->mountRoot();
     });
-    co_await kit::clock().delay(kReadyTimeout);
-    if (self && !self->m_root) {
-        logEntry(QStringLiteral("The window was not ready to be styled after %1 ms; shown as the host made it")
-                     .arg(kReadyTimeout.count()));
-        self->mountRoot();
-    }
+    // A window that never gets ready would keep the program invisible for good: after a while the root mounts
+    // anyway and the host shows the window as it made it. The timer goes with the view, so nothing waits at exit.
+    auto* watchdog = new QTimer(this);
+    watchdog->setSingleShot(true);
+    connect(watchdog, &QTimer::timeout, this, [this, watchdog] {
+        watchdog->deleteLater();
+        if (!m_root) {
+            logEntry(QStringLiteral("The window was not ready to be styled after %1 ms; shown as the host made it")
+                         .arg(m_readyTimeout.count()));
+            mountRoot();
+        }
+    });
+    watchdog->start(m_readyTimeout);
 }
 
 void UiEntryView::configureWindow(engine::WindowControl& window)

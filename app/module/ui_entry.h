@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 
 namespace engine {
@@ -19,8 +20,10 @@ namespace app {
 class UiEntryView : public QWidget {
     Q_OBJECT
 public:
-    // `makeRoot` builds the root element once the window is ready.
-    UiEntryView(QString assetsFolder, std::function<QWidget*()> makeRoot, QWidget* parent = nullptr);
+    // `makeRoot` builds the root element once the window is ready, or after `readyTimeout` when the window control
+    // never says it is.
+    UiEntryView(QString assetsFolder, std::function<QWidget*()> makeRoot, QWidget* parent = nullptr,
+                std::chrono::milliseconds readyTimeout = std::chrono::seconds(5));
 
     [[nodiscard]] QWidget* root() const { return m_root; }
 
@@ -37,6 +40,7 @@ private:
 
     QString m_assetsFolder;
     std::function<QWidget*()> m_makeRoot;
+    std::chrono::milliseconds m_readyTimeout;
     QPointer<QWidget> m_root;
 };
 

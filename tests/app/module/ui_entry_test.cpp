@@ -32,12 +32,12 @@ protected:
         FrameKitTest::TearDown();
     }
 
-    UiEntryView& start()
+    UiEntryView& start(std::chrono::milliseconds readyTimeout = std::chrono::seconds(5))
     {
         m_view = std::make_unique<UiEntryView>(m_dir.path(), [this] {
             ++m_roots;
             return new QLabel(QStringLiteral("root"));
-        }, m_root.get());
+        }, m_root.get(), readyTimeout);
         return *m_view;
     }
 
@@ -120,17 +120,16 @@ TEST_F(UiEntryTest, AnyFailingWindowCallIsLoggedAndTheRootStillMounts)
     }
 }
 
-TEST_F(UiEntryTest, AWindowThatNeverGetsReadyIsShownAsTheHostMadeItAfterFiveSeconds)
+TEST_F(UiEntryTest, AWindowThatNeverGetsReadyIsShownAsTheHostMadeItAfterAWhile)
 {
     m_window->holdReady = true;
-    UiEntryView& view = start();
+    UiEntryView& view = start(std::chrono::milliseconds(300));
     ASSERT_TRUE(waitFor([&] { return m_window->calls.contains(QStringLiteral("waitUntilReadyToShow")); }));
-    advance(std::chrono::milliseconds(4900));
+    QTest::qWait(100);
     EXPECT_FALSE(mounted());
     EXPECT_TRUE(engine::firstFrameDeferred(view));
 
-    advance(std::chrono::milliseconds(200));
-    EXPECT_TRUE(mounted());
+    ASSERT_TRUE(waitFor([&] { return mounted(); }));
     EXPECT_FALSE(engine::firstFrameDeferred(view));
     EXPECT_TRUE(m_log.contains(QStringLiteral("not ready to be styled")));
     EXPECT_EQ(m_window->calls, QStringList{QStringLiteral("waitUntilReadyToShow")});

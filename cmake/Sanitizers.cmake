@@ -10,7 +10,7 @@ if(DUSKLANE_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 # Every test program carries its own copy of the instrumented libraries: compressed debug sections and packed
-# relative relocations keep such a build at about half the disk space (stack traces and gdb read them as before).
+# relative relocations make such a build about a third smaller on disk (stack traces and gdb read them as before).
 if(DUSKLANE_SANITIZE OR DUSKLANE_TSAN)
   add_compile_options(-gz)
   add_link_options(-gz -Wl,-z,pack-relative-relocs)

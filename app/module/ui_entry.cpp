@@ -61,17 +61,13 @@ QCoro::Task<> UiEntryView::main()
     });
     // A window that never gets ready would keep the program invisible for good: after a while the root mounts
     // anyway and the host shows the window as it made it. The timer goes with the view, so nothing waits at exit.
-    auto* watchdog = new QTimer(this);
-    watchdog->setSingleShot(true);
-    connect(watchdog, &QTimer::timeout, this, [this, watchdog] {
-        watchdog->deleteLater();
+    QTimer::singleShot(m_readyTimeout, this, [this] {
         if (!m_root) {
             logEntry(QStringLiteral("The window was not ready to be styled after %1 ms; shown as the host made it")
                          .arg(m_readyTimeout.count()));
             mountRoot();
         }
     });
-    watchdog->start(m_readyTimeout);
 }
 
 void UiEntryView::configureWindow(engine::WindowControl& window)

@@ -15,10 +15,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace app::frame {
 
@@ -370,11 +372,22 @@ void AccountPage::resizeEvent(QResizeEvent* event)
 
 bool AccountPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_editing && event->type() == QEvent::MouseButtonPress && m_profile->editor()->hasFocus()) {
-        auto* target = qobject_cast<QWidget*>(watched);
+    if (m_editing && event->type() == QEvent::MouseButtonPress) {
+        // A real press reaches the window first; by the time the widget under it sees the press, a focusable
+        // ancestor (the scroll body) has already taken the focus from the editor. So the window's press decides.
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        QWidget* target = nullptr;
+        if (auto* window = qobject_cast<QWindow*>(watched)) {
+            if (window == this->window()->windowHandle()) {
+                target = this->window()->childAt(this->window()->mapFromGlobal(mouse->globalPosition().toPoint()));
+            }
+        } else if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->window() == window()) {
+            target = widget;
+        }
         QLineEdit* editor = m_profile->editor();
-        const bool inside = target && (target == editor || editor->isAncestorOf(target) || target == m_profile->saveButton());
-        if (target && !inside && target->window() == window()) {
+        const bool inside = target && (target == editor || editor->isAncestorOf(target) ||
+                                       target == m_profile->saveButton());
+        if (target && !inside && editor->hasFocus()) {
             saveName();
         }
     }

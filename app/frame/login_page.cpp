@@ -44,6 +44,12 @@ constexpr LocalizedText kResetSent{"Password reset email sent. Please check your
                                    "Correo electrónico de restablecimiento de contraseña enviado. Por favor, revise su bandeja de entrada."};
 
 constexpr int kCardMaxWidth = 420;
+// Tight enough that the whole page, language selector included, fits the default 1280 x 720 window; smaller
+// windows scroll. The top leaves the caption strip free.
+constexpr int kTopPadding = 40;
+constexpr int kHeaderGap = 24;
+constexpr int kSelectorGap = 20;
+constexpr int kBottomPadding = 16;
 constexpr std::chrono::milliseconds kSuccessSnack{3000};
 } // namespace
 
@@ -59,7 +65,7 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent), m_controller(new LoginF
     m_header = new AccountScreenHeader(m_content);
     m_header->setMaximumWidth(kCardMaxWidth + 100);
     column->addWidget(centredColumn(m_header, m_content));
-    column->addSpacing(40);
+    column->addSpacing(kHeaderGap);
 
     m_card = new AccountCard(kCardMaxWidth, m_content);
     m_card->setObjectName(QStringLiteral("LoginCard"));
@@ -137,12 +143,12 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent), m_controller(new LoginF
     card->addWidget(new SupportFooter(m_card));
 
     column->addWidget(centredColumn(m_card, m_content));
-    column->addSpacing(32);
+    column->addSpacing(kSelectorGap);
     column->addWidget(new LanguageSelector(m_content), 0, Qt::AlignHCenter);
     column->addStretch(1);
     m_card->setMinimumWidth(0);
 
-    auto* body = new PageScrollBody(m_content, QMargins(24, 48, 24, 32));
+    auto* body = new PageScrollBody(m_content, QMargins(24, kTopPadding, 24, kBottomPadding));
     body->setObjectName(QStringLiteral("LoginScrollBody"));
     makeTransparent(body);
     auto* screen = new FullWindowScreen(body, true, this);

@@ -3,12 +3,15 @@
 #include "kit/liveness.h"
 #include "kit/snack_bar.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+
+#include <ranges>
 
 namespace app::kit {
 
@@ -277,6 +280,24 @@ bool OverlayHost::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void OverlayHost::restoreFocus(QWidget* before)
+{
+    // Hiding the ended dialog passed the focus on along the tab chain, often to the page under the dialogs: the
+    // dialog on top takes it back (so Esc closes it), else what had it before.
+    const QList<DialogLayer*> layers = dialogLayers(this);
+    for (auto* layer : layers | std::views::reverse) {
+        if (OverlayDialog* open = layer->dialog(); open && !open->isFinished() && !layer->isHidden()) {
+            if (!open->isAncestorOf(QApplication::focusWidget())) {
+                open->setFocus(Qt::OtherFocusReason);
+            }
+            return;
+        }
+    }
+    if (before && before->isVisible() && before->isEnabled()) {
+        before->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 QList<OverlayDialog*> OverlayHost::dialogs() const
 {
     QList<OverlayDialog*> list;
@@ -291,6 +312,8 @@ QList<OverlayDialog*> OverlayHost::dialogs() const
 QCoro::Task<std::optional<QVariant>> OverlayHost::showDialog(OverlayDialog* dialog, DialogOptions options)
 {
     const LivenessGuard self(this);
+    // Where the keyboard was, for when this dialog is gone and no other one is left.
+    const QPointer<QWidget> focusBefore = window()->focusWidget();
     auto* layer = new DialogLayer(dialog, std::move(options), this);
     const LivenessGuard layerAlive(layer);
     layer->layoutDialog();
@@ -310,6 +333,7 @@ QCoro::Task<std::optional<QVariant>> OverlayHost::showDialog(OverlayDialog* dial
     }
     if (self) {
         updateMask();
+        restoreFocus(focusBefore);
     }
     co_return result;
 }

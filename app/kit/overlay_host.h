@@ -77,6 +77,7 @@ private:
     explicit OverlayHost(QWidget* window);
     void cover();
     void updateMask();
+    void restoreFocus(QWidget* before);
 
     SnackBarMessenger* m_messenger = nullptr;
     friend class SnackBarMessenger;

@@ -1,11 +1,13 @@
 #include "services/help_controller.h"
 
+#include "kit/async.h"
 #include "kit/clock.h"
 #include "kit/failure.h"
 #include "kit/log.h"
 #include "services/app_config.h"
 #include "services/app_localizations.h"
 #include "services/auth_service.h"
+#include "services/system_info.h"
 #include "services/url_launcher.h"
 
 #include <QPointer>
@@ -86,13 +88,13 @@ constexpr LocalizedText kContactSubject{
 constexpr LocalizedText kMailFooter{
     "Hello, Dusklane team!\n\n[Describe your question, issue, or suggestion here]\n\n👉 Tip: If reporting an issue "
     "or suggesting something visual, attach files (video/screenshot) to this email. It helps us a lot!\n\n---\n"
-    "System information:\n- OS: Windows\n- App: Dusklane\n",
+    "System information:\n- OS: %1\n- App: Dusklane\n",
     "Olá, equipe Dusklane!\n\n[Descreva sua dúvida, problema ou sugestão aqui]\n\n👉 Dica: Se for relatar um "
     "problema ou sugerir algo visual, anexe arquivos (vídeo/print) neste email. Isso nos ajuda muito!\n\n---\n"
-    "Informações do sistema:\n- OS: Windows\n- App: Dusklane\n",
+    "Informações do sistema:\n- OS: %1\n- App: Dusklane\n",
     "¡Hola, equipo de Dusklane!\n\n[Describa su pregunta, problema o sugerencia aquí]\n\n👉 Consejo: Si informa un "
     "problema o sugiere algo visual, adjunte archivos (video/captura de pantalla) a este correo. ¡Nos ayuda "
-    "mucho!\n\n---\nInformación del sistema:\n- SO: Windows\n- App: Dusklane\n",
+    "mucho!\n\n---\nInformación del sistema:\n- SO: %1\n- App: Dusklane\n",
 };
 
 // application/x-www-form-urlencoded as the composer reads it: letters, digits and "-._~" stay, a space is "+",
@@ -142,9 +144,9 @@ QList<HelpTopicModel> HelpController::getContactOptions(const QObject* context) 
     return options;
 }
 
-QString HelpController::mailFooter(const QObject* context) const
+QString HelpController::mailFooter(const QObject* context, const QString& system) const
 {
-    return AppLocalizations::of(context).text(kMailFooter);
+    return AppLocalizations::of(context).text(kMailFooter).arg(system);
 }
 
 void HelpController::setOpeningIndex(int index)
@@ -207,9 +209,13 @@ QCoro::Task<> HelpController::sendSuggestion(const QObject* context)
         const QString text = m_suggestionText.trimmed();
         const AppLocalizations strings = AppLocalizations::of(context);
         const QString subject = strings.text(kContactSubject);
-        QString body = strings.text(kMailFooter);
+        const QString footer = strings.text(kMailFooter);
+        // The system's release file is read off the UI thread while the wait runs.
+        auto describing = kit::runInThreadPool(systemDescription);
         auto waiting = kit::clock().delay(kOpenDelay);
         co_await std::move(waiting);
+        const QString system = co_await std::move(describing);
+        QString body = footer.arg(system);
         if (guard) {
             if (!text.isEmpty()) {
                 body = text + QStringLiteral("\n\n") + body;

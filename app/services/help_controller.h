@@ -39,8 +39,8 @@ public:
     // The typed text (trimmed) above the template of the language, after 400 ms; ignored while one is being sent.
     // The typed text stays.
     QCoro::Task<> sendSuggestion(const QObject* context);
-    // The suggestion template of `context`'s language.
-    [[nodiscard]] QString mailFooter(const QObject* context) const;
+    // The suggestion template of `context`'s language, naming `system` (systemDescription()) as the one it runs on.
+    [[nodiscard]] QString mailFooter(const QObject* context, const QString& system) const;
     // Opens the composer with the support address, the subject and the body. Failures are logged only.
     void openMailCompose(const QString& body, const QString& subject);
 

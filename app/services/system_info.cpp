@@ -11,6 +11,11 @@ QString applicationVersion()
     return QStringLiteral(DUSKLANE_APP_VERSION);
 }
 
+QString systemDescription()
+{
+    return QStringLiteral("%1, %2 %3").arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(), QSysInfo::kernelVersion());
+}
+
 QCoro::Task<SystemInfo> getSystemInfo()
 {
     auto read = [] { return QSysInfo::prettyProductName(); };

@@ -202,6 +202,7 @@ std::vector<UiElement> ProgramDriver::elements() const
         element.window = fields[6].toULong();
         element.enabled = fields[7] == "1";
         element.text = QString::fromUtf8(fields[8]);
+        element.onTop = fields.size() > 9 && fields[9] == "1";
         out.push_back(std::move(element));
     }
     return out;

@@ -21,6 +21,8 @@ struct UiElement {
     unsigned long window = 0;
     bool enabled = false;
     QString text;
+    // What the window draws at the element's centre is the element or one of its children.
+    bool onTop = false;
 
     [[nodiscard]] QPoint centre() const { return rect.center(); }
 };

@@ -22,7 +22,7 @@ QString oneLine(QString text)
 }
 
 void addLine(QByteArray& out, const char* kind, const QString& name, QRect rect, quintptr window, bool enabled,
-             const QString& text)
+             const QString& text, bool onTop = true)
 {
     out += kind;
     out += '\t' + oneLine(name).toUtf8();
@@ -30,7 +30,34 @@ void addLine(QByteArray& out, const char* kind, const QString& name, QRect rect,
     out += '\t' + QByteArray::number(rect.width()) + '\t' + QByteArray::number(rect.height());
     out += '\t' + QByteArray::number(window);
     out += enabled ? "\t1" : "\t0";
-    out += '\t' + oneLine(text).toUtf8() + '\n';
+    out += '\t' + oneLine(text).toUtf8();
+    out += onTop ? "\t1\n" : "\t0\n";
+}
+
+// The widget drawn topmost at `point` (in `parent`'s coordinates) among the shown descendants of `parent`, by
+// stacking order and masks; null when none covers it.
+QWidget* drawnAt(const QWidget& parent, QPoint point)
+{
+    const QObjectList& children = parent.children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        auto* child = qobject_cast<QWidget*>(*it);
+        if (!child || child->isWindow() || !child->isVisible() || !child->geometry().contains(point))
+            continue;
+        const QPoint inside = point - child->pos();
+        if (!child->mask().isEmpty() && !child->mask().contains(inside))
+            continue;
+        QWidget* deeper = drawnAt(*child, inside);
+        return deeper ? deeper : child;
+    }
+    return nullptr;
+}
+
+// Whether the widget (or one of its children) is what its window draws at the widget's centre.
+bool onTop(QWidget& widget)
+{
+    QWidget* window = widget.window();
+    QWidget* hit = drawnAt(*window, widget.mapTo(window, widget.rect().center()));
+    return hit == &widget || widget.isAncestorOf(hit);
 }
 
 QString textOf(const QObject& object)
@@ -58,7 +85,7 @@ void addWidget(QByteArray& out, QWidget& widget, quintptr window, const QString&
         name = ancestor + QStringLiteral("/QLineEdit");
     if (!name.isEmpty()) {
         const QRect rect(widget.mapToGlobal(QPoint(0, 0)), widget.size());
-        addLine(out, "widget", name, rect, window, widget.isEnabled(), textOf(widget));
+        addLine(out, "widget", name, rect, window, widget.isEnabled(), textOf(widget), onTop(widget));
     }
     const QString inner = widget.objectName().isEmpty() ? ancestor : widget.objectName();
     for (QObject* child : widget.children()) {

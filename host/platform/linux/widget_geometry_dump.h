@@ -19,7 +19,8 @@ public:
 
     // One line per entry, its fields separated by tabs: kind ("widget", "window" or "action"), name, x, y,
     // width, height, window id, enabled (1 or 0), text (the widget's "text" property, what a text field shows,
-    // a window's title or an action's text; on one line).
+    // a window's title or an action's text; on one line), on top (1 when what the window draws at the widget's
+    // centre is the widget or one of its children, 0 when something else of the window covers that point).
     [[nodiscard]] static QByteArray snapshot();
 
 private:

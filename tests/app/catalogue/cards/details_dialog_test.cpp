@@ -5,6 +5,7 @@
 #include "services/user_storage.h"
 #include "workspace/select_monitor_dialog.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
@@ -140,7 +141,12 @@ TEST_F(DetailsDialogTest, SetAsWallpaperOpensThePickerAboveTheDialog)
                            [](const std::string& c) { return c.rfind("setWallpaper ", 0) == 0; });
     }));
     EXPECT_TRUE(dialog); // the details stay open
-    QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+    // The keyboard is the details' again: Esc, sent to the window as a key press is, closes them.
+    ASSERT_TRUE(pumpUntil([&] { return overlay()->dialogs().size() == 1; }));
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == dialog || dialog->isAncestorOf(focus))
+        << "focus on " << (focus ? focus->metaObject()->className() : "nothing");
+    QTest::keyClick(m_root->windowHandle(), Qt::Key_Escape);
     ASSERT_TRUE(pumpUntil([&] { return dialog.isNull(); }));
 }
 

@@ -55,6 +55,15 @@ protected:
         pump();
     }
 
+    // A press as the window system delivers it: to the window first, so focus moves by the click policy before
+    // the widget under the pointer gets it.
+    void clickAsUser(QWidget* widget, QPoint at)
+    {
+        QWidget* window = widget->window();
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, at));
+        pump();
+    }
+
     QPointer<AccountPage> m_page;
 };
 
@@ -84,7 +93,10 @@ TEST_F(AccountPageTest, RenameByButtonEnterAndAClickOutsideSendsTheTrimmedNameOn
         const char* trigger;
         const char* typed;
         const char* saved;
-    } rows[] = {{"button", "  Lane Maker ", "Lane Maker"}, {"enter", "Dusk Maker\t", "Dusk Maker"}, {"outside", " Outside Click", "Outside Click"}};
+    } rows[] = {{"button", "  Lane Maker ", "Lane Maker"},
+                {"enter", "Dusk Maker\t", "Dusk Maker"},
+                {"the e-mail line", " Outside Click", "Outside Click"},
+                {"empty page space", "Empty Space", "Empty Space"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.trigger);
         clearRequests();
@@ -96,8 +108,12 @@ TEST_F(AccountPageTest, RenameByButtonEnterAndAClickOutsideSendsTheTrimmedNameOn
             QTest::keyClick(editor(), Qt::Key_Return);
             // Enter, then a click outside before the answer: the name goes once.
             click(m_page->favoritesCard());
+        } else if (trigger == "the e-mail line") {
+            clickAsUser(m_page->profile()->emailLabel(), m_page->profile()->emailLabel()->rect().center());
         } else {
-            click(m_page->header());
+            // Below the counters: the scroll body, which takes the focus on a click before the page sees it.
+            const QWidget* counters = m_page->installedCard();
+            clickAsUser(m_page, m_page->mapFrom(counters, QPoint(counters->width() / 2, counters->height() + 60)));
         }
         EXPECT_FALSE(m_page->isEditing());
         waitForName(QString::fromLatin1(row.saved));

@@ -9,6 +9,7 @@
 #include "kit/text_label.h"
 #include "services/app_config.h"
 #include "services/help_controller.h"
+#include "services/system_info.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -136,7 +137,7 @@ TEST_F(HelpPageTest, SendSuggestionOpensThePreparedMailAndKeepsTheText)
     shellHelp();
     frame::SuggestionForm* form = m_page->suggestionForm();
     EXPECT_EQ(form->note()->text(), QStringLiteral("The text above will be sent to ") + services::AppConfig::supportEmail());
-    const QString footer = m_page->controller().mailFooter(m_page);
+    const QString footer = m_page->controller().mailFooter(m_page, services::systemDescription());
 
     struct Case {
         const char* name;

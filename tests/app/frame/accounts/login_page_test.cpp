@@ -3,6 +3,7 @@
 #include "frame/error_banner.h"
 #include "frame/forgot_password_dialog.h"
 #include "frame/login_page.h"
+#include "frame/page_scroll_body.h"
 #include "frame/register_page.h"
 #include "kit/progress_ring.h"
 #include "kit/text_label.h"
@@ -49,6 +50,36 @@ protected:
 
     QPointer<LoginPage> m_page;
 };
+
+TEST_F(LoginPageTest, EverythingIsReachableAtTheDefaultAndTheSmallestWindow)
+{
+    // 1280 x 720 shows the whole page at once; 800 x 600 scrolls to its end.
+    for (const auto& [size, scrolls] : {std::pair{QSize(1280, 720), false}, std::pair{QSize(800, 600), true}}) {
+        SCOPED_TRACE(size.height());
+        m_window->resize(size);
+        m_routes->setGeometry(m_window->rect());
+        pump();
+        auto* body = m_page->findChild<frame::PageScrollBody*>(QStringLiteral("LoginScrollBody"));
+        ASSERT_TRUE(body);
+        EXPECT_EQ(body->maxOffset() > 0, scrolls) << body->maxOffset();
+        body->scrollTo(body->maxOffset());
+        pump();
+        const QRect visible(body->viewport()->mapTo(m_window.get(), QPoint(0, 0)), body->viewport()->size());
+        for (const char* name : {"LanguageSelector", "SupportFooter", "SignInButton", "AppIcon"}) {
+            auto* widget = m_page->findChild<QWidget*>(QLatin1String(name));
+            ASSERT_TRUE(widget) << name;
+            if (scrolls && std::string_view(name) == "AppIcon") {
+                continue; // scrolled away at the end
+            }
+            const QRect shown(widget->mapTo(m_window.get(), QPoint(0, 0)), widget->size());
+            EXPECT_TRUE(visible.contains(shown)) << name << " at y " << shown.top() << ".." << shown.bottom()
+                                                 << ", visible to " << visible.bottom();
+        }
+        body->scrollTo(0);
+    }
+    m_window->resize(1280, 800);
+    m_routes->setGeometry(m_window->rect());
+}
 
 TEST_F(LoginPageTest, FieldRulesThroughTheWidgets)
 {

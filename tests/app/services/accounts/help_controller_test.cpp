@@ -33,7 +33,18 @@ public:
 constexpr char kPtFooter[] =
     "Olá, equipe Dusklane!\n\n[Descreva sua dúvida, problema ou sugestão aqui]\n\n👉 Dica: Se for relatar um problema "
     "ou sugerir algo visual, anexe arquivos (vídeo/print) neste email. Isso nos ajuda muito!\n\n---\nInformações do "
-    "sistema:\n- OS: Windows\n- App: Dusklane\n";
+    "sistema:\n- OS: %1\n- App: Dusklane\n";
+
+// What the mails must name: the system this runs on, never a fixed one.
+QString thisSystem()
+{
+    return QStringLiteral("%1, %2 %3").arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(), QSysInfo::kernelVersion());
+}
+
+QString ptFooter()
+{
+    return QString::fromUtf8(kPtFooter).arg(thisSystem());
+}
 
 class HelpControllerTest : public AccountsTest {
 protected:
@@ -140,27 +151,43 @@ TEST_F(HelpControllerTest, ASuggestionInPortugueseGoesAboveTheTemplate)
 {
     useLanguage(AppLocalizations::portuguese());
     HelpController help;
-    EXPECT_EQ(help.mailFooter(&m_page), QString::fromUtf8(kPtFooter));
+    EXPECT_EQ(help.mailFooter(&m_page, thisSystem()), ptFooter());
     help.setSuggestionText("  Quero um tema de praia\ncom ondas  ");
     QSignalSpy sending(&help, &HelpController::isSendingSuggestionChanged);
     auto task = help.sendSuggestion(&m_page);
     EXPECT_TRUE(help.isSendingSuggestion());
     auto ignored = help.sendSuggestion(&m_page);
     m_clock->advance(400ms);
+    ASSERT_TRUE(waitUntil([&] { return !help.isSendingSuggestion(); }));
     ASSERT_EQ(m_opener->opened.size(), 1);
-    EXPECT_FALSE(help.isSendingSuggestion());
     EXPECT_EQ(sending.count(), 2);
     const QUrlQuery query = queryOf(m_opener->opened[0]);
     EXPECT_EQ(query.queryItemValue("su", QUrl::FullyDecoded), "[Contato] Dusklane");
     EXPECT_EQ(query.queryItemValue("body", QUrl::FullyDecoded),
-              QStringLiteral("Quero um tema de praia\ncom ondas\n\n") + QString::fromUtf8(kPtFooter));
+              QStringLiteral("Quero um tema de praia\ncom ondas\n\n") + ptFooter());
     EXPECT_EQ(help.suggestionText(), "  Quero um tema de praia\ncom ondas  ") << "the typed text stays";
 
     help.setSuggestionText("   ");
     auto empty = help.sendSuggestion(&m_page);
     m_clock->advance(400ms);
-    ASSERT_EQ(m_opener->opened.size(), 2);
-    EXPECT_EQ(queryOf(m_opener->opened[1]).queryItemValue("body", QUrl::FullyDecoded), QString::fromUtf8(kPtFooter));
+    ASSERT_TRUE(waitUntil([&] { return m_opener->opened.size() == 2; }));
+    EXPECT_EQ(queryOf(m_opener->opened[1]).queryItemValue("body", QUrl::FullyDecoded), ptFooter());
+}
+
+TEST_F(HelpControllerTest, EveryLanguageNamesTheSystemItRunsOn)
+{
+    const QString system = thisSystem();
+    ASSERT_TRUE(system.contains(QSysInfo::kernelVersion()));
+    for (const auto& strings : {AppLocalizations::english(), AppLocalizations::portuguese(), AppLocalizations::spanish()}) {
+        useLanguage(strings);
+        HelpController help;
+        auto task = help.sendSuggestion(&m_page);
+        m_clock->advance(400ms);
+        ASSERT_TRUE(waitUntil([&] { return !help.isSendingSuggestion(); }));
+        const QString body = queryOf(m_opener->opened.back()).queryItemValue("body", QUrl::FullyDecoded);
+        EXPECT_TRUE(body.contains(QStringLiteral(": ") + system + QStringLiteral("\n- App: Dusklane\n"))) << body.toStdString();
+        EXPECT_FALSE(body.contains(QStringLiteral("Windows"))) << body.toStdString();
+    }
 }
 
 TEST_F(HelpControllerTest, AControllerClosedDuringTheWaitOpensNothing)

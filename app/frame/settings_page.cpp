@@ -7,7 +7,8 @@
 #include "frame/settings_tiles.h"
 #include "frame/view_localizations.h"
 #include "kit/text_label.h"
-#include "kit/theme.h"
+include "kit/theme.h"
+#include "kit/toggle_switch.h"
 #include "services/settings_controller.h"
 
 #include <QAbstractItemView>
@@ -225,6 +226,10 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent)
     m_accent = new AccentColorTile(QString(), settings.accentColor(),
                                    [](QColor color) { SettingsController::instance().setAccentColor(color); }, colors,
                                    tiles);
+    m_compact->toggle()->setObjectName(QStringLiteral("CompactSidebarSwitch"));
+    for (std::size_t i = 0; i < m_accent->swatches().size(); ++i) {
+        m_accent->swatches()[i]->setObjectName(QStringLiteral("AccentSwatch%1").arg(i));
+    }
     for (QWidget* tile : {static_cast<QWidget*>(m_remember), static_cast<QWidget*>(m_scale),
                           static_cast<QWidget*>(m_compact), static_cast<QWidget*>(m_autoPlay),
                           static_cast<QWidget*>(m_accent)}) {

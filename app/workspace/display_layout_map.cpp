@@ -20,6 +20,7 @@ constexpr double kRadius = 12;
 DisplayLayoutMap::DisplayLayoutMap(std::function<void(int)> onSelect, std::optional<int> selected, QWidget* parent)
     : QWidget(parent), m_onSelect(std::move(onSelect)), m_selected(selected)
 {
+    setObjectName(QStringLiteral("DisplayLayoutMap"));
     setFixedHeight(kMaxHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(&WallpaperService::instance(), &WallpaperService::changed, this, &DisplayLayoutMap::rebuild);
@@ -86,6 +87,7 @@ void DisplayLayoutMap::rebuild()
         options.tappable = m_onSelect && !options.mergedMember;
         options.onTap = m_onSelect;
         auto* tile = new MonitorTile(std::move(options), this);
+        tile->setObjectName(QStringLiteral("MonitorTile%1").arg(index));
         tile->setGeometry(r.translated(origin).toRect());
         tile->show();
         m_tiles.push_back(tile);

@@ -176,6 +176,7 @@ QWidget* HomePage::buildMergeBar()
 
     const QColor buttonText = kit::theme().color(kit::ColorToken::TextSecondary);
     m_mergeButton = kit::makeOutlinedButton(localized(this, kMerge));
+    m_mergeButton->setObjectName(QStringLiteral("MergeDisplaysButton"));
     m_mergeButton->setIcon(glyphIcon(QStringLiteral("call_merge"), buttonText, 16));
     m_mergeButton->setFixedHeight(36);
     m_mergeButton->setCursor(Qt::PointingHandCursor);

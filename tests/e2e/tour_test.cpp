@@ -1,1 +1,380 @@
-// The tour over the real program.
+// A tour of the real program as a new user takes it, in English, Portuguese and Spanish: every gate (splash,
+// update gate with a newer version published, sign-in, terms) and every shell page, with the dialogs they open,
+// driven with real clicks and keys. On each screen the grab of the real window must show something (not one flat
+// colour) and each main control must be what the window draws at its centre.
+
+#include "program_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <vector>
+
+namespace {
+
+using namespace e2e;
+
+// A screen and its main controls (object names; a name ending in "*" is the first shown widget of that prefix).
+struct Screen {
+    const char* name;
+    std::vector<const char*> controls;
+};
+
+const Screen kUpdateGate{"update_gate", {"UpdatePage", "UpdateMainButton", "UpdateContinueButton", "CaptionClose"}};
+const Screen kSignIn{"sign_in", {"LoginEmailField", "LoginPasswordField", "RememberMe", "ForgotPasswordLink", "SignInButton",
+                                 "CreateAccountLink", "SupportLink", "LanguageCode_en", "LanguageCode_pt", "LanguageCode_es"}};
+const Screen kForgotPassword{"forgot_password", {"ForgotEmailField", "ForgotCancelButton", "ForgotSendButton", "ForgotCloseButton"}};
+const Screen kTerms{"terms", {"ReadTermsButton", "TermsConfirmationRow", "TermsSignOutButton", "TermsAcceptButton"}};
+const Screen kHome{"home", {"DisplayLayoutMap", "MonitorTile0", "MonitorTile1", "MonitorTile2", "MergeDisplaysButton"}};
+const Screen kMerge{"merge_dialog", {"MergeMonitorRow0", "MergeMonitorRow1", "MergeMonitorRow2", "MergeButton"}};
+const Screen kMerged{"home_merged", {"DisplayLayoutMap", "unmergeButton", "merged"}};
+const Screen kExplore{"explore", {"ExplorePage", "SearchFieldInput", "ExploreSortTabs", "wallpaper-card-*"}};
+const Screen kDetails{"details_dialog", {"DetailsTitle", "DetailsClose", "DetailsLibraryButton", "DetailsApplyButton"}};
+const Screen kMonitorPicker{"monitor_picker", {"SelectMonitorOption0", "SelectMonitorOption1", "SelectMonitorAll", "SelectMonitorClose"}};
+const Screen kLibrary{"library", {"LibraryPage", "PageHeaderTitle"}};
+const Screen kFavorites{"favorites", {"FavoritesPage", "PageHeaderTitle"}};
+const Screen kCreator{"creator", {"CreatorPanelPage", "UploadDropZone"}};
+const Screen kHelp{"help", {"HelpPage", "ContactOption_0", "SuggestionField", "SendSuggestionButton"}};
+const Screen kSettings{"settings", {"SettingsPage", "SettingsLanguageBox", "CompactSidebarSwitch", "AccentSwatch0"}};
+const Screen kAccount{"account", {"AccountPage", "ProfileAvatar", "EditProfileButton", "LogOutButton"}};
+const Screen kUpdatePage{"update_page", {"UpdatePage", "UpdateMainButton"}};
+
+// Shell pages by index, for the sidebar.
+constexpr int kHomePage = 0, kExplorePage = 1, kLibraryPage = 2, kFavoritesPage = 3, kCreatorPage = 4, kHelpPage = 5,
+              kSettingsPage = 6, kAccountPage = 7, kUpdatePageIndex = 8;
+
+class Tour : public ProgramTest {
+protected:
+    [[nodiscard]] std::string manifestVersion() const override { return "99.0.0"; }
+
+    std::optional<UiElement> named(const QString& name)
+    {
+        if (name.endsWith(QLatin1Char('*')))
+            return program->waitForWidgetPrefix(name.chopped(1), kStep);
+        return program->waitForWidget(name, kStep);
+    }
+
+    // Every control shown, inside the window and drawn on top at its centre; the window's grab not one flat
+    // colour, nor any control's part of it. The grab goes to DUSKLANE_SHOTS_DIR as tour_<screen>_<language>.png.
+    ::testing::AssertionResult showsScreen(const Screen& screen, const QString& language)
+    {
+        std::vector<UiElement> controls;
+        for (const char* name : screen.controls) {
+            const auto control = named(QString::fromLatin1(name));
+            if (!control)
+                return ::testing::AssertionFailure() << screen.name << ": " << name << " is not shown";
+            controls.push_back(*control);
+        }
+        const auto window = program->find(QStringLiteral("window"), QStringLiteral("QMainWindow"));
+        if (!window)
+            return ::testing::AssertionFailure() << "no main window";
+        // Controls are read again after the grab: a control that moved meanwhile (a fade) is judged where it is.
+        const QImage grab = display->screenshot().copy(window->rect);
+        const QString dir = qEnvironmentVariable("DUSKLANE_SHOTS_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            grab.save(QStringLiteral("%1/tour_%2_%3.png").arg(dir, QLatin1String(screen.name), language));
+        }
+        if (colours(grab, grab.rect()) < 8)
+            return ::testing::AssertionFailure() << screen.name << ": the window shows one flat colour";
+        for (const char* name : screen.controls) {
+            const auto control = named(QString::fromLatin1(name));
+            if (!control)
+                return ::testing::AssertionFailure() << screen.name << ": " << name << " went away";
+            if (!control->onTop)
+                return ::testing::AssertionFailure() << screen.name << ": " << name << " is covered at its centre";
+            if (!window->rect.contains(control->rect))
+                return ::testing::AssertionFailure() << screen.name << ": " << name << " is cut by the window's edge";
+            if (colours(grab, control->rect.translated(-window->rect.topLeft())) < 2)
+                return ::testing::AssertionFailure() << screen.name << ": " << name << " is one flat colour";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Distinct colours on a grid of sample points of `rect` (a few hundred points at most).
+    static int colours(const QImage& image, QRect rect)
+    {
+        rect &= image.rect();
+        QSet<QRgb> seen;
+        const int step = std::max(1, std::max(rect.width(), rect.height()) / 40);
+        for (int y = rect.top(); y <= rect.bottom(); y += step) {
+            for (int x = rect.left(); x <= rect.right(); x += step)
+                seen.insert(image.pixel(x, y));
+        }
+        return static_cast<int>(seen.size());
+    }
+
+    // A sidebar item by page index: the top group from the area's top edge, the bottom group (the creator panel
+    // only for creators) from its bottom edge, 50 px each.
+    ::testing::AssertionResult openPage(int index, bool creator)
+    {
+        const auto area = program->waitForWidget(QStringLiteral("SidebarItemArea"), kStep);
+        if (!area)
+            return ::testing::AssertionFailure() << "no sidebar";
+        int y = 0;
+        if (index <= kFavoritesPage) {
+            y = area->rect.top() + index * 50 + 25;
+        } else {
+            std::vector<int> bottom{kHelpPage, kUpdatePageIndex, kSettingsPage, kAccountPage};
+            if (creator)
+                bottom.insert(bottom.begin(), kCreatorPage);
+            const auto at = std::find(bottom.begin(), bottom.end(), index);
+            const int fromEnd = static_cast<int>(bottom.end() - at);
+            y = area->rect.top() + area->rect.height() - fromEnd * 50 + 25;
+        }
+        if (!program->click(QPoint(area->rect.left() + std::min(area->rect.width() / 2, 36), y)))
+            return ::testing::AssertionFailure() << program->error().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    ::testing::AssertionResult signIn(const char* email, const char* password)
+    {
+        if (auto result = typeInto(QStringLiteral("LoginEmailField"), QString::fromLatin1(email), false); !result)
+            return result;
+        if (auto result = typeInto(QStringLiteral("LoginPasswordField"), QString::fromLatin1(password), true); !result)
+            return result;
+        return clickWidget(QStringLiteral("SignInButton"));
+    }
+
+    ::testing::AssertionResult gone(const QString& name)
+    {
+        if (Eventually([&] { return !program->widget(name); }, kStep))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << name.toStdString() << " stays";
+    }
+
+    // Splash, then the update gate; "Continue with current version" leads on.
+    void passUpdateGate(const QString& language)
+    {
+        ASSERT_TRUE(program->start()) << program->error().toStdString();
+        ASSERT_TRUE(program->waitForWidget(QStringLiteral("UpdateContinueButton"), kStart)) << why();
+        ASSERT_TRUE(gone(QStringLiteral("SplashScreen"))) << why();
+        if (const auto page = program->widget(QStringLiteral("UpdatePage")))
+            program->activate(page->window);
+        EXPECT_TRUE(showsScreen(kUpdateGate, language)) << why();
+        ASSERT_TRUE(clickWidget(QStringLiteral("UpdateContinueButton"))) << why();
+        ASSERT_TRUE(gone(QStringLiteral("UpdateContinueButton"))) << why();
+    }
+
+    // The sign-in page in `language` and its forgot-password dialog (closed with Cancel).
+    void visitSignIn(const QString& language)
+    {
+        ASSERT_TRUE(clickWidget(QStringLiteral("LanguageCode_") + language)) << why();
+        ASSERT_TRUE(Eventually([&] {
+            const auto button = program->widget(QStringLiteral("SignInButton"));
+            return button && button->text == signInText(language);
+        }, kStep)) << why();
+        EXPECT_TRUE(showsScreen(kSignIn, language)) << why();
+        ASSERT_TRUE(clickWidget(QStringLiteral("ForgotPasswordLink"))) << why();
+        EXPECT_TRUE(showsScreen(kForgotPassword, language)) << why();
+        ASSERT_TRUE(clickWidget(QStringLiteral("ForgotCancelButton"))) << why();
+        ASSERT_TRUE(gone(QStringLiteral("ForgotPasswordDialog"))) << why();
+    }
+
+    static QString signInText(const QString& language)
+    {
+        return language == QLatin1String("pt") ? QStringLiteral("Entrar")
+               : language == QLatin1String("es") ? QString::fromUtf8("Iniciar Sesión")
+                                                 : QStringLiteral("Sign In");
+    }
+
+    // Every page of the shell and the dialogs they open.
+    void visitShell(const QString& language, bool creator)
+    {
+        ASSERT_TRUE(program->waitForWidget(QStringLiteral("Sidebar"), kStep)) << why();
+
+        // Home, the merge dialog: two rows, "Merge"; then "Unmerge".
+        ASSERT_TRUE(openPage(kHomePage, creator)) << why();
+        EXPECT_TRUE(showsScreen(kHome, language)) << why();
+        ASSERT_TRUE(clickWidget(QStringLiteral("MergeDisplaysButton"))) << why();
+        EXPECT_TRUE(showsScreen(kMerge, language)) << why();
+        ASSERT_TRUE(clickWidget(QStringLiteral("MergeMonitorRow0"))) << why();
+        ASSERT_TRUE(clickWidget(QStringLiteral("MergeMonitorRow1"))) << why();
+        ASSERT_TRUE(Eventually([&] {
+            const auto merge = program->widget(QStringLiteral("MergeButton"));
+            return merge && merge->enabled;
+        }, kStep)) << "two rows chosen, Merge stays off\n" << why();
+        ASSERT_TRUE(clickWidget(QStringLiteral("MergeButton"))) << why();
+        ASSERT_TRUE(gone(QStringLiteral("MergeMonitorRow0"))) << why();
+        EXPECT_TRUE(showsScreen(kMerged, language)) << why();
+        ASSERT_TRUE(clickWidget(QStringLiteral("unmergeButton"))) << why();
+        ASSERT_TRUE(program->waitForWidget(QStringLiteral("MergeDisplaysButton"), kStep)) << "not unmerged\n" << why();
+
+        // Explore, a wallpaper's details; once it is in the library, "Set as Wallpaper" and the monitor picker,
+        // after which Esc closes the details.
+        ASSERT_TRUE(openPage(kExplorePage, creator)) << why();
+        EXPECT_TRUE(showsScreen(kExplore, language)) << why();
+        const auto card = visibleCard();
+        ASSERT_TRUE(card) << why();
+        ASSERT_TRUE(program->click(*card)) << program->error().toStdString();
+        EXPECT_TRUE(showsScreen(kDetails, language)) << why();
+        const auto apply = program->waitForWidget(QStringLiteral("DetailsApplyButton"), kStep);
+        ASSERT_TRUE(apply) << why();
+        if (!apply->enabled)
+            ASSERT_TRUE(clickWidget(QStringLiteral("DetailsLibraryButton"))) << why();
+        ASSERT_TRUE(Eventually([&] {
+            const auto button = program->widget(QStringLiteral("DetailsApplyButton"));
+            return button && button->enabled;
+        }, kStep)) << "the download did not finish\n" << why();
+        ASSERT_TRUE(clickWidget(QStringLiteral("DetailsApplyButton"))) << why();
+        EXPECT_TRUE(showsScreen(kMonitorPicker, language)) << why();
+        ASSERT_TRUE(clickWidget(QStringLiteral("SelectMonitorOption1"))) << why();
+        ASSERT_TRUE(gone(QStringLiteral("SelectMonitorDialog"))) << why();
+        ASSERT_TRUE(program->key(QStringLiteral("Escape"))) << program->error().toStdString();
+        ASSERT_TRUE(gone(QStringLiteral("WallpaperDetailsDialog"))) << "Esc after the monitor picker\n" << why();
+
+        for (const auto& [index, screen] : {std::pair{kLibraryPage, &kLibrary}, std::pair{kFavoritesPage, &kFavorites},
+                                            std::pair{kHelpPage, &kHelp}, std::pair{kUpdatePageIndex, &kUpdatePage}}) {
+            ASSERT_TRUE(openPage(index, creator)) << why();
+            EXPECT_TRUE(showsScreen(*screen, language)) << why();
+        }
+        if (creator) {
+            ASSERT_TRUE(openPage(kCreatorPage, creator)) << why();
+            EXPECT_TRUE(showsScreen(kCreator, language)) << why();
+        }
+        ASSERT_TRUE(openPage(kAccountPage, creator)) << why();
+        EXPECT_TRUE(showsScreen(kAccount, language)) << why();
+        ASSERT_TRUE(openPage(kSettingsPage, creator)) << why();
+        EXPECT_TRUE(showsScreen(kSettings, language)) << why();
+    }
+
+    // On Settings: the compact sidebar on and off again; the page follows the sidebar's width each time.
+    void toggleCompactSidebar(const QString& language)
+    {
+        for (const bool compact : {true, false}) {
+            ASSERT_TRUE(clickWidget(QStringLiteral("CompactSidebarSwitch"))) << why();
+            ASSERT_TRUE(Eventually([&] {
+                const auto sidebar = program->widget(QStringLiteral("Sidebar"));
+                const auto page = program->widget(QStringLiteral("PageStack"));
+                return sidebar && page && (sidebar->rect.width() == (compact ? 72 : 250)) &&
+                       page->rect.left() == sidebar->rect.right() + 1;
+            }, kStep)) << "the page does not follow the " << (compact ? "compact" : "full") << " sidebar\n" << why();
+            if (compact)
+                EXPECT_TRUE(showsScreen(Screen{"settings_compact", {"SettingsPage", "CompactSidebarSwitch"}}, language))
+                    << why();
+        }
+    }
+
+    // The name editor of the account page saves on each of its three triggers, with real input.
+    void renameThreeWays()
+    {
+        ASSERT_TRUE(openPage(kAccountPage, false)) << why();
+        const struct {
+            const char* name;
+            const char* how;
+        } ways[] = {{"Tour Enter", "enter"}, {"Tour Check", "check"}, {"Tour Outside", "e-mail line"}};
+        for (const auto& way : ways) {
+            SCOPED_TRACE(way.how);
+            ASSERT_TRUE(clickWidget(QStringLiteral("EditProfileButton"))) << why();
+            ASSERT_TRUE(clickWidget(QStringLiteral("ProfileNameEditor"))) << why();
+            ASSERT_TRUE(program->key(QStringLiteral("ctrl+a")) && program->type(QString::fromLatin1(way.name)))
+                << program->error().toStdString();
+            ASSERT_TRUE(Eventually([&] {
+                const auto editor = program->widget(QStringLiteral("ProfileNameEditor"));
+                return editor && editor->text == QString::fromLatin1(way.name);
+            }, kStep)) << why();
+            const std::string how = way.how;
+            if (how == "enter") {
+                ASSERT_TRUE(program->key(QStringLiteral("Return"))) << program->error().toStdString();
+            } else if (how == "check") {
+                ASSERT_TRUE(clickWidget(QStringLiteral("ProfileSaveButton"))) << why();
+            } else {
+                ASSERT_TRUE(clickWidget(QStringLiteral("ProfileEmail"))) << why();
+            }
+            EXPECT_TRUE(Eventually([&] {
+                const auto name = program->widget(QStringLiteral("ProfileName"));
+                return name && name->text == QString::fromLatin1(way.name) && !program->widget(QStringLiteral("ProfileNameEditor"));
+            }, kStep)) << "the name was not saved\n" << why();
+        }
+    }
+
+    // The language for the next start, chosen in the settings' list with the keyboard.
+    void chooseLanguage(int stepsDown)
+    {
+        ASSERT_TRUE(clickWidget(QStringLiteral("SettingsLanguageBox"))) << why();
+        for (int i = 0; i < std::abs(stepsDown); ++i)
+            ASSERT_TRUE(program->key(stepsDown > 0 ? QStringLiteral("Down") : QStringLiteral("Up")));
+        ASSERT_TRUE(program->key(QStringLiteral("Return")));
+    }
+};
+
+// English: the gates (terms also seen in Portuguese and Spanish, then refused there), the whole shell, the three
+// ways of saving a new name. Portuguese and Spanish: the gate again after a restart, the shell; signing out and in
+// as another user who changes the sidebar, the accent and the language keeps the monitors on the map.
+TEST_F(Tour, EveryGatePageAndDialogInThreeLanguages)
+{
+    passUpdateGate(QStringLiteral("en"));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(program->waitForWidget(QStringLiteral("LoginPage"), kStep)) << why();
+    if (const auto page = program->widget(QStringLiteral("LoginPage")))
+        program->activate(page->window);
+
+    // The terms in Portuguese and Spanish, refused; then in English, accepted.
+    for (const QString language : {QStringLiteral("pt"), QStringLiteral("es"), QStringLiteral("en")}) {
+        visitSignIn(language);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(signIn(kUserEmail, kUserPassword)) << why();
+        ASSERT_TRUE(program->waitForWidget(QStringLiteral("TermsAcceptButton"), kStep)) << why();
+        EXPECT_TRUE(showsScreen(kTerms, language)) << why();
+        if (language != QLatin1String("en")) {
+            ASSERT_TRUE(clickWidget(QStringLiteral("TermsSignOutButton"))) << why();
+            ASSERT_TRUE(program->waitForWidget(QStringLiteral("LoginPage"), kStep)) << why();
+        }
+    }
+    ASSERT_TRUE(clickWidget(QStringLiteral("TermsConfirmationRow"))) << why();
+    ASSERT_TRUE(Eventually([&] {
+        const auto button = program->widget(QStringLiteral("TermsAcceptButton"));
+        return button && button->enabled;
+    }, kStep)) << why();
+    ASSERT_TRUE(clickWidget(QStringLiteral("TermsAcceptButton"))) << why();
+
+    visitShell(QStringLiteral("en"), false);
+    ASSERT_FALSE(HasFatalFailure());
+    toggleCompactSidebar(QStringLiteral("en"));
+    renameThreeWays();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(openPage(kSettingsPage, false)) << why();
+    chooseLanguage(1); // English, Português, Español
+    ASSERT_FALSE(HasFatalFailure());
+    program->stop();
+
+    // Portuguese, then Spanish: the gate after a restart (still signed in), the shell; then another user.
+    const struct {
+        const char* language;
+        const char* email;
+        const char* password;
+    } rounds[] = {{"pt", kCreatorEmail, kCreatorPassword}, {"es", kAdminEmail, kAdminPassword}};
+    for (const auto& round : rounds) {
+        const QString language = QString::fromLatin1(round.language);
+        SCOPED_TRACE(round.language);
+        passUpdateGate(language);
+        ASSERT_FALSE(HasFatalFailure());
+        const bool creator = language == QLatin1String("es"); // the creator signed in in the round before
+        visitShell(language, creator);
+        ASSERT_FALSE(HasFatalFailure());
+
+        ASSERT_TRUE(openPage(kAccountPage, creator)) << why();
+        ASSERT_TRUE(clickWidget(QStringLiteral("LogOutButton"))) << why();
+        ASSERT_TRUE(program->waitForWidget(QStringLiteral("LoginPage"), kStep)) << why();
+        ASSERT_TRUE(signIn(round.email, round.password)) << why();
+        ASSERT_TRUE(program->waitForWidget(QStringLiteral("Sidebar"), kStep)) << why();
+        ASSERT_TRUE(openPage(kSettingsPage, true)) << why();
+        toggleCompactSidebar(language);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(clickWidget(QStringLiteral("AccentSwatch0"))) << why();
+        chooseLanguage(language == QLatin1String("pt") ? 1 : -2);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(openPage(kHomePage, true)) << why();
+        Screen home = kHome;
+        home.name = "home_after_changes";
+        EXPECT_TRUE(showsScreen(home, language)) << "the map after another user's changes\n" << why();
+        program->stop();
+    }
+}
+
+} // namespace

@@ -103,6 +103,15 @@ public:
     }
 
 protected:
+    // A dialog whose content changed its size (a line shown or hidden) is centred again at its new size.
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest) {
+            layoutDialog();
+        }
+        return QWidget::event(event);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);

@@ -2,6 +2,7 @@
 
 #include "kit/liveness.h"
 #include "kit/snack_bar.h"
+#include "kit/stock_style.h"
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
@@ -215,6 +216,9 @@ OverlayHost::OverlayHost(QWidget* window) : QWidget(window)
 {
     setObjectName(QString::fromLatin1(kHostName));
     setAttribute(Qt::WA_NoSystemBackground);
+    // The host is the window's child, beside the root that carries the stock style: its dialogs and snack bars
+    // take the same style (and the text scale in it) from here.
+    applyStockStyle(this);
     m_messenger = new SnackBarMessenger(this);
     window->installEventFilter(this);
     cover();

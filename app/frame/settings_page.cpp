@@ -7,7 +7,7 @@
 #include "frame/settings_tiles.h"
 #include "frame/view_localizations.h"
 #include "kit/text_label.h"
-include "kit/theme.h"
+#include "kit/theme.h"
 #include "kit/toggle_switch.h"
 #include "services/settings_controller.h"
 

@@ -152,6 +152,7 @@ void UpdateActionButton::paintEvent(QPaintEvent*)
 
 UpdatePage::UpdatePage(std::function<void()> onContinue, QWidget* parent) : QWidget(parent), m_onContinue(std::move(onContinue))
 {
+    setObjectName(QStringLiteral("UpdatePage"));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kit::theme().color(kit::ColorToken::Window));
@@ -279,12 +280,14 @@ void UpdatePage::rebuild()
         m_button = new UpdateActionButton(QStringLiteral("refresh"), l10n.text(kCheck), false, column);
         connect(m_button, &QAbstractButton::clicked, this, [] { services::UpdateService::instance().checkForUpdate(); });
     }
+    m_button->setObjectName(QStringLiteral("UpdateMainButton"));
     layout->addWidget(m_button);
 
     m_continue = nullptr;
     if (m_onContinue && available) {
         layout->addSpacing(12);
         m_continue = new ContinueButton(l10n.text(kContinue), column);
+        m_continue->setObjectName(QStringLiteral("UpdateContinueButton"));
         connect(m_continue, &QAbstractButton::clicked, this, [this] {
             if (m_onContinue) {
                 m_onContinue();

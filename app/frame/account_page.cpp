@@ -377,8 +377,8 @@ bool AccountPage::eventFilter(QObject* watched, QEvent* event)
         // ancestor (the scroll body) has already taken the focus from the editor. So the window's press decides.
         auto* mouse = static_cast<QMouseEvent*>(event);
         QWidget* target = nullptr;
-        if (auto* window = qobject_cast<QWindow*>(watched)) {
-            if (window == this->window()->windowHandle()) {
+        if (auto* handle = qobject_cast<QWindow*>(watched)) {
+            if (handle == this->window()->windowHandle()) {
                 target = this->window()->childAt(this->window()->mapFromGlobal(mouse->globalPosition().toPoint()));
             }
         } else if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->window() == window()) {

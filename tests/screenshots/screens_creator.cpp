@@ -1,10 +1,11 @@
 #include "screen_registry.h"
 
+#include "catalogue/collection_picker_dialog.h"
 #include "catalogue/creator_page_controller.h"
 #include "catalogue/creator_panel_page.h"
+#include "catalogue/tag_picker_dialog.h"
 #include "catalogue/upload_drop_zone.h"
 #include "engine/api/plugin_registry.h"
-#include "kit/stock_style.h"
 #include "services/module_plugins.h"
 #include "support/fake_facilities.h"
 
@@ -51,7 +52,6 @@ QString demoPicture(const QString& folder, const QString& name, QColor from, QCo
 
 CreatorPanelPage* pageWithQueue(screenshots::ScreenContext& c)
 {
-    app::kit::applyStockStyle(c.window);
     auto* page = new CreatorPanelPage();
     const QString folder = c.dataFolder + QStringLiteral("/uploads");
     QStringList files{
@@ -73,14 +73,12 @@ CreatorPanelPage* pageWithQueue(screenshots::ScreenContext& c)
 
 const bool empty = screenshots::addScreen({"catalogue/creator_empty", {1280, 720},
     [](screenshots::ScreenContext& c) -> QWidget* {
-        app::kit::applyStockStyle(c.window);
         return new CreatorPanelPage();
     }});
 
 const bool hovering = screenshots::addScreen({"catalogue/creator_hovering", {1280, 720},
     [](screenshots::ScreenContext& c) -> QWidget* {
         fakeDrop();
-        app::kit::applyStockStyle(c.window);
         return new CreatorPanelPage();
     },
     std::chrono::milliseconds(150),
@@ -109,7 +107,6 @@ const bool done = screenshots::addScreen({"catalogue/creator_done", {1280, 900},
 
 const bool full = screenshots::addScreen({"catalogue/creator_full", {1280, 720},
     [](screenshots::ScreenContext& c) -> QWidget* {
-        app::kit::applyStockStyle(c.window);
         auto* page = new CreatorPanelPage();
         const QString folder = c.dataFolder + QStringLiteral("/many");
         QStringList files;
@@ -122,5 +119,20 @@ const bool full = screenshots::addScreen({"catalogue/creator_full", {1280, 720},
         return page;
     },
     std::chrono::milliseconds(600)});
+
+// The two pickers of the first queued file, over the page.
+const bool tagPicker = screenshots::addScreen({"catalogue/creator_tag_picker", {1280, 900},
+    [](screenshots::ScreenContext& c) -> QWidget* { return pageWithQueue(c); }, std::chrono::milliseconds(600),
+    [](screenshots::ScreenContext&, QWidget* built) {
+        auto* page = static_cast<CreatorPanelPage*>(built);
+        app::catalogue::TagPickerDialog::open(page, page->controller(), 0, {QStringLiteral("12")});
+    }});
+
+const bool collectionPicker = screenshots::addScreen({"catalogue/creator_collection_picker", {1280, 900},
+    [](screenshots::ScreenContext& c) -> QWidget* { return pageWithQueue(c); }, std::chrono::milliseconds(600),
+    [](screenshots::ScreenContext&, QWidget* built) {
+        auto* page = static_cast<CreatorPanelPage*>(built);
+        app::catalogue::CollectionPickerDialog::open(page, page->controller(), 0, {});
+    }});
 
 } // namespace

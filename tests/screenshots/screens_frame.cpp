@@ -113,7 +113,6 @@ const bool registered = [] {
         return box;
     }});
     screenshots::addScreen({"kit/stock_controls", {420, 300}, [](ScreenContext& c) -> QWidget* {
-        app::kit::applyStockStyle(c.window);
         auto* box = new QWidget();
         auto* layout = new QVBoxLayout(box);
         layout->setContentsMargins(40, 40, 40, 40);

@@ -4,6 +4,7 @@
 #include "frame/shell/splash_screen.h"
 #include "kit/assets.h"
 #include "services/auth_service.h"
+#include "services/settings_controller.h"
 #include "services/update_service.h"
 
 namespace {
@@ -30,5 +31,17 @@ const bool shell = screenshots::addScreen({"shell/main_shell", {1280, 720}, [](s
     main->selectPage(6);
     return main;
 }});
+
+// The same with the compact sidebar: icons only, the page beside it.
+const bool compact = screenshots::addScreen({"shell/main_shell_compact", {1280, 720}, [](screenshots::ScreenContext&) -> QWidget* {
+    useShippedAssets();
+    app::services::UserModel user;
+    user.name = QStringLiteral("Ana");
+    app::services::AuthService::instance().setSessionForTests(user, QStringLiteral("creator"));
+    app::services::SettingsController::instance().setCompactSidebar(true);
+    auto* main = new app::frame::MainShell();
+    main->selectPage(6);
+    return main;
+}, std::chrono::milliseconds(500)});
 
 } // namespace

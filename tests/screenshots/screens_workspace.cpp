@@ -3,8 +3,9 @@
 
 #include "engine/api/method_channel.h"
 #include "engine/message_router.h"
-#include "kit/stock_style.h"
+#include "kit/overlay_host.h"
 #include "workspace/home_page.h"
+#include "workspace/merge_displays_dialog.h"
 #include "workspace/monitor_controller.h"
 #include "workspace/native_desktop_service.h"
 #include "workspace/wallpaper_service.h"
@@ -96,7 +97,6 @@ MonitorConfig config(int index, const QString& type, const QString& path, const 
 
 app::workspace::HomePage* homePage(ScreenContext& c, engine::ValueList monitors)
 {
-    app::kit::applyStockStyle(c.window);
     new DemoHost(std::move(monitors), c.window);
     return new app::workspace::HomePage();
 }
@@ -137,6 +137,13 @@ const bool registered = [] {
         ws.merge({0, 1});
         return page;
     }, std::chrono::milliseconds(600)});
+    // The merge dialog over three monitors.
+    screenshots::addScreen({"workspace/merge_dialog", {1280, 800}, [](ScreenContext& c) -> QWidget* {
+        return homePage(c, {monitor(0, 0, 1920, 1080, true), monitor(1920, 0, 1280, 1024), monitor(0, 1080, 1366, 768)});
+    }, std::chrono::milliseconds(600), [](ScreenContext&, QWidget* built) {
+        auto* dialog = new app::workspace::MergeDisplaysDialog(app::workspace::MonitorController::instance().monitors());
+        app::kit::OverlayHost::of(built).showDialog(dialog, {.barrierColor = QColor(0, 0, 0, 0x8A)});
+    }});
     return true;
 }();
 

@@ -7,6 +7,7 @@
 #include "kit/serial_file_writer.h"
 #include "kit/singleton.h"
 #include "kit/standard_folders.h"
+#include "kit/stock_style.h"
 #include "services/app_localizations.h"
 #include "services/settings_controller.h"
 
@@ -91,6 +92,8 @@ int main(int argc, char** argv)
             palette.setColor(QPalette::Window, QColor::fromRgb(0x0A0A0A));
             window->setPalette(palette);
             window->setAutoFillBackground(true);
+            // The style the program's root sets on itself (dialogs get theirs from the window's overlay host).
+            app::kit::applyStockStyle(window.get());
             const auto language = app::services::AppLocalizations::forLanguage(code);
             app::services::AppLocalizations::installScope(window.get(), language);
 

@@ -52,28 +52,40 @@ class Tour : public ProgramTest {
 protected:
     [[nodiscard]] std::string manifestVersion() const override { return "99.0.0"; }
 
-    std::optional<UiElement> named(const QString& name)
+    // The control of that name (or the first of that prefix, for a name ending in "*") among `shown`.
+    static std::optional<UiElement> among(const std::vector<UiElement>& shown, const QString& name)
     {
-        if (name.endsWith(QLatin1Char('*')))
-            return program->waitForWidgetPrefix(name.chopped(1), kStep);
-        return program->waitForWidget(name, kStep);
+        const bool prefix = name.endsWith(QLatin1Char('*'));
+        const QString key = prefix ? name.chopped(1) : name;
+        for (const UiElement& element : shown) {
+            if (element.kind == QLatin1String("widget") && (prefix ? element.name.startsWith(key) : element.name == key))
+                return element;
+        }
+        return std::nullopt;
     }
 
     // Every control shown, inside the window and drawn on top at its centre; the window's grab not one flat
     // colour, nor any control's part of it. The grab goes to DUSKLANE_SHOTS_DIR as tour_<screen>_<language>.png.
     ::testing::AssertionResult showsScreen(const Screen& screen, const QString& language)
     {
-        std::vector<UiElement> controls;
-        for (const char* name : screen.controls) {
-            const auto control = named(QString::fromLatin1(name));
-            if (!control)
-                return ::testing::AssertionFailure() << screen.name << ": " << name << " is not shown";
-            controls.push_back(*control);
-        }
+        // The first control settled (no fade or slide left), then all of them at once.
+        const QString first = QString::fromLatin1(screen.controls.front());
+        const auto anchor = first.endsWith(QLatin1Char('*')) ? program->waitForWidgetPrefix(first.chopped(1), kStep)
+                                                             : program->waitForWidget(first, kStep);
+        if (!anchor)
+            return ::testing::AssertionFailure() << screen.name << ": " << screen.controls.front() << " is not shown";
+        std::vector<UiElement> shown;
+        Eventually([&] {
+            shown = program->elements();
+            for (const char* name : screen.controls) {
+                if (!among(shown, QString::fromLatin1(name)))
+                    return false;
+            }
+            return true;
+        }, kStep);
         const auto window = program->find(QStringLiteral("window"), QStringLiteral("QMainWindow"));
         if (!window)
             return ::testing::AssertionFailure() << "no main window";
-        // Controls are read again after the grab: a control that moved meanwhile (a fade) is judged where it is.
         const QImage grab = display->screenshot().copy(window->rect);
         const QString dir = qEnvironmentVariable("DUSKLANE_SHOTS_DIR");
         if (!dir.isEmpty()) {
@@ -83,9 +95,9 @@ protected:
         if (colours(grab, grab.rect()) < 8)
             return ::testing::AssertionFailure() << screen.name << ": the window shows one flat colour";
         for (const char* name : screen.controls) {
-            const auto control = named(QString::fromLatin1(name));
+            const auto control = among(shown, QString::fromLatin1(name));
             if (!control)
-                return ::testing::AssertionFailure() << screen.name << ": " << name << " went away";
+                return ::testing::AssertionFailure() << screen.name << ": " << name << " is not shown";
             if (!control->onTop)
                 return ::testing::AssertionFailure() << screen.name << ": " << name << " is covered at its centre";
             if (!window->rect.contains(control->rect))

@@ -33,16 +33,16 @@ const Screen kTerms{"terms", {"ReadTermsButton", "TermsConfirmationRow", "TermsS
 const Screen kHome{"home", {"DisplayLayoutMap", "MonitorTile0", "MonitorTile1", "MonitorTile2", "MergeDisplaysButton"}};
 const Screen kMerge{"merge_dialog", {"MergeMonitorRow0", "MergeMonitorRow1", "MergeMonitorRow2", "MergeButton"}};
 const Screen kMerged{"home_merged", {"DisplayLayoutMap", "unmergeButton", "merged"}};
-const Screen kExplore{"explore", {"ExplorePage", "SearchFieldInput", "ExploreSortTabs", "wallpaper-card-*"}};
+const Screen kExplore{"explore", {"ExplorePage", "SearchFieldInput", "CollectionTile", "CategoryChip", "ExploreSortTabs"}};
 const Screen kDetails{"details_dialog", {"DetailsTitle", "DetailsClose", "DetailsLibraryButton", "DetailsApplyButton"}};
 const Screen kMonitorPicker{"monitor_picker", {"SelectMonitorOption0", "SelectMonitorOption1", "SelectMonitorAll", "SelectMonitorClose"}};
 const Screen kLibrary{"library", {"LibraryPage", "PageHeaderTitle"}};
 const Screen kFavorites{"favorites", {"FavoritesPage", "PageHeaderTitle"}};
 const Screen kCreator{"creator", {"CreatorPanelPage", "UploadDropZone"}};
-const Screen kHelp{"help", {"HelpPage", "ContactOption_0", "SuggestionField", "SendSuggestionButton"}};
+const Screen kHelp{"help", {"ContactOption_0", "ContactOption_1", "ContactOption_2", "PageHeaderTitle"}};
 const Screen kSettings{"settings", {"SettingsPage", "SettingsLanguageBox", "CompactSidebarSwitch", "AccentSwatch0"}};
 const Screen kAccount{"account", {"AccountPage", "ProfileAvatar", "EditProfileButton", "LogOutButton"}};
-const Screen kUpdatePage{"update_page", {"UpdatePage", "UpdateMainButton"}};
+const Screen kUpdatePage{"update_page", {"UpdateMainButton"}};
 
 // Shell pages by index, for the sidebar.
 constexpr int kHomePage = 0, kExplorePage = 1, kLibraryPage = 2, kFavoritesPage = 3, kCreatorPage = 4, kHelpPage = 5,

@@ -113,7 +113,7 @@ TEST_F(AccountPageTest, RenameByButtonEnterAndAClickOutsideSendsTheTrimmedNameOn
         } else {
             // Below the counters: the scroll body, which takes the focus on a click before the page sees it.
             const QWidget* counters = m_page->installedCard();
-            clickAsUser(m_page, m_page->mapFrom(counters, QPoint(counters->width() / 2, counters->height() + 60)));
+            clickAsUser(m_page, counters->mapTo(m_page.data(), QPoint(counters->width() / 2, counters->height() + 60)));
         }
         EXPECT_FALSE(m_page->isEditing());
         waitForName(QString::fromLatin1(row.saved));

@@ -18,6 +18,8 @@ void ProgramTest::SetUp()
     if (!display)
         GTEST_SKIP() << "no live test display (scripts/test starts one)";
     ASSERT_TRUE(display->resetLayout());
+    // The root's picture outlives the program: a test before this one on the same display may have left one.
+    ASSERT_TRUE(display->wipeRoot(qRgb(0x20, 0x20, 0x20)));
     ASSERT_TRUE(folder.isValid());
 
     dusklane::devserver::DevServerOptions options;

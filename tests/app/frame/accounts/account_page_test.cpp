@@ -7,6 +7,7 @@
 #include "kit/text_label.h"
 #include "services/installed_controller.h"
 #include "services/wallpaper_repository.h"
+#include "support/user_input.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -59,8 +60,7 @@ protected:
     // the widget under the pointer gets it.
     void clickAsUser(QWidget* widget, QPoint at)
     {
-        QWidget* window = widget->window();
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, at));
+        test_support::clickInWindow(widget->window(), widget->mapTo(widget->window(), at));
         pump();
     }
 

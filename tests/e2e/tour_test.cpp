@@ -38,7 +38,7 @@ const Screen kDetails{"details_dialog", {"DetailsTitle", "DetailsClose", "Detail
 const Screen kMonitorPicker{"monitor_picker", {"SelectMonitorOption0", "SelectMonitorOption1", "SelectMonitorAll", "SelectMonitorClose"}};
 const Screen kLibrary{"library", {"LibraryPage", "PageHeaderTitle"}};
 const Screen kFavorites{"favorites", {"FavoritesPage", "PageHeaderTitle"}};
-const Screen kCreator{"creator", {"CreatorPanelPage", "UploadDropZone"}};
+const Screen kCreator{"creator", {"UploadDropZone", "PageHeaderTitle"}};
 const Screen kHelp{"help", {"ContactOption_0", "ContactOption_1", "ContactOption_2", "PageHeaderTitle"}};
 const Screen kSettings{"settings", {"SettingsPage", "SettingsLanguageBox", "CompactSidebarSwitch", "AccentSwatch0"}};
 const Screen kAccount{"account", {"AccountPage", "ProfileAvatar", "EditProfileButton", "LogOutButton"}};

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iostream>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -86,7 +88,7 @@ protected:
         const auto window = program->find(QStringLiteral("window"), QStringLiteral("QMainWindow"));
         if (!window)
             return ::testing::AssertionFailure() << "no main window";
-        const QImage grab = display->screenshot().copy(window->rect);
+        const QImage grab = stillGrab(window->rect);
         const QString dir = qEnvironmentVariable("DUSKLANE_SHOTS_DIR");
         if (!dir.isEmpty()) {
             QDir().mkpath(dir);
@@ -106,6 +108,37 @@ protected:
                 return ::testing::AssertionFailure() << screen.name << ": " << name << " is one flat colour";
         }
         return ::testing::AssertionSuccess();
+    }
+
+    // The window's grab once two in a row agree (fades over; a pulsing icon or a spinner is allowed): a loaded
+    // program can draw later than its geometry file says.
+    [[nodiscard]] QImage stillGrab(QRect rect) const
+    {
+        QImage last = display->screenshot().copy(rect);
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            std::this_thread::sleep_for(250ms);
+            QImage now = display->screenshot().copy(rect);
+            const bool same = difference(last, now) < 1.0;
+            last = std::move(now);
+            if (same)
+                break;
+        }
+        return last;
+    }
+
+    // Mean difference (0..255) of two grabs at a small size.
+    static double difference(const QImage& a, const QImage& b)
+    {
+        const QImage x = a.scaled(160, 90).convertToFormat(QImage::Format_RGB32);
+        const QImage y = b.scaled(160, 90).convertToFormat(QImage::Format_RGB32);
+        double sum = 0;
+        for (int row = 0; row < 90; ++row) {
+            for (int col = 0; col < 160; ++col) {
+                const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+                sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+            }
+        }
+        return sum / (160.0 * 90.0 * 3.0);
     }
 
     // Distinct colours on a grid of sample points of `rect` (a few hundred points at most).
@@ -164,7 +197,11 @@ protected:
     void passUpdateGate(const QString& language)
     {
         ASSERT_TRUE(program->start()) << program->error().toStdString();
-        ASSERT_TRUE(program->waitForWidget(QStringLiteral("UpdateContinueButton"), kStart)) << why();
+        const auto next = program->waitForWidget(QStringLiteral("UpdateContinueButton"), kStart);
+        ASSERT_TRUE(next) << why();
+        EXPECT_EQ(next->text, language == QLatin1String("pt")   ? QStringLiteral("Continuar com a versão atual")
+                              : language == QLatin1String("es") ? QString::fromUtf8("Continuar con la versión actual")
+                                                                : QStringLiteral("Continue with current version"));
         ASSERT_TRUE(gone(QStringLiteral("SplashScreen"))) << why();
         if (const auto page = program->widget(QStringLiteral("UpdatePage")))
             program->activate(page->window);
@@ -305,13 +342,25 @@ protected:
         }
     }
 
-    // The language for the next start, chosen in the settings' list with the keyboard.
-    void chooseLanguage(int stepsDown)
+    // The language for the next start, chosen in the settings' list with the keyboard once the list is open;
+    // done when the page's title is in it.
+    void chooseLanguage(int stepsDown, const QString& title)
     {
         ASSERT_TRUE(clickWidget(QStringLiteral("SettingsLanguageBox"))) << why();
+        ASSERT_TRUE(Eventually([&] {
+            for (const UiElement& element : program->elements()) {
+                if (element.kind == QLatin1String("window") && element.name.contains(QLatin1String("ComboBox")))
+                    return true;
+            }
+            return false;
+        }, kStep)) << "the language list did not open\n" << why();
         for (int i = 0; i < std::abs(stepsDown); ++i)
             ASSERT_TRUE(program->key(stepsDown > 0 ? QStringLiteral("Down") : QStringLiteral("Up")));
         ASSERT_TRUE(program->key(QStringLiteral("Return")));
+        ASSERT_TRUE(Eventually([&] {
+            const auto shown = program->widget(QStringLiteral("PageHeaderTitle"));
+            return shown && shown->text == title;
+        }, kStep)) << "the language did not change\n" << why();
     }
 };
 
@@ -351,7 +400,7 @@ TEST_F(Tour, EveryGatePageAndDialogInThreeLanguages)
     renameThreeWays();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(openPage(kSettingsPage, false)) << why();
-    chooseLanguage(1); // English, Português, Español
+    chooseLanguage(1, QString::fromUtf8("Configurações")); // English, Português, Español
     ASSERT_FALSE(HasFatalFailure());
     program->stop();
 
@@ -379,7 +428,10 @@ TEST_F(Tour, EveryGatePageAndDialogInThreeLanguages)
         toggleCompactSidebar(language);
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(clickWidget(QStringLiteral("AccentSwatch0"))) << why();
-        chooseLanguage(language == QLatin1String("pt") ? 1 : -2);
+        if (language == QLatin1String("pt"))
+            chooseLanguage(1, QString::fromUtf8("Configuración"));
+        else
+            chooseLanguage(-2, QStringLiteral("Settings"));
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(openPage(kHomePage, true)) << why();
         Screen home = kHome;

@@ -48,7 +48,8 @@ QWidget* checkedPage(const QString& site, bool gate)
     app::services::EnvConfig::instance().setValues({{QStringLiteral("API_BASE_URL"), site},
                                                     {QStringLiteral("SITE_BASE_URL"), site}});
     app::kit::setAssetsFolder(QStringLiteral(DUSKLANE_ASSETS_DIR));
-    [[maybe_unused]] auto checking = app::services::UpdateService::instance().checkForUpdate();
+    // As at start-up: the running version, then the check.
+    [[maybe_unused]] auto checking = app::services::UpdateService::instance().init();
     return gate ? new app::frame::UpdatePage([] {}) : new app::frame::UpdatePage();
 }
 

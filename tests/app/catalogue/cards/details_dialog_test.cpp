@@ -3,6 +3,7 @@
 #include "catalogue/wallpaper_details_dialog.h"
 #include "services/installed_controller.h"
 #include "services/user_storage.h"
+#include "support/user_input.h"
 #include "workspace/select_monitor_dialog.h"
 
 #include <QApplication>
@@ -135,7 +136,8 @@ TEST_F(DetailsDialogTest, SetAsWallpaperOpensThePickerAboveTheDialog)
     ASSERT_TRUE(pumpUntil([&] { return overlay()->dialogs().size() == 2; }));
     auto* picker = qobject_cast<workspace::SelectMonitorDialog*>(overlay()->dialogs().back());
     ASSERT_TRUE(picker);
-    QTest::mouseClick(picker->allMonitorsLink(), Qt::LeftButton);
+    // Through the window, as a real click: the focus goes where a click puts it.
+    test_support::clickAtCentre(picker->allMonitorsLink());
     ASSERT_TRUE(pumpUntil([&] {
         return std::any_of(host->calls.begin(), host->calls.end(),
                            [](const std::string& c) { return c.rfind("setWallpaper ", 0) == 0; });

@@ -81,12 +81,7 @@ TEST_F(EndToEnd, FromSignInToTheSecondMonitorAndBackAfterARestart)
     ASSERT_TRUE(accept) << why();
     shot(QStringLiteral("terms"));
     EXPECT_FALSE(accept->enabled) << "accepting needs the confirmation first";
-    ASSERT_TRUE(clickWidget(QStringLiteral("TermsConfirmationRow"))) << why();
-    ASSERT_TRUE(Eventually([&] {
-        const auto button = program->widget(QStringLiteral("TermsAcceptButton"));
-        return button && button->enabled;
-    }, kStep)) << why();
-    ASSERT_TRUE(clickWidget(QStringLiteral("TermsAcceptButton"))) << why();
+    ASSERT_TRUE(acceptTerms()) << why();
 
     // The shell with its sidebar.
     ASSERT_TRUE(program->waitForWidget(QStringLiteral("Sidebar"), kStep)) << why();

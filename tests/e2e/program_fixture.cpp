@@ -132,6 +132,19 @@ void ProgramTest::shot(const QString& name, bool wholeDesktop) const
         .save(dir + QStringLiteral("/e2e_") + name + QStringLiteral(".png"));
 }
 
+::testing::AssertionResult ProgramTest::acceptTerms()
+{
+    if (auto result = clickWidget(QStringLiteral("TermsConfirmationRow")); !result)
+        return result;
+    const bool enabled = Eventually([&] {
+        const auto button = program->widget(QStringLiteral("TermsAcceptButton"));
+        return button && button->enabled;
+    }, kStep);
+    if (!enabled)
+        return ::testing::AssertionFailure() << "the accept button stays disabled after the confirmation";
+    return clickWidget(QStringLiteral("TermsAcceptButton"));
+}
+
 ::testing::AssertionResult ProgramTest::clickTopSidebarItem(int position)
 {
     const auto area = program->waitForWidget(QStringLiteral("SidebarItemArea"), kStep);

@@ -54,6 +54,8 @@ protected:
     // With DUSKLANE_SHOTS_DIR set, a grab of the screen at this step: the primary monitor at half size, or the
     // whole desktop of three monitors at a third.
     void shot(const QString& name, bool wholeDesktop = false) const;
+    // On the terms page: the confirmation ticked, then "I Have Read and Accept" once it can be pressed.
+    ::testing::AssertionResult acceptTerms();
     // A sidebar item: the items are drawn 50 px high in one area, the top group from its top edge.
     ::testing::AssertionResult clickTopSidebarItem(int position);
     // The first wallpaper card (or the one of that name) wholly inside the page area; the page is scrolled down

@@ -387,12 +387,7 @@ TEST_F(Tour, EveryGatePageAndDialogInThreeLanguages)
             ASSERT_TRUE(program->waitForWidget(QStringLiteral("LoginPage"), kStep)) << why();
         }
     }
-    ASSERT_TRUE(clickWidget(QStringLiteral("TermsConfirmationRow"))) << why();
-    ASSERT_TRUE(Eventually([&] {
-        const auto button = program->widget(QStringLiteral("TermsAcceptButton"));
-        return button && button->enabled;
-    }, kStep)) << why();
-    ASSERT_TRUE(clickWidget(QStringLiteral("TermsAcceptButton"))) << why();
+    ASSERT_TRUE(acceptTerms()) << why();
 
     visitShell(QStringLiteral("en"), false);
     ASSERT_FALSE(HasFatalFailure());

@@ -20,28 +20,25 @@ const bool splash = screenshots::addScreen({"shell/splash", {1280, 720}, [](scre
     return new app::frame::SplashScreen();
 }});
 
-// A creator on Settings with an update waiting: every sidebar item, the badge and a bottom-group selection.
-const bool shell = screenshots::addScreen({"shell/main_shell", {1280, 720}, [](screenshots::ScreenContext&) -> QWidget* {
+// A creator on Settings with an update waiting: every sidebar item, the badge and a bottom-group selection;
+// then the same with the compact sidebar (icons only, the page beside it).
+QWidget* creatorOnSettings(bool compact)
+{
     useShippedAssets();
     app::services::UserModel user;
     user.name = QStringLiteral("Ana");
     app::services::AuthService::instance().setSessionForTests(user, QStringLiteral("creator"));
     app::services::UpdateService::instance().setUpdateAvailableForTests(true);
+    app::services::SettingsController::instance().setCompactSidebar(compact);
     auto* main = new app::frame::MainShell();
     main->selectPage(6);
     return main;
-}});
+}
 
-// The same with the compact sidebar: icons only, the page beside it.
-const bool compact = screenshots::addScreen({"shell/main_shell_compact", {1280, 720}, [](screenshots::ScreenContext&) -> QWidget* {
-    useShippedAssets();
-    app::services::UserModel user;
-    user.name = QStringLiteral("Ana");
-    app::services::AuthService::instance().setSessionForTests(user, QStringLiteral("creator"));
-    app::services::SettingsController::instance().setCompactSidebar(true);
-    auto* main = new app::frame::MainShell();
-    main->selectPage(6);
-    return main;
-}, std::chrono::milliseconds(500)});
+const bool shell = screenshots::addScreen(
+    {"shell/main_shell", {1280, 720}, [](screenshots::ScreenContext&) { return creatorOnSettings(false); }});
+const bool compact = screenshots::addScreen({"shell/main_shell_compact", {1280, 720},
+                                             [](screenshots::ScreenContext&) { return creatorOnSettings(true); },
+                                             std::chrono::milliseconds(500)});
 
 } // namespace

@@ -68,7 +68,7 @@ struct LiveSession {
         options.registryFile = folder + "/config/registry.json";
         options.stateFile = folder + "/state/desktop-wallpaper.json";
         options.tempFolder = folder + "/tmp";
-        options.detectGnome = false;
+        options.detectDesktop = false;
         options.videoOutput = "x11";
         options.audio = false;
         return options;

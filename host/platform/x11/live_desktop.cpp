@@ -81,10 +81,12 @@ LiveDesktop::LiveDesktop(Options options) : m_options(std::move(options)), m_par
         p.displays = std::make_unique<QtScreenDisplays>();
         p.windows = std::make_unique<NoWindowSystem>();
     }
-    if (!m_options.desktop.isEmpty())
-        p.background = DetectDesktopBackground({{m_options.desktop}, {}});
-    else if (m_options.detectDesktop)
-        p.background = DetectDesktopBackground(DesktopSession::current());
+    if (!m_options.desktop.isEmpty() || m_options.detectDesktop) {
+        DesktopSession session = m_options.desktop.isEmpty() ? DesktopSession::current()
+                                                             : DesktopSession{{m_options.desktop}, {}, {}};
+        session.displayName = m_options.displayName;
+        p.background = DetectDesktopBackground(session);
+    }
 
     X11Wallpapers::Config config;
     config.displayName = m_options.displayName;

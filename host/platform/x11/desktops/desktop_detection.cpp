@@ -13,7 +13,7 @@ namespace host::platform::x11 {
 
 namespace {
 
-std::unique_ptr<DesktopBackground> ByName(const QString& name)
+std::unique_ptr<DesktopBackground> ByName(const QString& name, const QString& displayName)
 {
     const auto is = [&](const char* known) { return name.compare(QLatin1String(known), Qt::CaseInsensitive) == 0; };
     if (is("GNOME"))
@@ -23,7 +23,7 @@ std::unique_ptr<DesktopBackground> ByName(const QString& name)
     if (is("X-Cinnamon") || is("Cinnamon"))
         return std::make_unique<GSettingsBackground>(CinnamonBackgroundKeys());
     if (is("XFCE"))
-        return std::make_unique<XfceBackdrop>();
+        return std::make_unique<XfceBackdrop>(displayName);
     if (is("KDE"))
         return std::make_unique<PlasmaWallpaper>();
     return nullptr;
@@ -45,11 +45,11 @@ DesktopSession DesktopSession::current()
 std::unique_ptr<DesktopBackground> DetectDesktopBackground(const DesktopSession& session)
 {
     for (const QString& name : session.names)
-        if (auto background = ByName(name))
+        if (auto background = ByName(name, session.displayName))
             return background;
     if (session.running) {
         if (session.running("org.xfce.xfdesktop"))
-            return std::make_unique<XfceBackdrop>();
+            return std::make_unique<XfceBackdrop>(session.displayName);
         if (session.running("org.kde.plasmashell"))
             return std::make_unique<PlasmaWallpaper>();
     }

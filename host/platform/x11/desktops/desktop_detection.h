@@ -15,6 +15,7 @@ namespace host::platform::x11 {
 struct DesktopSession {
     QStringList names;
     std::function<bool(const QString& busName)> running;
+    QString displayName; // the X server the desktop draws on; empty: $DISPLAY
 
     // This process's session.
     static DesktopSession current();

@@ -8,16 +8,22 @@
 #include <QRegularExpression>
 
 #include <map>
+#include <optional>
 #include <set>
+
+#include "host/platform/x11/desktops/backdrop_drawn_watch.h"
 
 namespace host::platform::x11 {
 
 namespace {
 
 constexpr int kCallTimeoutMs = 5000;
+// A large picture takes xfdesktop a few seconds to load; past that the next change goes ahead regardless.
+constexpr std::chrono::milliseconds kDrawnTimeout{5000};
 const QString kChannel = QStringLiteral("xfce4-desktop");
 
 // xfdesktop's image styles.
+constexpr int kNoImage = 0;
 int ImageStyle(FitMode fit)
 {
     switch (fit) {
@@ -36,12 +42,11 @@ int ImageStyle(FitMode fit)
     }
     return 5;
 }
-constexpr int kNoImage = 0;
 
 QDBusMessage Call(const QString& method, const QVariantList& arguments)
 {
-    QDBusMessage message = QDBusMessage::createMethodCall("org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf",
-                                                          method);
+    QDBusMessage message =
+        QDBusMessage::createMethodCall("org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf", method);
     message.setArguments(arguments);
     return QDBusConnection::sessionBus().call(message, QDBus::Block, kCallTimeoutMs);
 }
@@ -52,30 +57,36 @@ bool Set(const QString& property, const QVariant& value)
            QDBusMessage::ReplyMessage;
 }
 
-// The backdrops xfdesktop lists: "/backdrop/screen<S>/monitor<name>" with their workspace numbers.
-std::optional<std::map<QString, std::set<int>>> ListedBackdrops()
+// Every property under /backdrop; nothing when xfconf cannot be reached.
+std::optional<QVariantMap> BackdropProperties()
 {
     const QDBusMessage reply = Call("GetAllProperties", {kChannel, QStringLiteral("/backdrop")});
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return std::nullopt;
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+        return qdbus_cast<QVariantMap>(reply.arguments().first());
+    // A channel with nothing under /backdrop yet (xfdesktop never ran) answers an error; xfconf is there when it
+    // still answers.
+    if (Call("ListChannels", {}).type() == QDBusMessage::ReplyMessage)
+        return QVariantMap();
+    return std::nullopt;
+}
+
+// The backdrops xfdesktop lists: "/backdrop/screen<S>/monitor<name>" with their workspace numbers.
+std::map<QString, std::set<int>> Listed(const QVariantMap& properties)
+{
+    static const QRegularExpression kImage(
+        QStringLiteral("^(/backdrop/screen\\d+/monitor[^/]+)/workspace(\\d+)/last-image$"));
     std::map<QString, std::set<int>> listed;
-    // A channel without properties under the base answers an error; that is a channel still empty.
-    const QVariantMap properties = qdbus_cast<QVariantMap>(reply.arguments().first());
-    static const QRegularExpression kImage(QStringLiteral("^(/backdrop/screen\\d+/monitor[^/]+)/workspace(\\d+)/last-image$"));
     for (auto p = properties.begin(); p != properties.end(); ++p)
         if (const auto match = kImage.match(p.key()); match.hasMatch())
             listed[match.captured(1)].insert(match.captured(2).toInt());
     return listed;
 }
 
-bool SetBackdrop(const QString& base, int workspace, const BackgroundPicture& picture)
-{
-    const QString prefix = base + QStringLiteral("/workspace%1/").arg(workspace);
-    if (picture.file.isEmpty())
-        return Set(prefix + "image-style", kNoImage);
-    // The style first: the new picture is then loaded once, already in its place.
-    return Set(prefix + "image-style", ImageStyle(picture.fit)) && Set(prefix + "last-image", picture.file);
-}
+struct Write {
+    QString property;
+    QVariant value;
+    bool shown; // on the workspace xfdesktop shows
+};
 
 } // namespace
 
@@ -83,49 +94,70 @@ bool XfceBackdrop::show(const std::vector<BackgroundPicture>& pictures)
 {
     if (pictures.empty())
         return false;
-    auto listed = ListedBackdrops();
-    if (!listed) {
-        // xfconf has nothing under /backdrop yet (xfdesktop has not run): its error says so, and the
-        // properties are created by writing them.
-        const QDBusMessage ping = Call("ListChannels", {});
-        if (ping.type() != QDBusMessage::ReplyMessage)
-            return false;
-        listed.emplace();
-    }
+    BackdropDrawnWatch watch(m_displayName);
+    const auto properties = BackdropProperties();
+    if (!properties)
+        return false;
+    const auto listed = Listed(*properties);
     std::set<int> workspaces;
-    for (const auto& [base, numbers] : *listed)
+    for (const auto& [base, numbers] : listed)
         workspaces.insert(numbers.begin(), numbers.end());
     if (workspaces.empty())
         workspaces.insert(0);
+    // In single-workspace mode xfdesktop shows one workspace's backdrops on all of them.
+    const int current = properties->value("/backdrop/single-workspace-mode").toBool()
+                            ? properties->value("/backdrop/single-workspace-number").toInt()
+                            : watch.currentWorkspace();
+
+    std::vector<Write> styles, images;
+    const auto backdrop = [&](const QString& base, int workspace, const BackgroundPicture& picture) {
+        const QString prefix = base + QStringLiteral("/workspace%1/").arg(workspace);
+        const auto add = [&](std::vector<Write>& to, const QString& property, const QVariant& value) {
+            const auto held = properties->find(prefix + property);
+            if (held == properties->end() || held.value() != value)
+                to.push_back({prefix + property, value, workspace == current});
+        };
+        add(styles, "image-style", picture.file.isEmpty() ? kNoImage : ImageStyle(picture.fit));
+        if (!picture.file.isEmpty())
+            add(images, "last-image", picture.file);
+    };
 
     bool alike = true;
     for (const auto& p : pictures)
         alike = alike && p.file == pictures.front().file && p.fit == pictures.front().fit;
-
     std::set<QString> done;
-    bool ok = true;
     for (const auto& picture : pictures) {
+        const QString base = QStringLiteral("/backdrop/screen0/monitor") + picture.monitor;
         bool found = false;
-        for (const auto& [base, numbers] : *listed) {
-            if (!base.endsWith(QStringLiteral("/monitor") + picture.monitor))
+        for (const auto& [listedBase, numbers] : listed) {
+            if (!listedBase.endsWith(QStringLiteral("/monitor") + picture.monitor))
                 continue;
             found = true;
-            done.insert(base);
+            done.insert(listedBase);
             for (const int w : numbers)
-                ok = SetBackdrop(base, w, picture) && ok;
+                backdrop(listedBase, w, picture);
         }
-        if (!found) {
-            // A monitor xfdesktop has not listed yet (just plugged in): its backdrops are made.
-            const QString base = QStringLiteral("/backdrop/screen0/monitor") + picture.monitor;
+        // A monitor xfdesktop has not listed yet (just plugged in): its backdrops are made.
+        if (!found)
             for (const int w : workspaces)
-                ok = SetBackdrop(base, w, picture) && ok;
-        }
+                backdrop(base, w, picture);
     }
-    if (alike) {
-        for (const auto& [base, numbers] : *listed)
+    // A picture for all monitors alike also goes to the monitors xfdesktop knows under names of its own.
+    if (alike)
+        for (const auto& [base, numbers] : listed)
             if (!done.count(base))
                 for (const int w : numbers)
-                    ok = SetBackdrop(base, w, pictures.front()) && ok;
+                    backdrop(base, w, pictures.front());
+
+    bool ok = true;
+    for (const auto* phase : {&styles, &images}) {
+        int drawings = 0;
+        for (const auto& write : *phase) {
+            ok = Set(write.property, write.value) && ok;
+            drawings += write.shown ? 1 : 0;
+        }
+        if (drawings > 0)
+            watch.waitForDrawn(drawings, kDrawnTimeout);
     }
     return ok;
 }

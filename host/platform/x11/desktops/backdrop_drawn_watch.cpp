@@ -5,6 +5,9 @@
 
 #include <poll.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "host/platform/x11/x11_connection.h"
 
 namespace host::platform::x11 {
@@ -31,14 +34,14 @@ int BackdropDrawnWatch::currentWorkspace() const
     return current && !current->empty() ? static_cast<int>(current->front()) : 0;
 }
 
-void BackdropDrawnWatch::waitForDrawn(int count, std::chrono::milliseconds timeout)
+void BackdropDrawnWatch::waitForDrawn(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout)
 {
     if (!m_connection)
         return;
     using Clock = std::chrono::steady_clock;
     const auto end = Clock::now() + timeout;
     Display* display = m_connection->display();
-    int seen = 0;
+    std::optional<Clock::time_point> last; // the last drawing seen
     while (true) {
         {
             auto guard = m_connection->lock();
@@ -46,14 +49,15 @@ void BackdropDrawnWatch::waitForDrawn(int count, std::chrono::milliseconds timeo
                 XEvent event;
                 XNextEvent(display, &event);
                 if (event.type == PropertyNotify && event.xproperty.atom == m_property)
-                    ++seen;
+                    last = Clock::now();
             }
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-        if (seen >= count || left <= 0)
+        const auto now = Clock::now();
+        const auto until = last ? std::min(end, *last + quiet) : end;
+        if (now >= until)
             return;
         pollfd fd{ConnectionNumber(display), POLLIN, 0};
-        poll(&fd, 1, static_cast<int>(left));
+        poll(&fd, 1, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count()) + 1);
     }
 }
 

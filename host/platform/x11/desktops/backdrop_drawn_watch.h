@@ -22,8 +22,9 @@ public:
 
     // The workspace shown (_NET_CURRENT_DESKTOP); 0 when unknown.
     [[nodiscard]] int currentWorkspace() const;
-    // Returns after `count` drawings since the last wait (or construction), or after the timeout.
-    void waitForDrawn(int count, std::chrono::milliseconds timeout);
+    // Returns once xfdesktop has drawn since the last wait (or construction) and then stayed quiet for `quiet`
+    // (it draws a burst of changes in one or a few goes), or after the timeout.
+    void waitForDrawn(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout);
 
 private:
     std::unique_ptr<X11Connection> m_connection;

@@ -20,6 +20,8 @@ namespace {
 constexpr int kCallTimeoutMs = 5000;
 // A large picture takes xfdesktop a few seconds to load; past that the next change goes ahead regardless.
 constexpr std::chrono::milliseconds kDrawnTimeout{5000};
+// xfdesktop draws the changes of one burst in one or a few goes, close together.
+constexpr std::chrono::milliseconds kDrawnQuiet{400};
 const QString kChannel = QStringLiteral("xfce4-desktop");
 
 // xfdesktop's image styles.
@@ -151,13 +153,13 @@ bool XfceBackdrop::show(const std::vector<BackgroundPicture>& pictures)
 
     bool ok = true;
     for (const auto* phase : {&styles, &images}) {
-        int drawings = 0;
+        bool shown = false;
         for (const auto& write : *phase) {
             ok = Set(write.property, write.value) && ok;
-            drawings += write.shown ? 1 : 0;
+            shown = shown || write.shown;
         }
-        if (drawings > 0)
-            watch.waitForDrawn(drawings, kDrawnTimeout);
+        if (shown)
+            watch.waitForDrawn(kDrawnQuiet, kDrawnTimeout);
     }
     return ok;
 }

@@ -25,17 +25,17 @@ using namespace std::chrono_literals;
 using e2e::ProgramDriver;
 using testing_support::X11TestDisplay;
 
-struct Run {
+struct ToolRun {
     int exitCode = -1;
     QString output;
 };
 
-Run RunTool(const QString& program, const QStringList& arguments)
+ToolRun RunTool(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    Run run;
+    ToolRun run;
     if (!process.waitForFinished(240000))
         return run;
     run.output = QString::fromUtf8(process.readAll());
@@ -61,7 +61,7 @@ TEST(InstalledProgram, InstallsAsADesktopProgramAndStartsFromItsLink)
     ASSERT_TRUE(folder.isValid());
     const QString prefix = folder.path() + QStringLiteral("/prefix");
     for (const char* component : {"dusklane", "devserver"}) {
-        const Run install = RunTool(QStringLiteral(DUSKLANE_E2E_CMAKE),
+        const ToolRun install = RunTool(QStringLiteral(DUSKLANE_E2E_CMAKE),
                                     {QStringLiteral("--install"), QStringLiteral(DUSKLANE_E2E_BUILD_DIR), QStringLiteral("--prefix"),
                                      prefix, QStringLiteral("--component"), QLatin1String(component)});
         ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
@@ -90,9 +90,9 @@ TEST(InstalledProgram, InstallsAsADesktopProgramAndStartsFromItsLink)
     const QString entry = prefix + QStringLiteral("/share/applications/dusklane.desktop");
     const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
     ASSERT_FALSE(validator.isEmpty()) << "desktop-file-validate is missing (scripts/setup installs it)";
-    const Run validation = RunTool(validator, {entry});
+    const ToolRun validation = RunTool(validator, {entry});
     EXPECT_EQ(validation.exitCode, 0) << validation.output.toStdString();
-    EXPECT_EQ(validation.output.trimmed(), QString()) << validation.output.toStdString();
+    EXPECT_EQ(validation.output.trimmed().toStdString(), "");
     EXPECT_EQ(EntryValue(entry, QStringLiteral("Exec")), QStringLiteral("dusklane"));
     EXPECT_EQ(EntryValue(entry, QStringLiteral("Icon")), QStringLiteral("dusklane"));
 
@@ -122,7 +122,7 @@ TEST(InstalledProgram, InstallsAsADesktopProgramAndStartsFromItsLink)
     ASSERT_TRUE(email) << program.diagnostics().toStdString();
 
     // The window's class is the one the entry names, so a desktop groups the window under its entry.
-    const Run wmClass = RunTool(QStandardPaths::findExecutable(QStringLiteral("xprop")),
+    const ToolRun wmClass = RunTool(QStandardPaths::findExecutable(QStringLiteral("xprop")),
                                 {QStringLiteral("-display"), display->name(), QStringLiteral("-id"),
                                  QString::number(email->window), QStringLiteral("WM_CLASS")});
     EXPECT_TRUE(wmClass.output.contains(QLatin1Char('"') + EntryValue(entry, QStringLiteral("StartupWMClass")) +

@@ -11,6 +11,10 @@ namespace host::platform::mpv {
 class MpvMediaPlatform;
 }
 
+namespace host::platform {
+class DebugOutput;
+}
+
 namespace host::platform::x11 {
 
 class X11Connection;
@@ -34,6 +38,7 @@ public:
         bool detectGnome = true;
         std::string videoOutput; // libmpv's vo; empty: $DUSKLANE_VIDEO_OUTPUT, else "gpu,x11"
         bool audio = true;
+        DebugOutput* log = nullptr; // the desktop's own lines (a damaged per-user file); null: standard error
     };
     explicit LiveDesktop(Options options);
     ~LiveDesktop();

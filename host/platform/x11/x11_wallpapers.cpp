@@ -3,13 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
 
 #include "host/platform/displays.h"
+#include "host/platform/qt/picture_check.h"
 #include "host/platform/registry.h"
+#include "host/platform/x11/damaged_file.h"
 #include "host/platform/x11/gnome_background.h"
 #include "host/platform/x11/root_image.h"
 #include "host/platform/x11/wallpaper_composer.h"
@@ -28,10 +29,10 @@ QString Q(std::u16string_view text)
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A picture that does not decode (or is too large to) would only leave its monitors black.
 bool Readable(std::u16string_view path)
 {
-    QImageReader reader(Q(path));
-    return reader.canRead();
+    return PictureDecodes(Q(path));
 }
 
 FitMode FitFromPosition(WallpaperPosition position)
@@ -298,7 +299,8 @@ bool X11Wallpapers::publish()
                                  QStringLiteral("/desktop-composed-%1.png").arg(m_composedTurn);
             m_composedTurn ^= 1;
             QDir().mkpath(QFileInfo(file).absolutePath());
-            if (composed.save(file, "PNG"))
+            QSaveFile out(file);
+            if (out.open(QIODevice::WriteOnly) && composed.save(&out, "PNG") && out.commit())
                 shown = m_config.gnome->apply(file, "spanned") || shown;
         }
     }
@@ -310,7 +312,15 @@ void X11Wallpapers::load()
     QFile file(m_config.stateFile);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    file.close();
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        // Every monitor's picture would be lost with the next write.
+        KeepDamagedFile(m_config.stateFile, "[WallpaperAPI]", m_config.log);
+        return;
+    }
+    const QJsonObject root = document.object();
     m_pictures.desktop = root.value("desktop").toString().toStdU16String();
     m_pictures.perMonitor = root.value("perMonitor").toBool();
     const int position = root.value("position").toInt(static_cast<int>(WallpaperPosition::Fill));

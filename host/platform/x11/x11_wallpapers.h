@@ -11,6 +11,7 @@
 #include "host/platform/system_wallpaper.h"
 
 namespace host::platform {
+class DebugOutput;
 class Displays;
 class Registry;
 } // namespace host::platform
@@ -40,6 +41,7 @@ public:
         GnomeBackground* gnome = nullptr; // null: not a GNOME session
         QString stateFile;          // empty: $XDG_STATE_HOME/dusklane/desktop-wallpaper.json
         std::function<void()> onRootChanged; // after a new root picture was published
+        DebugOutput* log = nullptr; // a damaged state file is told here; null: standard error
     };
     X11Wallpapers(Displays& displays, Registry& registry, Config config);
 

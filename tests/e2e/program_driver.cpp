@@ -84,13 +84,15 @@ QString ProgramDriver::home() const
 
 QString ProgramDriver::programPath() const
 {
+    if (!m_installed.isEmpty())
+        return m_installed;
     return m_folder + QStringLiteral("/program/dusklane");
 }
 
 bool ProgramDriver::install()
 {
-    const QString from = binDir();
-    const QString to = m_folder + QStringLiteral("/program");
+    const QString from = m_installed.isEmpty() ? binDir() : QFileInfo(m_installed).canonicalPath();
+    const QString to = m_installed.isEmpty() ? m_folder + QStringLiteral("/program") : from;
     if (!QFile::exists(from + QStringLiteral("/dusklane")) || !QFile::exists(from + QStringLiteral("/data/app.so"))) {
         m_error = QStringLiteral("no built program in ") + from;
         return false;
@@ -99,11 +101,12 @@ bool ProgramDriver::install()
         m_error = QStringLiteral("cannot make ") + to;
         return false;
     }
-    bool ok = linkOrCopy(from + QStringLiteral("/dusklane"), to + QStringLiteral("/dusklane")) &&
-              linkOrCopy(from + QStringLiteral("/data/app.so"), to + QStringLiteral("/data/app.so"));
+    bool ok = !m_installed.isEmpty() ||
+              (linkOrCopy(from + QStringLiteral("/dusklane"), to + QStringLiteral("/dusklane")) &&
+               linkOrCopy(from + QStringLiteral("/data/app.so"), to + QStringLiteral("/data/app.so")));
     QDirIterator assets(from + QStringLiteral("/data/assets"), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
-    while (ok && assets.hasNext()) {
+    while (ok && m_installed.isEmpty() && assets.hasNext()) {
         const QString file = assets.next();
         const QString target = to + QStringLiteral("/data/assets/") +
                                QDir(from + QStringLiteral("/data/assets")).relativeFilePath(file);

@@ -43,6 +43,9 @@ public:
 
     // Copies the program, its module and assets beside a `.env` of ours; false with a reason in error().
     bool install();
+    // Runs an installed program through `launcher` instead of a copy; install() then only writes its `.env` and
+    // makes the home.
+    void useInstalledProgram(QString launcher) { m_installed = std::move(launcher); }
     bool start();
     [[nodiscard]] bool running() const;
     [[nodiscard]] qint64 pid() const;
@@ -79,6 +82,7 @@ private:
     QString m_display;
     QString m_folder;
     QString m_apiBaseUrl;
+    QString m_installed;
     QString m_error;
     QProcess m_process;
     int m_starts = 0;

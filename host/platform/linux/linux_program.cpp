@@ -61,6 +61,8 @@ int RunLinuxProgram(int argc, char** argv)
     x11::PrepareXlibThreads();
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // Wayland's app id and the desktop entry's name; on X11 the window class stays "dusklane", "Dusklane".
+    QGuiApplication::setDesktopFileName(QStringLiteral("dusklane"));
     options.programPath = QCoreApplication::applicationFilePath();
     return RunLinuxHost(options);
 }

@@ -47,10 +47,10 @@ private:
 
 // The host's desktop side on the live desktop of the test display, with the channel handler and the
 // module's end of it. Its per-user files live in `folder`; a second session on the same folder is the
-// program started again.
+// program started again. `desktopName`: the desktop whose own background is also set (none by default).
 struct LiveSession {
-    LiveSession(const X11TestDisplay& display, const QString& folder)
-        : desktop(Options(display, folder)), context(desktop.platform()), engines(context),
+    LiveSession(const X11TestDisplay& display, const QString& folder, const QString& desktopName = {})
+        : desktop(Options(display, folder, desktopName)), context(desktop.platform()), engines(context),
           channel(RegisterWallpaperChannel(router.hostEnd(), engines, desktop.registry(), startup)),
           module(router.moduleEnd())
     {
@@ -61,14 +61,16 @@ struct LiveSession {
         engines.video().StopResourceMonitor();
     }
 
-    static platform::x11::LiveDesktop::Options Options(const X11TestDisplay& display, const QString& folder)
+    static platform::x11::LiveDesktop::Options Options(const X11TestDisplay& display, const QString& folder,
+                                                       const QString& desktopName)
     {
         platform::x11::LiveDesktop::Options options;
         options.displayName = display.name();
         options.registryFile = folder + "/config/registry.json";
         options.stateFile = folder + "/state/desktop-wallpaper.json";
         options.tempFolder = folder + "/tmp";
-        options.detectGnome = false;
+        options.desktop = desktopName;
+        options.detectDesktop = false;
         options.videoOutput = "x11";
         options.audio = false;
         return options;
@@ -104,9 +106,9 @@ protected:
         ASSERT_TRUE(folder.isValid());
     }
 
-    LiveSession& start()
+    LiveSession& start(const QString& desktopName = {})
     {
-        session = std::make_unique<LiveSession>(*display, folder.path());
+        session = std::make_unique<LiveSession>(*display, folder.path(), desktopName);
         return *session;
     }
     void stop() { session.reset(); }

@@ -90,6 +90,47 @@ TEST(LinuxProgram, LaunchOnStartupIsTheDesktopsAutostartEntry)
     EXPECT_EQ(registry.openCurrentUser(u"Software\\Test", platform::Registry::Access::Read)->getDword(u"Value"), 7u);
 }
 
+// Installed, the program lives in a private folder with a link in bin/; the autostart entry names the link only
+// when it really leads to the program that writes the entry.
+TEST(LinuxProgram, AnInstalledProgramsAutostartEntryNamesItsLinkInBin)
+{
+    QTemporaryDir folder;
+    platform::sim::SimRegistry base;
+    AutostartRegistry registry(base, folder.path() + QStringLiteral("/autostart"));
+    InstanceLink link(folder.path());
+    const QString prefix = folder.path() + QStringLiteral("/usr");
+    const QString program = prefix + QStringLiteral("/lib/dusklane/dusklane");
+    const QString other = prefix + QStringLiteral("/lib/other/dusklane");
+    const QString launcher = prefix + QStringLiteral("/bin/dusklane");
+    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/lib/dusklane")) && QDir().mkpath(prefix + QStringLiteral("/bin")) &&
+                QDir().mkpath(prefix + QStringLiteral("/lib/other")));
+    for (const QString& file : {program, other}) {
+        QFile made(file);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    }
+    const QString entry = folder.path() + QStringLiteral("/autostart/dusklane.desktop");
+    LinuxStartupServices startup(link, {"dusklane"}, program);
+
+    struct Case {
+        const char* name;
+        QString linkTarget; // empty: no link in bin/
+        QString named;
+    };
+    const Case cases[] = {
+        {"link to the program", QStringLiteral("../lib/dusklane/dusklane"), launcher},
+        {"no link", QString(), program},
+        {"link to another program", QStringLiteral("../lib/other/dusklane"), program},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(launcher);
+        if (!c.linkTarget.isEmpty())
+            ASSERT_EQ(::symlink(c.linkTarget.toLocal8Bit().constData(), launcher.toLocal8Bit().constData()), 0);
+        ASSERT_TRUE(WriteStartupRunValue(registry, startup, true));
+        EXPECT_TRUE(ReadAll(entry).contains("\nExec=\"" + c.named.toUtf8() + "\"\n")) << ReadAll(entry).constData();
+    }
+}
+
 TEST(LinuxProgram, TheCommandLineSplitsBackIntoArgv)
 {
     QTemporaryDir folder;

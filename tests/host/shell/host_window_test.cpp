@@ -33,6 +33,18 @@ struct WindowSetup : ChannelSetup {
         return *moduleSide;
     }
 
+    // "Sair" in the tray menu, and the message the choice posts handled; false when nothing was posted.
+    bool chooseSair()
+    {
+        session.tray.chooseInNextMenu(kMenuExitId);
+        session.tray.click(handle(), kTrayIconId, platform::kWmRButtonUp);
+        platform::Message message;
+        if (!windows().getMessage(message))
+            return false;
+        windows().dispatchMessage(message);
+        return true;
+    }
+
     Win32WindowClassState classState;
     std::unique_ptr<HostWindow> window;
     std::unique_ptr<ModuleSide> moduleSide;
@@ -213,11 +225,8 @@ TEST(HostWindow, SairStopsRenderWindowsRefreshesTheWallpaperRemovesTheIconAndQui
     wallpapers.setCurrent(u"C:\\Pictures\\old.jpg");
     wallpapers.clearCalls();
 
-    s.session.tray.chooseInNextMenu(kMenuExitId);
-    s.session.tray.click(s.handle(), kTrayIconId, platform::kWmRButtonUp);
+    ASSERT_TRUE(s.chooseSair());
     platform::Message message;
-    ASSERT_TRUE(s.windows().getMessage(message));
-    s.windows().dispatchMessage(message);
 
     EXPECT_TRUE(s.contexts().empty());
     EXPECT_EQ(wallpapers.calls(), std::vector<std::string>{"SPI set C:\\Pictures\\old.jpg"});
@@ -251,11 +260,8 @@ TEST(HostWindow, SairLeavesTheStillOfAnImageWindowOnItsMonitor)
     wallpapers.setCurrent(u"C:\\Pictures\\old.jpg");
     wallpapers.clearCalls();
 
-    s.session.tray.chooseInNextMenu(kMenuExitId);
-    s.session.tray.click(s.handle(), kTrayIconId, platform::kWmRButtonUp);
+    ASSERT_TRUE(s.chooseSair());
     platform::Message message;
-    ASSERT_TRUE(s.windows().getMessage(message));
-    s.windows().dispatchMessage(message);
 
     EXPECT_TRUE(s.contexts().empty());
     const std::u16string kept = *files.tempPath() + u"dkl_temp_monitor_1_0.bmp";

@@ -5,6 +5,7 @@
 #include "host/platform/host_windows.h"
 #include "host/platform/shell_platform.h"
 #include "host/shell/engine_view.h"
+#include "host/shell/leave_desktop.h"
 #include "host/shell/wallpaper_channel.h"
 #include "host/shell/wallpaper_engines.h"
 
@@ -143,8 +144,7 @@ void HostWindow::ShowTrayMenu()
 
 void HostWindow::ExitFromTray()
 {
-    m_engines.video().StopAllRenderWindows();
-    m_engines.still().RefreshDesktopWallpaper();
+    LeaveDesktop(m_engines);
     RemoveTrayIcon();
     windows().postQuitMessage(0);
 }

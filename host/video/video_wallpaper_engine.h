@@ -55,6 +55,9 @@ public:
                                             std::string_view type);
     void ReconcileRenderWindows(const std::vector<MonitorLayoutEntry>& entries);
     void StopAllRenderWindows();
+    // The bitmaps that image render windows show, with their monitor positions; the caller owns those files from
+    // then on (their contexts no longer delete them). For leaving the stills on the desktop.
+    [[nodiscard]] std::vector<std::pair<std::int32_t, std::u16string>> TakeShownStills();
     void FixRenderWindowZOrder();
     void ReattachRenderWindows();
 

@@ -27,15 +27,17 @@ namespace host::platform::linux_desktop {
 
 int RunLinuxHost(const LinuxProgramOptions& options)
 {
-    x11::LiveDesktop desktop(options.desktop);
+    // Diagnostic lines go to a capped file; the program keeps none of them in memory.
+    LogFileOutput log(options.logFile.isEmpty() ? LogFileOutput::defaultPath() : options.logFile);
+    x11::LiveDesktop::Options desktopOptions = options.desktop;
+    desktopOptions.log = &log; // the desktop reads its files as it starts
+    x11::LiveDesktop desktop(desktopOptions);
     if (const QString missing = desktop.unavailableFeatures(); !missing.isEmpty())
         std::fprintf(stderr, "dusklane: %s\n", missing.toLocal8Bit().constData());
 
     AutostartRegistry registry(desktop.registry(), options.autostartFolder);
     Platform platform = desktop.platform();
     platform.registry = &registry;
-    // Diagnostic lines go to a capped file; the program keeps none of them in memory.
-    LogFileOutput log(options.logFile.isEmpty() ? LogFileOutput::defaultPath() : options.logFile);
     platform.debugOutput = &log;
     HostContext context(platform);
 

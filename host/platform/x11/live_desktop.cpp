@@ -70,7 +70,7 @@ LiveDesktop::LiveDesktop(Options options) : m_options(std::move(options)), m_par
     if (m_connection && !m_options.displayName.isEmpty())
         qputenv("DISPLAY", m_options.displayName.toLocal8Bit());
     auto& p = *m_parts;
-    p.registry = std::make_unique<UserFileRegistry>(m_options.registryFile);
+    p.registry = std::make_unique<UserFileRegistry>(m_options.registryFile, m_options.log);
     if (m_connection) {
         auto displays = std::make_unique<X11Displays>(*m_connection);
         auto windows = std::make_unique<X11WindowSystem>(*m_connection, *displays);
@@ -93,6 +93,7 @@ LiveDesktop::LiveDesktop(Options options) : m_options(std::move(options)), m_par
     config.hasX = m_connection != nullptr;
     config.desktop = p.background.get();
     config.stateFile = m_options.stateFile;
+    config.log = m_options.log;
     config.onRootChanged = [windows = m_x11Windows] {
         if (windows)
             windows->refreshWorker();

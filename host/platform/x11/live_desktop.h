@@ -11,6 +11,10 @@ namespace host::platform::mpv {
 class MpvMediaPlatform;
 }
 
+namespace host::platform {
+class DebugOutput;
+}
+
 namespace host::platform::x11 {
 
 class X11Connection;
@@ -36,6 +40,7 @@ public:
         bool detectDesktop = true;
         std::string videoOutput; // libmpv's vo; empty: $DUSKLANE_VIDEO_OUTPUT, else "gpu,x11"
         bool audio = true;
+        DebugOutput* log = nullptr; // the desktop's own lines (a damaged per-user file); null: standard error
     };
     explicit LiveDesktop(Options options);
     ~LiveDesktop();

@@ -3,13 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
 
 #include "host/platform/displays.h"
+#include "host/platform/qt/picture_check.h"
 #include "host/platform/registry.h"
+#include "host/platform/x11/damaged_file.h"
 #include "host/platform/x11/desktops/desktop_background.h"
 #include "host/platform/x11/root_image.h"
 #include "host/platform/x11/wallpaper_composer.h"
@@ -28,10 +29,10 @@ QString Q(std::u16string_view text)
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A picture that does not decode (or is too large to) would only leave its monitors black.
 bool Readable(std::u16string_view path)
 {
-    QImageReader reader(Q(path));
-    return reader.canRead();
+    return PictureDecodes(Q(path));
 }
 
 FitMode FitFromPosition(WallpaperPosition position)
@@ -289,7 +290,9 @@ bool X11Wallpapers::publishToDesktop(const std::vector<MonitorPicture>& layout,
     const auto save = [&](const QImage& image, const QString& name) {
         const QString file = composedFile(QStringLiteral("%1-%2.png").arg(name).arg(turn));
         QDir().mkpath(QFileInfo(file).absolutePath());
-        return image.save(file, "PNG") ? file : QString();
+        // Written beside and renamed over: a desktop may be showing the file of that name.
+        QSaveFile out(file);
+        return out.open(QIODevice::WriteOnly) && image.save(&out, "PNG") && out.commit() ? file : QString();
     };
 
     std::vector<BackgroundPicture> pictures;
@@ -332,7 +335,15 @@ void X11Wallpapers::load()
     QFile file(m_config.stateFile);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    file.close();
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        // Every monitor's picture would be lost with the next write.
+        KeepDamagedFile(m_config.stateFile, "[WallpaperAPI]", m_config.log);
+        return;
+    }
+    const QJsonObject root = document.object();
     m_pictures.desktop = root.value("desktop").toString().toStdU16String();
     m_pictures.perMonitor = root.value("perMonitor").toBool();
     const int position = root.value("position").toInt(static_cast<int>(WallpaperPosition::Fill));

@@ -12,6 +12,7 @@
 #include "host/platform/x11/wallpaper_composer.h"
 
 namespace host::platform {
+class DebugOutput;
 class Displays;
 class Registry;
 } // namespace host::platform
@@ -41,6 +42,7 @@ public:
         DesktopBackground* desktop = nullptr; // null: nothing of the session's draws over the root
         QString stateFile;          // empty: $XDG_STATE_HOME/dusklane/desktop-wallpaper.json
         std::function<void()> onRootChanged; // after a new root picture was published
+        DebugOutput* log = nullptr; // a damaged state file is told here; null: standard error
     };
     X11Wallpapers(Displays& displays, Registry& registry, Config config);
 

@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <QSignalSpy>
+#include <QTest>
 #include <QRegularExpression>
 
 #include <functional>
@@ -368,12 +369,20 @@ TEST_F(CreatorTest, AnItemRemovedBeforeItsTurnIsNotSent)
 
 TEST_F(CreatorTest, ThePageGoingAwayMidRunTouchesNothing)
 {
-    creator().addFiles({image("gone_a.png"), image("gone_b.png"), "/videos/late.mp4"});
+    creator().addFiles({image("gone_a.png"), image("gone_b.png"), image("gone_c.png"), image("gone_d.png"),
+                        "/videos/late.mp4"});
     addFault({{"method", "POST"}, {"path", "/wallpapers"}, {"delay_ms", 300}});
     auto run = creator().sendAll();
+    const auto posts = [&] {
+        const auto uploads = serverRequests("/wallpapers");
+        return std::count_if(uploads.begin(), uploads.end(), [](const auto& r) { return r.method == "POST"; });
+    };
+    // Two uploads are on their way when the page (and its controller) goes.
+    waitFor([&] { return posts() == 2; });
     m_creator.reset();
     runTask(std::move(run), std::chrono::seconds(60));
-    SUCCEED();
+    // The run ends without another upload: nothing after the two in flight is sent for a page that is gone.
+    EXPECT_EQ(posts(), 2);
 }
 
 TEST_F(CreatorTest, TagPagesContinueTheirSearchAndAQueryTypedMeanwhileIsNotLost)

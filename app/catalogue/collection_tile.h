@@ -30,6 +30,8 @@ public:
     void setSubtitle(std::optional<QString> subtitle);
     void setBadge(std::optional<QString> badge);
     [[nodiscard]] const std::optional<QString>& badge() const { return m_badge; }
+    // The rounded box in the tile's coordinates (the whole cell).
+    [[nodiscard]] QRectF boxRect() const;
     void setCoverUrl(std::optional<QString> coverUrl);
 
     [[nodiscard]] bool isHovered() const { return m_hovered; }
@@ -52,7 +54,6 @@ protected:
 private:
     void place();
     QCoro::Task<> loadCover();
-    [[nodiscard]] QRectF boxRect() const;
 
     QString m_titleText;
     std::optional<QString> m_subtitleText;

@@ -199,6 +199,16 @@ void PillMenuList::close()
 
 bool PillMenuList::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_swallowRelease) {
+        // The press that closed the list was outside it: its release goes nowhere either.
+        if (event->type() == QEvent::MouseButtonRelease) {
+            m_swallowRelease = false;
+            qApp->removeEventFilter(this);
+            deleteLater();
+            return true;
+        }
+        return false;
+    }
     if (m_closing) {
         return false;
     }
@@ -207,8 +217,10 @@ bool PillMenuList::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick: {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget != nullptr && widget->window() == m_window && widget != this && !isAncestorOf(widget)) {
-            // A press outside closes the list and does nothing else (like a stock pop-up).
-            close();
+            // A press outside only closes the list, like a stock pop-up.
+            m_closing = true;
+            m_swallowRelease = true;
+            hide();
             return true;
         }
         break;

@@ -55,6 +55,7 @@ private:
     kit::SmoothScrollArea* m_scroll = nullptr;
     QPointer<QWidget> m_window;
     bool m_closing = false;
+    bool m_swallowRelease = false;
 };
 
 } // namespace app::catalogue

@@ -116,10 +116,14 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent), m_controller(new HomePage
     m_map = new DisplayLayoutMap({}, std::nullopt, centre);
     centreLayout->addWidget(m_map);
     // The gaps above the hint and the merge bar belong to them: they go when those are hidden.
-    m_hint = new kit::TextLabel(localized(this, kHint), kit::TextStyle{13, 400, 0, kit::ColorToken::TextSecondary}, centre);
+    m_hintHolder = new QWidget(centre);
+    auto* hintLayout = new QVBoxLayout(m_hintHolder);
+    hintLayout->setContentsMargins(0, kHintGap, 0, 0);
+    m_hint = new kit::TextLabel(localized(this, kHint), kit::TextStyle{13, 400, 0, kit::ColorToken::TextSecondary},
+                                m_hintHolder);
     m_hint->setAlignment(Qt::AlignCenter);
-    m_hint->setContentsMargins(0, kHintGap, 0, 0);
-    centreLayout->addWidget(m_hint);
+    hintLayout->addWidget(m_hint);
+    centreLayout->addWidget(m_hintHolder);
     m_mergeBar = buildMergeBar();
     m_mergeBar->setParent(centre);
     m_mergeBar->layout()->setContentsMargins(0, kMergeBarGap, 0, 0);
@@ -207,6 +211,8 @@ bool HomePage::panelOpen() const
 
 QString HomePage::panelKey() const { return m_panelKey; }
 
+QWidget* HomePage::hint() const { return m_hint; }
+
 QWidget* HomePage::mergeButton() const { return m_mergeButton; }
 
 QWidget* HomePage::unmergeButton() const { return m_unmergeButton; }
@@ -224,7 +230,7 @@ void HomePage::refresh()
         onSelect = [this](int index) { selectMonitor(index); };
     }
     m_map->setSelection(onSelect, m_controller->effectiveSelection());
-    m_hint->setVisible(multi && !merged && !m_controller->selectedMonitor());
+    m_hintHolder->setVisible(multi && !merged && !m_controller->selectedMonitor());
     m_mergeBar->setVisible(multi);
     m_mergedChip->setVisible(merged);
     m_unmergeButton->setVisible(merged);

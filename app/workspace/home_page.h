@@ -40,7 +40,7 @@ public:
     [[nodiscard]] QString panelKey() const;
     [[nodiscard]] QWidget* panelArea() const { return m_panelArea; }
     // The hint under the map, the merge bar, and the lone progress indicator shown while no monitor is known.
-    [[nodiscard]] QWidget* hint() const { return m_hint; }
+    [[nodiscard]] QWidget* hint() const;
     [[nodiscard]] QWidget* mergeBar() const { return m_mergeBar; }
     [[nodiscard]] QWidget* waitingView() const { return m_waiting; }
     [[nodiscard]] QWidget* mergeButton() const;
@@ -70,6 +70,7 @@ private:
     QWidget* m_main = nullptr;
     frame::PageHeader* m_header = nullptr;
     DisplayLayoutMap* m_map = nullptr;
+    QWidget* m_hintHolder = nullptr;
     kit::TextLabel* m_hint = nullptr;
     QWidget* m_mergeBar = nullptr;
     QWidget* m_mergedChip = nullptr;

@@ -375,6 +375,16 @@ const bool registered = [] {
         pump(100ms);
         hover(dialog->optionRow(1));
     }});
+    // In the 340-wide mini window the picker keeps clear of the window's edges.
+    screenshots::addScreen({"workspace/monitor_picker_mini", {340, 540}, [](ScreenContext&) -> QWidget* {
+        setMonitors(2);
+        return nullptr;
+    }, 100ms, [](ScreenContext& c, QWidget*) {
+        auto* dialog = new app::workspace::SelectMonitorDialog();
+        app::kit::OverlayHost::of(c.window).showDialog(dialog);
+        pump(100ms);
+        hover(dialog->optionRow(0));
+    }});
     screenshots::addScreen({"workspace/monitor_picker_merged", {1280, 720}, [](ScreenContext&) -> QWidget* {
         setMonitors(3);
         app::workspace::MonitorController::instance().setMergedGroup({2, 0});

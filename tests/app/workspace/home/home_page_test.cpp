@@ -362,8 +362,7 @@ TEST_F(HomePageTest, HintAndMergeBarFollowTheMonitors)
         }
         if (c.hint) {
             const int mapBottom = page->map()->mapTo(page, QPoint(0, page->map()->height())).y();
-            EXPECT_EQ(page->hint()->mapTo(page, QPoint(0, 0)).y() + page->hint()->contentsMargins().top() - mapBottom,
-                      32);
+            EXPECT_EQ(page->hint()->mapTo(page, QPoint(0, 0)).y() - mapBottom, 32);
         }
         test_support::saveWidgetShot(m_window.get(), QStringLiteral("home_") + QString::fromLatin1(c.name).replace(' ', '_').remove(','));
         m_window.reset();

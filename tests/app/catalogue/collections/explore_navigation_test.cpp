@@ -2,6 +2,7 @@
 
 #include "catalogue/explorar_page_controller.h"
 #include "catalogue/explore_page.h"
+#include "catalogue/wallpaper_grid.h"
 #include "frame/shell/main_shell.h"
 #include "frame/shell/page_stack.h"
 #include "frame/window_caption_bar.h"
@@ -68,10 +69,18 @@ protected:
 // and each back button returns one step, to the shell and its explore page as they were (same scroll position).
 TEST_F(ExploreNavigationTest, CategoriesToACollectionAndBack)
 {
-    ASSERT_TRUE(pumpUntil([&] { return viewAllLink() != nullptr; }));
+    ASSERT_TRUE(pumpUntil([&] {
+        return viewAllLink() != nullptr && !catalogue::ExplorarPageController::instance().loading().value() &&
+               m_explore->categoryGrid() != nullptr &&
+               m_explore->categoryGrid()->view() == catalogue::CategoryWallpaperGrid::View::Grid;
+    }));
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
     m_explore->body()->scrollTo(120);
+    QCoreApplication::processEvents();
     const int scrolled = m_explore->body()->offset();
-    EXPECT_GT(scrolled, 0);
+    ASSERT_EQ(scrolled, 120);
     click(viewAllLink());
     ASSERT_EQ(m_stack->depth(), 2);
     auto* categories = qobject_cast<AllCategoriesPage*>(topPage());

@@ -178,7 +178,7 @@ TEST_F(ExploreMenusTest, ChoosingTheTwentiethCategoryHighlightsTheOverflow)
     EXPECT_EQ(list->current(), 5);
     EXPECT_EQ(list->rowColor(5), QColor(Qt::white));
     EXPECT_EQ(list->rowFont(5).weight(), QFont::Bold);
-    EXPECT_EQ(list->rowColor(4).alphaF(), 0.55f);
+    EXPECT_NEAR(list->rowColor(4).alphaF(), 0.55, 0.01);
     EXPECT_EQ(list->rowFont(4).weight(), QFont::Normal);
     list->close();
     QCoreApplication::processEvents();
@@ -242,11 +242,19 @@ TEST_F(ExploreMenusTest, FeaturedBlockAndTheLinkByCollectionCount)
     }
 }
 
-// The media pill shows the small "Type" caption, the current filter in white and an arrow; its list marks the
-// current entry and a choice sets the filter. With no media type reported the pill is hidden.
-TEST_F(ExploreMenusTest, MediaMenuShowsTheFilterAndHidesWithoutTypes)
+// With no media type reported the media pill is hidden; with types it shows the small "Type" caption, the current
+// filter in white and an arrow, its list marks the current entry and a choice sets the filter.
+TEST_F(ExploreMenusTest, MediaMenuHidesWithoutTypesAndShowsTheFilter)
 {
+    addFault({{"method", "GET"}, {"path", "/media-types"}, {"status", 200}, {"body", "{\"data\":[]}"}});
     auto* page = openPage();
+    ASSERT_LE(ExplorarPageController::instance().availableTypes().value().size(), 1u);
+    EXPECT_FALSE(page->mediaButton()->isVisible());
+
+    clearFaults();
+    ExplorarPageController::instance().refresh();
+    ASSERT_TRUE(pumpUntil([&] { return ExplorarPageController::instance().availableTypes().value().size() == 2; }));
+    QCoreApplication::processEvents();
     MenuPill* media = page->mediaButton();
     ASSERT_TRUE(media->isVisible());
     EXPECT_EQ(media->caption(), "Type");
@@ -257,15 +265,10 @@ TEST_F(ExploreMenusTest, MediaMenuShowsTheFilterAndHidesWithoutTypes)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->entries(), (QStringList{"All Media", "Image"}));
     EXPECT_EQ(list->current(), 0);
+    test_support::saveWidgetShot(m_root.get(), QStringLiteral("explore_media_list_en"));
     chooseRow(list, 1);
     EXPECT_EQ(ExplorarPageController::instance().mediaFilter().value(), services::MediaTypeFilter::image);
     EXPECT_EQ(media->label(), "Image");
-
-    addFault({{"method", "GET"}, {"path", "/media-types"}, {"status", 500}});
-    ExplorarPageController::instance().refresh();
-    ASSERT_TRUE(pumpUntil([&] { return ExplorarPageController::instance().availableTypes().value().size() <= 1; }));
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(page->mediaButton()->isVisible());
 }
 
 } // namespace

@@ -11,9 +11,12 @@
 #include "frame/page_scroll_body.h"
 #include "services/favorites_repository.h"
 #include "services/installed_controller.h"
+#include "services/user_storage.h"
 
 #include <QLineEdit>
 #include <QTest>
+
+#include <sqlite3.h>
 
 namespace app::testing {
 namespace {
@@ -133,12 +136,15 @@ TEST_F(FavoritesPageTest, BackEndFailureEndsOnTheEmptyView)
 TEST_F(FavoritesPageTest, TapsLongPressAndTheDownloadVeil)
 {
     setMonitors(1);
+    runTask(services::UserStorage::instance().init(QStringLiteral("user-1")));
     const auto all = catalogue();
     ASSERT_GE(all.size(), 2u);
     favourite({all[0], all[1]});
     ASSERT_TRUE(runTask(services::InstalledController::instance().downloadToLibrary(all[0])));
     auto* page = openPage();
-    ASSERT_TRUE(pumpUntil([&] { return page->view() == FavoritesPage::View::Grid && page->grid()->items().size() == 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return page->view() == FavoritesPage::View::Grid && page->grid()->items().size() == 2; }))
+        << int(page->view()) << " " << (page->grid() ? page->grid()->items().size() : 0u) << " "
+        << FavoritesPageController::instance().visibleFavorites().value().size();
     QCoreApplication::processEvents();
     test_support::saveWidgetShot(m_root.get(), QStringLiteral("favorites_page_veil_en"));
 
@@ -211,13 +217,34 @@ protected:
 
 TEST_F(FavoritesPagingTest, ScrollingToTheEndLoadsTheNextPageUnderSkeletons)
 {
-    auto all = catalogue();
-    ASSERT_GE(all.size(), 25u);
-    all.resize(25);
-    favourite(all);
+    // The ids straight from the back end's database: nothing is in the wallpaper cache, so every page is fetched.
+    QStringList ids;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(m_dir.filePath(QStringLiteral("server/devserver.sqlite")).toUtf8().constData(), &db),
+                  SQLITE_OK);
+        sqlite3_stmt* statement = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT id FROM wallpapers LIMIT 25", -1, &statement, nullptr), SQLITE_OK);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            ids.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
+        }
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+    }
+    ASSERT_EQ(ids.size(), 25);
+    for (const QString& id : ids) {
+        runTask(services::FavoritesRepository::instance().addFavorite(id));
+    }
+    runTask(FavoritesPageController::instance().resetForUser());
     m_root->resize(1280, 700);
     auto* page = openPage();
-    ASSERT_TRUE(pumpUntil([&] { return page->view() == FavoritesPage::View::Grid; }));
+    ASSERT_TRUE(pumpUntil([&] {
+        return page->view() == FavoritesPage::View::Grid && !FavoritesPageController::instance().loading().value();
+    }));
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
+    ASSERT_FALSE(FavoritesPageController::instance().loading().value());
     ASSERT_EQ(page->grid()->items().size(), 20u);
     EXPECT_FALSE(page->loadingRow()->isVisible());
 

@@ -140,11 +140,15 @@ TEST_F(FavoritesPageTest, TapsLongPressAndTheDownloadVeil)
     const auto all = catalogue();
     ASSERT_GE(all.size(), 2u);
     favourite({all[0], all[1]});
-    ASSERT_TRUE(runTask(services::InstalledController::instance().downloadToLibrary(all[0])));
+    auto& library = services::InstalledController::instance();
+    runTask(library.install(all[0]));
+    ASSERT_TRUE(pumpUntil([&] { return library.isInstalled(all[0]); }));
     auto* page = openPage();
-    ASSERT_TRUE(pumpUntil([&] { return page->view() == FavoritesPage::View::Grid && page->grid()->items().size() == 2; }))
-        << int(page->view()) << " " << (page->grid() ? page->grid()->items().size() : 0u) << " "
-        << FavoritesPageController::instance().visibleFavorites().value().size();
+    // The demo user may hold favourites of its own already: the two are among them.
+    ASSERT_TRUE(pumpUntil([&] {
+        return page->view() == FavoritesPage::View::Grid && gridIds(*page).contains(all[0].id) &&
+               gridIds(*page).contains(all[1].id);
+    }));
     QCoreApplication::processEvents();
     test_support::saveWidgetShot(m_root.get(), QStringLiteral("favorites_page_veil_en"));
 
@@ -255,7 +259,13 @@ TEST_F(FavoritesPagingTest, ScrollingToTheEndLoadsTheNextPageUnderSkeletons)
     ASSERT_NE(skeletons, nullptr);
     EXPECT_EQ(skeletons->count(), 8);
     test_support::saveWidgetShot(m_root.get(), QStringLiteral("favorites_page_loading_more_en"));
-    ASSERT_TRUE(pumpUntil([&] { return page->grid() != nullptr && page->grid()->items().size() == 25; }));
+    ASSERT_TRUE(pumpUntil([&] {
+        return page->grid() != nullptr && page->grid()->items().size() > 20 &&
+               !FavoritesPageController::instance().loading().value();
+    }));
+    for (const QString& id : ids) {
+        EXPECT_TRUE(gridIds(*page).contains(id)) << id.toStdString();
+    }
     EXPECT_FALSE(page->loadingRow()->isVisible());
 }
 

@@ -98,10 +98,10 @@ PillMenuList::PillMenuList(QWidget* window, QStringList entries, int current, st
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
-    auto* rows = new RowsView(this);
-    rows->setAutoFillBackground(false);
-    m_scroll->setWidget(rows);
+    m_scroll->setWidget(new RowsView(this));
     m_scroll->setWidgetResizable(false);
+    // setWidget() turns the background filling on: the list's own box shows through.
+    m_scroll->widget()->setAutoFillBackground(false);
     qApp->installEventFilter(this);
 }
 

@@ -237,6 +237,14 @@ TEST_F(AppRootTest, DialogFieldsTakeTheStockStyleAndTheTextScale)
         const QPoint inside = edit->mapTo(m_root.get(), QPoint(edit->width() - 6, edit->height() / 2));
         EXPECT_TRUE(colorNear(shot.pixelColor(inside), kit::theme().color(kit::ColorToken::FieldFill)));
         EXPECT_EQ(edit->font().pixelSize(), kit::theme().textPx(14));
+        // The leading icon in the field's icon grey.
+        int brightest = 0;
+        for (int y = 4; y < edit->height() - 4; ++y) {
+            for (int x = 2; x < 36; ++x) {
+                brightest = std::max(brightest, qRed(shot.pixel(edit->mapTo(m_root.get(), QPoint(x, y)))));
+            }
+        }
+        EXPECT_NEAR(brightest, kit::theme().color(kit::ColorToken::FieldIcon).red(), 8);
         dialog->dismiss();
         for (int i = 0; i < 10 && !ended; ++i) {
             QCoreApplication::processEvents();

@@ -138,7 +138,6 @@ UploadQueueBar::UploadQueueBar(CreatorPageController& controller, QWidget* paren
           static_cast<const kit::ObservableSignal*>(&m_controller.currentIndex())}) {
         connect(source, &kit::ObservableSignal::changed, this, &UploadQueueBar::refresh);
     }
-    connect(&kit::theme(), &kit::Theme::changed, this, [this] { m_sendGlyph->setFont(kit::iconFont(kit::theme().textPx(16))); });
     m_sendGlyph->setFont(kit::iconFont(16));
     refresh();
 }

@@ -1,9 +1,8 @@
 #include "frame/update_page.h"
 
 #include "frame/external_link.h"
-#include "frame/grid_backdrop_painter.h"
+#include "frame/full_window_screen.h"
 #include "frame/update_icons.h"
-#include "frame/window_caption_bar.h"
 #include "kit/fonts.h"
 #include "kit/palette.h"
 #include "kit/text_label.h"
@@ -18,7 +17,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace app::frame {
@@ -159,23 +157,13 @@ UpdatePage::UpdatePage(std::function<void()> onContinue, QWidget* parent) : QWid
     pal.setColor(QPalette::Window, kit::theme().color(kit::ColorToken::Window));
     setPalette(pal);
 
-    auto* stack = new QStackedLayout(this);
-    stack->setStackingMode(QStackedLayout::StackAll);
-    stack->addWidget(new GridBackdrop(this));
-    m_contentHost = new QWidget(this);
+    m_contentHost = new QWidget();
     new QVBoxLayout(m_contentHost);
     m_contentHost->layout()->setContentsMargins(0, 0, 0, 0);
-    stack->addWidget(m_contentHost);
-    auto* captionHolder = new QWidget(this);
-    auto* captionLayout = new QVBoxLayout(captionHolder);
-    captionLayout->setContentsMargins(0, 0, 0, 0);
-    captionLayout->addWidget(new WindowCaptionBar(captionHolder));
-    captionLayout->addStretch();
-    captionHolder->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    stack->addWidget(captionHolder);
-    // The caption strip takes only its own height; the rest of the holder lets clicks through to the content.
-    captionHolder->setMask(QRegion(0, 0, 1 << 15, WindowCaptionBar::kHeight));
-    stack->setCurrentWidget(captionHolder);
+    // The backdrop, the content above it and the caption strip on top.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new FullWindowScreen(m_contentHost, true, this));
 
     connect(&services::UpdateService::instance(), &services::UpdateService::changed, this, &UpdatePage::rebuild);
     connect(&kit::theme(), &kit::Theme::changed, this, &UpdatePage::rebuild);
@@ -270,7 +258,7 @@ void UpdatePage::rebuild()
         boxLayout->setSpacing(8);
         boxLayout->addWidget(new kit::TextLabel(l10n.text(kWhatsNew),
                                                 kit::TextStyle{12, 600, 0.5, kit::ColorToken::TextPrimary}, box));
-        auto* notes = new kit::TextLabel(updates.releaseNotes(), kit::TextStyle{13, 400, 0.0, kit::ColorToken::TextSecondary}, box);
+        auto* notes = new kit::TextLabel(updates.releaseNotes(), kit::TextStyle{13, 400, 0.0, kit::ColorToken::TextSecondary, 1.5}, box);
         notes->setWordWrap(true);
         notes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         boxLayout->addWidget(notes);

@@ -2,6 +2,7 @@
 
 #include "kit/liveness.h"
 #include "kit/snack_bar.h"
+#include "kit/stock_style.h"
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
@@ -103,6 +104,15 @@ public:
     }
 
 protected:
+    // A dialog whose content changed its size (a line shown or hidden) is centred again at its new size.
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest) {
+            layoutDialog();
+        }
+        return QWidget::event(event);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
@@ -206,6 +216,9 @@ OverlayHost::OverlayHost(QWidget* window) : QWidget(window)
 {
     setObjectName(QString::fromLatin1(kHostName));
     setAttribute(Qt::WA_NoSystemBackground);
+    // The host is the window's child, beside the root that carries the stock style: its dialogs and snack bars
+    // take the same style (and the text scale in it) from here.
+    applyStockStyle(this);
     m_messenger = new SnackBarMessenger(this);
     window->installEventFilter(this);
     cover();

@@ -52,7 +52,8 @@ struct DialogOptions {
 
 // The layer above a window's content that holds its dialogs and its snack-bar messenger (our frameless window has
 // no native dialogs). One per top-level window, made on first use; it always covers the whole window and stays on
-// top of its siblings. Input reaches the content below except where a dialog's barrier or a snack bar is.
+// top of its siblings. It carries the stock style sheet (kit/stock_style.h), so what it shows is themed wherever
+// the window's content sets the style. Input reaches the content below except where a dialog's barrier or a snack bar is.
 class OverlayHost : public QWidget {
     Q_OBJECT
 public:

@@ -37,63 +37,155 @@ QString localized(const QObject* context, const LocalizedText& text)
 
 QString hex(const QColor& c) { return c.name(QColor::HexArgb); }
 
-// One monitor row: a tap toggles it.
+constexpr std::chrono::milliseconds kRowFade{180};
+constexpr std::chrono::milliseconds kButtonFade{200};
+constexpr int kRowPaddingX = 14;
+constexpr int kRowPaddingY = 12;
+constexpr int kCheckSize = 20;
+constexpr int kCheckGap = 12;
+constexpr int kNameGap = 2;
+constexpr int kBadgeGap = 8;
+
+// One monitor row: check box, "Display n" with the primary badge, and the size under it. A tap toggles it; the
+// row and its check box fade to the new look in place, so the row stays put under the pointer.
 class MonitorRow : public QWidget {
 public:
     MonitorRow(int index, const MonitorModel& monitor, bool selected, std::function<void(int)> onTap, QWidget* parent)
-        : QWidget(parent), m_index(index), m_onTap(std::move(onTap))
+        : QWidget(parent), m_index(index), m_monitor(monitor), m_onTap(std::move(onTap)), m_selected(selected ? 1.0 : 0.0)
     {
-        setObjectName(QStringLiteral("row"));
-        setAttribute(Qt::WA_StyledBackground);
+        setObjectName(QStringLiteral("MergeMonitorRow%1").arg(index));
         setCursor(Qt::PointingHandCursor);
-        const QColor accent = kit::theme().color(kit::ColorToken::Accent);
-        setStyleSheet(QStringLiteral("#row { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                          .arg(hex(selected ? kit::palette::withOpacity(accent, 0.1)
-                                            : kit::theme().color(kit::ColorToken::FieldFill)),
-                               hex(selected ? accent : kit::theme().color(kit::ColorToken::FieldBorder))));
-        auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(14, 12, 14, 12);
-        layout->setSpacing(12);
-        auto* box = new QLabel(selected ? kit::materialIcon(QStringLiteral("check")) : QString(), this);
-        box->setFixedSize(20, 20);
-        box->setAlignment(Qt::AlignCenter);
-        box->setFont(kit::iconFont(14));
-        box->setStyleSheet(QStringLiteral("background: %1; border: 1.5px solid %2; border-radius: 5px; color: %3;")
-                               .arg(hex(selected ? accent : kit::theme().color(kit::ColorToken::Transparent)),
-                                    hex(selected ? accent : kit::theme().color(kit::ColorToken::TextSecondary)),
-                                    hex(kit::theme().color(kit::ColorToken::OnAccent))));
-        layout->addWidget(box);
-        auto* texts = new QVBoxLayout();
-        texts->setSpacing(2);
-        auto* nameRow = new QHBoxLayout();
-        nameRow->setSpacing(8);
-        nameRow->addWidget(new kit::TextLabel(QStringLiteral("Display %1").arg(index + 1),
-                                              kit::TextStyle{14, 600, 0, kit::ColorToken::TextPrimary}, this));
-        if (monitor.isPrimary) {
-            auto* badge = new kit::TextLabel(QStringLiteral("PRIMARY"),
-                                             kit::TextStyle{9, 700, 1.0, kit::ColorToken::Accent}, this);
-            nameRow->addWidget(badge);
-        }
-        nameRow->addStretch(1);
-        texts->addLayout(nameRow);
-        texts->addWidget(new kit::TextLabel(QStringLiteral("%1 × %2").arg(monitor.width).arg(monitor.height),
-                                            kit::TextStyle{12, 400, 0, kit::ColorToken::TextSecondary}, this));
-        layout->addLayout(texts, 1);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        m_selected.setParent(this);
+        connect(&m_selected, &kit::Animation::valueChanged, this, qOverload<>(&QWidget::update));
+        connect(&kit::theme(), &kit::Theme::changed, this, [this] {
+            updateGeometry();
+            update();
+        });
     }
 
+    void setSelected(bool selected)
+    {
+        m_selected.animateTo(selected ? 1.0 : 0.0, kRowFade, kit::curves::linear());
+    }
+    [[nodiscard]] bool isSelected() const { return m_selected.target() > 0.5; }
+
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        const int texts = QFontMetrics(nameFont()).height() + kNameGap + QFontMetrics(sizeFont()).height();
+        return {300, kRowPaddingY * 2 + std::max(kCheckSize, texts)};
+    }
+    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+
 protected:
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->pos())) {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
             m_onTap(m_index);
         }
     }
 
+    void paintEvent(QPaintEvent*) override
+    {
+        const kit::Theme& theme = kit::theme();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double t = m_selected.value();
+        const QColor accent = theme.accent();
+        painter.setPen(QPen(kit::mixColor(theme.color(kit::ColorToken::FieldBorder), accent, t), 1));
+        painter.setBrush(kit::mixColor(theme.color(kit::ColorToken::FieldFill), kit::palette::withOpacity(accent, 0.1), t));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+
+        const QRectF check(kRowPaddingX, (height() - kCheckSize) / 2.0, kCheckSize, kCheckSize);
+        painter.setPen(QPen(kit::mixColor(theme.color(kit::ColorToken::TextSecondary), accent, t), 1.5));
+        painter.setBrush(kit::palette::withOpacity(accent, t));
+        painter.drawRoundedRect(check.adjusted(0.75, 0.75, -0.75, -0.75), 5, 5);
+        if (t > 0.0) {
+            painter.setFont(kit::iconFont(14));
+            painter.setPen(kit::palette::withOpacity(theme.color(kit::ColorToken::OnAccent), t));
+            painter.drawText(check, Qt::AlignCenter, kit::materialIcon(QStringLiteral("check")));
+        }
+
+        const double left = check.right() + kCheckGap;
+        const double right = width() - kRowPaddingX;
+        const QFontMetricsF nameMetrics(nameFont());
+        const QFontMetricsF sizeMetrics(sizeFont());
+        const double top = (height() - (nameMetrics.height() + kNameGap + sizeMetrics.height())) / 2.0;
+        const QString name = QStringLiteral("Display %1").arg(m_index + 1);
+        painter.setFont(nameFont());
+        painter.setPen(theme.color(kit::ColorToken::TextPrimary));
+        const QRectF nameBox(left, top, nameMetrics.horizontalAdvance(name) + 1, nameMetrics.height());
+        painter.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter, name);
+        if (m_monitor.isPrimary) {
+            painter.setFont(badgeFont());
+            painter.setPen(accent);
+            painter.drawText(QRectF(nameBox.right() + kBadgeGap, top, std::max(0.0, right - nameBox.right() - kBadgeGap),
+                                    nameMetrics.height()),
+                             Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("PRIMARY"));
+        }
+        painter.setFont(sizeFont());
+        painter.setPen(theme.color(kit::ColorToken::TextSecondary));
+        painter.drawText(QRectF(left, top + nameMetrics.height() + kNameGap, right - left, sizeMetrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("%1 × %2").arg(m_monitor.width).arg(m_monitor.height));
+    }
+
 private:
+    static QFont nameFont() { return kit::theme().font(14, 600); }
+    static QFont badgeFont() { return kit::theme().font(9, 700, 1.0); }
+    static QFont sizeFont() { return kit::theme().font(12); }
+
     int m_index;
+    MonitorModel m_monitor;
     std::function<void(int)> m_onTap;
+    kit::Animation m_selected;
 };
 
+} // namespace
+
+// The full-width "Merge" button: accent with white text when two or more are selected, else the accent at 20 %
+// with text at 40 % that ignores taps; the look fades over 200 ms.
+class MergeButton : public QAbstractButton {
+public:
+    explicit MergeButton(QWidget* parent) : QAbstractButton(parent), m_active(0.0)
+    {
+        setObjectName(QStringLiteral("MergeButton"));
+        setFixedHeight(44);
+        m_active.setParent(this);
+        connect(&m_active, &kit::Animation::valueChanged, this, qOverload<>(&QWidget::update));
+        connect(&kit::theme(), &kit::Theme::changed, this, qOverload<>(&QWidget::update));
+    }
+
+    void setActive(bool active, kit::Transition transition)
+    {
+        m_active.animateTo(active ? 1.0 : 0.0, kButtonFade, kit::curves::linear(), transition);
+        setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+    [[nodiscard]] QSize sizeHint() const override { return {312, 44}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const kit::Theme& theme = kit::theme();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double t = m_active.value();
+        const QColor accent = theme.accent();
+        const QColor white = theme.color(kit::ColorToken::TextPrimary);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kit::mixColor(kit::palette::withOpacity(accent, 0.2), accent, t));
+        painter.drawRoundedRect(QRectF(rect()), 10, 10);
+        painter.setFont(theme.font(14, 700, 0.5));
+        painter.setPen(kit::mixColor(kit::palette::withOpacity(white, 0.4), white, t));
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    kit::Animation m_active;
+};
+
+namespace {
 } // namespace
 
 MergeDisplaysDialog::MergeDisplaysDialog(std::vector<MonitorModel> monitors, QWidget* parent)
@@ -133,6 +225,7 @@ MergeDisplaysDialog::MergeDisplaysDialog(std::vector<MonitorModel> monitors, QWi
 
     layout->addSpacing(24);
     m_rows = new QVBoxLayout();
+    m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(10);
     layout->addLayout(m_rows);
     layout->addSpacing(20);
@@ -150,12 +243,28 @@ MergeDisplaysDialog::MergeDisplaysDialog(std::vector<MonitorModel> monitors, QWi
     warningLayout->addWidget(warningText, 1);
     layout->addWidget(m_warning);
 
-    m_mergeButton = new QPushButton(localized(this, kMergeText), this);
-    m_mergeButton->setFixedHeight(44);
-    m_mergeButton->setFont(kit::theme().font(14, 700, 0.5));
-    connect(m_mergeButton, &QPushButton::clicked, this, &MergeDisplaysDialog::merge);
+    m_mergeButton = new MergeButton(this);
+    m_mergeButton->setText(localized(this, kMergeText));
+    connect(m_mergeButton, &QAbstractButton::clicked, this, &MergeDisplaysDialog::merge);
     layout->addWidget(m_mergeButton);
-    rebuildRows();
+
+    for (size_t i = 0; i < m_monitors.size(); ++i) {
+        const int index = static_cast<int>(i);
+        auto* row = new MonitorRow(index, m_monitors[i], isSelected(index), [this](int at) { toggle(at); }, this);
+        m_rowWidgets.push_back(row);
+        m_rows->addWidget(row);
+    }
+    showSelection(kit::Transition::Instant);
+}
+
+QAbstractButton* MergeDisplaysDialog::mergeButton() const
+{
+    return m_mergeButton;
+}
+
+bool MergeDisplaysDialog::isSelected(int index) const
+{
+    return std::find(m_selected.begin(), m_selected.end(), index) != m_selected.end();
 }
 
 void MergeDisplaysDialog::toggle(int index)
@@ -167,7 +276,7 @@ void MergeDisplaysDialog::toggle(int index)
         copy.push_back(index);
     }
     m_selected = std::move(copy);
-    rebuildRows();
+    showSelection(kit::Transition::Animated);
 }
 
 void MergeDisplaysDialog::merge()
@@ -193,26 +302,23 @@ std::vector<int> MergeDisplaysDialog::indicesOf(const QVariant& result)
     return out;
 }
 
-void MergeDisplaysDialog::rebuildRows()
+QList<QWidget*> MergeDisplaysDialog::rows() const
 {
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    QList<QWidget*> list;
+    for (QWidget* row : m_rowWidgets) {
+        list.append(row);
     }
-    for (size_t i = 0; i < m_monitors.size(); ++i) {
-        const int index = static_cast<int>(i);
-        const bool on = std::find(m_selected.begin(), m_selected.end(), index) != m_selected.end();
-        m_rows->addWidget(new MonitorRow(index, m_monitors[i], on, [this](int at) { toggle(at); }, this));
+    return list;
+}
+
+// The rows stay (a tap arrives inside one of them); only their looks, the warning and the button follow.
+void MergeDisplaysDialog::showSelection(kit::Transition transition)
+{
+    for (size_t i = 0; i < m_rowWidgets.size(); ++i) {
+        static_cast<MonitorRow*>(m_rowWidgets[i])->setSelected(isSelected(static_cast<int>(i)));
     }
     m_warning->setVisible(!canMerge());
-    const QColor accent = kit::theme().color(kit::ColorToken::Accent);
-    const QColor white = kit::theme().color(kit::ColorToken::TextPrimary);
-    m_mergeButton->setCursor(canMerge() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    m_mergeButton->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px; }")
-            .arg(hex(canMerge() ? accent : kit::palette::withOpacity(accent, 0.2)),
-                 hex(canMerge() ? white : kit::palette::withOpacity(white, 0.4))));
-    adjustSize();
+    m_mergeButton->setActive(canMerge(), transition);
 }
 
 void MergeDisplaysDialog::paintEvent(QPaintEvent*)

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "kit/animation.h"
 #include "kit/overlay_host.h"
 #include "workspace/monitor_model.h"
 
 #include <vector>
 
-class QPushButton;
+class QAbstractButton;
 class QVBoxLayout;
 
 namespace app::kit {
@@ -13,6 +14,8 @@ class TextLabel;
 }
 
 namespace app::workspace {
+
+class MergeButton;
 
 // Picks the monitors of the merged canvas. Ends with a QVariantList of the chosen indices in the order they were
 // checked ("Merge"), or without a result (close button, barrier). The current group is preselected.
@@ -26,7 +29,9 @@ public:
     void toggle(int index);
     // Presses "Merge" (does nothing while fewer than two are selected).
     void merge();
-    [[nodiscard]] QPushButton* mergeButton() const { return m_mergeButton; }
+    [[nodiscard]] QAbstractButton* mergeButton() const;
+    // The monitor rows, in index order (kept for the dialog's life).
+    [[nodiscard]] QList<QWidget*> rows() const;
     [[nodiscard]] bool warningShown() const;
 
     [[nodiscard]] static std::vector<int> indicesOf(const QVariant& result);
@@ -35,13 +40,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void rebuildRows();
+    [[nodiscard]] bool isSelected(int index) const;
+    void showSelection(kit::Transition transition);
 
     std::vector<MonitorModel> m_monitors;
     std::vector<int> m_selected;
     QVBoxLayout* m_rows = nullptr;
     QWidget* m_warning = nullptr;
-    QPushButton* m_mergeButton = nullptr;
+    std::vector<QWidget*> m_rowWidgets;
+    MergeButton* m_mergeButton = nullptr;
 };
 
 } // namespace app::workspace

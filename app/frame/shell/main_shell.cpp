@@ -11,6 +11,7 @@
 #include "kit/theme.h"
 #include "services/module_plugins.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 
 namespace app::frame {
@@ -119,6 +120,12 @@ void MainShell::buildNormalLayout()
     m_sidebar = new Sidebar([this](int index) { selectPage(index); }, m_normal);
     m_sidebar->setPageIndex(m_state.pageIndex());
     m_pageStack = new PageStack(m_state.pageIndex(), m_pages.pages, m_normal);
+    // A row: the page takes what the sidebar leaves, at once on every step of the sidebar's width.
+    auto* row = new QHBoxLayout(m_normal);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(m_sidebar);
+    row->addWidget(m_pageStack, 1);
     m_normal->show();
     m_sidebar->show();
     m_pageStack->show();
@@ -156,11 +163,6 @@ void MainShell::placeOverlays()
     const QRect area = rect();
     if (m_normal) {
         m_normal->setGeometry(area);
-        if (m_sidebar && m_pageStack) {
-            const int sidebarWidth = m_sidebar->width();
-            m_sidebar->setGeometry(0, 0, sidebarWidth, area.height());
-            m_pageStack->setGeometry(sidebarWidth, 0, std::max(0, area.width() - sidebarWidth), area.height());
-        }
     }
     if (m_miniView) {
         m_miniView->setGeometry(area);

@@ -26,6 +26,7 @@ constexpr int kHeaderGapTop = 20;
 constexpr int kHeaderHeight = 60;
 constexpr int kHeaderGapBottom = 40;
 constexpr int kPageCount = 9;
+constexpr double kWideLabelLeft = 66;
 
 QEasingCurve barCurve()
 {
@@ -40,7 +41,7 @@ const QPixmap& appIcon()
 } // namespace
 
 Sidebar::Sidebar(std::function<void(int)> onSelect, QWidget* parent)
-    : QWidget(parent), m_onSelect(std::move(onSelect)), m_width(kWideWidth), m_compact(0.0), m_brandOpacity(1.0)
+    : QWidget(parent), m_onSelect(std::move(onSelect)), m_width(kWideWidth), m_compact(0.0), m_brandOpacity(1.0), m_labelOpacity(1.0)
 {
     setObjectName(QStringLiteral("Sidebar"));
     m_scroller = new kit::SmoothScrollArea(kit::ScrollAxis::Vertical, this);
@@ -59,7 +60,7 @@ Sidebar::Sidebar(std::function<void(int)> onSelect, QWidget* parent)
         }
     });
 
-    for (kit::Animation* animation : {&m_width, &m_compact, &m_brandOpacity}) {
+    for (kit::Animation* animation : {&m_width, &m_compact, &m_brandOpacity, &m_labelOpacity}) {
         animation->setParent(this);
         connect(animation, &kit::Animation::valueChanged, this, [this] { layoutChildren(); });
     }
@@ -116,6 +117,7 @@ void Sidebar::applySettings(kit::Transition transition)
                       transition);
     m_compact.animateTo(compact ? 1.0 : 0.0, kit::durations::kStandard, kit::curves::standard(), transition);
     m_brandOpacity.animateTo(compact ? 0.0 : 1.0, kit::durations::kFast, kit::curves::linear(), transition);
+    m_labelOpacity.animateTo(compact ? 0.0 : 1.0, kit::durations::kHover, kit::curves::linear(), transition);
     layoutChildren();
 }
 
@@ -128,7 +130,7 @@ void Sidebar::layoutChildren()
     const int areaTop = kVerticalPadding + kHeaderGapTop + kHeaderHeight + kHeaderGapBottom;
     // The border stays outside the content.
     m_scroller->setGeometry(0, areaTop, std::max(0, width - 1), std::max(0, height() - areaTop - kVerticalPadding));
-    m_area->setCompactness(m_compact.value());
+    m_area->setCompactness(m_compact.value(), m_labelOpacity.value());
     update();
 }
 
@@ -216,10 +218,11 @@ void SidebarItemArea::setPageIndex(int index, kit::Transition transition)
     update();
 }
 
-void SidebarItemArea::setCompactness(double compactness)
+void SidebarItemArea::setCompactness(double compactness, double labelOpacity)
 {
-    if (compactness != m_compactness) {
+    if (compactness != m_compactness || labelOpacity != m_labelOpacity) {
         m_compactness = compactness;
+        m_labelOpacity = labelOpacity;
         update();
     }
 }
@@ -295,8 +298,7 @@ void SidebarItemArea::paintEvent(QPaintEvent*)
     const QColor white = theme.color(ColorToken::TextPrimary);
     const QColor grey = theme.color(ColorToken::TextSecondary);
     const double glyphLeft = kit::lerp(32, 27, m_compactness);
-    const double labelLeft = kit::lerp(66, 50, m_compactness);
-    const double labelOpacity = 1.0 - m_compactness;
+    const double labelLeft = kit::lerp(kWideLabelLeft, 50, m_compactness);
     const QFont glyphFont = kit::iconFont(18);
 
     for (const Row& row : rows()) {
@@ -320,13 +322,16 @@ void SidebarItemArea::paintEvent(QPaintEvent*)
             // Its top-right corner 2 px beyond the glyph's.
             painter.drawEllipse(QRectF(glyph.right() + 2 - 8, glyph.top() - 2, 8, 8));
         }
-        if (labelOpacity > 0.0) {
+        if (m_labelOpacity > 0.0) {
             painter.save();
-            painter.setOpacity(labelOpacity);
+            painter.setOpacity(m_labelOpacity);
             painter.setFont(theme.font(13, isCurrent ? 500 : 400, 0.2));
             painter.setPen(color);
-            painter.drawText(QRectF(labelLeft, row.top, std::max(0.0, width() - labelLeft), Sidebar::kItemHeight),
-                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, row.item.label);
+            // A label too long for one line at a large text scale wraps inside the wide sidebar rather than
+            // running under its edge; it keeps that wrap while the sidebar narrows.
+            const double labelWidth = Sidebar::kWideWidth - 1 - kWideLabelLeft;
+            painter.drawText(QRectF(labelLeft, row.top, labelWidth, Sidebar::kItemHeight),
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, row.item.label);
             painter.restore();
         }
     }

@@ -36,6 +36,8 @@ public:
     [[nodiscard]] const std::vector<SidebarItem>& bottomItems() const { return m_bottom; }
     // 0 wide .. 1 compact (animated).
     [[nodiscard]] double compactness() const { return m_compact.value(); }
+    // The item labels' opacity: 1 wide, 0 compact (200 ms, linear).
+    [[nodiscard]] double labelOpacity() const { return m_labelOpacity.value(); }
     [[nodiscard]] kit::SmoothScrollArea* itemScroller() const { return m_scroller; }
     [[nodiscard]] SidebarItemArea* itemArea() const { return m_area; }
 
@@ -57,6 +59,7 @@ private:
     kit::Animation m_width;
     kit::Animation m_compact;
     kit::Animation m_brandOpacity;
+    kit::Animation m_labelOpacity;
     kit::SmoothScrollArea* m_scroller = nullptr;
     SidebarItemArea* m_area = nullptr;
 };
@@ -70,7 +73,8 @@ public:
 
     void setItems(const std::vector<SidebarItem>& top, const std::vector<SidebarItem>& bottom);
     void setPageIndex(int index, kit::Transition transition);
-    void setCompactness(double compactness);
+    // Glyph and label places between wide (0) and compact (1), and the labels' opacity.
+    void setCompactness(double compactness, double labelOpacity);
     void setOnTap(std::function<void(int)> onTap) { m_onTap = std::move(onTap); }
 
     // Top edge of the row of a page index, or nullopt when no item has it.
@@ -98,6 +102,7 @@ private:
     std::vector<SidebarItem> m_bottom;
     int m_pageIndex = 0;
     double m_compactness = 0.0;
+    double m_labelOpacity = 1.0;
     std::function<void(int)> m_onTap;
     kit::Animation m_barY;
     kit::Animation m_barOpacity;

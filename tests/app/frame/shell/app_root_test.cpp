@@ -2,8 +2,16 @@
 #include "frame/route_stack.h"
 #include "frame/shell/app_root.h"
 
+#include "frame/account_controls.h"
+#include "frame/forgot_password_dialog.h"
+#include "kit/overlay_host.h"
+#include "kit/theme.h"
 #include "services/auth_service.h"
+#include "services/settings_controller.h"
 #include "services/update_service.h"
+#include "support/widget_shots.h"
+
+#include <QLineEdit>
 
 #include <QLabel>
 #include <QPointer>
@@ -202,6 +210,47 @@ TEST_F(AppRootTest, ASessionEndingOnAPageShowsSignInAndDropsTheShell)
     signIn(true);
     EXPECT_EQ(r.screen(), Screen::Shell);
     EXPECT_EQ(m_screens.shells, 2);
+}
+
+// Dialogs live in the window's overlay, beside the root: they get the root's stock style and text scale all the
+// same (a field filled #141414 with its text at the scale's size, not a default white box).
+TEST_F(AppRootTest, DialogFieldsTakeTheStockStyleAndTheTextScale)
+{
+    AppRoot& r = root();
+    finishStartup();
+    ASSERT_EQ(r.screen(), Screen::Login);
+    for (const double scale : {0.5, 1.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        services::SettingsController::instance().setUiScale(scale);
+        auto* dialog = new frame::ForgotPasswordDialog(QString());
+        bool ended = false;
+        auto show = [](QWidget* context, kit::OverlayDialog* shown, bool& done) -> QCoro::Task<> {
+            co_await kit::OverlayHost::of(context).showDialog(shown);
+            done = true;
+        };
+        auto showing = show(r.screenWidget(), dialog, ended);
+        QCoreApplication::processEvents();
+        QLineEdit* edit = dialog->findChild<frame::AccountField*>(QStringLiteral("ForgotEmailField"))->edit();
+        edit->ensurePolished();
+        const QImage shot = test_support::saveWidgetShot(
+            m_root.get(), QStringLiteral("forgot_password_dialog_scale_%1").arg(static_cast<int>(scale * 100)));
+        const QPoint inside = edit->mapTo(m_root.get(), QPoint(edit->width() - 6, edit->height() / 2));
+        EXPECT_TRUE(colorNear(shot.pixelColor(inside), kit::theme().color(kit::ColorToken::FieldFill)));
+        EXPECT_EQ(edit->font().pixelSize(), kit::theme().textPx(14));
+        // The leading icon in the field's icon grey.
+        int brightest = 0;
+        for (int y = 4; y < edit->height() - 4; ++y) {
+            for (int x = 2; x < 36; ++x) {
+                brightest = std::max(brightest, qRed(shot.pixel(edit->mapTo(m_root.get(), QPoint(x, y)))));
+            }
+        }
+        EXPECT_NEAR(brightest, kit::theme().color(kit::ColorToken::FieldIcon).red(), 8);
+        dialog->dismiss();
+        for (int i = 0; i < 10 && !ended; ++i) {
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(ended);
+    }
 }
 
 } // namespace

@@ -2,7 +2,13 @@
 #include "frame/frame_test_support.h"
 #include "frame/shell/main_shell.h"
 #include "frame/shell/page_stack.h"
+#include "frame/settings_page.h"
+#include "frame/settings_tiles.h"
 #include "frame/shell/sidebar.h"
+#include "frame/window_caption_bar.h"
+#include "kit/theme.h"
+#include "kit/toggle_switch.h"
+#include "support/user_input.h"
 
 #include "engine/api/plugin_registry.h"
 #include "services/auth_service.h"
@@ -236,6 +242,139 @@ TEST_F(MainShellTest, AFailingWindowCallEndsTheRestOfTheSequence)
     runTask(s.enterMiniMode());
     EXPECT_TRUE(s.state().isMiniMode());
     EXPECT_EQ(m_window->calls, (QStringList{"setResizable 1", "setMinimumSize 340x480", "setMaximumSize 340x2000"}));
+}
+
+// Turning the compact sidebar on and off: the page's left edge follows the sidebar's right edge at once, and a
+// click on a sidebar item (on its label when wide) reaches the sidebar, not a page lying over it.
+TEST_F(MainShellTest, ThePageFollowsTheSidebarWidthAndItemsTakeTheirClicks)
+{
+    MainShell& s = shell();
+    struct Step {
+        bool compact;
+        int width;
+        int clickX; // in the item area: the label when wide, the glyph when compact
+    };
+    for (const Step& step : {Step{true, 72, 36}, Step{false, 250, 90}, Step{true, 72, 36}}) {
+        SCOPED_TRACE(step.width);
+        services::SettingsController::instance().setCompactSidebar(step.compact);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s.sidebar()->width(), step.width);
+        const int pageLeft = s.pageStack()->mapTo(&s, QPoint(0, 0)).x();
+        EXPECT_EQ(pageLeft, s.sidebar()->mapTo(&s, QPoint(s.sidebar()->width(), 0)).x());
+        EXPECT_EQ(s.pageStack()->width(), s.width() - step.width);
+        frame::SidebarItemArea* area = s.sidebar()->itemArea();
+        s.selectPage(0);
+        test_support::clickInWindow(m_root.get(), area->mapTo(m_root.get(), QPoint(step.clickX, 50 + 25)));
+        EXPECT_EQ(s.state().pageIndex(), 1);
+    }
+}
+
+// The labels fade over 200 ms, linearly, while the width moves over 300 ms on the standard curve: half way through
+// the fade a grey label is drawn at half its strength over the frame.
+TEST_F(MainShellTest, CompactingFadesTheLabelsOver200Milliseconds)
+{
+    MainShell& s = shell();
+    frame::SidebarItemArea* area = s.sidebar()->itemArea();
+    const auto brightestLabelPixel = [&] {
+        const QImage shot = test_support::grabImage(m_root.get());
+        int brightest = 0;
+        // The Explore row (not selected, #737373 text), right of the glyph.
+        for (int y = 50 + 10; y < 50 + 40; ++y) {
+            for (int x = 50; x < 200; ++x) {
+                brightest = std::max(brightest, qRed(shot.pixel(area->mapTo(m_root.get(), QPoint(x, y)))));
+            }
+        }
+        return brightest;
+    };
+    const int frame = kit::theme().color(kit::ColorToken::Frame).red();
+    const int full = brightestLabelPixel();
+    kit::setAnimationDurationFactor(1.0);
+    services::SettingsController::instance().setCompactSidebar(true);
+    advance(std::chrono::milliseconds(100));
+    EXPECT_NEAR(brightestLabelPixel(), frame + (full - frame) * 0.5, 6);
+    EXPECT_NEAR(s.sidebar()->labelOpacity(), 0.5, 0.02);
+    advance(std::chrono::milliseconds(100));
+    EXPECT_DOUBLE_EQ(s.sidebar()->labelOpacity(), 0.0);
+    EXPECT_LT(s.sidebar()->compactness(), 1.0);
+    advance(std::chrono::milliseconds(100));
+    EXPECT_DOUBLE_EQ(s.sidebar()->compactness(), 1.0);
+    kit::setAnimationDurationFactor(0.0);
+}
+
+// The box of what is drawn in `region` of `shot`: pixels that differ from the region's corner.
+QRect inkBox(const QImage& shot, const QRect& region)
+{
+    const QColor ground = shot.pixelColor(region.topLeft());
+    QRect box;
+    for (int y = region.top(); y <= region.bottom(); ++y) {
+        for (int x = region.left(); x <= region.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) + std::abs(c.blue() - ground.blue()) > 40) {
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return box;
+}
+
+// The UI scale scales text only: sidebar glyphs, caption buttons, switches and the slider's knob are drawn at the
+// same size at 50, 100 and 150 %, and every sidebar label stays inside the sidebar (a long one wraps).
+TEST_F(MainShellTest, OnlyTextFollowsTheUiScale)
+{
+    ShellPages pages = m_pages.make();
+    pages.pages[6] = [] { return new frame::SettingsPage(); };
+    m_shell = std::make_unique<MainShell>(std::move(pages), m_root.get());
+    m_shell->setGeometry(0, 0, 1280, 800);
+    showRoot();
+    MainShell& s = *m_shell;
+    s.selectPage(6);
+    QCoreApplication::processEvents();
+
+    // What to measure, in window coordinates (the page's tiles move when their texts grow).
+    frame::SidebarItemArea* area = s.sidebar()->itemArea();
+    auto* slider = s.pageStack()->findChild<frame::SettingsSliderTile*>()->slider();
+    const auto measured = [&] {
+        std::vector<std::pair<std::string, QRect>> parts;
+        for (int row : {0, 1, 2, 3}) {
+            parts.emplace_back("sidebar glyph " + std::to_string(row),
+                               QRect(area->mapTo(m_root.get(), QPoint(28, row * 50 + 12)), QSize(26, 26)));
+        }
+        for (auto* button : s.findChildren<frame::CaptionButton*>()) {
+            parts.emplace_back("caption " + button->objectName().toStdString(),
+                               QRect(button->mapTo(m_root.get(), QPoint(0, 0)), button->size()));
+        }
+        for (auto* toggle : s.pageStack()->findChildren<kit::ToggleSwitch*>()) {
+            parts.emplace_back("switch", QRect(toggle->mapTo(m_root.get(), QPoint(0, 0)), toggle->size()));
+        }
+        parts.emplace_back("slider knob", QRect(slider->mapTo(m_root.get(), QPoint(0, 0)), QSize(40, slider->height())));
+        return parts;
+    };
+
+    std::vector<QSize> atFull;
+    for (const double scale : {1.0, 0.5, 1.5}) {
+        SCOPED_TRACE(scale);
+        kit::theme().setTextScale(scale);
+        // The knob sits at the same place for every scale.
+        slider->setValue(0.5);
+        QCoreApplication::processEvents();
+        const QImage shot = test_support::saveWidgetShot(m_root.get(), QStringLiteral("shell_scale_%1").arg(static_cast<int>(scale * 100)));
+        const auto parts = measured();
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            SCOPED_TRACE(parts[i].first);
+            const QSize size = inkBox(shot, parts[i].second).size();
+            EXPECT_FALSE(size.isEmpty());
+            if (scale == 1.0) {
+                atFull.push_back(size);
+            } else {
+                EXPECT_EQ(size, atFull[i]);
+            }
+        }
+        // Nothing of a label reaches the sidebar's right edge.
+        const int edge = area->mapTo(m_root.get(), QPoint(area->width() - 3, 0)).x();
+        const int top = area->mapTo(m_root.get(), QPoint(0, 0)).y();
+        EXPECT_TRUE(inkBox(shot, QRect(edge, top, 2, area->height())).isEmpty());
+    }
+    kit::theme().setTextScale(1.0);
 }
 
 } // namespace

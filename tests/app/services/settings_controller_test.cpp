@@ -128,8 +128,13 @@ TEST_F(SettingsTest, GlobalLoadTable)
         EXPECT_EQ(global(), c.after);
         EXPECT_EQ(changed.count(), c.notifies ? 1 : 0);
         EXPECT_EQ(log.contains("Error loading global settings: "), !c.notifies);
-        // A file that failed to load is kept aside, so the next save cannot destroy it.
-        EXPECT_EQ(QFileInfo::exists(globalPath()), c.notifies);
+        // A file that failed to load is kept aside, so no save can destroy it; what was read from it before the
+        // damage is written to a new file, so the next start keeps it.
+        const bool rewritten = !c.notifies && c.after != before;
+        EXPECT_EQ(QFileInfo::exists(globalPath()), c.notifies || rewritten);
+        if (rewritten) {
+            EXPECT_EQ(readFile(globalPath()), app::kit::toCompactJson(settings().globalSettingsJson()));
+        }
         if (!c.notifies) {
             const QStringList bad = filesNamed("global_settings.json.bad-*");
             ASSERT_EQ(bad.size(), 1);
@@ -179,8 +184,44 @@ TEST_F(SettingsTest, UserLoadTable)
         EXPECT_EQ(user(), c.after);
         EXPECT_EQ(changed.count(), c.notifies ? 1 : 0);
         EXPECT_EQ(log.contains("Error loading user settings: "), !c.notifies);
-        EXPECT_EQ(QFileInfo::exists(path), c.notifies);
+        const bool rewritten = !c.notifies && c.after != before;
+        EXPECT_EQ(QFileInfo::exists(path), c.notifies || rewritten);
+        if (rewritten) {
+            EXPECT_EQ(readFile(path), app::kit::toCompactJson(settings().userSettingsJson()));
+        }
+        if (!c.notifies) {
+            const QStringList bad = filesNamed("pref.dat.bad-*");
+            ASSERT_EQ(bad.size(), 1);
+            EXPECT_EQ(readFile(bad.first()), c.file);
+            QFile::remove(bad.first());
+        }
     }
+}
+
+TEST_F(SettingsTest, WhatADamagedFileGaveIsStillThereAtTheNextStart)
+{
+    writeFile(globalPath(), R"({"language":"pt","rememberMe":false,"launchOnStartup":"yes"})");
+    runTask(settings().loadGlobalSettings());
+    signIn();
+    const QString prefPath = UserStorage::instance().prefPath();
+    writeFile(prefPath, R"({"backgroundMemoryLimit":3,"uiScale":1.25,"compactSidebar":"no"})");
+    runTask(settings().loadUserSettings());
+    settle();
+
+    // A new run of the program: everything is made anew and reads the same files.
+    app::kit::resetSingletonsForTests();
+    app::kit::StandardFolders::instance().setApplicationSupport(appSupport());
+    app::kit::LogCapture log;
+    runTask(settings().loadGlobalSettings());
+    EXPECT_EQ(global(), (Global{"pt", false, false, true, true}));
+    signIn();
+    ASSERT_EQ(UserStorage::instance().prefPath(), prefPath);
+    runTask(settings().loadUserSettings());
+    EXPECT_EQ(user(), (User{3.0, 1.25, false, 0xFFB388FF, false}));
+    EXPECT_FALSE(log.contains("Error loading"));
+    // The damaged files are still there for the user to look at.
+    EXPECT_EQ(filesNamed("global_settings.json.bad-*").size(), 1);
+    EXPECT_EQ(filesNamed("pref.dat.bad-*").size(), 1);
 }
 
 TEST_F(SettingsTest, UserFileIsIgnoredUntilSignInAndMissingFileKeepsMemory)

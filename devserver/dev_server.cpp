@@ -143,8 +143,8 @@ private:
                 "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json; charset=utf-8\r\n"
                 "Content-Length: 45\r\nRetry-After: 1\r\nConnection: close\r\n\r\n"
                 R"({"code":"busy","error":"The server is busy."})";
+            // On the accepting thread: no waiting here, not even for the client to read.
             ::send(sock, kBusy, sizeof kBusy - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-            stream.markSpent();
         } else {
             ConnectionStream::Serving serving(stream);
             auto headDeadline = ConnectionStream::Clock::now() + m_headTimeout;

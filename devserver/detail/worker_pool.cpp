@@ -25,8 +25,7 @@ void WorkerPool::enqueue(std::function<void()> fn)
 {
     {
         std::unique_lock lock(m_mutex);
-        const bool roomForWorker = m_threads.size() < m_maxWorkers;
-        if (m_stopping || (m_idle <= m_waiting.size() && !roomForWorker && m_waiting.size() >= m_maxWaiting)) {
+        if (m_stopping || m_running + m_waiting.size() >= m_maxWorkers + m_maxWaiting) {
             lock.unlock();
             t_refusing = true;
             fn();
@@ -34,7 +33,8 @@ void WorkerPool::enqueue(std::function<void()> fn)
             return;
         }
         m_waiting.push_back(std::move(fn));
-        if (m_idle < m_waiting.size() && roomForWorker)
+        // Threads not running a task are free (or just starting): another one only when they are too few.
+        if (m_threads.size() < m_maxWorkers && m_threads.size() - m_running < m_waiting.size())
             m_threads.emplace_back([this] { work(); });
     }
     m_wake.notify_one();
@@ -57,16 +57,16 @@ void WorkerPool::work()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        ++m_idle;
         m_wake.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
-        --m_idle;
         if (m_waiting.empty())
             return; // stopping, nothing left
         auto fn = std::move(m_waiting.front());
         m_waiting.pop_front();
+        ++m_running;
         lock.unlock();
         fn();
         lock.lock();
+        --m_running;
     }
 }
 

@@ -35,7 +35,7 @@ private:
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_waiting;
     std::vector<std::thread> m_threads;
-    std::size_t m_idle = 0;
+    std::size_t m_running = 0;
     bool m_stopping = false;
 };
 

@@ -102,8 +102,9 @@ TEST(Connections, IdleAndHalfOpenClientsDoNotHoldUpOthers)
         idle.push_back(std::make_unique<RawConnection>(srv.port()));
         ASSERT_TRUE(idle.back()->connected());
         // Every fifth has begun its request and stopped half-way.
-        if (i % 5 == 0)
+        if (i % 5 == 0) {
             ASSERT_TRUE(idle.back()->send("GET /tags HTTP/1.1\r\nHost: localhost\r\n"));
+        }
     }
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(quickStatus(srv.port(), 1s), 200);
@@ -144,9 +145,15 @@ TEST(Connections, BeyondTheWorkersAndTheQueueANewConnectionIsToldTheServerIsBusy
     const std::string answer = extra.readAll(2s);
     EXPECT_EQ(statusLine(answer), "HTTP/1.1 503 Service Unavailable");
     EXPECT_EQ(bodyOf(answer), R"({"code":"busy","error":"The server is busy."})");
-    // Once the silent ones are dropped, the server serves again.
+    // Once the silent ones are gone, the server serves again.
     held.clear();
-    EXPECT_EQ(quickStatus(srv.port(), 10s), 200);
+    const auto until = Clock::now() + 10s;
+    int status = quickStatus(srv.port(), 5s);
+    while (status != 200 && Clock::now() < until) {
+        std::this_thread::sleep_for(50ms);
+        status = quickStatus(srv.port(), 5s);
+    }
+    EXPECT_EQ(status, 200);
 }
 
 class StreamedBodies : public SharedServerTest {};

@@ -52,6 +52,15 @@ protected:
         return found;
     }
 
+    // The damaged file, kept aside as <name>.bad-<time>; removed then, so the next case finds only its own.
+    void expectKeptAside(const QString& name, const QByteArray& content)
+    {
+        const QStringList bad = filesNamed(name + ".bad-*");
+        ASSERT_EQ(bad.size(), 1);
+        EXPECT_EQ(readFile(bad.first()), content);
+        QFile::remove(bad.first());
+    }
+
     struct Global {
         QString language;
         bool rememberMe, launchOnStartup, automaticUpdates, anonymousUsageData;
@@ -136,10 +145,7 @@ TEST_F(SettingsTest, GlobalLoadTable)
             EXPECT_EQ(readFile(globalPath()), app::kit::toCompactJson(settings().globalSettingsJson()));
         }
         if (!c.notifies) {
-            const QStringList bad = filesNamed("global_settings.json.bad-*");
-            ASSERT_EQ(bad.size(), 1);
-            EXPECT_EQ(readFile(bad.first()), c.file);
-            QFile::remove(bad.first());
+            expectKeptAside("global_settings.json", c.file);
         }
     }
 }
@@ -190,10 +196,7 @@ TEST_F(SettingsTest, UserLoadTable)
             EXPECT_EQ(readFile(path), app::kit::toCompactJson(settings().userSettingsJson()));
         }
         if (!c.notifies) {
-            const QStringList bad = filesNamed("pref.dat.bad-*");
-            ASSERT_EQ(bad.size(), 1);
-            EXPECT_EQ(readFile(bad.first()), c.file);
-            QFile::remove(bad.first());
+            expectKeptAside("pref.dat", c.file);
         }
     }
 }

@@ -70,8 +70,9 @@ ConnectionStream::Serving::~Serving()
 
 bool ConnectionStream::awaitRequest(milliseconds idle)
 {
-    if (m_begin < m_end)
-        return true;
+    // As cpp-httplib's own loop, which reads each request through a buffer of its own: what the last request left
+    // unread in the buffer (a body its answer did not need) is dropped, not taken for the next request.
+    m_begin = m_end = 0;
     if (!waitFor(m_sock, POLLIN, idle))
         return false;
     char probe = 0;

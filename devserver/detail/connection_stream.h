@@ -18,7 +18,8 @@ public:
 
     ConnectionStream(socket_t sock, std::chrono::milliseconds readTimeout, std::chrono::milliseconds writeTimeout);
 
-    // Waits up to `idle` for the first byte of the next request; false when none came or the peer closed.
+    // Drops what is left of the last request in the buffer, then waits up to `idle` for the first byte of the next
+    // request; false when none came or the peer closed.
     [[nodiscard]] bool awaitRequest(std::chrono::milliseconds idle);
     // A new request: its head must be read by `headDeadline`.
     void beginRequest(Clock::time_point headDeadline);

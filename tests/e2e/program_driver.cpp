@@ -135,7 +135,10 @@ QProcessEnvironment ProgramDriver::environment() const
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder + QStringLiteral("/run"));
     env.insert(QStringLiteral("DISPLAY"), m_display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DUSKLANE_VIDEO_OUTPUT"), QStringLiteral("x11"));
+    if (m_videoOutput.isEmpty())
+        env.remove(QStringLiteral("DUSKLANE_VIDEO_OUTPUT"));
+    else
+        env.insert(QStringLiteral("DUSKLANE_VIDEO_OUTPUT"), m_videoOutput);
     env.insert(QStringLiteral("DUSKLANE_WIDGET_GEOMETRY_FILE"), m_folder + QStringLiteral("/geometry.tsv"));
     // The test session's D-Bus and keyring stay: the program keeps its session there.
     return env;

@@ -71,6 +71,8 @@ public:
     // The program's own diagnostic file and what it printed, for a failure message.
     [[nodiscard]] QString diagnostics() const;
     [[nodiscard]] const QString& error() const { return m_error; }
+    // libmpv's video output for the next start: "x11" unless set; empty leaves the choice to the program.
+    void setVideoOutput(QString output) { m_videoOutput = std::move(output); }
 
 private:
     bool xdotool(const QStringList& arguments);
@@ -80,6 +82,7 @@ private:
     QString m_folder;
     QString m_apiBaseUrl;
     QString m_error;
+    QString m_videoOutput = QStringLiteral("x11");
     QProcess m_process;
     int m_starts = 0;
 };

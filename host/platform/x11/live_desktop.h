@@ -32,7 +32,7 @@ public:
         QString tempFolder;   // empty: $XDG_CACHE_HOME/dusklane/tmp
         bool gnome = false;   // also write GNOME's background settings (default: when the session is GNOME's)
         bool detectGnome = true;
-        std::string videoOutput; // libmpv's vo; empty: $DUSKLANE_VIDEO_OUTPUT, else "gpu,x11"
+        std::string videoOutput; // libmpv's vo; empty: $DUSKLANE_VIDEO_OUTPUT, else DefaultVideoOutput()
         bool audio = true;
     };
     explicit LiveDesktop(Options options);

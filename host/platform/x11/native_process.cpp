@@ -27,6 +27,12 @@ bool NativeProcess::trimWorkingSet()
     return true;
 }
 
+void NativeProcess::releaseFreedMemory()
+{
+    // glibc keeps freed memory of its arenas mapped; a closed player leaves tens of MiB there.
+    malloc_trim(0);
+}
+
 bool NativeProcess::startThread(std::function<void()> body, std::thread& thread)
 {
     try {

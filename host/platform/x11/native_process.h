@@ -10,6 +10,7 @@ class NativeProcess final : public ProcessServices {
 public:
     std::optional<std::uint64_t> workingSetBytes() override;
     bool trimWorkingSet() override;
+    void releaseFreedMemory() override;
     bool startThread(std::function<void()> body, std::thread& thread) override;
 };
 

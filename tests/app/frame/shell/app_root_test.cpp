@@ -1,12 +1,14 @@
 #include "frame/frame_test_support.h"
 #include "frame/route_stack.h"
 #include "frame/shell/app_root.h"
+#include "kit/image_loader.h"
 
 #include "services/auth_service.h"
 #include "services/update_service.h"
 
 #include <QLabel>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <stdexcept>
@@ -202,6 +204,38 @@ TEST_F(AppRootTest, ASessionEndingOnAPageShowsSignInAndDropsTheShell)
     signIn(true);
     EXPECT_EQ(r.screen(), Screen::Shell);
     EXPECT_EQ(m_screens.shells, 2);
+}
+
+// The window closed to the tray gives back the pictures decoded for its pages; a screen hidden inside a window
+// that stays shown keeps them.
+TEST_F(AppRootTest, HidingTheWindowEmptiesTheDecodedPictureCache)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage picture(320, 180, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString file = dir.filePath(QStringLiteral("picture.png"));
+    ASSERT_TRUE(picture.save(file));
+    auto& loader = kit::ImageLoader::instance();
+    const auto loadOne = [&] {
+        auto body = [&]() -> QCoro::Task<> {
+            co_await loader.load({QUrl::fromLocalFile(file), {}, QSize(160, 90)});
+        };
+        runUntilDone(body());
+    };
+
+    AppRoot& r = root();
+    loadOne();
+    ASSERT_EQ(loader.cachedCount(), 1);
+    r.hide();
+    EXPECT_EQ(loader.cachedCount(), 1) << "only the window's hiding counts";
+    r.show();
+
+    m_root->hide();
+    EXPECT_EQ(loader.cachedCount(), 0);
+    showRoot();
+    loadOne();
+    EXPECT_EQ(loader.cachedCount(), 1) << "loaded again when needed";
 }
 
 } // namespace

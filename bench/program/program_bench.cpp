@@ -296,8 +296,11 @@ public:
 private:
     Figures take(pid_t pid, const char* what)
     {
+        // The driver's geometry file is no part of what a user runs.
+        m_program.pauseGeometry(true);
         pause(std::chrono::duration_cast<std::chrono::milliseconds>(kSettle));
         const auto figures = measure(pid);
+        m_program.pauseGeometry(false);
         if (!figures || !m_program.running())
             fail(std::string("the program ended while measuring ") + what + "\n" + why());
         std::fprintf(stderr, "  %-13s cpu %.3f s  rss %.0f MiB  threads %d  (%s)\n", what, figures->cpu,

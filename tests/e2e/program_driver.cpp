@@ -147,6 +147,7 @@ QProcessEnvironment ProgramDriver::environment() const
 bool ProgramDriver::start()
 {
     QFile::remove(m_folder + QStringLiteral("/geometry.tsv"));
+    pauseGeometry(false);
     ++m_starts;
     m_process.setProcessEnvironment(environment());
     m_process.setWorkingDirectory(m_folder);
@@ -186,6 +187,15 @@ void ProgramDriver::stop()
         m_process.kill();
         m_process.waitForFinished(10000);
     }
+}
+
+void ProgramDriver::pauseGeometry(bool paused)
+{
+    const QString marker = m_folder + QStringLiteral("/geometry.tsv.pause");
+    if (paused)
+        QFile(marker).open(QIODevice::WriteOnly);
+    else
+        QFile::remove(marker);
 }
 
 std::vector<UiElement> ProgramDriver::elements() const

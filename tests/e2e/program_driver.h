@@ -71,6 +71,8 @@ public:
     // The program's own diagnostic file and what it printed, for a failure message.
     [[nodiscard]] QString diagnostics() const;
     [[nodiscard]] const QString& error() const { return m_error; }
+    // While paused, the program stops writing its geometry file (and the work of finding it out).
+    void pauseGeometry(bool paused);
     // libmpv's video output for the next start: "x11" unless set; empty leaves the choice to the program.
     void setVideoOutput(QString output) { m_videoOutput = std::move(output); }
 

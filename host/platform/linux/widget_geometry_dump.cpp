@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSaveFile>
@@ -105,6 +106,9 @@ QByteArray WidgetGeometryDump::snapshot()
 
 void WidgetGeometryDump::write()
 {
+    // Finding where the windows are costs round trips to the X server.
+    if (QFileInfo::exists(m_file + QStringLiteral(".pause")))
+        return;
     QByteArray now = snapshot();
     if (now == m_last)
         return;

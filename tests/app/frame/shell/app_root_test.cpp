@@ -225,6 +225,7 @@ TEST_F(AppRootTest, HidingTheWindowEmptiesTheDecodedPictureCache)
     };
 
     AppRoot& r = root();
+    finishStartup();
     loadOne();
     ASSERT_EQ(loader.cachedCount(), 1);
     r.hide();

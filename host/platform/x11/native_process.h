@@ -8,6 +8,8 @@ namespace host::platform::x11 {
 // to the system (malloc_trim).
 class NativeProcess final : public ProcessServices {
 public:
+    NativeProcess();
+
     std::optional<std::uint64_t> workingSetBytes() override;
     bool trimWorkingSet() override;
     void releaseFreedMemory() override;

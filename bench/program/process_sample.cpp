@@ -41,6 +41,12 @@ std::optional<ProcessSample> sampleProcess(pid_t pid)
     while (std::getline(status, line)) {
         if (line.rfind("VmRSS:", 0) == 0)
             sample.rssKiB = std::stol(line.substr(6));
+        else if (line.rfind("RssAnon:", 0) == 0)
+            sample.anonKiB = std::stol(line.substr(8));
+        else if (line.rfind("RssFile:", 0) == 0)
+            sample.fileKiB = std::stol(line.substr(8));
+        else if (line.rfind("RssShmem:", 0) == 0)
+            sample.shmemKiB = std::stol(line.substr(9));
         else if (line.rfind("Threads:", 0) == 0)
             sample.threads = std::stoi(line.substr(8));
     }

@@ -14,6 +14,7 @@ struct ProcessSample {
     double cpuSeconds = 0;    // in clock ticks (10 ms), threads that ended included
     double threadSeconds = 0; // in nanoseconds, the threads that run now only
     long rssKiB = 0;
+    long anonKiB = 0, fileKiB = 0, shmemKiB = 0; // what the resident size is made of
     int threads = 0;
     // Per running thread: its name and its CPU seconds so far.
     std::map<int, std::pair<std::string, double>> perThread;

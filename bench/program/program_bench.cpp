@@ -61,6 +61,7 @@ struct Figures {
     double cpu = 0; // seconds over the window
     double rssMiB = 0;
     int threads = 0;
+    double anonMiB = 0, fileMiB = 0, shmemMiB = 0;
     std::string busiest;
     [[nodiscard]] double share() const { return cpu / std::chrono::duration<double>(kWindow).count(); }
 };
@@ -85,6 +86,7 @@ std::optional<Figures> measure(pid_t pid)
     if (!before || !after)
         return std::nullopt;
     return Figures{bench::cpuBetween(*before, *after), after->rssKiB / kMiB, after->threads,
+                   after->anonKiB / kMiB, after->fileKiB / kMiB, after->shmemKiB / kMiB,
                    bench::busiestThreads(*before, *after, 4)};
 }
 
@@ -303,8 +305,9 @@ private:
         m_program.pauseGeometry(false);
         if (!figures || !m_program.running())
             fail(std::string("the program ended while measuring ") + what + "\n" + why());
-        std::fprintf(stderr, "  %-13s cpu %.3f s  rss %.0f MiB  threads %d  (%s)\n", what, figures->cpu,
-                     figures->rssMiB, figures->threads, figures->busiest.c_str());
+        std::fprintf(stderr, "  %-13s cpu %.3f s  rss %.0f MiB (heap %.0f, files %.0f, shared %.0f)  threads %d  (%s)\n",
+                     what, figures->cpu, figures->rssMiB, figures->anonMiB, figures->fileMiB, figures->shmemMiB,
+                     figures->threads, figures->busiest.c_str());
         return *figures;
     }
 

@@ -351,21 +351,8 @@ private:
     {
         if (e2e::NotificationAreaRuns(m_display))
             return;
-        const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
-        if (trayer.isEmpty())
-            fail("trayer is missing (scripts/setup installs it)");
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), m_display);
-        m_tray.setProcessEnvironment(env);
-        m_tray.setStandardOutputFile(QProcess::nullDevice());
-        m_tray.setStandardErrorFile(QProcess::nullDevice());
-        m_tray.start(trayer, {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
-                              QStringLiteral("left"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
-                              QStringLiteral("--width"), QStringLiteral("64"), QStringLiteral("--heighttype"),
-                              QStringLiteral("pixel"), QStringLiteral("--height"), QStringLiteral("32"),
-                              QStringLiteral("--SetDockType"), QStringLiteral("true"),
-                              QStringLiteral("--transparent"), QStringLiteral("false")});
-        if (!m_tray.waitForStarted(10000) || !Eventually([&] { return e2e::NotificationAreaRuns(m_display); }, kStep))
+        if (!e2e::StartNotificationArea(m_tray, m_display) ||
+            !Eventually([&] { return e2e::NotificationAreaRuns(m_display); }, kStep))
             fail("the notification area did not start");
     }
 

@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <thread>
 
@@ -65,6 +66,25 @@ bool NotificationAreaRuns(const QString& displayName)
     const bool owned = XGetSelectionOwner(display, selection) != 0;
     XCloseDisplay(display);
     return owned;
+}
+
+bool StartNotificationArea(QProcess& tray, const QString& display)
+{
+    const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
+    if (trayer.isEmpty())
+        return false;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    tray.setProcessEnvironment(env);
+    tray.setStandardOutputFile(QProcess::nullDevice());
+    tray.setStandardErrorFile(QProcess::nullDevice());
+    tray.start(trayer, {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
+                        QStringLiteral("left"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                        QStringLiteral("--width"), QStringLiteral("64"), QStringLiteral("--heighttype"),
+                        QStringLiteral("pixel"), QStringLiteral("--height"), QStringLiteral("32"),
+                        QStringLiteral("--SetDockType"), QStringLiteral("true"), QStringLiteral("--transparent"),
+                        QStringLiteral("false")});
+    return tray.waitForStarted(10000);
 }
 
 ProgramDriver::ProgramDriver(QString display, QString folder, QString apiBaseUrl)

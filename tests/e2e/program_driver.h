@@ -31,6 +31,10 @@ bool Eventually(const std::function<bool()>& condition, std::chrono::millisecond
 // True while a notification area (the XEmbed system tray) runs on the display.
 bool NotificationAreaRuns(const QString& display);
 
+// Starts `trayer` (a small panel with a notification area, 64 x 32 at the primary monitor's bottom left) in
+// `tray`; false when it is missing or did not start.
+bool StartNotificationArea(QProcess& tray, const QString& display);
+
 // The built program started as a user would start it: its own copy of the program folder (so that its `.env`
 // names the test's back end), its own home and XDG folders, on the test display, driven with xdotool.
 class ProgramDriver {

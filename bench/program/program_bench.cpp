@@ -382,9 +382,17 @@ private:
         fail(field.toStdString() + " does not show what was typed");
     }
 
+    // The keyring of the session keeps the tokens of an earlier run: the program may come up signed in.
     void signIn()
     {
-        const auto email = m_program.waitForWidget(QStringLiteral("LoginEmailField/QLineEdit"), 60s);
+        if (!Eventually([&] {
+                return m_program.widget(QStringLiteral("LoginEmailField/QLineEdit")) ||
+                       m_program.widget(QStringLiteral("Sidebar"));
+            }, 60s))
+            fail("neither the sign-in page nor the shell\n" + why());
+        if (m_program.waitForWidget(QStringLiteral("Sidebar"), 2s))
+            return;
+        const auto email = m_program.waitForWidget(QStringLiteral("LoginEmailField/QLineEdit"), kStep);
         if (!email)
             fail("no sign-in page\n" + why());
         Eventually([&] { return !m_program.widget(QStringLiteral("SplashScreen")); }, kStep);

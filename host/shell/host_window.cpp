@@ -3,6 +3,7 @@
 #include "engine/api/plugins/plugin_names.h"
 #include "host/host_context.h"
 #include "host/platform/host_windows.h"
+#include "host/platform/process_services.h"
 #include "host/platform/shell_platform.h"
 #include "host/shell/engine_view.h"
 #include "host/shell/leave_desktop.h"
@@ -78,6 +79,9 @@ std::int64_t HostWindow::HandleMessage(WindowId window, std::uint32_t message, s
         // hidden window could not be reached at all, so it is only minimised.
         const bool trayReachable = m_trayAdded && m_shell.tray->iconShown(m_tray.window, m_tray.id);
         windows().showWindow(window, trayReachable ? ShowCommand::Hide : ShowCommand::Minimize);
+        // What the hidden pages let go of (decoded pictures) goes back to the system, not to the allocator.
+        if (auto* process = m_context.platform.process)
+            process->releaseFreedMemory();
         return 0;
     }
     if (message == kTrayCallbackMessage) {

@@ -147,6 +147,9 @@ int VideoWallpaperEngine::VideoPlaybackThread(VideoPlayerContextPtr context)
     }
     engine->shutdown();
     engine.reset();
+    // The player's buffers are freed now; without this the allocator keeps them for the rest of the run.
+    if (auto* process = m_context.platform.process)
+        process->releaseFreedMemory();
     if (composition) {
         if (visual)
             composition->release(visual);

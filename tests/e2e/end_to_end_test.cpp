@@ -108,21 +108,8 @@ protected:
     // so that the program's tray icon and its menu are real.
     void startTray()
     {
-        const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
-        ASSERT_FALSE(trayer.isEmpty()) << "trayer is missing (scripts/setup installs it)";
         ASSERT_FALSE(e2e::NotificationAreaRuns(display->name())) << "another notification area runs on the test display";
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display->name());
-        tray.setProcessEnvironment(env);
-        tray.setStandardOutputFile(QProcess::nullDevice());
-        tray.setStandardErrorFile(QProcess::nullDevice());
-        tray.start(trayer, {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
-                            QStringLiteral("left"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
-                            QStringLiteral("--width"), QStringLiteral("64"), QStringLiteral("--heighttype"),
-                            QStringLiteral("pixel"), QStringLiteral("--height"), QStringLiteral("32"),
-                            QStringLiteral("--SetDockType"), QStringLiteral("true"), QStringLiteral("--transparent"),
-                            QStringLiteral("false")});
-        ASSERT_TRUE(tray.waitForStarted(10000));
+        ASSERT_TRUE(e2e::StartNotificationArea(tray, display->name())) << "trayer is missing or did not start";
         ASSERT_TRUE(Eventually([&] { return e2e::NotificationAreaRuns(display->name()); }, kStep)) << "the notification area did not start";
     }
 

@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <thread>
 
@@ -65,6 +66,25 @@ bool NotificationAreaRuns(const QString& displayName)
     const bool owned = XGetSelectionOwner(display, selection) != 0;
     XCloseDisplay(display);
     return owned;
+}
+
+bool StartNotificationArea(QProcess& tray, const QString& display)
+{
+    const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
+    if (trayer.isEmpty())
+        return false;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    tray.setProcessEnvironment(env);
+    tray.setStandardOutputFile(QProcess::nullDevice());
+    tray.setStandardErrorFile(QProcess::nullDevice());
+    tray.start(trayer, {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
+                        QStringLiteral("left"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                        QStringLiteral("--width"), QStringLiteral("64"), QStringLiteral("--heighttype"),
+                        QStringLiteral("pixel"), QStringLiteral("--height"), QStringLiteral("32"),
+                        QStringLiteral("--SetDockType"), QStringLiteral("true"), QStringLiteral("--transparent"),
+                        QStringLiteral("false")});
+    return tray.waitForStarted(10000);
 }
 
 ProgramDriver::ProgramDriver(QString display, QString folder, QString apiBaseUrl)
@@ -138,7 +158,10 @@ QProcessEnvironment ProgramDriver::environment() const
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder + QStringLiteral("/run"));
     env.insert(QStringLiteral("DISPLAY"), m_display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DUSKLANE_VIDEO_OUTPUT"), QStringLiteral("x11"));
+    if (m_videoOutput.isEmpty())
+        env.remove(QStringLiteral("DUSKLANE_VIDEO_OUTPUT"));
+    else
+        env.insert(QStringLiteral("DUSKLANE_VIDEO_OUTPUT"), m_videoOutput);
     env.insert(QStringLiteral("DUSKLANE_WIDGET_GEOMETRY_FILE"), m_folder + QStringLiteral("/geometry.tsv"));
     // The test session's D-Bus and keyring stay: the program keeps its session there.
     return env;
@@ -147,6 +170,7 @@ QProcessEnvironment ProgramDriver::environment() const
 bool ProgramDriver::start()
 {
     QFile::remove(m_folder + QStringLiteral("/geometry.tsv"));
+    pauseGeometry(false);
     ++m_starts;
     m_process.setProcessEnvironment(environment());
     m_process.setWorkingDirectory(m_folder);
@@ -186,6 +210,15 @@ void ProgramDriver::stop()
         m_process.kill();
         m_process.waitForFinished(10000);
     }
+}
+
+void ProgramDriver::pauseGeometry(bool paused)
+{
+    const QString marker = m_folder + QStringLiteral("/geometry.tsv.pause");
+    if (paused)
+        QFile(marker).open(QIODevice::WriteOnly);
+    else
+        QFile::remove(marker);
 }
 
 std::vector<UiElement> ProgramDriver::elements() const

@@ -17,6 +17,7 @@
 #include "host/platform/x11/root_image.h"
 #include "host/platform/x11/stderr_debug_output.h"
 #include "host/platform/x11/user_file_registry.h"
+#include "host/platform/x11/video_output_choice.h"
 #include "host/platform/x11/x11_connection.h"
 #include "host/platform/x11/x11_displays.h"
 #include "host/platform/x11/x11_wallpapers.h"
@@ -36,7 +37,7 @@ std::string VideoOutput(const std::string& chosen)
         return chosen;
     const QByteArray env = qgetenv("DUSKLANE_VIDEO_OUTPUT");
     // The GPU output where there is one; the plain X11 output (software scaling) where there is not.
-    return env.isEmpty() ? std::string("gpu,x11") : env.toStdString();
+    return env.isEmpty() ? DefaultVideoOutput() : env.toStdString();
 }
 
 } // namespace

@@ -38,7 +38,7 @@ public:
         // X-Cinnamon, XFCE, KDE); empty: the session's, when detectDesktop.
         QString desktop;
         bool detectDesktop = true;
-        std::string videoOutput; // libmpv's vo; empty: $DUSKLANE_VIDEO_OUTPUT, else "gpu,x11"
+        std::string videoOutput; // libmpv's vo; empty: $DUSKLANE_VIDEO_OUTPUT, else DefaultVideoOutput()
         bool audio = true;
         DebugOutput* log = nullptr; // the desktop's own lines (a damaged per-user file); null: standard error
     };

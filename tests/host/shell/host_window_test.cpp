@@ -169,10 +169,12 @@ TEST(HostWindow, CloseHidesAndTheTrayBringsItBack)
     auto& tray = s.session.tray;
     const WindowId window = s.handle();
 
+    EXPECT_EQ(s.session.desktop.process().releases(), 0);
     windows.userClose(window);
     EXPECT_TRUE(windows.isWindow(window));
     EXPECT_FALSE(windows.isVisible(window));
     EXPECT_EQ(tray.icons().size(), 1u);
+    EXPECT_EQ(s.session.desktop.process().releases(), 1) << "what the hidden pages freed is handed back";
 
     tray.click(window, kTrayIconId, platform::kWmLButtonUp); // a single left click does nothing
     tray.click(window, kTrayIconId, platform::kWmLButtonDown);

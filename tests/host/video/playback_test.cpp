@@ -64,8 +64,10 @@ TEST_F(PlaybackTest, LifecycleFromStartToStop)
     EXPECT_TRUE(sim.debug().contains("[VideoWP] MediaEngine ERROR event\n"));
     EXPECT_EQ(record->calls().size(), 12u) << "errors and other events only log";
 
+    EXPECT_EQ(sim.process().releases(), 0);
     stop(c);
     EXPECT_TRUE(record->isShutDown());
+    EXPECT_EQ(sim.process().releases(), 1) << "the closed player's memory is handed back";
     EXPECT_FALSE(c->playing);
     EXPECT_FALSE(c->engine());
     EXPECT_EQ(c->thread.completion, nullptr);

@@ -1,6 +1,7 @@
 #include "frame/frame_test_support.h"
 #include "frame/route_stack.h"
 #include "frame/shell/app_root.h"
+#include "kit/image_loader.h"
 
 #include "frame/account_controls.h"
 #include "frame/forgot_password_dialog.h"
@@ -15,6 +16,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <stdexcept>
@@ -251,6 +253,39 @@ TEST_F(AppRootTest, DialogFieldsTakeTheStockStyleAndTheTextScale)
         }
         EXPECT_TRUE(ended);
     }
+}
+
+// The window closed to the tray gives back the pictures decoded for its pages; a screen hidden inside a window
+// that stays shown keeps them.
+TEST_F(AppRootTest, HidingTheWindowEmptiesTheDecodedPictureCache)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage picture(320, 180, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString file = dir.filePath(QStringLiteral("picture.png"));
+    ASSERT_TRUE(picture.save(file));
+    auto& loader = kit::ImageLoader::instance();
+    const auto loadOne = [&] {
+        auto body = [&]() -> QCoro::Task<> {
+            co_await loader.load({QUrl::fromLocalFile(file), {}, QSize(160, 90)});
+        };
+        runUntilDone(body());
+    };
+
+    AppRoot& r = root();
+    finishStartup();
+    loadOne();
+    ASSERT_EQ(loader.cachedCount(), 1);
+    r.hide();
+    EXPECT_EQ(loader.cachedCount(), 1) << "only the window's hiding counts";
+    r.show();
+
+    m_root->hide();
+    EXPECT_EQ(loader.cachedCount(), 0);
+    showRoot();
+    loadOne();
+    EXPECT_EQ(loader.cachedCount(), 1) << "loaded again when needed";
 }
 
 } // namespace

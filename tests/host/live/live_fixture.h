@@ -49,8 +49,8 @@ private:
 // module's end of it. Its per-user files live in `folder`; a second session on the same folder is the
 // program started again.
 struct LiveSession {
-    LiveSession(const X11TestDisplay& display, const QString& folder)
-        : desktop(Options(display, folder)), context(desktop.platform()), engines(context),
+    LiveSession(const X11TestDisplay& display, const QString& folder, const std::string& videoOutput = "x11")
+        : desktop(Options(display, folder, videoOutput)), context(desktop.platform()), engines(context),
           channel(RegisterWallpaperChannel(router.hostEnd(), engines, desktop.registry(), startup)),
           module(router.moduleEnd())
     {
@@ -61,7 +61,8 @@ struct LiveSession {
         engines.video().StopResourceMonitor();
     }
 
-    static platform::x11::LiveDesktop::Options Options(const X11TestDisplay& display, const QString& folder)
+    static platform::x11::LiveDesktop::Options Options(const X11TestDisplay& display, const QString& folder,
+                                                       const std::string& videoOutput)
     {
         platform::x11::LiveDesktop::Options options;
         options.displayName = display.name();
@@ -69,7 +70,7 @@ struct LiveSession {
         options.stateFile = folder + "/state/desktop-wallpaper.json";
         options.tempFolder = folder + "/tmp";
         options.detectGnome = false;
-        options.videoOutput = "x11";
+        options.videoOutput = videoOutput;
         options.audio = false;
         return options;
     }
@@ -104,9 +105,10 @@ protected:
         ASSERT_TRUE(folder.isValid());
     }
 
-    LiveSession& start()
+    // libmpv's plain X11 output unless another is named (the program's default is "gpu,x11").
+    LiveSession& start(const std::string& videoOutput = "x11")
     {
-        session = std::make_unique<LiveSession>(*display, folder.path());
+        session = std::make_unique<LiveSession>(*display, folder.path(), videoOutput);
         return *session;
     }
     void stop() { session.reset(); }

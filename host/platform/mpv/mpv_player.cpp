@@ -348,4 +348,15 @@ std::optional<double> MpvPlayer::volume()
     return value / 100.0;
 }
 
+std::optional<std::string> MpvPlayer::textProperty(const char* name)
+{
+    char* value = nullptr;
+    std::lock_guard lock(m_mutex);
+    if (!m_handle || m_mpv->getProperty(m_handle, name, MPV_FORMAT_STRING, &value) < 0 || !value)
+        return std::nullopt;
+    std::string text = value;
+    m_mpv->free(value);
+    return text;
+}
+
 } // namespace host::platform::mpv

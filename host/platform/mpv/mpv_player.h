@@ -64,6 +64,7 @@ public:
     [[nodiscard]] std::optional<bool> paused();
     [[nodiscard]] std::optional<bool> muted();
     [[nodiscard]] std::optional<double> volume(); // 0..1
+    [[nodiscard]] std::optional<std::string> textProperty(const char* name); // any property, as text
 
 private:
     static void onWakeup(void* self);

@@ -97,6 +97,24 @@ void VideoWallpaperEngine::stopContexts(std::vector<VideoPlayerContextPtr> conte
     m_context.video.reaper.reapFinished();
 }
 
+void VideoWallpaperEngine::dropUnplayableContexts()
+{
+    std::vector<VideoPlayerContextPtr> unplayable;
+    {
+        std::lock_guard lock(m_context.video.renderContextsLock);
+        std::erase_if(m_context.video.renderContexts, [&](const VideoPlayerContextPtr& c) {
+            if (!c->unplayable)
+                return false;
+            unplayable.push_back(c);
+            return true;
+        });
+    }
+    for (const auto& c : unplayable)
+        VideoDebugLog("[VideoWP] Monitor %d: the video cannot be played, its render window goes\n", c->monitorIndex);
+    if (!unplayable.empty())
+        stopContexts(std::move(unplayable), m_context.timings.playbackStopWait);
+}
+
 platform::WindowId VideoWallpaperEngine::hostWindowOrSearch(bool& searched)
 {
     auto& state = m_context.video;
@@ -495,12 +513,14 @@ void VideoWallpaperEngine::SetMonitorVideoVolume(std::int32_t position, double v
 
 bool VideoWallpaperEngine::HasRenderWindows()
 {
+    dropUnplayableContexts();
     std::lock_guard lock(m_context.video.renderContextsLock);
     return !m_context.video.renderContexts.empty();
 }
 
 std::string VideoWallpaperEngine::GetActiveVideoPath()
 {
+    dropUnplayableContexts();
     std::lock_guard lock(m_context.video.renderContextsLock);
     const auto& list = m_context.video.renderContexts;
     return list.empty() ? std::string() : WideToUtf8(list.front()->path);
@@ -508,6 +528,7 @@ std::string VideoWallpaperEngine::GetActiveVideoPath()
 
 std::string VideoWallpaperEngine::GetActiveVideoMode()
 {
+    dropUnplayableContexts();
     std::lock_guard lock(m_context.video.renderContextsLock);
     const auto& list = m_context.video.renderContexts;
     if (list.empty())
@@ -518,6 +539,7 @@ std::string VideoWallpaperEngine::GetActiveVideoMode()
 
 std::pair<std::int32_t, std::int32_t> VideoWallpaperEngine::GetActiveVideoOffset()
 {
+    dropUnplayableContexts();
     std::lock_guard lock(m_context.video.renderContextsLock);
     const auto& list = m_context.video.renderContexts;
     if (list.empty())

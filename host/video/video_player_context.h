@@ -47,6 +47,9 @@ struct VideoPlayerContext {
 
     std::atomic<bool> playing{false};
     std::atomic<bool> running{false};
+    // The engine reported an error before the video started: the file cannot be played, and the context is
+    // dropped by the next look at the list.
+    std::atomic<bool> unplayable{false};
     std::atomic<double> playbackSpeed{1.0};
     std::atomic<bool> muted{true};
     std::atomic<double> volume{1.0};

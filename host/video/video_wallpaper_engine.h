@@ -67,6 +67,7 @@ public:
     void SetMonitorVideoMuted(std::int32_t position, bool muted);
     void SetMonitorVideoVolume(std::int32_t position, double volume);
 
+    // The getters first drop the contexts whose file could not be played (see dropUnplayableContexts).
     [[nodiscard]] bool HasRenderWindows();
     [[nodiscard]] std::string GetActiveVideoPath();
     [[nodiscard]] std::string GetActiveVideoMode();
@@ -97,6 +98,9 @@ private:
     std::vector<VideoPlayerContextPtr> takeContextsOfPosition(std::int32_t position);
     void appendContext(const VideoPlayerContextPtr& context);
     std::vector<VideoPlayerContextPtr> snapshot();
+    // Stops and removes the contexts whose file the engine could not play, so that they no longer count as
+    // render windows and the desktop's picture shows again where they were.
+    void dropUnplayableContexts();
     platform::WindowId hostWindowOrSearch(bool& searched);
     void CreateLayoutWindowForMonitor(platform::WindowId host, std::int32_t position, platform::Rect rect,
                                       const MonitorLayoutEntry& entry);

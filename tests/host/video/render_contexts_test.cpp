@@ -94,6 +94,26 @@ TEST_F(RenderContextsTest, StartErrorsAndWhatTheyLeave)
     EXPECT_EQ(engine.StartRenderWindowForMonitor(1, kVideo, "Fill", "video"), "GetMonitorInfo failed");
 }
 
+// A file the engine cannot play is not reported as a running video once the engine said so: its context and
+// window go, the other monitor's video stays the active one.
+TEST_F(RenderContextsTest, AVideoTheEngineCannotPlayStopsCountingOnceItSaysSo)
+{
+    sim.files().writeFile(u"C:\\Videos\\other.mp4", "text");
+    sim.media().setUnplayable("file:///C:/Videos/other.mp4");
+    ASSERT_EQ(engine.StartRenderWindowForMonitor(0, kOtherVideo, "Fill", "video"), "");
+    ASSERT_TRUE(eventually([&] { return sim.debug().contains("[VideoWP] MediaEngine ERROR event\n"); }));
+    EXPECT_FALSE(engine.HasRenderWindows());
+    EXPECT_EQ(engine.GetActiveVideoPath(), "");
+    EXPECT_EQ(sim.windows().windowCount(u"DklVideoWallpaperClass"), 0u);
+
+    ASSERT_EQ(engine.StartRenderWindowForMonitor(1, kVideo, "Fill", "video"), "");
+    ASSERT_EQ(engine.StartRenderWindowForMonitor(0, kOtherVideo, "Fill", "video"), "");
+    ASSERT_TRUE(eventually([&] { return !engine.HasRenderWindows() || contexts().size() == 1; }));
+    EXPECT_EQ(engine.GetActiveVideoPath(), "C:\\Videos\\clip.mp4");
+    ASSERT_TRUE(eventually([&] { return allPlaying(); }));
+    EXPECT_EQ(contexts().front()->monitorIndex, 1);
+}
+
 TEST_F(RenderContextsTest, ReplacingOneMonitorKeepsTheOthers)
 {
     ASSERT_EQ(engine.StartVideoOnAllMonitors(kVideo, "Fill"), "");

@@ -10,6 +10,7 @@
 #include "host/platform/window_system.h"
 #include "host/video/video_layout.h"
 #include "host/video/video_wallpaper_engine.h"
+#include "host/wallpaper/static_wallpaper_engine.h"
 #include "host/wide_text.h"
 
 namespace host {
@@ -168,6 +169,7 @@ std::string VideoWallpaperEngine::StartVideoOnAllMonitors(std::string_view path,
         context->width = size.width;
         context->height = size.height;
         context->monitorIndex = p;
+        context->coversHost = mode == "Stretch";
         if (StartRenderContext(context))
             appendContext(context);
         else
@@ -410,6 +412,56 @@ void VideoWallpaperEngine::ReattachRenderWindows()
         }
     }
     FixRenderWindowZOrder();
+}
+
+void VideoWallpaperEngine::FitRenderWindowsToMonitors()
+{
+    auto& windows = *m_context.platform.windows;
+    const auto host = m_context.video.wallpaperHostWindow;
+    if (!host || !windows.isWindow(host))
+        return;
+    const auto monitors = monitorsByPosition();
+    const auto client = windows.clientRect(host).value_or(platform::Rect{});
+    for (const auto& context : snapshot()) {
+        const platform::WindowId window = context->window;
+        if (!window || !windows.isWindow(window))
+            continue;
+        platform::Point at{client.left, client.top};
+        platform::Size size{client.width(), client.height()};
+        if (!context->coversHost) {
+            // A position that no longer exists is left to the layout the module sends for the new count.
+            if (context->monitorIndex < 0 || static_cast<std::size_t>(context->monitorIndex) >= monitors.size())
+                continue;
+            const auto& rect = monitors[static_cast<std::size_t>(context->monitorIndex)].rect;
+            at = clientPosition(host, rect);
+            size = {rect.width(), rect.height()};
+        }
+        windows.setWindowPos(window, 0, at, size, platform::kSwpNoActivate | platform::kSwpNoZOrder);
+        bool resized = false;
+        {
+            std::lock_guard lock(context->layoutLock);
+            resized = context->width != size.width || context->height != size.height;
+            context->width = size.width;
+            context->height = size.height;
+        }
+        if (!resized)
+            continue;
+        if (context->type == "image") {
+            std::lock_guard lock(context->layoutLock);
+            const std::u16string previous = context->renderedImagePath;
+            const std::u16string rendered = StaticWallpaperEngine(m_context).RenderMonitorImage(
+                context->monitorIndex, WideToUtf8(context->path), context->mode, context->zoom, context->offsetX,
+                context->offsetY);
+            if (rendered.empty())
+                continue;
+            context->renderedImagePath = rendered;
+            ShowImageInRenderWindow(*context);
+            if (previous != rendered && !previous.empty() && m_context.platform.files)
+                m_context.platform.files->deleteFile(previous);
+        } else if (context->playing) {
+            UpdateVideoLayout(*context);
+        }
+    }
 }
 
 // ---- setters ----

@@ -57,6 +57,9 @@ public:
     void StopAllRenderWindows();
     void FixRenderWindowZOrder();
     void ReattachRenderWindows();
+    // After monitors were resized or moved: every render window back on its monitor's rectangle (or the host
+    // window's whole client area), a video placed again for its new size, a picture rendered again for it.
+    void FitRenderWindowsToMonitors();
 
     void SetVideoModeAll(std::string_view mode);
     void SetVideoOffsetAll(std::int32_t x, std::int32_t y);

@@ -418,8 +418,12 @@ void VideoWallpaperEngine::FitRenderWindowsToMonitors()
 {
     auto& windows = *m_context.platform.windows;
     const auto host = m_context.video.wallpaperHostWindow;
-    if (!host || !windows.isWindow(host))
+    if (!host || !windows.isWindow(host) || !HasRenderWindows())
         return;
+    // Asked again, the shell fits its worker window to the new desktop before the render windows go on it.
+    if (const auto progman = windows.findWindow(u"Progman"))
+        windows.sendMessageTimeout(progman, platform::kWmSpawnWorker, 0, 0,
+                                   static_cast<std::uint32_t>(m_context.timings.spawnWorkerTimeout.count()));
     const auto monitors = monitorsByPosition();
     const auto client = windows.clientRect(host).value_or(platform::Rect{});
     for (const auto& context : snapshot()) {

@@ -1,11 +1,13 @@
 // Where the video lands on the live desktop: a 4:3 clip of coloured cells with a band along each edge, placed
 // by mode, zoom and offsets, read back from the screen and compared pixel by pixel with the placement's
 // geometry (the part of the frame shown and the window rectangle it fills).
+#include <QCoreApplication>
 #include <QPainter>
 #include <QProcess>
 
 #include <sstream>
 
+#include "host/platform/x11/x11_window_system.h"
 #include "host/video/video_layout.h"
 #include "live_fixture.h"
 
@@ -248,6 +250,35 @@ TEST_F(VideoPlacementLive, AllMonitorsPerMonitorAndOnTheMergedCanvas)
     ASSERT_EQ(live.module.call("setWallpaperOffset", ValueMap{{"offsetX", -250}, {"offsetY", 120}, {"isVideo", true}}),
               Ok());
     expectShown(spanning, {"Stretch", 1.25, -250, 120}, "Stretch over the canvas, zoom 1.25, moved");
+}
+
+// Monitor 2 resized to 1600 x 900 while it plays: at the display change the host's render window takes the new
+// rectangle (the module sends nothing for a same-count change) and the video is placed for it.
+TEST_F(VideoPlacementLive, AResizedMonitorKeepsItsVideoOnItsNewRectangle)
+{
+    auto& live = start("gpu,x11");
+    ASSERT_EQ(live.module.call("setVideoWallpaperForMonitor",
+                               ValueMap{{"path", clip.toStdString()}, {"monitorIndex", 1}, {"mode", "Fill"}}),
+              Ok());
+    ASSERT_TRUE(Eventually([&] { return playing(1); }, 15s));
+    expectShown({{kMonitors[1], kMonitors[1]}}, {"Fill"}, "Fill on monitor 2");
+
+    ASSERT_TRUE(display->xrandr({"--output", "DUMMY1", "--mode", "1600x900"}));
+    const QRect resized{1920, 0, 1600, 900};
+    ASSERT_TRUE(Eventually([&] {
+        QCoreApplication::processEvents();
+        const auto reply = live.module.call("getMonitors");
+        const auto& list = reply.result.get<engine::ValueList>();
+        return list.size() == 3 &&
+               list[1].get<ValueMap>().find(std::string_view("width"))->get<std::int32_t>() == resized.width();
+    }));
+    // What the main window does at its display-change tick.
+    live.engines.video().FitRenderWindowsToMonitors();
+    const auto window = live.contexts().front()->window.load();
+    const auto rect = live.desktop.x11Windows()->windowRect(window);
+    ASSERT_TRUE(rect.has_value());
+    EXPECT_EQ(QRect(rect->left, rect->top, rect->width(), rect->height()), resized);
+    expectShown({{resized, resized}}, {"Fill"}, "Fill on the resized monitor 2");
 }
 
 } // namespace

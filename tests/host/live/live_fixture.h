@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "../shell/shell_fixture.h"
 #include "host/host_context.h"
@@ -121,6 +123,24 @@ protected:
 inline engine::MethodReply Ok(engine::Value value = engine::Value(true))
 {
     return engine::MethodReply::success(std::move(value));
+}
+
+// Two screenshots a moment apart differ inside the monitor, which is not dark: its frames advance.
+inline bool FramesAdvance(const X11TestDisplay& display, const QRect& monitor)
+{
+    using namespace std::chrono_literals;
+    return Eventually(
+        [&] {
+            const QImage first = display.screenshot().copy(monitor);
+            std::this_thread::sleep_for(200ms);
+            const QImage second = display.screenshot().copy(monitor);
+            bool dark = true;
+            for (int y = 0; y < first.height() && dark; y += 37)
+                for (int x = 0; x < first.width() && dark; x += 41)
+                    dark = qGray(first.pixel(x, y)) < 16;
+            return !dark && first != second;
+        },
+        15s);
 }
 
 // Colours match within what scaling and the 24-bit screen leave of them.

@@ -73,21 +73,6 @@ protected:
         return count;
     }
 
-    bool framesAdvance(const QRect& monitor)
-    {
-        return Eventually(
-            [&] {
-                const QImage first = display->screenshot().copy(monitor);
-                std::this_thread::sleep_for(200ms);
-                const QImage second = display->screenshot().copy(monitor);
-                bool dark = true;
-                for (int y = 0; y < first.height() && dark; y += 37)
-                    for (int x = 0; x < first.width() && dark; x += 41)
-                        dark = qGray(first.pixel(x, y)) < 16;
-                return !dark && first != second;
-            },
-            15s);
-    }
 
     QString clips[2];
 };
@@ -109,7 +94,7 @@ TEST_F(VideoReplaceLive, ReplacingPlayingVideosLeavesTheProcessIntact)
         ASSERT_TRUE(Eventually([&] { return playing() == 1; }, 15s));
         ASSERT_EQ(StandardDescriptors(), before);
     }
-    EXPECT_TRUE(framesAdvance(kPrimary));
+    EXPECT_TRUE(FramesAdvance(*display, kPrimary));
 
     for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE(round);
@@ -120,7 +105,7 @@ TEST_F(VideoReplaceLive, ReplacingPlayingVideosLeavesTheProcessIntact)
         ASSERT_EQ(StandardDescriptors(), before);
     }
     for (const auto& monitor : kMonitors)
-        EXPECT_TRUE(framesAdvance(monitor)) << monitor.x() << "," << monitor.y();
+        EXPECT_TRUE(FramesAdvance(*display, monitor)) << monitor.x() << "," << monitor.y();
 
     // A player spinning on a descriptor it took for its own keeps a core busy while paused.
     live.engines.video().PauseAllVideos();

@@ -108,6 +108,8 @@ std::int64_t HostWindow::HandleMessage(WindowId window, std::uint32_t message, s
     case kWmTimer:
         if (wParam == kDisplayChangeTimer) {
             windows().killTimer(window, kDisplayChangeTimer);
+            // The module re-sends nothing when only a rectangle changed; the render windows follow by themselves.
+            m_engines.video().FitRenderWindowsToMonitors();
             if (m_channel)
                 m_channel->invoke("onDisplayChanged", true);
             return 0;

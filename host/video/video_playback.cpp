@@ -176,8 +176,8 @@ void VideoWallpaperEngine::UpdateVideoLayout(VideoPlayerContext& context)
                                     context.offsetX, context.offsetY);
     }
     // The engine is called outside our lock: it may hold its own locks around its event callbacks.
-    if (layout)
-        engine->updateVideoStream(layout->source, layout->destination, kOpaqueBlack);
+    if (layout && !engine->updateVideoStream(layout->source, layout->destination, kOpaqueBlack))
+        VideoDebugLog("[VideoWP] Video placement failed on monitor %d\n", context.monitorIndex);
 }
 
 } // namespace host

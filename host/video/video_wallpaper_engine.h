@@ -60,6 +60,9 @@ public:
     [[nodiscard]] std::vector<std::pair<std::int32_t, std::u16string>> TakeShownStills();
     void FixRenderWindowZOrder();
     void ReattachRenderWindows();
+    // After monitors were resized or moved: every render window back on its monitor's rectangle (or the host
+    // window's whole client area), a video placed again for its new size, a picture rendered again for it.
+    void FitRenderWindowsToMonitors();
 
     void SetVideoModeAll(std::string_view mode);
     void SetVideoOffsetAll(std::int32_t x, std::int32_t y);
@@ -70,6 +73,7 @@ public:
     void SetMonitorVideoMuted(std::int32_t position, bool muted);
     void SetMonitorVideoVolume(std::int32_t position, double volume);
 
+    // The getters first drop the contexts whose file could not be played (see dropUnplayableContexts).
     [[nodiscard]] bool HasRenderWindows();
     [[nodiscard]] std::string GetActiveVideoPath();
     [[nodiscard]] std::string GetActiveVideoMode();
@@ -100,6 +104,9 @@ private:
     std::vector<VideoPlayerContextPtr> takeContextsOfPosition(std::int32_t position);
     void appendContext(const VideoPlayerContextPtr& context);
     std::vector<VideoPlayerContextPtr> snapshot();
+    // Stops and removes the contexts whose file the engine could not play, so that they no longer count as
+    // render windows and the desktop's picture shows again where they were.
+    void dropUnplayableContexts();
     platform::WindowId hostWindowOrSearch(bool& searched);
     void CreateLayoutWindowForMonitor(platform::WindowId host, std::int32_t position, platform::Rect rect,
                                       const MonitorLayoutEntry& entry);

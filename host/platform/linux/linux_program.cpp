@@ -16,6 +16,7 @@
 #include "host/platform/linux/qt_host_windows.h"
 #include "host/platform/linux/qt_tray.h"
 #include "host/platform/linux/session_environment.h"
+#include "host/platform/linux/standard_descriptors.h"
 #include "host/platform/linux/widget_geometry_dump.h"
 #include "host/platform/shell_platform.h"
 #include "host/platform/x11/x11_connection.h"
@@ -53,6 +54,7 @@ int RunLinuxHost(const LinuxProgramOptions& options)
 
 int RunLinuxProgram(int argc, char** argv)
 {
+    KeepStandardDescriptorsOpen();
     LinuxProgramOptions options;
     for (int i = 0; i < argc; ++i)
         options.argv.emplace_back(argv[i]); // before Qt takes out the options it knows

@@ -110,7 +110,11 @@ LiveDesktop::LiveDesktop(Options options) : m_options(std::move(options)), m_par
     mpv::MpvOptions media;
     media.headless = !m_connection;
     media.nativeWindow = [](WindowId window) { return static_cast<std::int64_t>(window); };
-    media.extraOptions = {{"vo", VideoOutput(m_options.videoOutput)}};
+    // The GPU output probes its OpenGL contexts only. Among the Vulkan ones it would go on to where no
+    // OpenGL one takes (software rendering is refused while probing) is the bare-display context, which on
+    // failing closes descriptor 0, a member it never set: the next file or socket opened lands there and is
+    // read and closed as standard input by code that does not own it.
+    media.extraOptions = {{"vo", VideoOutput(m_options.videoOutput)}, {"gpu-api", "opengl"}};
     if (!m_options.audio)
         media.extraOptions.emplace_back("ao", "null");
     p.media = std::make_unique<mpv::MpvMediaPlatform>(media);

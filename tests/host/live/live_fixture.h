@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "../shell/shell_fixture.h"
 #include "host/host_context.h"
@@ -49,8 +51,9 @@ private:
 // module's end of it. Its per-user files live in `folder`; a second session on the same folder is the
 // program started again. `desktopName`: the desktop whose own background is also set (none by default).
 struct LiveSession {
-    LiveSession(const X11TestDisplay& display, const QString& folder, const QString& desktopName = {})
-        : desktop(Options(display, folder, desktopName)), context(desktop.platform()), engines(context),
+    LiveSession(const X11TestDisplay& display, const QString& folder, const QString& desktopName = {},
+                const std::string& videoOutput = "x11")
+        : desktop(Options(display, folder, desktopName, videoOutput)), context(desktop.platform()), engines(context),
           channel(RegisterWallpaperChannel(router.hostEnd(), engines, desktop.registry(), startup)),
           module(router.moduleEnd())
     {
@@ -62,7 +65,7 @@ struct LiveSession {
     }
 
     static platform::x11::LiveDesktop::Options Options(const X11TestDisplay& display, const QString& folder,
-                                                       const QString& desktopName)
+                                                       const QString& desktopName, const std::string& videoOutput)
     {
         platform::x11::LiveDesktop::Options options;
         options.displayName = display.name();
@@ -71,7 +74,7 @@ struct LiveSession {
         options.tempFolder = folder + "/tmp";
         options.desktop = desktopName;
         options.detectDesktop = false;
-        options.videoOutput = "x11";
+        options.videoOutput = videoOutput;
         options.audio = false;
         return options;
     }
@@ -111,6 +114,12 @@ protected:
         session = std::make_unique<LiveSession>(*display, folder.path(), desktopName);
         return *session;
     }
+    // libmpv's plain X11 output unless another is named (the program's default is "gpu,x11").
+    LiveSession& startWithVideoOutput(const std::string& videoOutput)
+    {
+        session = std::make_unique<LiveSession>(*display, folder.path(), QString(), videoOutput);
+        return *session;
+    }
     void stop() { session.reset(); }
 
     std::optional<X11TestDisplay> display;
@@ -121,6 +130,24 @@ protected:
 inline engine::MethodReply Ok(engine::Value value = engine::Value(true))
 {
     return engine::MethodReply::success(std::move(value));
+}
+
+// Two screenshots a moment apart differ inside the monitor, which is not dark: its frames advance.
+inline bool FramesAdvance(const X11TestDisplay& display, const QRect& monitor)
+{
+    using namespace std::chrono_literals;
+    return Eventually(
+        [&] {
+            const QImage first = display.screenshot().copy(monitor);
+            std::this_thread::sleep_for(200ms);
+            const QImage second = display.screenshot().copy(monitor);
+            bool dark = true;
+            for (int y = 0; y < first.height() && dark; y += 37)
+                for (int x = 0; x < first.width() && dark; x += 41)
+                    dark = qGray(first.pixel(x, y)) < 16;
+            return !dark && first != second;
+        },
+        15s);
 }
 
 // Colours match within what scaling and the 24-bit screen leave of them.

@@ -21,8 +21,10 @@
 #include <map>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "host/platform/linux/autostart_registry.h"
@@ -32,6 +34,7 @@
 #include "host/platform/linux/log_file_output.h"
 #include "host/platform/linux/qt_tray.h"
 #include "host/platform/linux/session_environment.h"
+#include "host/platform/linux/standard_descriptors.h"
 #include "host/platform/sim/sim_registry.h"
 #include "host/shell/command_line.h"
 #include "host/shell/host_startup.h"
@@ -198,6 +201,39 @@ TEST(LinuxProgram, TheSessionEnvironmentIsCompletedBeforeQtStarts)
     variables.erase("DBUS_SESSION_BUS_ADDRESS");
     PrepareSessionEnvironment(environment, user);
     EXPECT_EQ(variables["DBUS_SESSION_BUS_ADDRESS"], "unix:path=/run/user/1000/bus");
+}
+
+std::string DescriptorTarget(int fd)
+{
+    char buffer[512] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const auto length = ::readlink(link.c_str(), buffer, sizeof buffer - 1);
+    return length < 0 ? std::string() : std::string(buffer, static_cast<std::size_t>(length));
+}
+
+// A program started with standard input and error closed gets them on /dev/null, so that the files it opens
+// later never take those numbers; standard output, which it had, stays where it was.
+TEST(LinuxProgram, StandardDescriptorsMissingAtStartAreOpenedOnDevNull)
+{
+    const std::string output = DescriptorTarget(1);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(0);
+        ::close(2);
+        KeepStandardDescriptorsOpen();
+        int failures = 0;
+        failures |= DescriptorTarget(0) == "/dev/null" ? 0 : 1;
+        failures |= DescriptorTarget(1) == output ? 0 : 2;
+        failures |= DescriptorTarget(2) == "/dev/null" ? 0 : 4;
+        const int next = ::open("/dev/null", O_RDONLY);
+        failures |= next > 2 ? 0 : 8;
+        ::_exit(failures);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "bit 1: stdin, 2: stdout, 4: stderr, 8: next open";
 }
 
 // The running program's diagnostic lines go to a capped file in the user's state folder, never into memory: the

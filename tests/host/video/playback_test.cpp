@@ -112,6 +112,18 @@ TEST_F(PlaybackTest, FailuresOfTheThreadTheDevicesAndTheEngine)
     }
 }
 
+// A placement the engine does not take is said in the log, not passed over.
+TEST_F(PlaybackTest, APlacementTheEngineRefusesIsLogged)
+{
+    sim.media().failStep(SimMediaStep::Placement);
+    auto c = startOne();
+    ASSERT_TRUE(eventually([&] { return c->playing.load(); }));
+    ASSERT_TRUE(sim.media().waitIdle());
+    EXPECT_TRUE(sim.debug().contains("[VideoWP] Video placement failed on monitor 0\n"));
+    sim.media().failStep(SimMediaStep::Placement, false);
+    stop(c);
+}
+
 TEST_F(PlaybackTest, WithoutDevicesItPlaysUnpresentedAndTheDevicesAreTriedAgain)
 {
     {

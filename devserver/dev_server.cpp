@@ -1,10 +1,12 @@
 #include "devserver/dev_server.h"
 
 #include "devserver/detail/auth.h"
+#include "devserver/detail/connection_stream.h"
 #include "devserver/detail/routes.h"
 #include "devserver/detail/schema.h"
 #include "devserver/detail/seeder.h"
 #include "devserver/detail/server_context.h"
+#include "devserver/detail/worker_pool.h"
 
 #include <httplib.h>
 
@@ -23,6 +25,15 @@ namespace dusklane::devserver {
 namespace fs = std::filesystem;
 
 namespace {
+
+using std::chrono::milliseconds;
+
+// Between two reads of a body, and between two writes of an answer.
+constexpr milliseconds kReadTimeout{30000};
+constexpr milliseconds kWriteTimeout{120000};
+// A kept-alive connection waits this long for its next request, and carries at most this many.
+constexpr int kKeepAliveSeconds = 2;
+constexpr std::size_t kRequestsPerConnection = 5;
 
 // Address reuse only (a new server binds at once after another closed); never port sharing, so a second server
 // on a taken port fails instead of splitting the connections with the first.
@@ -71,7 +82,7 @@ std::runtime_error portTaken(const std::string& address, int port)
 class LoopbackListener : public httplib::Server {
 public:
     LoopbackListener(ServerContext& ctx, std::string host)
-        : m_host(std::move(host))
+        : m_host(std::move(host)), m_headTimeout(ctx.options.headTimeout)
     {
         installMiddleware(*this, ctx);
         addAuthRoutes(*this, ctx);
@@ -83,9 +94,13 @@ public:
             addTestRoutes(*this, ctx);
         set_socket_options(reuseAddressOnly);
         set_payload_max_length(ctx.options.maxUploadBytes + 256 * 1024);
-        set_keep_alive_timeout(2);
-        set_read_timeout(30);
-        set_write_timeout(120);
+        set_keep_alive_timeout(kKeepAliveSeconds);
+        set_keep_alive_max_count(kRequestsPerConnection);
+        set_read_timeout(std::chrono::duration_cast<std::chrono::seconds>(kReadTimeout).count());
+        set_write_timeout(std::chrono::duration_cast<std::chrono::seconds>(kWriteTimeout).count());
+        new_task_queue = [workers = ctx.options.workers, waiting = ctx.options.waitingConnections] {
+            return new WorkerPool(workers, waiting);
+        };
     }
     ~LoopbackListener() override { stopAndJoin(); }
 
@@ -118,7 +133,43 @@ public:
     }
 
 private:
+    // cpp-httplib's own loop waits for each read afresh, so a client trickling its headers holds a worker for ever;
+    // here the head has a deadline and each request's body is capped by the middleware through the stream.
+    bool process_and_close_socket(socket_t sock) override
+    {
+        ConnectionStream stream(sock, kReadTimeout, kWriteTimeout);
+        if (WorkerPool::refusing()) {
+            static constexpr char kBusy[] =
+                "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json; charset=utf-8\r\n"
+                "Content-Length: 45\r\nRetry-After: 1\r\nConnection: close\r\n\r\n"
+                R"({"code":"busy","error":"The server is busy."})";
+            // On the accepting thread: no waiting here, not even for the client to read.
+            ::send(sock, kBusy, sizeof kBusy - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        } else {
+            ConnectionStream::Serving serving(stream);
+            auto headDeadline = ConnectionStream::Clock::now() + m_headTimeout;
+            for (std::size_t left = keep_alive_max_count_; left > 0 && svr_sock_ != INVALID_SOCKET; --left) {
+                if (left != keep_alive_max_count_) {
+                    if (!stream.awaitRequest(std::chrono::seconds(keep_alive_timeout_sec_)))
+                        break;
+                    headDeadline = ConnectionStream::Clock::now() + m_headTimeout;
+                }
+                stream.beginRequest(headDeadline);
+                bool closedByClient = false;
+                if (!process_request(stream, left == 1, closedByClient, nullptr) || closedByClient || stream.spent())
+                    break;
+            }
+        }
+        if (stream.spent())
+            stream.drainBeforeClose();
+        ::shutdown(sock, SHUT_RDWR);
+        ::close(sock);
+        return true;
+    }
+
     std::string m_host;
+    // A client that has not sent its whole request line and headers by then is dropped, silent ones included.
+    std::chrono::milliseconds m_headTimeout;
     std::thread m_thread;
     std::atomic<bool> m_finished{false};
 };

@@ -48,6 +48,12 @@ void CategoryChip::setSelected(bool selected)
     update();
 }
 
+void CategoryChip::finishSelection()
+{
+    m_selection.jumpTo(m_selected ? 1.0 : 0.0);
+    update();
+}
+
 QSize CategoryChip::sizeHint() const
 {
     const QFontMetrics metrics(kit::theme().font(kTextPx, 600));

@@ -16,6 +16,8 @@ public:
 
     void setLabel(const QString& label);
     void setSelected(bool selected);
+    // Ends a running selection change at once (a chip made for the current selection).
+    void finishSelection();
     [[nodiscard]] const QString& label() const { return m_label; }
     [[nodiscard]] bool isSelected() const { return m_selected; }
     [[nodiscard]] QSize sizeHint() const override;

@@ -1,19 +1,54 @@
 #include "catalogue/collection_navigation.h"
 
 #include "frame/route_stack.h"
-#include "frame/sub_page_stack.h"
+#include "frame/window_caption_bar.h"
 #include "kit/log.h"
+#include "kit/theme.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
 
 namespace app::catalogue {
 
+namespace {
+
+// A catalogue page as a full-window route: the page on the window background, the window's caption strip above it
+// (only the strip takes the pointer, the rest of its holder lets it through).
+class CatalogueRoute : public QWidget {
+public:
+    explicit CatalogueRoute(QWidget* page)
+    {
+        setObjectName(QStringLiteral("CatalogueRoute"));
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(page);
+        m_caption = new frame::WindowCaptionBar(this);
+        m_caption->raise();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        m_caption->setGeometry(0, 0, width(), frame::WindowCaptionBar::kHeight);
+        m_caption->raise();
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), kit::theme().color(kit::ColorToken::Window));
+    }
+
+private:
+    frame::WindowCaptionBar* m_caption = nullptr;
+};
+
+} // namespace
+
 void pushCataloguePage(const QWidget* context, QWidget* page)
 {
-    if (auto* stack = frame::SubPageStack::of(context)) {
-        stack->push(page);
-        return;
-    }
     if (auto* routes = frame::RouteStack::of(context)) {
-        routes->push(page);
+        routes->push(new CatalogueRoute(page));
         return;
     }
     kit::logLine(QStringLiteral("[catalogue] No page stack to open a page on"));
@@ -22,14 +57,9 @@ void pushCataloguePage(const QWidget* context, QWidget* page)
 
 void closeCataloguePage(const QWidget* page)
 {
-    if (auto* stack = frame::SubPageStack::of(page->parentWidget())) {
-        if (stack->top() == page) {
-            stack->pop();
-        }
-        return;
-    }
     if (auto* routes = frame::RouteStack::of(page)) {
-        if (routes->top() == page) {
+        QWidget* top = routes->top();
+        if (top != nullptr && (top == page || top->isAncestorOf(page)) && routes->canPop()) {
             routes->pop();
         }
     }

@@ -85,13 +85,14 @@ CollectionPage::CollectionPage(CollectionPageInputs inputs, QWidget* parent) : Q
     auto* content = new QWidget();
     content->setObjectName(QStringLiteral("CollectionPageContent"));
     auto* list = new QVBoxLayout(content);
-    list->setContentsMargins(0, 16, 0, 40);
+    // The card grid brings the room for its hover lift above its first row.
+    list->setContentsMargins(0, 16 - WallpaperCardGrid::kLiftRoom, 0, 40);
     list->setSpacing(0);
-    m_loading = new SkeletonGrid(SkeletonGrid::kDefaultCount, QMargins(40, 0, 40, 0), content);
+    m_loading = new SkeletonGrid(SkeletonGrid::kDefaultCount, QMargins(40, WallpaperCardGrid::kLiftRoom, 40, 0), content);
     list->addWidget(m_loading);
     m_emptyHolder = new QWidget(content);
     auto* emptyColumn = new QVBoxLayout(m_emptyHolder);
-    emptyColumn->setContentsMargins(0, 80, 0, 80);
+    emptyColumn->setContentsMargins(0, 80 + WallpaperCardGrid::kLiftRoom, 0, 80);
     m_empty = new EmptyStateView(QStringLiteral("hourglass_empty"), strings.text(kEmptyTitle),
                                  strings.text(kEmptySubtitle), QMargins(40, 40, 40, 40), m_emptyHolder);
     emptyColumn->addWidget(m_empty);

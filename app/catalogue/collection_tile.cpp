@@ -92,12 +92,11 @@ double CollectionTile::scale() const
     return kit::lerp(1.0, kHoverScale, m_hover.value());
 }
 
+// The box is the tile's whole cell: a widget cannot paint beyond its own rectangle, so the hover scale zooms the
+// cover inside the box instead of growing the box over its neighbours.
 QRectF CollectionTile::boxRect() const
 {
-    // At rest the box is drawn 1/1.02 of the tile, so the hovered box still fits inside the widget.
-    const double s = scale() / kHoverScale;
-    const QSizeF size(width() * s, height() * s);
-    return {QPointF((width() - size.width()) / 2.0, (height() - size.height()) / 2.0), size};
+    return QRectF(rect());
 }
 
 void CollectionTile::place()
@@ -184,17 +183,6 @@ void CollectionTile::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box = boxRect();
-    const double hover = m_hover.value();
-    if (hover > 0) {
-        // Black at 30 %, 8 px down, blurred over 15 px: rings of falling opacity.
-        for (int i = 15; i > 0; i -= 3) {
-            const double t = 1.0 - i / 15.0;
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(withOpacity(kit::palette::kBlack, 0.3 * hover * t * 0.35));
-            painter.drawRoundedRect(box.adjusted(-i / 2.0, 8 - i / 2.0, i / 2.0, 8 + i / 2.0), kRadius + i / 2.0,
-                                    kRadius + i / 2.0);
-        }
-    }
     QPainterPath clip;
     clip.addRoundedRect(box, kRadius, kRadius);
     painter.setClipPath(clip);
@@ -206,7 +194,7 @@ void CollectionTile::paintEvent(QPaintEvent*)
     painter.fillRect(box, placeholder);
     if (!m_cover.isNull()) {
         painter.setOpacity(m_fade.value());
-        const QSizeF drawn = QSizeF(m_cover.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+        const QSizeF drawn = QSizeF(m_cover.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding) * scale();
         painter.drawImage(QRectF(box.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), m_cover);
         painter.setOpacity(1.0);
     }

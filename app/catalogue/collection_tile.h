@@ -15,8 +15,8 @@ class AutoSizeLabel;
 
 namespace app::catalogue {
 
-// A collection or category with its cover: a box with 12-pixel corners that grows to 1.02 and gains a shadow while
-// hovered (300 ms), the cover under a gradient to black, and at the bottom left the badge (upper case), the title
+// A collection or category with its cover: a box with 12-pixel corners filling its cell whose cover zooms to 1.02
+// while hovered (300 ms), the cover under a gradient to black, and at the bottom left the badge (upper case), the title
 // (bold, shrinking to 12 px before it is cut) and the subtitle. Large tiles have the bigger texts and margins. The
 // page wraps it in its own click handler. Covers are web addresses only; anything else shows the placeholder.
 class CollectionTile : public QWidget {
@@ -29,6 +29,9 @@ public:
     void setTitle(const QString& title);
     void setSubtitle(std::optional<QString> subtitle);
     void setBadge(std::optional<QString> badge);
+    [[nodiscard]] const std::optional<QString>& badge() const { return m_badge; }
+    // The rounded box in the tile's coordinates (the whole cell).
+    [[nodiscard]] QRectF boxRect() const;
     void setCoverUrl(std::optional<QString> coverUrl);
 
     [[nodiscard]] bool isHovered() const { return m_hovered; }
@@ -51,7 +54,6 @@ protected:
 private:
     void place();
     QCoro::Task<> loadCover();
-    [[nodiscard]] QRectF boxRect() const;
 
     QString m_titleText;
     std::optional<QString> m_subtitleText;

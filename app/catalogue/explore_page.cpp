@@ -6,6 +6,8 @@
 #include "catalogue/explorar_page_controller.h"
 #include "catalogue/explore_navigation.h"
 #include "catalogue/explore_sort_tabs.h"
+#include "catalogue/menu_pill.h"
+#include "catalogue/pill_menu_list.h"
 #include "catalogue/search_field.h"
 #include "catalogue/skeleton_grid.h"
 #include "catalogue/wallpaper_grid.h"
@@ -21,10 +23,8 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace app::catalogue {
@@ -53,7 +53,6 @@ namespace {
 constexpr int kSearchWidth = 260;
 constexpr int kFeaturedHeight = 360;
 constexpr int kGap = 24;
-constexpr int kMenuOffset = 40;
 constexpr int kPillHeight = 36;
 
 QString localized(const services::LocalizedText& text)
@@ -72,52 +71,6 @@ QString mediaLabel(MediaTypeFilter filter)
         break;
     }
     return localized(ExplorePage::kAllMedia);
-}
-
-// Pill-shaped menu buttons (the overflow of the chips and the media menu), styled from the theme.
-QString pillStyle(bool selected)
-{
-    const auto& theme = kit::theme();
-    const QColor fill = selected ? theme.color(kit::ColorToken::RaisedButton)
-                                 : kit::palette::withOpacity(kit::palette::kWhite, 0.05);
-    const QColor outline = selected ? theme.color(kit::ColorToken::RaisedButton)
-                                    : kit::palette::withOpacity(kit::palette::kWhite, 0.1);
-    const QColor text = selected ? theme.color(kit::ColorToken::OnAccent)
-                                 : kit::palette::withOpacity(kit::palette::kWhite, 0.7);
-    return QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 18px; color: %3;"
-                          " padding: 0 16px; font-size: %4px; font-weight: %5; }"
-                          " QToolButton::menu-indicator { image: none; width: 0; }")
-        .arg(fill.name(QColor::HexArgb), outline.name(QColor::HexArgb), text.name(QColor::HexArgb))
-        .arg(theme.textPx(13))
-        .arg(selected ? 600 : 400);
-}
-
-QString menuStyle()
-{
-    const auto& theme = kit::theme();
-    return QStringLiteral("QMenu { background: %1; border: 1px solid %2; border-radius: 8px; padding: 4px 0; }"
-                          " QMenu::item { min-height: 36px; padding: 0 20px; font-size: %3px; color: %4; }"
-                          " QMenu::item:selected { background: %5; }")
-        .arg(theme.color(kit::ColorToken::Card).name(), theme.color(kit::ColorToken::Border).name())
-        .arg(theme.textPx(12))
-        .arg(kit::palette::withOpacity(kit::palette::kWhite, 0.55).name(QColor::HexArgb),
-             kit::palette::withOpacity(kit::palette::kWhite, 0.06).name(QColor::HexArgb));
-}
-
-QToolButton* makePillMenuButton(QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFixedHeight(kPillHeight);
-    button->setPopupMode(QToolButton::InstantPopup);
-    return button;
-}
-
-// Opens `menu` 40 pixels below the button's top.
-void popUpBelow(QToolButton* button, QMenu* menu)
-{
-    menu->setStyleSheet(menuStyle());
-    menu->popup(button->mapToGlobal(QPoint(0, kMenuOffset)));
 }
 
 // Empties a layout for a rebuild, nested layouts (the featured side column) included; the widgets go later, as
@@ -260,9 +213,12 @@ QWidget* ExplorePage::buildBrowseContent()
     column->addLayout(filters);
     column->addSpacing(20);
 
-    m_media = makePillMenuButton(content);
+    m_media = new MenuPill(content);
+    m_media->setObjectName(QStringLiteral("MediaTypeMenu"));
+    connect(m_media, &MenuPill::clicked, this, &ExplorePage::openMediaMenu);
     column->addWidget(m_media, 0, Qt::AlignLeft);
-    column->addSpacing(24);
+    // The card grid brings the room for its hover lift above its first row.
+    column->addSpacing(24 - WallpaperCardGrid::kLiftRoom);
 
     m_gridSlot = new QVBoxLayout();
     m_gridSlot->setContentsMargins(0, 0, 0, 0);
@@ -280,7 +236,7 @@ QWidget* ExplorePage::buildBrowseContent()
         rebuildCategoryGrid();
     });
     connect(&m_controller.selectedCategory(), &kit::ObservableSignal::changed, content, [this] {
-        rebuildChips();
+        showSelectedCategory();
         rebuildCategoryGrid();
     });
     connect(&m_controller.sort(), &kit::ObservableSignal::changed, content,
@@ -339,8 +295,6 @@ void ExplorePage::rebuildFeatured()
             side->addWidget(tileFor(collections[2], false), 1);
         }
         row->addLayout(side, 7);
-    } else {
-        row->addStretch(7);
     }
 }
 
@@ -349,11 +303,20 @@ void ExplorePage::rebuildChips()
     if (m_browse == nullptr) {
         return;
     }
+    const auto& categories = m_controller.categories().value();
+    QStringList names;
+    for (const auto& category : categories) {
+        names.append(category ? category->name : localized(kAllChip));
+    }
+    if (categories.size() >= 2 && !m_chips.isEmpty() && names == m_chipNames) {
+        showSelectedCategory();
+        return;
+    }
     clearLayout(m_chipLayout);
     m_chips.clear();
+    m_chipNames.clear();
     m_overflow = nullptr;
 
-    const auto& categories = m_controller.categories().value();
     if (categories.size() < 2) {
         if (m_controller.loading().value()) {
             for (int i = 0; i < 8; ++i) {
@@ -366,19 +329,11 @@ void ExplorePage::rebuildChips()
         m_chipRow->updateGeometry();
         return;
     }
-    const int count = static_cast<int>(categories.size());
-    int selected = m_controller.selectedCategory().value();
-    if (selected < 0 || selected >= count) {
-        selected = 0;
-    }
-    const bool overflows = count > kMaxChips;
-    const int chipCount = overflows ? kMaxChips : count;
-    auto nameOf = [&](int index) {
-        const auto& category = categories[static_cast<std::size_t>(index)];
-        return category ? category->name : localized(kAllChip);
-    };
+    m_chipNames = names;
+    const int count = static_cast<int>(names.size());
+    const int chipCount = count > kMaxChips ? kMaxChips : count;
     for (int i = 0; i < chipCount; ++i) {
-        auto* chip = new CategoryChip(nameOf(i), i == selected, m_chipRow);
+        auto* chip = new CategoryChip(names[i], false, m_chipRow);
         connect(chip, &CategoryChip::clicked, this, [this, i] { m_controller.selectCategory(i); });
         if (i == 0) {
             connect(chip, &CategoryChip::doubleClicked, this, [this] { m_controller.refresh(); });
@@ -386,28 +341,54 @@ void ExplorePage::rebuildChips()
         m_chipLayout->addWidget(chip);
         m_chips.append(chip);
     }
-    if (overflows) {
-        m_overflow = makePillMenuButton(m_chipRow);
+    if (count > kMaxChips) {
+        m_overflow = new MenuPill(m_chipRow);
         m_overflow->setObjectName(QStringLiteral("CategoryOverflow"));
-        const bool highlighted = selected >= kMaxChips;
-        m_overflow->setText(highlighted ? nameOf(selected) + QStringLiteral("  ▾") : QStringLiteral("•••"));
-        m_overflow->setStyleSheet(pillStyle(highlighted));
-        auto* menu = new QMenu(m_overflow);
-        for (int i = kMaxChips; i < count; ++i) {
-            QAction* action = menu->addAction(nameOf(i));
-            if (i == selected) {
-                QFont bold = action->font();
-                bold.setBold(true);
-                action->setFont(bold);
-            }
-            connect(action, &QAction::triggered, this, [this, i] { m_controller.selectCategory(i); });
-        }
-        QToolButton* button = m_overflow;
-        connect(button, &QToolButton::clicked, menu, [button, menu] { popUpBelow(button, menu); });
-        m_overflow->setPopupMode(QToolButton::DelayedPopup);
+        connect(m_overflow, &MenuPill::clicked, this, &ExplorePage::openOverflowMenu);
         m_chipLayout->addWidget(m_overflow);
     }
+    // Made at rest, then set to the selection at once.
+    showSelectedCategory();
+    for (auto* chip : m_chips) {
+        chip->finishSelection();
+    }
+    if (m_overflow != nullptr) {
+        m_overflow->finishSelection();
+    }
     m_chipRow->updateGeometry();
+}
+
+void ExplorePage::showSelectedCategory()
+{
+    int selected = m_controller.selectedCategory().value();
+    if (selected < 0 || selected >= m_chipNames.size()) {
+        selected = 0;
+    }
+    for (int i = 0; i < m_chips.size(); ++i) {
+        m_chips[i]->setSelected(i == selected);
+    }
+    if (m_overflow != nullptr) {
+        const bool highlighted = selected >= kMaxChips;
+        m_overflow->setContent({}, highlighted ? m_chipNames[selected] : QString(),
+                               highlighted ? QStringLiteral("expand_more") : QStringLiteral("more_horiz"));
+        m_overflow->setHighlighted(highlighted);
+        m_chipRow->updateGeometry();
+    }
+}
+
+void ExplorePage::openOverflowMenu()
+{
+    if (m_overflow == nullptr) {
+        return;
+    }
+    const QStringList entries = m_chipNames.mid(kMaxChips);
+    const int selected = m_controller.selectedCategory().value();
+    QPointer<ExplorePage> self(this);
+    PillMenuList::open(m_overflow, entries, selected - kMaxChips, [self](int row) {
+        if (self) {
+            self->m_controller.selectCategory(row + kMaxChips);
+        }
+    });
 }
 
 void ExplorePage::rebuildMediaMenu()
@@ -420,26 +401,28 @@ void ExplorePage::rebuildMediaMenu()
     if (types.size() <= 1) {
         return;
     }
-    const MediaTypeFilter current = m_controller.mediaFilter().value();
-    m_media->setObjectName(QStringLiteral("MediaTypeMenu"));
-    m_media->setText(localized(kTypeCaption) + QStringLiteral("   ") + mediaLabel(current) + QStringLiteral("  ▾"));
-    m_media->setStyleSheet(pillStyle(false));
-    delete m_mediaMenu;
-    auto* menu = new QMenu(m_media);
-    m_mediaMenu = menu;
+    m_media->setContent(localized(kTypeCaption), mediaLabel(m_controller.mediaFilter().value()),
+                        QStringLiteral("expand_more"));
+}
+
+void ExplorePage::openMediaMenu()
+{
+    const auto& types = m_controller.availableTypes().value();
+    QStringList entries;
+    int current = -1;
     for (const MediaTypeFilter type : types) {
-        QAction* action = menu->addAction(mediaLabel(type));
-        if (type == current) {
-            QFont bold = action->font();
-            bold.setBold(true);
-            action->setFont(bold);
+        if (type == m_controller.mediaFilter().value()) {
+            current = static_cast<int>(entries.size());
         }
-        connect(action, &QAction::triggered, this, [this, type] { m_controller.setMediaFilter(type); });
+        entries.append(mediaLabel(type));
     }
-    m_media->disconnect(this);
-    QToolButton* button = m_media;
-    connect(button, &QToolButton::clicked, this, [button, menu] { popUpBelow(button, menu); });
-    m_media->setPopupMode(QToolButton::DelayedPopup);
+    QPointer<ExplorePage> self(this);
+    const std::vector<MediaTypeFilter> choices(types.begin(), types.end());
+    PillMenuList::open(m_media, entries, current, [self, choices](int row) {
+        if (self) {
+            self->m_controller.setMediaFilter(choices[static_cast<std::size_t>(row)]);
+        }
+    });
 }
 
 void ExplorePage::rebuildCategoryGrid()
@@ -470,6 +453,7 @@ QWidget* ExplorePage::buildSearchContent()
     m_browse = nullptr;
     m_categoryGrid = nullptr;
     m_chips.clear();
+    m_chipNames.clear();
     m_overflow = nullptr;
     auto* content = new QWidget();
     m_searchContent = content;

@@ -7,8 +7,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class QMenu;
-class QToolButton;
 class QVBoxLayout;
 
 namespace app::frame {
@@ -26,6 +24,7 @@ class CategoryChip;
 class CategoryWallpaperGrid;
 class ExplorarPageController;
 class ExploreSortTabs;
+class MenuPill;
 class SearchField;
 class SearchTextController;
 class WrapLayout;
@@ -62,8 +61,9 @@ public:
     // The search results view while a search is on (null otherwise).
     [[nodiscard]] QWidget* searchContent() const { return m_searchContent; }
     [[nodiscard]] QList<CategoryChip*> chips() const { return m_chips; }
-    [[nodiscard]] QToolButton* overflowButton() const { return m_overflow; }
-    [[nodiscard]] QToolButton* mediaButton() const { return m_media; }
+    // The category overflow pill (null with 14 categories or fewer) and the media-type pill.
+    [[nodiscard]] MenuPill* overflowButton() const { return m_overflow; }
+    [[nodiscard]] MenuPill* mediaButton() const { return m_media; }
 
 signals:
     // The link under the featured heading and the featured tiles (explore_navigation.h opens their pages).
@@ -80,6 +80,10 @@ private:
     QWidget* buildSearchContent();
     void rebuildFeatured();
     void rebuildChips();
+    // Moves the chips' and the overflow pill's selection without making them again (animated).
+    void showSelectedCategory();
+    void openOverflowMenu();
+    void openMediaMenu();
     void rebuildMediaMenu();
     void rebuildCategoryGrid();
     void rebuildSearchResults();
@@ -104,10 +108,11 @@ private:
     QWidget* m_chipRow = nullptr;
     WrapLayout* m_chipLayout = nullptr;
     QList<CategoryChip*> m_chips;
-    QToolButton* m_overflow = nullptr;
+    MenuPill* m_overflow = nullptr;
+    // The category names the chips were made for: a change of selection alone keeps them.
+    QStringList m_chipNames;
     ExploreSortTabs* m_sortTabs = nullptr;
-    QToolButton* m_media = nullptr;
-    QPointer<QMenu> m_mediaMenu;
+    MenuPill* m_media = nullptr;
     QVBoxLayout* m_gridSlot = nullptr;
     QPointer<CategoryWallpaperGrid> m_categoryGrid;
 

@@ -179,7 +179,7 @@ void FavoritesPage::rebuildBody()
     column->setSpacing(0);
     column->addWidget(new SortOrderToggle(m_controller.sortOrder(),
                                           [this](services::SortOrderEnum order) { m_controller.setSortOrder(order); }));
-    column->addSpacing(16);
+    column->addSpacing(16 - WallpaperCardGrid::kLiftRoom);
     auto* grid = new WallpaperCardGrid(WallpaperCardOptions::catalogue(), QMargins(40, 0, 40, 0), content);
     grid->setDownloadBadgeRule(
         [](const services::WallpaperModel& w) { return !services::InstalledController::instance().isInstalled(w); });

@@ -45,6 +45,8 @@ public:
     [[nodiscard]] WallpaperCardGrid* grid() const { return m_grid.data(); }
     [[nodiscard]] frame::PageScrollBody* body() const { return m_body.data(); }
     [[nodiscard]] QWidget* retryButton() const { return m_retry; }
+    // The skeleton row under the grid (shown while a page of favourites loads).
+    [[nodiscard]] QWidget* loadingRow() const { return m_loadingRow.data(); }
 
 protected:
     void changeEvent(QEvent* event) override;

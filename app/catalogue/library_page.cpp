@@ -88,10 +88,12 @@ LibraryPage::LibraryPage(QWidget* parent) : QWidget(parent)
     body->addWidget(m_personal);
     m_downloadedHeading = new kit::TextLabel(localized(kDownloadedHeading),
                                              kit::TextStyle{20, 700, 0, kit::ColorToken::TextPrimary}, content);
-    m_downloadedHeading->setContentsMargins(40, 0, 40, 20);
+    // The card grid below brings the room for its hover lift.
+    m_downloadedHeading->setContentsMargins(40, 0, 40, 20 - WallpaperCardGrid::kLiftRoom);
     body->addWidget(m_downloadedHeading);
 
-    m_empty = new EmptyStateView(std::nullopt, localized(kEmpty), std::nullopt, QMargins(40, 40, 40, 40), content);
+    m_empty = new EmptyStateView(std::nullopt, localized(kEmpty), std::nullopt,
+                                 QMargins(40, 40 + WallpaperCardGrid::kLiftRoom, 40, 40), content);
     body->addWidget(m_empty);
     m_grid = new WallpaperCardGrid(WallpaperCardOptions::catalogue(), QMargins(40, 0, 40, 0), content);
     m_grid->setObjectName(QStringLiteral("installed_grid"));

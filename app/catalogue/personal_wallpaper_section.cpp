@@ -5,7 +5,6 @@
 #include "catalogue/remove_personal_dialog.h"
 #include "catalogue/wallpaper_card.h"
 #include "kit/failure.h"
-#include "kit/file_ops.h"
 #include "kit/fonts.h"
 #include "kit/liveness.h"
 #include "kit/log.h"
@@ -43,6 +42,7 @@ const services::LocalizedText ImportTile::kLine{"Drop file here or click to brow
 namespace {
 
 constexpr std::chrono::milliseconds kDragTransition{200};
+constexpr double kPictureRadius = 8; // the card picture's corners
 
 QColor accent()
 {
@@ -112,7 +112,8 @@ protected:
         gradient.setColorAt(1, withOpacity(kit::palette::kBlack, 0.8));
         // The picture has rounded corners; keep the strip inside them.
         QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), 12, 12);
+        // The picture's own corners.
+        clip.addRoundedRect(QRectF(rect()), kPictureRadius, kPictureRadius);
         painter.setClipPath(clip);
         painter.fillRect(strip, gradient);
         const QFont font = kit::theme().font(12, 500);
@@ -152,9 +153,10 @@ public:
     }
 
 protected:
+    // The cell reaches the lift room above its row: the tile sits at the row's top, like a resting card's picture.
     void resizeEvent(QResizeEvent*) override
     {
-        m_tile->setGeometry(rect());
+        m_tile->setGeometry(rect().adjusted(0, WallpaperCard::kLiftPx, 0, 0));
         m_card->setGeometry(rect());
     }
 
@@ -250,10 +252,12 @@ PersonalWallpaperSection::PersonalWallpaperSection(QWidget* parent) : QWidget(pa
                                    kit::TextStyle{20, 700, 0, kit::ColorToken::TextPrimary}, this);
     m_heading->setContentsMargins(40, 0, 40, 0);
     column->addWidget(m_heading);
-    column->addSpacing(16);
+    // The grid's first row keeps the room for the cards' hover lift above it.
+    column->addSpacing(16 - WallpaperCard::kLiftPx);
 
     kit::GridGeometry geometry;
-    geometry.padding = QMargins(40, 0, 40, 0);
+    geometry.padding = QMargins(40, WallpaperCard::kLiftPx, 40, 0);
+    geometry.cellOverhangTop = WallpaperCard::kLiftPx;
     m_grid = new kit::VirtualGrid(
         geometry,
         [this](QWidget* parentCell) -> QWidget* {
@@ -413,14 +417,7 @@ QCoro::Task<> PersonalWallpaperSection::browse()
 
 QCoro::Task<> PersonalWallpaperSection::apply(QPointer<QWidget> context, services::PersonalWallpaperModel import)
 {
-    // A file deleted behind our back is forgotten, as a start-up would; the host is never asked to show it.
-    auto checking = kit::fileExists(import.filePath);
-    const bool exists = co_await std::move(checking);
-    if (!exists) {
-        kit::logLine(QStringLiteral("[PersonalWallpaperSection] Arquivo não encontrado: ") + import.filePath);
-        co_await InstalledController::instance().removePersonalWallpaper(import.id);
-        co_return;
-    }
+    // A file deleted behind our back is still tried: its failure is logged and the user's record stays.
     auto picking = workspace::WallpaperActions::pickMonitor(context);
     const std::optional<int> choice = co_await std::move(picking);
     auto& service = workspace::WallpaperService::instance();

@@ -7,7 +7,10 @@
 #include "kit/theme.h"
 #include "services/settings_controller.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QProxyStyle>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -27,6 +30,80 @@ void SearchTextController::setText(const QString& text)
 }
 
 namespace {
+
+// Hides the stock text cursor (drawn in the text colour) so the field can draw its own.
+class NoCursorStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        return metric == PM_TextCursorWidth ? 0 : QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+// A line edit whose blinking cursor is the accent colour while the text stays white.
+class AccentCursorLineEdit : public QLineEdit {
+public:
+    explicit AccentCursorLineEdit(QWidget* parent) : QLineEdit(parent)
+    {
+        // One style for every field, made on first use and kept for the run (a widget does not own its style).
+        static auto* style = new NoCursorStyle();
+        setStyle(style);
+        m_blink.setInterval(std::max(1, QApplication::cursorFlashTime() / 2));
+        connect(&m_blink, &QTimer::timeout, this, [this] {
+            m_on = !m_on;
+            update();
+        });
+        connect(this, &QLineEdit::cursorPositionChanged, this, &AccentCursorLineEdit::restartBlink);
+        connect(this, &QLineEdit::textEdited, this, &AccentCursorLineEdit::restartBlink);
+    }
+
+    void setCursorColor(const QColor& color)
+    {
+        m_color = color;
+        update();
+    }
+    [[nodiscard]] QColor cursorColor() const { return m_color; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLineEdit::paintEvent(event);
+        if (!hasFocus() || !m_on || hasSelectedText()) {
+            return;
+        }
+        const QRect at = cursorRect();
+        QPainter painter(this);
+        painter.fillRect(QRect(at.center().x(), at.top(), 1, at.height()), m_color);
+    }
+
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QLineEdit::focusInEvent(event);
+        restartBlink();
+    }
+
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QLineEdit::focusOutEvent(event);
+        m_blink.stop();
+        update();
+    }
+
+private:
+    void restartBlink()
+    {
+        m_on = true;
+        if (QApplication::cursorFlashTime() > 0) {
+            m_blink.start();
+        }
+        update();
+    }
+
+    QTimer m_blink;
+    QColor m_color;
+    bool m_on = true;
+};
+
 class ClearGlyph : public QLabel {
 public:
     ClearGlyph(std::function<void()> tap, QWidget* parent) : QLabel(parent), m_tap(std::move(tap))
@@ -85,7 +162,7 @@ SearchField::SearchField(const QString& hint, std::function<void(const QString&)
     row->addWidget(leading, 0, Qt::AlignVCenter);
     row->addSpacing(12);
 
-    m_input = new QLineEdit(this);
+    m_input = new AccentCursorLineEdit(this);
     m_input->setObjectName(QStringLiteral("SearchFieldInput"));
     m_input->setFrame(false);
     m_input->setPlaceholderText(hint);
@@ -175,6 +252,7 @@ void SearchField::applyStyle()
     palette.setColor(QPalette::Text, Qt::white);
     palette.setColor(QPalette::PlaceholderText, kit::theme().color(kit::ColorToken::TextTertiary));
     m_input->setPalette(palette);
+    static_cast<AccentCursorLineEdit*>(m_input)->setCursorColor(accent);
     update();
 }
 

@@ -3,17 +3,22 @@
 namespace app::catalogue {
 
 namespace {
-kit::GridGeometry wallpaperGeometry(QMargins padding)
+// Lifting cards reach above their rows by the lift, so at rest a card's picture is at its row's top.
+kit::GridGeometry wallpaperGeometry(QMargins padding, bool hoverLift)
 {
     kit::GridGeometry geometry;
     geometry.padding = padding;
+    if (hoverLift) {
+        geometry.padding.setTop(padding.top() + WallpaperCardGrid::kLiftRoom);
+        geometry.cellOverhangTop = WallpaperCardGrid::kLiftRoom;
+    }
     return geometry;
 }
 } // namespace
 
 WallpaperCardGrid::WallpaperCardGrid(WallpaperCardOptions options, QMargins padding, QWidget* parent)
     : kit::VirtualGrid(
-          wallpaperGeometry(padding), [this](QWidget* p) { return makeCard(p); },
+          wallpaperGeometry(padding, options.hoverLift), [this](QWidget* p) { return makeCard(p); },
           [this](QWidget* cell, int index) { bindCard(cell, index); }, parent),
       m_options(std::move(options))
 {

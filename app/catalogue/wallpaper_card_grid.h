@@ -18,6 +18,10 @@ class WallpaperCardGrid : public kit::VirtualGrid {
 public:
     using CardAction = std::function<void(const services::WallpaperModel& wallpaper, WallpaperCard& card)>;
 
+    // With the hover lift on, the grid starts with this much room above its first row (the padding's top comes
+    // after it): a page places such a grid this much closer to what is above it.
+    static constexpr int kLiftRoom = WallpaperCard::kLiftPx;
+
     explicit WallpaperCardGrid(WallpaperCardOptions options, QMargins padding = {}, QWidget* parent = nullptr);
 
     void setItems(std::vector<services::WallpaperModel> items);

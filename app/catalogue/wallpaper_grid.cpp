@@ -78,12 +78,13 @@ CategoryWallpaperGrid::CategoryWallpaperGrid(const CategoryPageState& page,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_loading = new SkeletonGrid(SkeletonGrid::kDefaultCount, QMargins(), this);
+    // The skeletons and the empty column start where the cards' rows start, below the cards' lift room.
+    m_loading = new SkeletonGrid(SkeletonGrid::kDefaultCount, QMargins(0, WallpaperCardGrid::kLiftRoom, 0, 0), this);
     column->addWidget(m_loading);
 
     m_empty = new QWidget(this);
     auto* emptyColumn = new QVBoxLayout(m_empty);
-    emptyColumn->setContentsMargins(0, 80, 0, 80);
+    emptyColumn->setContentsMargins(0, 80 + WallpaperCardGrid::kLiftRoom, 0, 80);
     emptyColumn->setSpacing(0);
     auto* glyph = new QLabel(kit::materialIcon(QStringLiteral("image_not_supported")), m_empty);
     glyph->setFont(kit::iconFont(64));

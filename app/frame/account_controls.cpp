@@ -262,7 +262,7 @@ AccountField::AccountField(const QString& leadingGlyph, QWidget* parent) : QWidg
     m_edit = new QLineEdit(this);
     m_edit->setMinimumHeight(50);
     if (!leadingGlyph.isEmpty()) {
-        m_edit->addAction(glyphIcon(leadingGlyph, 18, kit::theme().color(kit::ColorToken::TextSecondary)),
+        m_edit->addAction(glyphIcon(leadingGlyph, 18, kit::theme().color(kit::ColorToken::FieldIcon)),
                           QLineEdit::LeadingPosition);
     }
     m_edit->installEventFilter(this);
@@ -310,7 +310,7 @@ void AccountField::setObscured(bool obscured)
     m_edit->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
     if (m_eye) {
         m_eye->setIcon(glyphIcon(obscured ? QStringLiteral("visibility") : QStringLiteral("visibility_off"), 18,
-                                 kit::theme().color(kit::ColorToken::TextSecondary)));
+                                 kit::theme().color(kit::ColorToken::FieldIcon)));
     }
 }
 

@@ -60,13 +60,6 @@ private:
     double m_radius;
     bool m_border;
 };
-
-// Line height 1.5 for the tips.
-void setLineHeight(QLabel* label)
-{
-    label->setTextFormat(Qt::PlainText);
-    label->setContentsMargins(0, 1, 0, 1);
-}
 } // namespace
 
 HelpPage::HelpPage(QWidget* parent) : QWidget(parent), m_controller(new services::HelpController(this))
@@ -118,11 +111,10 @@ HelpPage::HelpPage(QWidget* parent) : QWidget(parent), m_controller(new services
     m_tipsTitle = new kit::TextLabel(kit::TextStyle{13, 600, 0.0, kit::ColorToken::TextPrimary}, tips);
     tipTexts->addWidget(m_tipsTitle);
     tipTexts->addSpacing(4);
-    m_tipOne = new kit::TextLabel(kit::TextStyle{12, 400, 0.0, kit::ColorToken::TextSecondary}, tips);
-    m_tipTwo = new kit::TextLabel(kit::TextStyle{12, 400, 0.0, kit::ColorToken::TextSecondary}, tips);
+    m_tipOne = new kit::TextLabel(kit::TextStyle{12, 400, 0.0, kit::ColorToken::TextSecondary, 1.5}, tips);
+    m_tipTwo = new kit::TextLabel(kit::TextStyle{12, 400, 0.0, kit::ColorToken::TextSecondary, 1.5}, tips);
     for (kit::TextLabel* tip : {m_tipOne, m_tipTwo}) {
         tip->setWordWrap(true);
-        setLineHeight(tip);
         tipTexts->addWidget(tip);
     }
     tipsRow->addLayout(tipTexts, 1);

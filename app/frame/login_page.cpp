@@ -17,6 +17,7 @@
 #include "kit/liveness.h"
 #include "kit/overlay_host.h"
 #include "kit/snack_bar.h"
+#include "services/api_client.h"
 #include "services/settings_controller.h"
 
 #include <QEvent>
@@ -42,6 +43,15 @@ constexpr LocalizedText kCreate{"Create an Account", "Criar uma Conta", "Crear u
 constexpr LocalizedText kResetSent{"Password reset email sent. Please check your inbox.",
                                    "E-mail de redefinição de senha enviado. Verifique sua caixa de entrada.",
                                    "Correo electrónico de restablecimiento de contraseña enviado. Por favor, revise su bandeja de entrada."};
+
+// Shown while no keyring answers: "Remember me" cannot work, and the reason must not be guessed from the log.
+constexpr LocalizedText kNoKeyring{
+    "This session can't be remembered: no keyring (for example gnome-keyring) answers on this desktop, and sign-in "
+    "tokens are kept only in a keyring, never in a plain file.",
+    "Esta sessão não pode ser lembrada: nenhum chaveiro (por exemplo, o gnome-keyring) responde nesta área de "
+    "trabalho, e os tokens de acesso só são guardados num chaveiro, nunca num arquivo comum.",
+    "Esta sesión no se puede recordar: ningún llavero (por ejemplo, gnome-keyring) responde en este escritorio, y "
+    "los tokens de acceso solo se guardan en un llavero, nunca en un archivo normal."};
 
 constexpr int kCardMaxWidth = 420;
 // Tight enough that the whole page, language selector included, fits the default 1280 x 720 window; smaller
@@ -122,6 +132,11 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent), m_controller(new LoginF
     m_forgot->setObjectName(QStringLiteral("ForgotPasswordLink"));
     remember->addWidget(m_forgot);
     card->addLayout(remember);
+    m_keyringNotice = new kit::TextLabel(kit::TextStyle{12, 400, 0.0, kit::ColorToken::TextSecondary}, m_card);
+    m_keyringNotice->setObjectName(QStringLiteral("KeyringNotice"));
+    m_keyringNotice->setWordWrap(true);
+    m_keyringNotice->setContentsMargins(0, 10, 0, 0);
+    card->addWidget(m_keyringNotice);
     card->addSpacing(28);
 
     m_signIn = new AccountButton(QString(), {.kind = AccountButton::Kind::Filled, .height = 50}, m_card);
@@ -171,6 +186,7 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent), m_controller(new LoginF
         [c = m_controller] { c->clearStatusQuietly(); });
     connect(m_controller, &LoginFormController::changed, this, &LoginPage::apply);
     connect(&services::SettingsController::instance(), &services::SettingsController::changed, this, &LoginPage::apply);
+    connect(&services::ApiClient::instance(), &services::ApiClient::sessionCannotBeRemembered, this, &LoginPage::apply);
 
     retranslate();
     apply();
@@ -223,6 +239,7 @@ void LoginPage::retranslate()
     m_email->setHint(texts.text(kEmailHint));
     m_passwordLabel->setText(texts.text(kPasswordLabel));
     m_rememberLabel->setText(texts.text(kRemember));
+    m_keyringNotice->setText(texts.text(kNoKeyring));
     m_forgot->setText(texts.text(kForgot));
     m_signIn->setText(texts.text(kSignIn));
     m_question->setText(texts.text(kQuestion));
@@ -256,6 +273,7 @@ void LoginPage::apply()
     m_password->setObscured(c.obscurePassword());
 
     m_rememberBox->setChecked(services::SettingsController::instance().rememberMe());
+    m_keyringNotice->setVisible(!services::ApiClient::instance().canRememberSession());
     m_signIn->setBusy(c.isLoading());
     m_signIn->setEnabled(!c.isLoading());
 

@@ -40,6 +40,8 @@ public:
     // The check box and its label (a tap on either flips remember-me).
     [[nodiscard]] QWidget* rememberRow() const { return m_rememberRow; }
     [[nodiscard]] CheckMark* rememberBox() const { return m_rememberBox; }
+    // Visible while no keyring answers, so the session cannot be remembered.
+    [[nodiscard]] kit::TextLabel* keyringNotice() const { return m_keyringNotice; }
     [[nodiscard]] LinkText* forgotLink() const { return m_forgot; }
     [[nodiscard]] LinkText* createAccountLink() const { return m_create; }
     [[nodiscard]] int cardPadding() const { return m_cardPadding; }
@@ -73,6 +75,7 @@ private:
     QWidget* m_rememberRow = nullptr;
     CheckMark* m_rememberBox = nullptr;
     kit::TextLabel* m_rememberLabel = nullptr;
+    kit::TextLabel* m_keyringNotice = nullptr;
     LinkText* m_forgot = nullptr;
     AccountButton* m_signIn = nullptr;
     kit::TextLabel* m_question = nullptr;

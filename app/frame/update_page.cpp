@@ -259,7 +259,7 @@ void UpdatePage::rebuild()
         boxLayout->setSpacing(8);
         boxLayout->addWidget(new kit::TextLabel(l10n.text(kWhatsNew),
                                                 kit::TextStyle{12, 600, 0.5, kit::ColorToken::TextPrimary}, box));
-        auto* notes = new kit::TextLabel(updates.releaseNotes(), kit::TextStyle{13, 400, 0.0, kit::ColorToken::TextSecondary}, box);
+        auto* notes = new kit::TextLabel(updates.releaseNotes(), kit::TextStyle{13, 400, 0.0, kit::ColorToken::TextSecondary, 1.5}, box);
         notes->setWordWrap(true);
         notes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         boxLayout->addWidget(notes);

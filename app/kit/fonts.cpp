@@ -129,6 +129,9 @@ QFont::Weight qtWeight(int cssWeight)
 QFont textFont(int pixelSize, int weight, double letterSpacing)
 {
     QFont font(textFontFamily());
+    // Inter has Latin, Greek and Cyrillic only: titles and file names in other scripts take their glyphs from the
+    // Noto families (fonts-noto-core, fonts-noto-cjk), then from whatever fontconfig offers.
+    font.setFamilies({textFontFamily(), QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans CJK SC")});
     font.setPixelSize(std::max(1, pixelSize));
     font.setWeight(qtWeight(weight));
     font.setStyleStrategy(QFont::PreferAntialias);

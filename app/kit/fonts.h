@@ -14,7 +14,8 @@ void loadFonts();
 [[nodiscard]] QString iconFontFamily();  // "Material Icons"
 [[nodiscard]] QString brandFontFamily(); // "FontAwesome"
 
-// A text font of `pixelSize` (already scaled) with a CSS weight (100..900) and letter spacing in pixels.
+// A text font of `pixelSize` (already scaled) with a CSS weight (100..900) and letter spacing in pixels; glyphs
+// Inter lacks (CJK and other scripts) fall back to the Noto families.
 [[nodiscard]] QFont textFont(int pixelSize, int weight = 400, double letterSpacing = 0.0);
 // The glyph font at `pixelSize`; glyphs are never scaled by the UI text scale.
 [[nodiscard]] QFont iconFont(int pixelSize);

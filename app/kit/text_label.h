@@ -4,6 +4,8 @@
 
 #include <QLabel>
 
+class QTextLayout;
+
 #include <optional>
 
 namespace app::kit {
@@ -21,8 +23,21 @@ public:
     // A colour with no token (a status colour); nothing returns to the style's token.
     void setColorOverride(std::optional<QColor> color);
 
+    // With a line height in the style the label lays its lines out itself: each line box is that multiple of the
+    // scaled text size, the line centred in it.
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+    [[nodiscard]] bool hasHeightForWidth() const override;
+    [[nodiscard]] int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void applyStyle();
+    [[nodiscard]] bool ownLines() const { return m_style.lineHeight > 0.0; }
+    // Lays the text out at `width` into `layout`; returns the height of its lines.
+    double layOut(QTextLayout& layout, double width) const;
 
     TextStyle m_style;
     std::optional<QColor> m_colorOverride;

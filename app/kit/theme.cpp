@@ -53,6 +53,7 @@ QColor Theme::color(ColorToken token) const
     case ColorToken::FieldFill: return QColor::fromRgba(kGrey14);
     case ColorToken::FieldBorder: return QColor::fromRgba(kGrey26);
     case ColorToken::FieldDisabled: return QColor::fromRgba(kGrey1A);
+    case ColorToken::FieldIcon: return QColor::fromRgba(kGrey52);
     case ColorToken::RaisedButton: return QColor::fromRgba(kGreyE5);
     case ColorToken::Outline: return QColor::fromRgba(kGrey33);
     case ColorToken::Transparent: return QColor::fromRgba(kTransparent);

@@ -27,17 +27,20 @@ enum class ColorToken {
     FieldFill,     // text fields #141414
     FieldBorder,   // #262626
     FieldDisabled, // #1A1A1A
+    FieldIcon,     // icons inside text fields #525252
     RaisedButton,  // #E5E5E5
     Outline,       // outlined buttons #333333
     Transparent,
 };
 
-// One text look, written at 100 % text scale: pixel size, CSS weight, letter spacing in pixels and colour.
+// One text look, written at 100 % text scale: pixel size, CSS weight, letter spacing in pixels, colour, and the
+// height of each line as a multiple of the size (0: the font's own line height).
 struct TextStyle {
     double px = 14;
     int weight = 400;
     double letterSpacing = 0.0;
     ColorToken color = ColorToken::TextPrimary;
+    double lineHeight = 0.0;
 };
 
 // The theme as data: fixed tokens plus two run-time inputs, the accent colour and the UI text scale (which scales

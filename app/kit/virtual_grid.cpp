@@ -254,7 +254,7 @@ void VirtualGrid::relayout()
             m_shown.emplace(index, cell);
             m_bind(cell, index);
         }
-        cell->setGeometry(cellRect(index));
+        cell->setGeometry(cellRect(index).adjusted(0, -m_geometry.cellOverhangTop, 0, 0));
         cell->show();
     }
     updateFractions();

@@ -21,6 +21,9 @@ struct GridGeometry {
     int rowGap = 16;
     double aspectRatio = 1.2; // width / height
     QMargins padding;
+    // Cell widgets reach this far above their row, as room for a hover lift (the padding's top gives the first row
+    // its room); cellRect() is the row's own rectangle.
+    int cellOverhangTop = 0;
 
     // max(1, ceil((innerWidth + columnGap) / (maxCellWidth + columnGap))).
     [[nodiscard]] int columns(int innerWidth) const;

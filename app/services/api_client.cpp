@@ -145,6 +145,11 @@ void ApiClient::setSecureStorage(std::shared_ptr<engine::SecureStorage> storage)
     m_tokenStore.reset();
 }
 
+bool ApiClient::canRememberSession() const
+{
+    return !m_tokenStore || m_tokenStore->isAvailable();
+}
+
 QString ApiClient::authorizationValue() const
 {
     return m_accessToken ? QStringLiteral("Bearer ") + *m_accessToken : QString();
@@ -164,6 +169,11 @@ void ApiClient::ensureClient()
     }
     if (!m_tokenStore) {
         m_tokenStore = std::make_unique<TokenStore>(m_storage);
+        m_tokenStore->setUnavailableHandler([self = QPointer<ApiClient>(this)] {
+            if (self) {
+                emit self->sessionCannotBeRemembered();
+            }
+        });
     }
     if (!m_network) {
         m_network = std::make_unique<QNetworkAccessManager>();

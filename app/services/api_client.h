@@ -91,12 +91,17 @@ public:
     [[nodiscard]] const Timeouts& timeouts() const { return m_timeouts; }
     [[nodiscard]] const ResponseCache* responseCache() const { return m_cache.get(); }
     [[nodiscard]] const TokenStore* tokenStore() const { return m_tokenStore.get(); }
+    // False once the secure store was found not to answer (no keyring): the tokens then live in memory only and
+    // no session outlives the run. True before init has looked.
+    [[nodiscard]] bool canRememberSession() const;
     // Requests started and not yet answered to their caller (a renewal and its repeat count as one more each).
     [[nodiscard]] int requestsInFlight() const { return m_inFlight; }
 
 signals:
     // A renewal failed and the tokens were cleared: the session is over (the account service signs out).
     void sessionExpired();
+    // canRememberSession() turned false.
+    void sessionCannotBeRemembered();
 
 private:
     friend ApiClient& app::kit::singleton<ApiClient>();

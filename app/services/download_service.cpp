@@ -49,14 +49,69 @@ constexpr char kPartMarker[] = ".part-";
 // The identity and state of a file on disk: the same inode, unchanged since it was written.
 using Stamp = std::array<qint64, 5>;
 
+// Only a regular file (not a link) of this account has one.
 std::optional<Stamp> stampOf(const QString& path)
 {
     struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)
+        || info.st_uid != ::geteuid()) {
         return std::nullopt;
     }
     return Stamp{static_cast<qint64>(info.st_dev), static_cast<qint64>(info.st_ino), static_cast<qint64>(info.st_size),
                  static_cast<qint64>(info.st_mtim.tv_sec), static_cast<qint64>(info.st_mtim.tv_nsec)};
+}
+
+// In the private temporary folder, a finished download is recorded next to it ("<file>.finished": the stamp the
+// file had when its part file was renamed into place), so a later run can still tell it from anything else.
+QString finishedRecordPath(const QString& target)
+{
+    return target + QStringLiteral(".finished");
+}
+
+std::optional<Stamp> readFinishedRecord(const QString& target)
+{
+    const QString path = finishedRecordPath(target);
+    if (!stampOf(path)) {
+        return std::nullopt;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QList<QByteArray> fields = file.read(256).trimmed().split(' ');
+    if (fields.size() != 5) {
+        return std::nullopt;
+    }
+    Stamp stamp{};
+    for (std::size_t i = 0; i < stamp.size(); ++i) {
+        bool ok = false;
+        stamp[i] = fields[static_cast<int>(i)].toLongLong(&ok);
+        if (!ok) {
+            return std::nullopt;
+        }
+    }
+    return stamp;
+}
+
+// Written whole or not at all: through a part file of our own pattern, which the sweep removes if we are killed.
+void writeFinishedRecord(const QString& target, const Stamp& stamp)
+{
+    const QString path = finishedRecordPath(target);
+    const QString part = path + QStringLiteral(".part-") + QString::number(QRandomGenerator::global()->generate64(), 16);
+    QFile file(part);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return;
+    }
+    QByteArray text;
+    for (const qint64 value : stamp) {
+        text += (text.isEmpty() ? QByteArray() : QByteArray(" ")) + QByteArray::number(value);
+    }
+    const bool written = file.write(text + '\n') == text.size() + 1 && file.flush();
+    file.close();
+    if (!written
+        || std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(part);
+    }
 }
 
 // Removes the part files (ours: "<name>.part-<hex>") that a killed download left, except those in flight.
@@ -241,18 +296,22 @@ QCoro::Task<QString> DownloadService::downloadWallpaper(QString wallpaperId, QSt
     const bool sweep = !m_sweptFolders.contains(targetDir);
     m_sweptFolders.insert(targetDir);
     const QSet<QString> inFlight = m_partsInFlight;
-    QFuture<std::optional<Stamp>> checking = QtConcurrent::run(disk, [target, targetDir, sweep, inFlight] {
-        if (sweep) {
-            sweepPartFiles(targetDir, inFlight);
-        }
-        return stampOf(target);
-    });
-    const std::optional<Stamp> present = co_await checking;
+    // Only in the folder that nobody else can enter does a record on disk count, across runs.
+    const bool recorded = sharedTemporary;
+    QFuture<std::pair<std::optional<Stamp>, std::optional<Stamp>>> checking =
+        QtConcurrent::run(disk, [target, targetDir, sweep, inFlight, recorded] {
+            if (sweep) {
+                sweepPartFiles(targetDir, inFlight);
+            }
+            return std::make_pair(stampOf(target), recorded ? readFinishedRecord(target) : std::nullopt);
+        });
+    const auto [present, finishedBefore] = co_await checking;
     if (!self) {
         throw raised(QStringLiteral("Falha ao baixar wallpaper ") + wallpaperId + QStringLiteral(": cancelled"));
     }
-    // Only a file this service wrote, still as it left it, stands for the download.
-    if (present && m_written.contains(target) && m_written.value(target) == *present) {
+    // Only a file this service finished, still as it left it, stands for the download.
+    if (present
+        && ((m_written.contains(target) && m_written.value(target) == *present) || finishedBefore == present)) {
         co_return target;
     }
     kit::logLine(QStringLiteral("[DownloadService] Iniciando download (") + extension + QStringLiteral(")..."));
@@ -270,7 +329,13 @@ QCoro::Task<QString> DownloadService::downloadWallpaper(QString wallpaperId, QSt
     part->partPath = target + QStringLiteral(".part-")
         + QString::number(QRandomGenerator::global()->generate64(), 16);
     m_partsInFlight.insert(part->partPath);
-    static_cast<void>(QtConcurrent::run(disk, [part] { openPart(*part); }));
+    static_cast<void>(QtConcurrent::run(disk, [part, recorded] {
+        if (recorded) {
+            // Whatever is at the target now is about to be replaced; its record must not outlive it.
+            QFile::remove(finishedRecordPath(part->targetPath));
+        }
+        openPart(*part);
+    }));
 
     QNetworkRequest request(url);
     // Qt would add the system's language; the media server gets none of the user's.
@@ -320,14 +385,18 @@ QCoro::Task<QString> DownloadService::downloadWallpaper(QString wallpaperId, QSt
         }
         reply->deleteLater();
     }
-    auto finishing = QtConcurrent::run(disk, [part, networkError, expectedLength] {
+    auto finishing = QtConcurrent::run(disk, [part, networkError, expectedLength, recorded] {
         QString error = networkError;
         // Qt may end a cut-off body without an error; the announced length tells.
         if (error.isEmpty() && expectedLength >= 0 && part->error.isEmpty() && part->written != expectedLength) {
             error = QStringLiteral("The download ended early (%1 of %2 bytes)").arg(part->written).arg(expectedLength);
         }
         QString finished = finishPart(*part, error);
-        return std::make_pair(finished, finished.isEmpty() ? stampOf(part->targetPath) : std::nullopt);
+        const std::optional<Stamp> stamp = finished.isEmpty() ? stampOf(part->targetPath) : std::nullopt;
+        if (stamp && recorded) {
+            writeFinishedRecord(part->targetPath, *stamp);
+        }
+        return std::make_pair(finished, stamp);
     });
     const auto [error, written] = co_await finishing;
     if (self) {

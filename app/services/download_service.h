@@ -27,10 +27,11 @@ struct WallpaperDownloadInfo {
 // then downloads the file into the caller's folder as <id><ext> (.mp4 or .jpg). An id that is not a plain file
 // name is stored under its SHA-256 instead, so no file lands outside the folder. The download goes to a part file
 // that is renamed on success, so a file at the target is always whole. A file already at the target is reused only
-// when this service wrote it in this run and it is unchanged since; anything else there (a planted file, a link) is
-// replaced by a new download. A caller's folder that is the shared temporary folder is replaced by a private one of
-// ours (0700, see privateTemporaryFolder). The first download into a folder in a run removes the part files that
-// downloads killed mid-way left there. Failures are raised as kit::Failure with the message "Exception: " + text.
+// when this service finished it and it is unchanged since (a regular file of this account, not a link): in this
+// run, or in any run for the private temporary folder, where each finished download is recorded on disk beside
+// it. Anything else there (a planted file, a link) is replaced by a new download. A caller's folder that is the
+// shared temporary folder is replaced by a private one of ours (0700, see privateTemporaryFolder). The first
+// download into a folder in a run removes the part files that downloads killed mid-way left there. Failures are raised as kit::Failure with the message "Exception: " + text.
 // UI thread only.
 class DownloadService : public QObject {
     Q_OBJECT

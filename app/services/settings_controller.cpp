@@ -203,6 +203,7 @@ QCoro::Task<> SettingsController::loadGlobalSettings()
     QPointer guard(this);
     const QString path = globalSettingsPath();
     QString error;
+    int keysTaken = 0;
     try {
         auto checking = kit::fileExists(path);
         if (!co_await std::move(checking)) {
@@ -217,9 +218,13 @@ QCoro::Task<> SettingsController::loadGlobalSettings()
         const kit::Json& json = kit::expectObject(document);
         // Each key is taken as it is read: a wrong type further down leaves the earlier ones loaded.
         m_locale = localeForLanguage(kit::optionalText(json, "language").value_or(QStringLiteral("en")));
+        keysTaken = 1;
         m_rememberMe = kit::optionalBool(json, "rememberMe").value_or(true);
+        ++keysTaken;
         m_launchOnStartup = kit::optionalBool(json, "launchOnStartup").value_or(false);
+        ++keysTaken;
         m_automaticUpdates = kit::optionalBool(json, "automaticUpdates").value_or(true);
+        ++keysTaken;
         m_anonymousUsageData = kit::optionalBool(json, "anonymousUsageData").value_or(true);
         emit changed();
         co_return;
@@ -227,9 +232,14 @@ QCoro::Task<> SettingsController::loadGlobalSettings()
         error = kit::errorText(e);
     }
     kit::logLine(QStringLiteral("Error loading global settings: ") + error);
-    // The next change rewrites the file from memory; keep what could not be read.
+    // Kept aside for the user, so no save destroys it; what could be read from it is written back, so the next
+    // start keeps those values instead of falling back to the defaults.
     auto moving = kit::moveAside(path, kComponent);
     co_await std::move(moving);
+    if (guard && keysTaken > 0) {
+        auto saving = saveGlobalSettings();
+        co_await std::move(saving);
+    }
 }
 
 QCoro::Task<> SettingsController::loadUserSettings()
@@ -241,6 +251,7 @@ QCoro::Task<> SettingsController::loadUserSettings()
     QPointer guard(this);
     const QString path = storage.prefPath();
     QString error;
+    int keysTaken = 0;
     try {
         auto checking = kit::fileExists(path);
         if (!co_await std::move(checking)) {
@@ -255,10 +266,14 @@ QCoro::Task<> SettingsController::loadUserSettings()
         const kit::Json document = kit::parseJson(bytes);
         const kit::Json& json = kit::expectObject(document);
         m_backgroundMemoryLimit = kit::optionalNumber(json, "backgroundMemoryLimit").value_or(2.0);
+        keysTaken = 1;
         m_uiScale = clampUiScale(kit::optionalNumber(json, "uiScale").value_or(1.0));
+        ++keysTaken;
         m_compactSidebar = kit::optionalBool(json, "compactSidebar").value_or(false);
+        ++keysTaken;
         const qint64 accent = kit::optionalInteger(json, "accentColor").value_or(kDefaultAccentColor);
         m_accentColor = QColor::fromRgba(static_cast<QRgb>(accent & 0xFFFFFFFF));
+        ++keysTaken;
         m_autoPlayPreview = kit::optionalBool(json, "autoPlayPreview").value_or(false);
         emit changed();
         co_return;
@@ -266,8 +281,13 @@ QCoro::Task<> SettingsController::loadUserSettings()
         error = kit::errorText(e);
     }
     kit::logLine(QStringLiteral("Error loading user settings: ") + error);
+    // As for the global file: the damaged one stays aside, what was read from it is kept in a new one.
     auto moving = kit::moveAside(path, kComponent);
     co_await std::move(moving);
+    if (guard && keysTaken > 0 && UserStorage::instance().isReady() && UserStorage::instance().prefPath() == path) {
+        auto saving = saveUserSettings();
+        co_await std::move(saving);
+    }
 }
 
 QCoro::Task<> SettingsController::saveGlobalSettings()

@@ -56,7 +56,8 @@ public:
     void setRememberMe(bool remember);
 
     // Start-up step one. A missing file changes nothing; an absent key sets its default; a value of the wrong
-    // JSON type stops the load where it stands (no notification) and the file is kept aside.
+    // JSON type stops the load where it stands (no notification), the file is kept aside, and when keys were taken
+    // before it a new file is written from memory, so the next start has them too. The same for pref.dat.
     QCoro::Task<> loadGlobalSettings();
     // After the user's folder was made ready; nothing without a ready folder or a pref.dat.
     QCoro::Task<> loadUserSettings();

@@ -13,14 +13,18 @@ struct TokenStore::State {
     std::shared_ptr<engine::SecureStorage> storage;
     bool available = true;
     bool reported = false;
+    std::function<void()> onUnavailable;
 
     void markUnavailable()
     {
         available = false;
         if (!reported) {
             reported = true;
-            kit::logLine(QStringLiteral("[ApiClient] No secure store answers; the session is kept in memory for "
-                                        "this run only."));
+            kit::logLine(QStringLiteral("[ApiClient] No keyring answers (a Secret Service such as gnome-keyring): "
+                                        "the session is kept in memory for this run only and cannot be remembered."));
+            if (onUnavailable) {
+                onUnavailable();
+            }
         }
     }
 };
@@ -82,6 +86,11 @@ bool TokenStore::isAvailable() const
     return m_state->available;
 }
 
+void TokenStore::setUnavailableHandler(std::function<void()> handler)
+{
+    m_state->onUnavailable = std::move(handler);
+}
+
 QCoro::Task<std::optional<QString>> TokenStore::read(QString key)
 {
     auto state = m_state;
@@ -90,17 +99,21 @@ QCoro::Task<std::optional<QString>> TokenStore::read(QString key)
     }
     auto storage = state->storage;
     const std::string name = key.toStdString();
-    StorageCall<std::optional<std::string>> call(
-        [storage, name](auto done) { storage->read(name, std::move(done)); });
-    std::optional<std::optional<std::string>> answer = co_await call;
-    if (!answer) {
+    using Answer = std::pair<std::optional<std::string>, bool>;
+    StorageCall<Answer> call([storage, name](auto done) {
+        storage->readAnswered(name, [done = std::move(done)](std::optional<std::string> value, bool answered) {
+            done(Answer(std::move(value), answered));
+        });
+    });
+    std::optional<Answer> answer = co_await call;
+    if (!answer || !answer->second) {
         state->markUnavailable();
         co_return std::nullopt;
     }
-    if (!*answer) {
+    if (!answer->first) {
         co_return std::nullopt;
     }
-    co_return QString::fromStdString(**answer);
+    co_return QString::fromStdString(*answer->first);
 }
 
 QCoro::Task<> TokenStore::write(QString key, QString value)

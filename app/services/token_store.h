@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,6 +31,8 @@ public:
     QCoro::Task<> remove(QString key);
 
     [[nodiscard]] bool isAvailable() const;
+    // Called once, when the store is first found unavailable.
+    void setUnavailableHandler(std::function<void()> handler);
 
     struct State;
 

@@ -1,6 +1,7 @@
 #include "workspace/display_layout_map.h"
 
 #include "kit/palette.h"
+#include "kit/progress_ring.h"
 #include "kit/theme.h"
 #include "workspace/backdrop_painters.h"
 #include "workspace/monitor_controller.h"
@@ -9,12 +10,13 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QProgressBar>
 
 namespace app::workspace {
 
 namespace {
 constexpr double kRadius = 12;
+constexpr double kTileRadius = 8;
+constexpr int kProgressDiameter = 32;
 }
 
 DisplayLayoutMap::DisplayLayoutMap(std::function<void(int)> onSelect, std::optional<int> selected, QWidget* parent)
@@ -56,11 +58,7 @@ void DisplayLayoutMap::rebuild()
 
     if (monitors.empty()) {
         if (!m_progress) {
-            auto* bar = new QProgressBar(this);
-            bar->setRange(0, 0);
-            bar->setTextVisible(false);
-            bar->setFixedSize(120, 4);
-            m_progress = bar;
+            m_progress = new kit::ProgressRing(kProgressDiameter, 3, kit::theme().color(kit::ColorToken::Accent), this);
         }
         m_progress->move((width() - m_progress->width()) / 2, (height() - m_progress->height()) / 2);
         m_progress->show();
@@ -130,6 +128,21 @@ void DisplayLayoutMap::paintEvent(QPaintEvent*)
         pen.setWidthF(2);
         painter.setPen(pen);
         painter.drawRoundedRect(frame, kRadius, kRadius);
+    }
+    // The selected tile's accent glow, beneath it (a tile cannot paint beyond its own rectangle).
+    for (const MonitorTile* tile : m_tiles) {
+        if (!tile->options().selected) {
+            continue;
+        }
+        const QColor accent = kit::theme().color(kit::ColorToken::Accent);
+        const QRectF around = QRectF(tile->geometry());
+        for (int i = 5; i >= 1; --i) {
+            QPen glow(kit::palette::withOpacity(accent, 0.07));
+            glow.setWidthF(2 + i * 3);
+            painter.setPen(glow);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(around, kTileRadius, kTileRadius);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "kit/fonts.h"
 #include "kit/liveness.h"
 #include "kit/overlay_host.h"
+#include "kit/progress_ring.h"
 #include "kit/stock_style.h"
 #include "kit/text_label.h"
 #include "kit/theme.h"
@@ -24,6 +25,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStackedLayout>
 #include <QStringList>
 #include <QVBoxLayout>
 
@@ -44,6 +46,8 @@ const LocalizedText kHint{"Click on a monitor to configure", "Clique em um monit
                           "Haga clic en un monitor para configurar"};
 const LocalizedText kMerge{"Merge Displays", "Juntar Telas", "Fusionar Pantallas"};
 const LocalizedText kUnmerge{"Unmerge", "Separar", "Separar"};
+constexpr int kHintGap = 32;
+constexpr int kMergeBarGap = 24;
 
 QString localized(const QObject* context, const LocalizedText& text)
 {
@@ -80,11 +84,21 @@ QString groupText(const MergedDisplayConfig& group)
 
 HomePage::HomePage(QWidget* parent) : QWidget(parent), m_controller(new HomePageController(this)), m_panelWidth(0, this)
 {
-    auto* row = new QHBoxLayout(this);
+    // Until the monitors are known the page is one centred progress indicator; then the map, panel and footer.
+    m_views = new QStackedLayout(this);
+    m_waiting = new QWidget(this);
+    m_waiting->setObjectName(QStringLiteral("HomeWaiting"));
+    auto* waitingLayout = new QVBoxLayout(m_waiting);
+    waitingLayout->addWidget(new kit::ProgressRing(32, 3, kit::theme().color(kit::ColorToken::Accent), m_waiting), 0,
+                             Qt::AlignCenter);
+    m_views->addWidget(m_waiting);
+    m_main = new QWidget(this);
+    m_views->addWidget(m_main);
+    auto* row = new QHBoxLayout(m_main);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    auto* left = new QWidget(this);
+    auto* left = new QWidget(m_main);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->setSpacing(0);
@@ -101,13 +115,18 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent), m_controller(new HomePage
     centreLayout->setSpacing(0);
     m_map = new DisplayLayoutMap({}, std::nullopt, centre);
     centreLayout->addWidget(m_map);
-    m_hint = new kit::TextLabel(localized(this, kHint), kit::TextStyle{13, 400, 0, kit::ColorToken::TextSecondary}, centre);
+    // The gaps above the hint and the merge bar belong to them: they go when those are hidden.
+    m_hintHolder = new QWidget(centre);
+    auto* hintLayout = new QVBoxLayout(m_hintHolder);
+    hintLayout->setContentsMargins(0, kHintGap, 0, 0);
+    m_hint = new kit::TextLabel(localized(this, kHint), kit::TextStyle{13, 400, 0, kit::ColorToken::TextSecondary},
+                                m_hintHolder);
     m_hint->setAlignment(Qt::AlignCenter);
-    centreLayout->addSpacing(32);
-    centreLayout->addWidget(m_hint);
+    hintLayout->addWidget(m_hint);
+    centreLayout->addWidget(m_hintHolder);
     m_mergeBar = buildMergeBar();
     m_mergeBar->setParent(centre);
-    centreLayout->addSpacing(24);
+    m_mergeBar->layout()->setContentsMargins(0, kMergeBarGap, 0, 0);
     centreLayout->addWidget(m_mergeBar, 0, Qt::AlignHCenter);
     column->addWidget(centre);
     column->addStretch(1);
@@ -124,7 +143,7 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent), m_controller(new HomePage
     leftLayout->addWidget(footer);
     row->addWidget(left, 1);
 
-    m_panelArea = new QWidget(this);
+    m_panelArea = new QWidget(m_main);
     m_panelArea->setFixedWidth(0);
     m_panelArea->installEventFilter(this);
     row->addWidget(m_panelArea);
@@ -193,19 +212,26 @@ bool HomePage::panelOpen() const
 
 QString HomePage::panelKey() const { return m_panelKey; }
 
+QWidget* HomePage::hint() const { return m_hint; }
+
+QWidget* HomePage::mergeButton() const { return m_mergeButton; }
+
+QWidget* HomePage::unmergeButton() const { return m_unmergeButton; }
+
 void HomePage::refresh()
 {
     const auto& monitors = MonitorController::instance();
     const int count = monitors.monitorCount();
     const bool multi = count >= 2;
     const bool merged = monitors.hasMergedGroup();
+    m_views->setCurrentWidget(count == 0 ? m_waiting : m_main);
 
     std::function<void(int)> onSelect;
     if (multi && !merged) {
         onSelect = [this](int index) { selectMonitor(index); };
     }
     m_map->setSelection(onSelect, m_controller->effectiveSelection());
-    m_hint->setVisible(multi && !merged && !m_controller->selectedMonitor());
+    m_hintHolder->setVisible(multi && !merged && !m_controller->selectedMonitor());
     m_mergeBar->setVisible(multi);
     m_mergedChip->setVisible(merged);
     m_unmergeButton->setVisible(merged);

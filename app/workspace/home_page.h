@@ -9,6 +9,7 @@
 
 class QLabel;
 class QPushButton;
+class QStackedLayout;
 
 namespace app::frame {
 class PageHeader;
@@ -38,6 +39,13 @@ public:
     // "merged", "monitor_<i>", or empty when the panel area holds nothing.
     [[nodiscard]] QString panelKey() const;
     [[nodiscard]] QWidget* panelArea() const { return m_panelArea; }
+    // The hint under the map, the merge bar, and the lone progress indicator shown while no monitor is known.
+    [[nodiscard]] QWidget* hint() const;
+    [[nodiscard]] QWidget* mergeBar() const { return m_mergeBar; }
+    [[nodiscard]] QWidget* waitingView() const { return m_waiting; }
+    [[nodiscard]] QWidget* mergeButton() const;
+    [[nodiscard]] QWidget* unmergeButton() const;
+    [[nodiscard]] QWidget* mergedChip() const { return m_mergedChip; }
 
     void selectMonitor(std::optional<int> index);
     QCoro::Task<> mergeDisplays();
@@ -57,8 +65,12 @@ private:
     QCoro::Task<> loadSystemInfo();
 
     HomePageController* m_controller = nullptr;
+    QStackedLayout* m_views = nullptr;
+    QWidget* m_waiting = nullptr;
+    QWidget* m_main = nullptr;
     frame::PageHeader* m_header = nullptr;
     DisplayLayoutMap* m_map = nullptr;
+    QWidget* m_hintHolder = nullptr;
     kit::TextLabel* m_hint = nullptr;
     QWidget* m_mergeBar = nullptr;
     QWidget* m_mergedChip = nullptr;

@@ -4,6 +4,7 @@
 #include "kit/image_loader.h"
 #include "kit/palette.h"
 #include "kit/theme.h"
+#include "workspace/detail/video_still_cache.h"
 #include "workspace/wallpaper_service.h"
 
 #include <QLinearGradient>
@@ -39,6 +40,15 @@ QRectF fittedRect(QSizeF image, QSizeF tile, const QString& mode)
     return {QPointF((tile.width() - size.width()) / 2, (tile.height() - size.height()) / 2), size};
 }
 
+// A video file given as a path without its type (an older state): never handed to the image decoder.
+bool looksLikeVideo(const QString& path)
+{
+    static const QStringList kVideo{QStringLiteral(".mp4"), QStringLiteral(".avi"), QStringLiteral(".mov"),
+                                    QStringLiteral(".wmv"), QStringLiteral(".webm"), QStringLiteral(".mkv")};
+    return std::any_of(kVideo.begin(), kVideo.end(),
+                       [&](const QString& extension) { return path.endsWith(extension, Qt::CaseInsensitive); });
+}
+
 QRectF zoomed(const QRectF& rect, double zoom)
 {
     const QPointF c = rect.center();
@@ -58,12 +68,16 @@ TilePreview TilePreview::forMonitor(int index, bool mergedMember)
         p.zoom = ws.zoomLevel();
         p.offsetX = ws.offsetX();
         p.offsetY = ws.offsetY();
+        p.isVideo = p.isVideo || looksLikeVideo(ws.currentPath().value_or(QString()));
         p.source = p.isVideo ? ws.thumbnailUrl().value_or(QString()) : ws.currentPath().value_or(QString());
+        p.videoPath = p.isVideo ? ws.currentPath().value_or(QString()) : QString();
         return p;
     }
     const MonitorConfig c = ws.configFor(index);
     const QString path = !c.path.isEmpty() ? c.path : ws.currentPath().value_or(QString());
     p.isVideo = c.type == MonitorConfig::kTypeVideo ? true : (!c.path.isEmpty() ? false : ws.isVideo());
+    p.isVideo = p.isVideo || looksLikeVideo(path);
+    p.videoPath = p.isVideo ? path : QString();
     p.zoom = c.zoom;
     p.offsetX = c.offsetX;
     p.offsetY = c.offsetY;
@@ -84,7 +98,21 @@ MonitorTile::MonitorTile(Options options, QWidget* parent)
 
 void MonitorTile::loadPreview()
 {
-    const QString source = m_preview.source;
+    QString source = m_preview.source;
+    if (source.isEmpty() && m_preview.isVideo && !m_preview.videoPath.isEmpty()
+        && !m_preview.videoPath.startsWith(QLatin1String("http"))) {
+        auto& stills = detail::VideoStillCache::instance();
+        source = stills.stillFor(m_preview.videoPath);
+        if (source.isEmpty()) {
+            connect(&stills, &detail::VideoStillCache::ready, this, [this](const QString& video, const QString&) {
+                if (video == m_preview.videoPath) {
+                    loadPreview();
+                }
+            });
+            return;
+        }
+        m_stillSource = source;
+    }
     if (source.isEmpty()) {
         return;
     }

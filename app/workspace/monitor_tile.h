@@ -15,6 +15,8 @@ struct TilePreview {
     QString mode = QStringLiteral("Fill");
     bool isVideo = false;
     QString source; // image path or video thumbnail; empty: no preview
+    // The local video file of a video without a thumbnail: the tile shows a still of it made by the host.
+    QString videoPath;
     double zoom = 1.0;
     int offsetX = 0;
     int offsetY = 0;
@@ -47,7 +49,12 @@ public:
     [[nodiscard]] const Options& options() const { return m_options; }
     [[nodiscard]] const TilePreview& preview() const { return m_preview; }
     [[nodiscard]] bool hasPreviewImage() const { return !m_image.isNull(); }
-    [[nodiscard]] bool showsLiveBadge() const { return m_preview.isVideo && !m_preview.source.isEmpty(); }
+    [[nodiscard]] bool showsLiveBadge() const
+    {
+        return m_preview.isVideo && (!m_preview.source.isEmpty() || !m_stillSource.isEmpty());
+    }
+    // The still of the video the tile shows, made by the host (empty until it is written, or for images).
+    [[nodiscard]] const QString& stillSource() const { return m_stillSource; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -60,6 +67,7 @@ private:
 
     Options m_options;
     TilePreview m_preview;
+    QString m_stillSource;
     QImage m_image;
 };
 

@@ -23,6 +23,7 @@ using kit::palette::withOpacity;
 constexpr int kPadding = 24;
 constexpr int kRowHeight = 64;
 constexpr int kRowGap = 8;
+constexpr int kWindowMargin = 12;
 const char* const kTitle = "Selecionar Monitor";
 const char* const kSubtitle = "Escolha onde deseja aplicar";
 const char* const kAllMonitors = "Aplicar em todos os monitores";
@@ -201,7 +202,6 @@ std::vector<MonitorOption> SelectMonitorDialog::options()
 SelectMonitorDialog::SelectMonitorDialog(QWidget* parent) : kit::OverlayDialog(parent)
 {
     setObjectName(QStringLiteral("SelectMonitorDialog"));
-    setFixedWidth(kWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     column->setSpacing(0);
@@ -236,7 +236,8 @@ SelectMonitorDialog::SelectMonitorDialog(QWidget* parent) : kit::OverlayDialog(p
         },
         [this] { dismiss(); }, header);
     m_close->setObjectName(QStringLiteral("SelectMonitorClose"));
-    m_close->setGeometry(kWidth - 2 * kPadding - 32, 6, 32, 32);
+    m_close->resize(32, 32);
+    m_header = header;
 
     column->addSpacing(20);
     m_rowsBox = new QWidget(this);
@@ -260,6 +261,16 @@ SelectMonitorDialog::SelectMonitorDialog(QWidget* parent) : kit::OverlayDialog(p
     column->addWidget(m_allLink);
 
     rebuildRows();
+    // The choices follow the monitors while the dialog is open.
+    connect(&MonitorController::instance(), &MonitorController::changed, this, [this] {
+        rebuildRows();
+        // Centred again at its new height over the barrier it is shown on.
+        if (const QWidget* area = parentWidget()) {
+            layout()->activate();
+            const QSize size(fittedWidth(), std::min(area->height(), sizeHint().height()));
+            setGeometry(QRect(QPoint((area->width() - size.width()) / 2, (area->height() - size.height()) / 2), size));
+        }
+    });
     connect(&services::SettingsController::instance(), &services::SettingsController::changed, this,
             [this] {
                 update();
@@ -323,6 +334,29 @@ void SelectMonitorDialog::showEvent(QShowEvent* event)
             finish(QVariant(-1));
         }
     });
+}
+
+int SelectMonitorDialog::fittedWidth() const
+{
+    // 360 wide, or narrower to fit the window it opens in (the 340-wide mini window).
+    const QWidget* area = parentWidget();
+    return area ? std::clamp(area->width() - 2 * kWindowMargin, 0, kWidth) : kWidth;
+}
+
+QSize SelectMonitorDialog::sizeHint() const
+{
+    return {fittedWidth(), kit::OverlayDialog::sizeHint().height()};
+}
+
+QSize SelectMonitorDialog::minimumSizeHint() const
+{
+    return {fittedWidth(), kit::OverlayDialog::minimumSizeHint().height()};
+}
+
+void SelectMonitorDialog::resizeEvent(QResizeEvent* event)
+{
+    kit::OverlayDialog::resizeEvent(event);
+    m_close->move(m_header->width() - m_close->width(), 6);
 }
 
 void SelectMonitorDialog::paintEvent(QPaintEvent*)

@@ -28,6 +28,7 @@ struct MonitorOption {
 class SelectMonitorDialog : public kit::OverlayDialog {
     Q_OBJECT
 public:
+    // The card's width, unless the window it opens in is narrower (then it keeps 12 px from each edge).
     static constexpr int kWidth = 360;
 
     explicit SelectMonitorDialog(QWidget* parent = nullptr);
@@ -42,13 +43,18 @@ public:
     [[nodiscard]] QWidget* allMonitorsLink() const { return m_allLink; }
     [[nodiscard]] QWidget* closeButton() const { return m_close; }
 
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void setHovered(std::optional<int> position);
     void rebuildRows();
+    [[nodiscard]] int fittedWidth() const;
 
     std::vector<MonitorOption> m_options;
     std::optional<int> m_hovered;
@@ -56,6 +62,7 @@ private:
     QWidget* m_rowsBox = nullptr;
     QWidget* m_allLink = nullptr;
     QWidget* m_close = nullptr;
+    QWidget* m_header = nullptr;
     bool m_checkedAfterShow = false;
 };
 

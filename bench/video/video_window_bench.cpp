@@ -51,7 +51,7 @@ int runOurs(int argc, char** argv, const std::string& clip, const std::string& d
     options.registryFile = QString::fromStdString(folder + "/registry.json");
     options.stateFile = QString::fromStdString(folder + "/state.json");
     options.tempFolder = QString::fromStdString(folder + "/tmp");
-    options.detectGnome = false;
+    options.detectDesktop = false;
     options.videoOutput = "x11";
     options.audio = false;
     host::platform::x11::LiveDesktop desktop(options);

@@ -24,7 +24,20 @@ void unauthorized(httplib::Response& res, const std::string& message, const std:
     sendError(res, 401, message, code);
 }
 
-// The password member: a text of 8..256 characters, taken exactly as typed.
+// A control character (NUL included) would reach the key derivation, where a trailing NUL is the same key as
+// none: such a password is refused everywhere, so it can neither be set nor match another.
+bool holdsControlCharacter(const QString& password)
+{
+    for (const QChar c : password) {
+        if (c.category() == QChar::Other_Control)
+            return true;
+    }
+    return false;
+}
+
+constexpr const char* kControlInPassword = "The password must not hold control characters.";
+
+// The password member: a text of 8..256 characters without control characters, otherwise taken exactly as typed.
 std::optional<std::string> passwordField(const QJsonObject& obj, const char* key, httplib::Response& res)
 {
     const auto v = obj.value(key);
@@ -33,6 +46,10 @@ std::optional<std::string> passwordField(const QJsonObject& obj, const char* key
         return std::nullopt;
     }
     const QString pw = v.toString();
+    if (holdsControlCharacter(pw)) {
+        sendError(res, 400, kControlInPassword, "invalid_password");
+        return std::nullopt;
+    }
     if (pw.size() < kMinPassword || pw.size() > kMaxPassword) {
         sendError(res, 422, "The password must have between 8 and 256 characters.", "invalid_password");
         return std::nullopt;
@@ -93,6 +110,10 @@ void handleLogin(ServerContext& ctx, const httplib::Request& req, httplib::Respo
     const auto password = body->value("password");
     if (!email.isString() || !password.isString()) {
         sendError(res, 422, "The fields \"email\" and \"password\" must be texts.", "invalid_field");
+        return;
+    }
+    if (holdsControlCharacter(password.toString())) {
+        sendError(res, 400, kControlInPassword, "invalid_password");
         return;
     }
     const std::string address = normalisedEmail(email.toString().toStdString());
@@ -272,6 +293,10 @@ void handleReset(ServerContext& ctx, const httplib::Request& req, httplib::Respo
         else
             sendError(res, status, message, code);
     };
+    if (holdsControlCharacter(QString::fromStdString(password))) {
+        refuse(400, kControlInPassword, "invalid_password");
+        return;
+    }
     if (chars < kMinPassword || chars > kMaxPassword) {
         refuse(422, "The password must have between 8 and 256 characters.", "invalid_password");
         return;

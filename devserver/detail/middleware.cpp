@@ -1,3 +1,4 @@
+#include "devserver/detail/connection_stream.h"
 #include "devserver/detail/crypto.h"
 #include "devserver/detail/http_util.h"
 #include "devserver/detail/request_trace.h"
@@ -165,9 +166,15 @@ void installMiddleware(httplib::Server& server, ServerContext& ctx)
         RequestTrace::setFault(std::nullopt);
         RequestTrace::setFormFields({});
         RequestTrace::setLogged(false);
+        ConnectionStream* connection = ConnectionStream::current();
+        // Chunked bodies (and bodies without a length) declare nothing: the cap holds while the body streams in.
+        if (connection)
+            connection->limitBody(bodyLimit(ctx, req));
         if (declaresTooLargeBody(ctx, req)) {
             sendError(res, 413, reasonText(413), "payload_too_large");
             res.set_header("Connection", "close");
+            if (connection)
+                connection->markSpent();
             return httplib::Server::HandlerResponse::Handled;
         }
         if (!ctx.options.testMode || isTestPath(req.path))
@@ -200,6 +207,16 @@ void installMiddleware(httplib::Server& server, ServerContext& ctx)
 
     server.set_error_handler(httplib::Server::HandlerWithResponse(
         [](const httplib::Request&, httplib::Response& res) {
+            ConnectionStream* connection = ConnectionStream::current();
+            if (connection && connection->bodyOverflowed()) {
+                sendError(res, 413, reasonText(413), "payload_too_large");
+            }
+            // A refused body is not read to its end: nothing after it on this connection can be understood.
+            if (res.status == 413) {
+                res.set_header("Connection", "close");
+                if (connection)
+                    connection->markSpent();
+            }
             if (!res.body.empty() || res.content_provider_)
                 return httplib::Server::HandlerResponse::Unhandled;
             sendError(res, res.status, reasonText(res.status));

@@ -112,7 +112,7 @@ void handleUpload(ServerContext& ctx, const httplib::Request& req, httplib::Resp
     std::ofstream out;
     std::string current;
     const bool accept = user && (user->role == "creator" || user->role == "admin");
-    reader(
+    const bool received = reader(
         [&](const httplib::MultipartFormData& part) {
             current = part.name;
             form.order.push_back(part.name);
@@ -162,6 +162,11 @@ void handleUpload(ServerContext& ctx, const httplib::Request& req, httplib::Resp
     }
     if (form.fieldTooLarge) {
         sendError(res, 413, "A form field is too large.", "payload_too_large");
+        return;
+    }
+    // A body cut off by the client (or by the route's cap) is no upload, however good its first part looks.
+    if (!received) {
+        sendError(res, 400, "The upload did not arrive whole.", "incomplete_body");
         return;
     }
     const QString title = QString::fromStdString(form.fields.count("title") ? form.fields["title"] : "").trimmed();

@@ -8,6 +8,12 @@ KeychainSecureStorage::KeychainSecureStorage(QString service) : m_service(std::m
 
 void KeychainSecureStorage::read(const std::string& key, std::function<void(std::optional<std::string>)> done)
 {
+    readAnswered(key, [done = std::move(done)](std::optional<std::string> value, bool) { done(std::move(value)); });
+}
+
+void KeychainSecureStorage::readAnswered(const std::string& key,
+                                         std::function<void(std::optional<std::string>, bool)> done)
+{
     auto* job = new QKeychain::ReadPasswordJob(m_service);
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
@@ -15,10 +21,10 @@ void KeychainSecureStorage::read(const std::string& key, std::function<void(std:
     QObject::connect(job, &QKeychain::Job::finished, job, [done = std::move(done)](QKeychain::Job* finished) {
         auto* reader = static_cast<QKeychain::ReadPasswordJob*>(finished);
         if (reader->error() != QKeychain::NoError) {
-            done(std::nullopt);
+            done(std::nullopt, reader->error() == QKeychain::EntryNotFound);
             return;
         }
-        done(reader->textData().toStdString());
+        done(reader->textData().toStdString(), true);
     });
     job->start();
 }

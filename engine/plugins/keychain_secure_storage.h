@@ -13,6 +13,9 @@ public:
     explicit KeychainSecureStorage(QString service = QStringLiteral("dusklane"));
 
     void read(const std::string& key, std::function<void(std::optional<std::string> value)> done) override;
+    // An absent entry is an answer; any other error (no Secret Service on the bus, a locked keyring) is not.
+    void readAnswered(const std::string& key,
+                      std::function<void(std::optional<std::string> value, bool answered)> done) override;
     void write(const std::string& key, const std::string& value, std::function<void(bool ok)> done) override;
     void remove(const std::string& key, std::function<void(bool ok)> done) override;
 

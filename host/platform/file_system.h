@@ -15,6 +15,8 @@ public:
     [[nodiscard]] virtual std::optional<std::u16string> tempPath() = 0;
     [[nodiscard]] virtual bool fileExists(std::u16string_view path) = 0; // GetFileAttributesW succeeds
     virtual bool deleteFile(std::u16string_view path) = 0;               // DeleteFileW
+    // MoveFileExW with MOVEFILE_REPLACE_EXISTING: a file of that name is replaced.
+    virtual bool moveFile(std::u16string_view from, std::u16string_view to) = 0;
 
     // Where the file at a Windows path really is on this machine, for libraries that open files by
     // their own means (decoders, players); empty when the path maps to nothing.

@@ -51,7 +51,9 @@ public:
     [[nodiscard]] virtual bool hasExtendedControls() = 0;
     virtual void enableWindowlessSwapchain(bool enable) = 0;
     [[nodiscard]] virtual std::optional<VideoSize> nativeVideoSize() = 0;
-    virtual void updateVideoStream(const NormalizedRect& source, const PixelRect& destination,
+    // Shows the source part of the frame in the destination rectangle of the window (which may reach past
+    // the window's edges); false when the engine did not take it.
+    virtual bool updateVideoStream(const NormalizedRect& source, const PixelRect& destination,
                                    std::uint32_t borderArgb) = 0;
     [[nodiscard]] virtual std::uint64_t swapchainHandle() = 0; // 0 = none
 };

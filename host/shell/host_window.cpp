@@ -3,8 +3,10 @@
 #include "engine/api/plugins/plugin_names.h"
 #include "host/host_context.h"
 #include "host/platform/host_windows.h"
+#include "host/platform/process_services.h"
 #include "host/platform/shell_platform.h"
 #include "host/shell/engine_view.h"
+#include "host/shell/leave_desktop.h"
 #include "host/shell/wallpaper_channel.h"
 #include "host/shell/wallpaper_engines.h"
 
@@ -77,6 +79,9 @@ std::int64_t HostWindow::HandleMessage(WindowId window, std::uint32_t message, s
         // hidden window could not be reached at all, so it is only minimised.
         const bool trayReachable = m_trayAdded && m_shell.tray->iconShown(m_tray.window, m_tray.id);
         windows().showWindow(window, trayReachable ? ShowCommand::Hide : ShowCommand::Minimize);
+        // What the hidden pages let go of (decoded pictures) goes back to the system, not to the allocator.
+        if (auto* process = m_context.platform.process)
+            process->releaseFreedMemory();
         return 0;
     }
     if (message == kTrayCallbackMessage) {
@@ -103,6 +108,8 @@ std::int64_t HostWindow::HandleMessage(WindowId window, std::uint32_t message, s
     case kWmTimer:
         if (wParam == kDisplayChangeTimer) {
             windows().killTimer(window, kDisplayChangeTimer);
+            // The module re-sends nothing when only a rectangle changed; the render windows follow by themselves.
+            m_engines.video().FitRenderWindowsToMonitors();
             if (m_channel)
                 m_channel->invoke("onDisplayChanged", true);
             return 0;
@@ -143,8 +150,7 @@ void HostWindow::ShowTrayMenu()
 
 void HostWindow::ExitFromTray()
 {
-    m_engines.video().StopAllRenderWindows();
-    m_engines.still().RefreshDesktopWallpaper();
+    LeaveDesktop(m_engines);
     RemoveTrayIcon();
     windows().postQuitMessage(0);
 }

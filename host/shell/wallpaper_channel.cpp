@@ -75,9 +75,11 @@ void WallpaperChannelHandler::HandleWallpaperMethodCall(const engine::MethodCall
         if (path.empty())
             return Fail(result, "No image path provided");
         log("[Channel] setWallpaper: " + path + " mode=" + mode + "\n");
-        m_engines.still().ApplyWallpaperMode(mode);
+        // The mode is applied once the picture is set: applying it sets the current picture again, which would
+        // replace each monitor's own picture even when the new one turns out not to show.
         if (!m_engines.still().SetWallpaper(path))
             return Fail(result, "SetWallpaper failed");
+        m_engines.still().ApplyWallpaperMode(mode);
         return result.success(true);
     }
     if (method == "setVideoWallpaper") {

@@ -14,6 +14,8 @@ std::int32_t MediaEngineNotify::EventNotify(std::uint32_t event, std::uint64_t, 
     switch (static_cast<MediaEngineEvent>(event)) {
     case MediaEngineEvent::Error:
         VideoWallpaperEngine(m_host).VideoDebugLog("[VideoWP] MediaEngine ERROR event\n");
+        if (!context->playing)
+            context->unplayable = true;
         break;
     case MediaEngineEvent::LoadedMetadata: {
         // A context being stopped is left alone: its thread is about to shut the engine down.

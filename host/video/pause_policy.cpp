@@ -7,6 +7,8 @@
 #include "host/video/pause_decisions.h"
 #include "host/video/video_wallpaper_engine.h"
 
+#include <utility>
+
 namespace host {
 
 namespace {
@@ -217,6 +219,10 @@ void VideoWallpaperEngine::ResourceMonitorLoop()
     auto* process = m_context.platform.process;
     std::uint64_t tick = 0;
     bool previousOver = false, previousCovered = false;
+    // Passes without render windows leave the foreground unread: nothing could be paused, and its reads are
+    // most of an idle program's work. The first pass with render windows again takes the coverage it finds as
+    // the state it had, as the passes it skipped would have left it.
+    bool coverageUnread = false;
 
     while (monitor.running) {
         const auto passStart = std::chrono::steady_clock::now();
@@ -232,6 +238,28 @@ void VideoWallpaperEngine::ResourceMonitorLoop()
             return process ? process->workingSetBytes() : std::optional<std::uint64_t>{};
         });
         ++tick;
+
+        const auto act = [&](bool covered) {
+            switch (DecideResourceMonitorAction(over, covered, previousOver, previousCovered)) {
+            case MonitorAction::PauseAndTrim:
+                PauseAllVideos();
+                if (process)
+                    process->trimWorkingSet();
+                break;
+            case MonitorAction::Resume:
+                ResumeAllVideos();
+                break;
+            case MonitorAction::None:
+                break;
+            }
+            previousOver = over;
+            previousCovered = covered;
+        };
+        if (!HasRenderWindows()) {
+            coverageUnread = true;
+            act(previousCovered);
+            continue;
+        }
 
         MonitorForeground foreground;
         const auto window = windows.foregroundWindow();
@@ -253,21 +281,9 @@ void VideoWallpaperEngine::ResourceMonitorLoop()
             }
         }
         const bool covered = ForegroundCoversMonitor(foreground);
-
-        switch (DecideResourceMonitorAction(over, covered, previousOver, previousCovered)) {
-        case MonitorAction::PauseAndTrim:
-            PauseAllVideos();
-            if (process)
-                process->trimWorkingSet();
-            break;
-        case MonitorAction::Resume:
-            ResumeAllVideos();
-            break;
-        case MonitorAction::None:
-            break;
-        }
-        previousOver = over;
-        previousCovered = covered;
+        if (std::exchange(coverageUnread, false))
+            previousCovered = covered;
+        act(covered);
     }
 }
 

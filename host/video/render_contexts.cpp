@@ -10,6 +10,7 @@
 #include "host/platform/window_system.h"
 #include "host/video/video_layout.h"
 #include "host/video/video_wallpaper_engine.h"
+#include "host/wallpaper/static_wallpaper_engine.h"
 #include "host/wide_text.h"
 
 namespace host {
@@ -97,6 +98,24 @@ void VideoWallpaperEngine::stopContexts(std::vector<VideoPlayerContextPtr> conte
     m_context.video.reaper.reapFinished();
 }
 
+void VideoWallpaperEngine::dropUnplayableContexts()
+{
+    std::vector<VideoPlayerContextPtr> unplayable;
+    {
+        std::lock_guard lock(m_context.video.renderContextsLock);
+        std::erase_if(m_context.video.renderContexts, [&](const VideoPlayerContextPtr& c) {
+            if (!c->unplayable)
+                return false;
+            unplayable.push_back(c);
+            return true;
+        });
+    }
+    for (const auto& c : unplayable)
+        VideoDebugLog("[VideoWP] Monitor %d: the video cannot be played, its render window goes\n", c->monitorIndex);
+    if (!unplayable.empty())
+        stopContexts(std::move(unplayable), m_context.timings.playbackStopWait);
+}
+
 platform::WindowId VideoWallpaperEngine::hostWindowOrSearch(bool& searched)
 {
     auto& state = m_context.video;
@@ -150,6 +169,7 @@ std::string VideoWallpaperEngine::StartVideoOnAllMonitors(std::string_view path,
         context->width = size.width;
         context->height = size.height;
         context->monitorIndex = p;
+        context->coversHost = mode == "Stretch";
         if (StartRenderContext(context))
             appendContext(context);
         else
@@ -394,6 +414,60 @@ void VideoWallpaperEngine::ReattachRenderWindows()
     FixRenderWindowZOrder();
 }
 
+void VideoWallpaperEngine::FitRenderWindowsToMonitors()
+{
+    auto& windows = *m_context.platform.windows;
+    const auto host = m_context.video.wallpaperHostWindow;
+    if (!host || !windows.isWindow(host) || !HasRenderWindows())
+        return;
+    // Asked again, the shell fits its worker window to the new desktop before the render windows go on it.
+    if (const auto progman = windows.findWindow(u"Progman"))
+        windows.sendMessageTimeout(progman, platform::kWmSpawnWorker, 0, 0,
+                                   static_cast<std::uint32_t>(m_context.timings.spawnWorkerTimeout.count()));
+    const auto monitors = monitorsByPosition();
+    const auto client = windows.clientRect(host).value_or(platform::Rect{});
+    for (const auto& context : snapshot()) {
+        const platform::WindowId window = context->window;
+        if (!window || !windows.isWindow(window))
+            continue;
+        platform::Point at{client.left, client.top};
+        platform::Size size{client.width(), client.height()};
+        if (!context->coversHost) {
+            // A position that no longer exists is left to the layout the module sends for the new count.
+            if (context->monitorIndex < 0 || static_cast<std::size_t>(context->monitorIndex) >= monitors.size())
+                continue;
+            const auto& rect = monitors[static_cast<std::size_t>(context->monitorIndex)].rect;
+            at = clientPosition(host, rect);
+            size = {rect.width(), rect.height()};
+        }
+        windows.setWindowPos(window, 0, at, size, platform::kSwpNoActivate | platform::kSwpNoZOrder);
+        bool resized = false;
+        {
+            std::lock_guard lock(context->layoutLock);
+            resized = context->width != size.width || context->height != size.height;
+            context->width = size.width;
+            context->height = size.height;
+        }
+        if (!resized)
+            continue;
+        if (context->type == "image") {
+            std::lock_guard lock(context->layoutLock);
+            const std::u16string previous = context->renderedImagePath;
+            const std::u16string rendered = StaticWallpaperEngine(m_context).RenderMonitorImage(
+                context->monitorIndex, WideToUtf8(context->path), context->mode, context->zoom, context->offsetX,
+                context->offsetY);
+            if (rendered.empty())
+                continue;
+            context->renderedImagePath = rendered;
+            ShowImageInRenderWindow(*context);
+            if (previous != rendered && !previous.empty() && m_context.platform.files)
+                m_context.platform.files->deleteFile(previous);
+        } else if (context->playing) {
+            UpdateVideoLayout(*context);
+        }
+    }
+}
+
 // ---- setters ----
 
 void VideoWallpaperEngine::SetVideoModeAll(std::string_view mode)
@@ -495,12 +569,14 @@ void VideoWallpaperEngine::SetMonitorVideoVolume(std::int32_t position, double v
 
 bool VideoWallpaperEngine::HasRenderWindows()
 {
+    dropUnplayableContexts();
     std::lock_guard lock(m_context.video.renderContextsLock);
     return !m_context.video.renderContexts.empty();
 }
 
 std::string VideoWallpaperEngine::GetActiveVideoPath()
 {
+    dropUnplayableContexts();
     std::lock_guard lock(m_context.video.renderContextsLock);
     const auto& list = m_context.video.renderContexts;
     return list.empty() ? std::string() : WideToUtf8(list.front()->path);
@@ -508,6 +584,7 @@ std::string VideoWallpaperEngine::GetActiveVideoPath()
 
 std::string VideoWallpaperEngine::GetActiveVideoMode()
 {
+    dropUnplayableContexts();
     std::lock_guard lock(m_context.video.renderContextsLock);
     const auto& list = m_context.video.renderContexts;
     if (list.empty())
@@ -518,6 +595,7 @@ std::string VideoWallpaperEngine::GetActiveVideoMode()
 
 std::pair<std::int32_t, std::int32_t> VideoWallpaperEngine::GetActiveVideoOffset()
 {
+    dropUnplayableContexts();
     std::lock_guard lock(m_context.video.renderContextsLock);
     const auto& list = m_context.video.renderContexts;
     if (list.empty())

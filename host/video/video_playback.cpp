@@ -147,6 +147,9 @@ int VideoWallpaperEngine::VideoPlaybackThread(VideoPlayerContextPtr context)
     }
     engine->shutdown();
     engine.reset();
+    // The player's buffers are freed now; without this the allocator keeps them for the rest of the run.
+    if (auto* process = m_context.platform.process)
+        process->releaseFreedMemory();
     if (composition) {
         if (visual)
             composition->release(visual);
@@ -173,8 +176,8 @@ void VideoWallpaperEngine::UpdateVideoLayout(VideoPlayerContext& context)
                                     context.offsetX, context.offsetY);
     }
     // The engine is called outside our lock: it may hold its own locks around its event callbacks.
-    if (layout)
-        engine->updateVideoStream(layout->source, layout->destination, kOpaqueBlack);
+    if (layout && !engine->updateVideoStream(layout->source, layout->destination, kOpaqueBlack))
+        VideoDebugLog("[VideoWP] Video placement failed on monitor %d\n", context.monitorIndex);
 }
 
 } // namespace host

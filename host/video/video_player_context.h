@@ -34,6 +34,7 @@ struct VideoPlayerContext {
     // Atomic: a stopper clears it while a playback thread it gave up on may still read it.
     std::atomic<platform::WindowId> window{0};
     std::int32_t width = 0, height = 0;
+    bool coversHost = false; // the window spans the host window's whole client area ("Stretch" on every monitor)
     std::int32_t offsetX = 0, offsetY = 0;
     double zoom = 1.0;
     platform::BitmapId bitmap = 0;   // owned
@@ -47,6 +48,9 @@ struct VideoPlayerContext {
 
     std::atomic<bool> playing{false};
     std::atomic<bool> running{false};
+    // The engine reported an error before the video started: the file cannot be played, and the context is
+    // dropped by the next look at the list.
+    std::atomic<bool> unplayable{false};
     std::atomic<double> playbackSpeed{1.0};
     std::atomic<bool> muted{true};
     std::atomic<double> volume{1.0};

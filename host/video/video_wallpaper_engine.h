@@ -55,8 +55,14 @@ public:
                                             std::string_view type);
     void ReconcileRenderWindows(const std::vector<MonitorLayoutEntry>& entries);
     void StopAllRenderWindows();
+    // The bitmaps that image render windows show, with their monitor positions; the caller owns those files from
+    // then on (their contexts no longer delete them). For leaving the stills on the desktop.
+    [[nodiscard]] std::vector<std::pair<std::int32_t, std::u16string>> TakeShownStills();
     void FixRenderWindowZOrder();
     void ReattachRenderWindows();
+    // After monitors were resized or moved: every render window back on its monitor's rectangle (or the host
+    // window's whole client area), a video placed again for its new size, a picture rendered again for it.
+    void FitRenderWindowsToMonitors();
 
     void SetVideoModeAll(std::string_view mode);
     void SetVideoOffsetAll(std::int32_t x, std::int32_t y);
@@ -67,6 +73,7 @@ public:
     void SetMonitorVideoMuted(std::int32_t position, bool muted);
     void SetMonitorVideoVolume(std::int32_t position, double volume);
 
+    // The getters first drop the contexts whose file could not be played (see dropUnplayableContexts).
     [[nodiscard]] bool HasRenderWindows();
     [[nodiscard]] std::string GetActiveVideoPath();
     [[nodiscard]] std::string GetActiveVideoMode();
@@ -97,6 +104,9 @@ private:
     std::vector<VideoPlayerContextPtr> takeContextsOfPosition(std::int32_t position);
     void appendContext(const VideoPlayerContextPtr& context);
     std::vector<VideoPlayerContextPtr> snapshot();
+    // Stops and removes the contexts whose file the engine could not play, so that they no longer count as
+    // render windows and the desktop's picture shows again where they were.
+    void dropUnplayableContexts();
     platform::WindowId hostWindowOrSearch(bool& searched);
     void CreateLayoutWindowForMonitor(platform::WindowId host, std::int32_t position, platform::Rect rect,
                                       const MonitorLayoutEntry& entry);

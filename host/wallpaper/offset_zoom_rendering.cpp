@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "host/platform/displays.h"
+#include "host/platform/file_system.h"
 #include "host/platform/imaging.h"
 #include "host/platform/registry.h"
 #include "host/platform/system_wallpaper.h"
@@ -123,6 +124,23 @@ std::u16string StaticWallpaperEngine::RenderMonitorImage(std::int32_t position, 
     source.reset();
     imaging->shutdown();
     return result;
+}
+
+bool StaticWallpaperEngine::KeepMonitorBitmap(std::int32_t position, std::u16string_view bitmap)
+{
+    auto* files = m_context.platform.files;
+    if (!files)
+        return false;
+    const auto temp = tempFolder();
+    if (temp) {
+        const int n = NextTempImageIndex(m_context.tempImageCounters.layoutBitmaps, position);
+        const std::u16string kept = *temp + LayoutBitmapFileName(position, n);
+        // A kept name is never deleted, so it stays even when the monitor does not take it.
+        if (files->moveFile(bitmap, kept))
+            return SetWallpaperForMonitor(position, WideToUtf8(kept));
+    }
+    files->deleteFile(bitmap);
+    return false;
 }
 
 } // namespace host

@@ -47,8 +47,10 @@ std::optional<std::u16string> StaticWallpaperEngine::tempFolder()
     // GetTempPathW into 260 characters: the terminator must fit as well.
     if (!temp || temp->empty() || temp->size() >= kMaxPath)
         return std::nullopt;
-    if (temp->back() != u'\\')
-        *temp += u'\\';
+    // File names are appended to it, so it ends in the backend's separator; on POSIX a backslash is part of a name.
+    const char16_t separator = m_context.platform.pathStyle == platform::PathStyle::Posix ? u'/' : u'\\';
+    if (temp->back() != separator)
+        *temp += separator;
     return temp;
 }
 

@@ -58,6 +58,10 @@ public:
     [[nodiscard]] std::u16string RenderMonitorImage(std::int32_t position, std::string_view path,
                                                     std::string_view mode, double zoom, std::int32_t offsetX,
                                                     std::int32_t offsetY);
+    // Leaves a bitmap that an image render window showed as its monitor's own wallpaper: moved to the next of
+    // that monitor's static-layout names (bitmaps that are never deleted) and set for the monitor. The caller
+    // hands the file over: when it cannot be moved, it is deleted.
+    bool KeepMonitorBitmap(std::int32_t position, std::u16string_view bitmap);
 
 private:
     void log(std::string_view line);

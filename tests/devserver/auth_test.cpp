@@ -153,6 +153,52 @@ TEST_F(AuthTest, PasswordResetEndsSessionsAndChangesPassword)
         << "a reset link works once";
 }
 
+TEST_F(AuthTest, PasswordsWithControlCharactersAreRefusedEverywhere)
+{
+    auto c = client();
+    const std::string email = "control.chars@example.com";
+    registerConfirmed(c, email, "good-password");
+    const QString address = QString::fromStdString(email);
+    // The key derivation pads a short key with zeros: a trailing NUL would sign in as the password without it.
+    const QString trailingNul = QStringLiteral("good-password") + QChar(0);
+    const QString withTab = QStringLiteral("good\tpassword");
+    const QString withDel = QStringLiteral("good-password") + QChar(0x7f);
+
+    ASSERT_EQ(postJson(c, "/auth/reset-password-request", {{"email", address}})->status, 200);
+    const QJsonValue resetToken = mailFor(c, email).last().toObject().value("token");
+    const struct {
+        const char* what;
+        std::string path;
+        QJsonObject body;
+    } cases[] = {
+        {"sign-in with a trailing NUL", "/auth/login", {{"email", address}, {"password", trailingNul}}},
+        {"sign-in with a tab", "/auth/login", {{"email", address}, {"password", withTab}}},
+        {"registration with a NUL", "/auth/register",
+         {{"name", "Ctl"}, {"email", "control.new@example.com"}, {"password", trailingNul}, {"accepts_terms", true}}},
+        {"registration with DEL", "/auth/register",
+         {{"name", "Ctl"}, {"email", "control.new@example.com"}, {"password", withDel}, {"accepts_terms", true}}},
+        {"reset with a NUL", "/auth/reset-password", {{"token", resetToken}, {"password", trailingNul}}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const auto r = postJson(c, k.path, k.body);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 400);
+        EXPECT_EQ(jsonObject(r), (QJsonObject{{"error", "The password must not hold control characters."},
+                                              {"code", "invalid_password"}}));
+    }
+    // The reset page's form is refused the same way, and the link still works afterwards.
+    const auto form = c.Post("/auth/reset-password",
+                             "token=" + resetToken.toString().toStdString() + "&password=good-password%00",
+                             "application/x-www-form-urlencoded");
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->status, 400);
+    EXPECT_TRUE(mailFor(c, "control.new@example.com").isEmpty());
+    login(c, email, "good-password");
+    EXPECT_EQ(postJson(c, "/auth/reset-password", {{"token", resetToken}, {"password", "other-password"}})->status,
+              200);
+}
+
 TEST_F(AuthTest, MailLinksExpire)
 {
     auto c = client();

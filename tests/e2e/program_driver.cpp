@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <thread>
 
@@ -67,6 +68,25 @@ bool NotificationAreaRuns(const QString& displayName)
     return owned;
 }
 
+bool StartNotificationArea(QProcess& tray, const QString& display)
+{
+    const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
+    if (trayer.isEmpty())
+        return false;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    tray.setProcessEnvironment(env);
+    tray.setStandardOutputFile(QProcess::nullDevice());
+    tray.setStandardErrorFile(QProcess::nullDevice());
+    tray.start(trayer, {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
+                        QStringLiteral("left"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                        QStringLiteral("--width"), QStringLiteral("64"), QStringLiteral("--heighttype"),
+                        QStringLiteral("pixel"), QStringLiteral("--height"), QStringLiteral("32"),
+                        QStringLiteral("--SetDockType"), QStringLiteral("true"), QStringLiteral("--transparent"),
+                        QStringLiteral("false")});
+    return tray.waitForStarted(10000);
+}
+
 ProgramDriver::ProgramDriver(QString display, QString folder, QString apiBaseUrl)
     : m_display(std::move(display)), m_folder(std::move(folder)), m_apiBaseUrl(std::move(apiBaseUrl))
 {
@@ -84,13 +104,15 @@ QString ProgramDriver::home() const
 
 QString ProgramDriver::programPath() const
 {
+    if (!m_installed.isEmpty())
+        return m_installed;
     return m_folder + QStringLiteral("/program/dusklane");
 }
 
 bool ProgramDriver::install()
 {
-    const QString from = binDir();
-    const QString to = m_folder + QStringLiteral("/program");
+    const QString from = m_installed.isEmpty() ? binDir() : QFileInfo(m_installed).canonicalPath();
+    const QString to = m_installed.isEmpty() ? m_folder + QStringLiteral("/program") : from;
     if (!QFile::exists(from + QStringLiteral("/dusklane")) || !QFile::exists(from + QStringLiteral("/data/app.so"))) {
         m_error = QStringLiteral("no built program in ") + from;
         return false;
@@ -99,11 +121,12 @@ bool ProgramDriver::install()
         m_error = QStringLiteral("cannot make ") + to;
         return false;
     }
-    bool ok = linkOrCopy(from + QStringLiteral("/dusklane"), to + QStringLiteral("/dusklane")) &&
-              linkOrCopy(from + QStringLiteral("/data/app.so"), to + QStringLiteral("/data/app.so"));
+    bool ok = !m_installed.isEmpty() ||
+              (linkOrCopy(from + QStringLiteral("/dusklane"), to + QStringLiteral("/dusklane")) &&
+               linkOrCopy(from + QStringLiteral("/data/app.so"), to + QStringLiteral("/data/app.so")));
     QDirIterator assets(from + QStringLiteral("/data/assets"), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
-    while (ok && assets.hasNext()) {
+    while (ok && m_installed.isEmpty() && assets.hasNext()) {
         const QString file = assets.next();
         const QString target = to + QStringLiteral("/data/assets/") +
                                QDir(from + QStringLiteral("/data/assets")).relativeFilePath(file);
@@ -135,7 +158,10 @@ QProcessEnvironment ProgramDriver::environment() const
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder + QStringLiteral("/run"));
     env.insert(QStringLiteral("DISPLAY"), m_display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DUSKLANE_VIDEO_OUTPUT"), QStringLiteral("x11"));
+    if (m_videoOutput.isEmpty())
+        env.remove(QStringLiteral("DUSKLANE_VIDEO_OUTPUT"));
+    else
+        env.insert(QStringLiteral("DUSKLANE_VIDEO_OUTPUT"), m_videoOutput);
     env.insert(QStringLiteral("DUSKLANE_WIDGET_GEOMETRY_FILE"), m_folder + QStringLiteral("/geometry.tsv"));
     // The test session's D-Bus and keyring stay: the program keeps its session there.
     return env;
@@ -144,6 +170,7 @@ QProcessEnvironment ProgramDriver::environment() const
 bool ProgramDriver::start()
 {
     QFile::remove(m_folder + QStringLiteral("/geometry.tsv"));
+    pauseGeometry(false);
     ++m_starts;
     m_process.setProcessEnvironment(environment());
     m_process.setWorkingDirectory(m_folder);
@@ -183,6 +210,15 @@ void ProgramDriver::stop()
         m_process.kill();
         m_process.waitForFinished(10000);
     }
+}
+
+void ProgramDriver::pauseGeometry(bool paused)
+{
+    const QString marker = m_folder + QStringLiteral("/geometry.tsv.pause");
+    if (paused)
+        QFile(marker).open(QIODevice::WriteOnly);
+    else
+        QFile::remove(marker);
 }
 
 std::vector<UiElement> ProgramDriver::elements() const

@@ -33,6 +33,10 @@ bool Eventually(const std::function<bool()>& condition, std::chrono::millisecond
 // True while a notification area (the XEmbed system tray) runs on the display.
 bool NotificationAreaRuns(const QString& display);
 
+// Starts `trayer` (a small panel with a notification area, 64 x 32 at the primary monitor's bottom left) in
+// `tray`; false when it is missing or did not start.
+bool StartNotificationArea(QProcess& tray, const QString& display);
+
 // The built program started as a user would start it: its own copy of the program folder (so that its `.env`
 // names the test's back end), its own home and XDG folders, on the test display, driven with xdotool.
 class ProgramDriver {
@@ -45,6 +49,9 @@ public:
 
     // Copies the program, its module and assets beside a `.env` of ours; false with a reason in error().
     bool install();
+    // Runs an installed program through `launcher` instead of a copy; install() then only writes its `.env` and
+    // makes the home.
+    void useInstalledProgram(QString launcher) { m_installed = std::move(launcher); }
     bool start();
     [[nodiscard]] bool running() const;
     [[nodiscard]] qint64 pid() const;
@@ -73,6 +80,10 @@ public:
     // The program's own diagnostic file and what it printed, for a failure message.
     [[nodiscard]] QString diagnostics() const;
     [[nodiscard]] const QString& error() const { return m_error; }
+    // While paused, the program stops writing its geometry file (and the work of finding it out).
+    void pauseGeometry(bool paused);
+    // libmpv's video output for the next start: "x11" unless set; empty leaves the choice to the program.
+    void setVideoOutput(QString output) { m_videoOutput = std::move(output); }
 
 private:
     bool xdotool(const QStringList& arguments);
@@ -81,7 +92,9 @@ private:
     QString m_display;
     QString m_folder;
     QString m_apiBaseUrl;
+    QString m_installed;
     QString m_error;
+    QString m_videoOutput = QStringLiteral("x11");
     QProcess m_process;
     int m_starts = 0;
 };

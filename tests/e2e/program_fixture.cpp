@@ -48,21 +48,8 @@ void ProgramTest::SetUp()
 
 void ProgramTest::startTray()
 {
-    const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
-    ASSERT_FALSE(trayer.isEmpty()) << "trayer is missing (scripts/setup installs it)";
     ASSERT_FALSE(NotificationAreaRuns(display->name())) << "another notification area runs on the test display";
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display->name());
-    tray.setProcessEnvironment(env);
-    tray.setStandardOutputFile(QProcess::nullDevice());
-    tray.setStandardErrorFile(QProcess::nullDevice());
-    tray.start(trayer, {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
-                        QStringLiteral("left"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
-                        QStringLiteral("--width"), QStringLiteral("64"), QStringLiteral("--heighttype"),
-                        QStringLiteral("pixel"), QStringLiteral("--height"), QStringLiteral("32"),
-                        QStringLiteral("--SetDockType"), QStringLiteral("true"), QStringLiteral("--transparent"),
-                        QStringLiteral("false")});
-    ASSERT_TRUE(tray.waitForStarted(10000));
+    ASSERT_TRUE(StartNotificationArea(tray, display->name())) << "trayer is missing or did not start";
     ASSERT_TRUE(Eventually([&] { return NotificationAreaRuns(display->name()); }, kStep)) << "the notification area did not start";
 }
 

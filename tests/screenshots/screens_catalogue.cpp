@@ -178,6 +178,15 @@ void hover(QWidget* widget)
     QCoreApplication::sendEvent(widget, &enter);
 }
 
+// The monitor picker over the window, with row `hovered` under the pointer.
+void showMonitorPicker(ScreenContext& c, int hovered)
+{
+    auto* dialog = new app::workspace::SelectMonitorDialog();
+    app::kit::OverlayHost::of(c.window).showDialog(dialog);
+    pump(std::chrono::milliseconds(100));
+    hover(dialog->optionRow(hovered));
+}
+
 // Cards at rest, 280 wide, four to a row, 40 from the edges and 24 apart.
 QWidget* cardSheet(const std::vector<std::pair<WallpaperModel, WallpaperCardOptions>>& cards)
 {
@@ -369,22 +378,17 @@ const bool registered = [] {
     screenshots::addScreen({"workspace/monitor_picker_two", {1280, 720}, [](ScreenContext&) -> QWidget* {
         setMonitors(2);
         return nullptr;
-    }, 100ms, [](ScreenContext& c, QWidget*) {
-        auto* dialog = new app::workspace::SelectMonitorDialog();
-        app::kit::OverlayHost::of(c.window).showDialog(dialog);
-        pump(100ms);
-        hover(dialog->optionRow(1));
-    }});
+    }, 100ms, [](ScreenContext& c, QWidget*) { showMonitorPicker(c, 1); }});
+    // In the 340-wide mini window the picker keeps clear of the window's edges.
+    screenshots::addScreen({"workspace/monitor_picker_mini", {340, 540}, [](ScreenContext&) -> QWidget* {
+        setMonitors(2);
+        return nullptr;
+    }, 100ms, [](ScreenContext& c, QWidget*) { showMonitorPicker(c, 0); }});
     screenshots::addScreen({"workspace/monitor_picker_merged", {1280, 720}, [](ScreenContext&) -> QWidget* {
         setMonitors(3);
         app::workspace::MonitorController::instance().setMergedGroup({2, 0});
         return nullptr;
-    }, 100ms, [](ScreenContext& c, QWidget*) {
-        auto* dialog = new app::workspace::SelectMonitorDialog();
-        app::kit::OverlayHost::of(c.window).showDialog(dialog);
-        pump(100ms);
-        hover(dialog->optionRow(0));
-    }});
+    }, 100ms, [](ScreenContext& c, QWidget*) { showMonitorPicker(c, 0); }});
 
     // Search fields (hint; text; searching), the sort pills both ways and the explore tabs.
     screenshots::addScreen({"catalogue/controls", {900, 420}, [](ScreenContext& c) -> QWidget* {

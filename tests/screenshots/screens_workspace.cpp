@@ -111,6 +111,11 @@ const bool registered = [] {
         return page;
     }, std::chrono::milliseconds(600)});
 
+    // Before the monitors are known: the lone progress indicator.
+    screenshots::addScreen({"workspace/home_no_monitors", {1280, 800}, [](ScreenContext& c) -> QWidget* {
+        return homePage(c, {});
+    }, std::chrono::milliseconds(300)});
+
     screenshots::addScreen({"workspace/home_two_monitors", {1280, 800}, [](ScreenContext& c) -> QWidget* {
         auto* page = homePage(c, {monitor(0, 0, 1920, 1080, true), monitor(1920, -200, 1280, 1024)});
         auto& ws = WallpaperService::instance();

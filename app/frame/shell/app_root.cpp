@@ -4,6 +4,7 @@
 #include "frame/route_stack.h"
 #include "frame/shell/splash_screen.h"
 #include "frame/theme_binding.h"
+#include "kit/image_loader.h"
 #include "kit/log.h"
 #include "kit/stock_style.h"
 #include "kit/theme.h"
@@ -187,6 +188,16 @@ void AppRoot::crossFadeFromSplash()
         }
     });
     m_fade.start(0.0, 1.0, kit::durations::kCrossFade, kit::curves::linear());
+}
+
+void AppRoot::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // The window went to the tray (or was minimised): the pictures decoded for the pages come back from their
+    // files or the network cache when it shows again, and meanwhile their memory is given back.
+    if (!window()->isVisible() || window()->isMinimized()) {
+        kit::ImageLoader::instance().clearCache();
+    }
 }
 
 void AppRoot::resizeEvent(QResizeEvent* event)

@@ -14,7 +14,6 @@
 #include "frame/shell/app_root.h"
 #include "frame/shell/main_shell.h"
 #include "frame/shell/shell_texts.h"
-#include "frame/sub_page_stack.h"
 #include "services/app_localizations.h"
 #include "frame/terms_gate_page.h"
 #include "frame/update_page.h"
@@ -47,8 +46,7 @@ ShellPages defaultShellPages()
         pages.pages.push_back([index] { return headerOnlyPage(index); });
     }
     pages.pages[0] = [] { return new workspace::HomePage(); };
-    // The explore page keeps its own stack for the categories and collection pages it opens.
-    pages.pages[1] = [] { return new SubPageStack(new catalogue::ExplorePage()); };
+    pages.pages[1] = [] { return new catalogue::ExplorePage(); };
     pages.pages[2] = [] { return new catalogue::LibraryPage(); };
     pages.pages[3] = [] { return new catalogue::FavoritesPage(); };
     pages.pages[4] = [] { return new catalogue::CreatorPanelPage(); };

@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "host/platform/linux/installed_launcher.h"
 #include "host/shell/startup_run_value.h"
 
 namespace host::platform::linux_desktop {
@@ -84,7 +85,9 @@ public:
             if (c.category() == QChar::Other_Control)
                 return false;
         }
-        const QString exec = QuoteExecArgument(program);
+        // Installed, the entry names the link in bin/ rather than the private folder behind it.
+        const QString exec =
+            QuoteExecArgument(InstalledLauncherPath(program, QStringLiteral(DUSKLANE_LAUNCHER_FROM_PROGRAM)));
         QSaveFile file(pathOf(name));
         if (!file.open(QIODevice::WriteOnly))
             return false;

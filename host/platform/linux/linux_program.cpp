@@ -16,6 +16,7 @@
 #include "host/platform/linux/qt_host_windows.h"
 #include "host/platform/linux/qt_tray.h"
 #include "host/platform/linux/session_environment.h"
+#include "host/platform/linux/standard_descriptors.h"
 #include "host/platform/linux/widget_geometry_dump.h"
 #include "host/platform/shell_platform.h"
 #include "host/platform/x11/x11_connection.h"
@@ -27,15 +28,17 @@ namespace host::platform::linux_desktop {
 
 int RunLinuxHost(const LinuxProgramOptions& options)
 {
-    x11::LiveDesktop desktop(options.desktop);
+    // Diagnostic lines go to a capped file; the program keeps none of them in memory.
+    LogFileOutput log(options.logFile.isEmpty() ? LogFileOutput::defaultPath() : options.logFile);
+    x11::LiveDesktop::Options desktopOptions = options.desktop;
+    desktopOptions.log = &log; // the desktop reads its files as it starts
+    x11::LiveDesktop desktop(desktopOptions);
     if (const QString missing = desktop.unavailableFeatures(); !missing.isEmpty())
         std::fprintf(stderr, "dusklane: %s\n", missing.toLocal8Bit().constData());
 
     AutostartRegistry registry(desktop.registry(), options.autostartFolder);
     Platform platform = desktop.platform();
     platform.registry = &registry;
-    // Diagnostic lines go to a capped file; the program keeps none of them in memory.
-    LogFileOutput log(options.logFile.isEmpty() ? LogFileOutput::defaultPath() : options.logFile);
     platform.debugOutput = &log;
     HostContext context(platform);
 
@@ -51,6 +54,7 @@ int RunLinuxHost(const LinuxProgramOptions& options)
 
 int RunLinuxProgram(int argc, char** argv)
 {
+    KeepStandardDescriptorsOpen();
     LinuxProgramOptions options;
     for (int i = 0; i < argc; ++i)
         options.argv.emplace_back(argv[i]); // before Qt takes out the options it knows
@@ -59,6 +63,8 @@ int RunLinuxProgram(int argc, char** argv)
     x11::PrepareXlibThreads();
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // Wayland's app id: the desktop entry's name (on X11 the window class is the program's name).
+    QGuiApplication::setDesktopFileName(QStringLiteral("dusklane"));
     options.programPath = QCoreApplication::applicationFilePath();
     return RunLinuxHost(options);
 }

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSaveFile>
@@ -102,7 +103,19 @@ WidgetGeometryDump::WidgetGeometryDump(QString file) : m_file(std::move(file))
         return;
     m_timer.setInterval(kIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &WidgetGeometryDump::write);
-    m_timer.start();
+    // The pause marker is watched, not polled: while it exists the program does no work of this helper at all.
+    m_watcher.addPath(QFileInfo(m_file).absolutePath());
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &WidgetGeometryDump::followMarker);
+    followMarker();
+}
+
+void WidgetGeometryDump::followMarker()
+{
+    const bool paused = QFileInfo::exists(m_file + QStringLiteral(".pause"));
+    if (paused)
+        m_timer.stop();
+    else if (!m_timer.isActive())
+        m_timer.start();
 }
 
 QByteArray WidgetGeometryDump::snapshot()

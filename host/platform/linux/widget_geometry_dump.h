@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -9,7 +10,8 @@ namespace host::platform::linux_desktop {
 // For driving the real program from outside (the end-to-end tests): when the program is started with
 // DUSKLANE_WIDGET_GEOMETRY_FILE set, the screen geometry of every shown widget that has an object name, of every
 // top-level window and of the entries of open menus is written to that file a few times a second. Without the
-// variable nothing runs.
+// variable nothing runs. While a file of the same name with ".pause" added exists, nothing is looked at (finding
+// where the windows are costs round trips to the X server; a benchmark measures the program without them).
 class WidgetGeometryDump : public QObject {
 public:
     static constexpr const char* kFileVariable = "DUSKLANE_WIDGET_GEOMETRY_FILE";
@@ -25,9 +27,11 @@ public:
 
 private:
     void write();
+    void followMarker();
 
     QString m_file;
     QTimer m_timer;
+    QFileSystemWatcher m_watcher;
     QByteArray m_last;
 };
 

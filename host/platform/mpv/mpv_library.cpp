@@ -24,7 +24,8 @@ const MpvLibrary* load()
                           ResolveFunction(library, "mpv_observe_property", api.observeProperty) &&
                           ResolveFunction(library, "mpv_command_async", api.commandAsync) &&
                           ResolveFunction(library, "mpv_wait_event", api.waitEvent) &&
-                          ResolveFunction(library, "mpv_set_wakeup_callback", api.setWakeupCallback);
+                          ResolveFunction(library, "mpv_set_wakeup_callback", api.setWakeupCallback) &&
+                          ResolveFunction(library, "mpv_free", api.free);
     if (!complete) {
         ReportIncompleteLibrary(kWhat);
         return nullptr; // kept open: a library is never unloaded once its constructors ran

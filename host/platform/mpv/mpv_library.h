@@ -19,6 +19,7 @@ struct MpvLibrary {
     decltype(&::mpv_command_async) commandAsync = nullptr;
     decltype(&::mpv_wait_event) waitEvent = nullptr;
     decltype(&::mpv_set_wakeup_callback) setWakeupCallback = nullptr;
+    decltype(&::mpv_free) free = nullptr;
 
     // The library, loaded once for the process (safe from any thread); null when it cannot be opened or lacks a
     // function, which is said once on stderr.

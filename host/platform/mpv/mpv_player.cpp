@@ -1,13 +1,16 @@
 #include "host/platform/mpv/mpv_player.h"
 
 #include <cmath>
+
 #include "host/platform/mpv/mpv_library.h"
+#include "host/platform/mpv/mpv_placement.h"
 
 namespace host::platform::mpv {
 
 namespace {
 
 constexpr std::uint64_t kEofReachedReply = 1;
+constexpr std::uint64_t kWindowSizeReply = 2;
 
 } // namespace
 
@@ -19,11 +22,17 @@ MpvPlayer::MpvPlayer(Config config) : m_sink(std::move(config.sink)), m_mpv(MpvL
     if (!handle)
         return;
     const bool drawNowhere = config.headless || config.nativeWindow == 0;
+    // Placement (updateVideoStream): the frame is drawn at its own size times video-scale-x/y, its corner at
+    // the window's corner moved by video-pan-x/y; the core clips what falls outside. keepaspect must stay on:
+    // without it the core stretches the frame over the window and ignores scale and pan.
     const std::pair<const char*, std::string> options[] = {
         {"config", "no"},          {"terminal", "no"},       {"load-scripts", "no"}, {"ytdl", "no"},
         {"osc", "no"},             {"input-default-bindings", "no"},                  {"input-vo-keyboard", "no"},
-        {"idle", "yes"},           {"pause", "yes"},         {"keep-open", "yes"},   {"keepaspect", "no"},
-        {"audio-display", "no"},   {"hwdec", "no"},
+        {"idle", "yes"},           {"pause", "yes"},         {"keep-open", "yes"},   {"keepaspect", "yes"},
+        {"video-unscaled", "yes"}, {"video-align-x", "-1"},  {"video-align-y", "-1"},
+        {"audio-display", "no"},
+        // Decoding on the GPU where a safe decoder for it exists; software everywhere else.
+        {"hwdec", "auto-safe"},
         {"vo", drawNowhere ? "null" : "gpu"},
         {"ao", config.headless ? "null" : "auto"},
     };
@@ -41,6 +50,8 @@ MpvPlayer::MpvPlayer(Config config) : m_sink(std::move(config.sink)), m_mpv(MpvL
         return;
     }
     m_mpv->observeProperty(handle, kEofReachedReply, "eof-reached", MPV_FORMAT_FLAG);
+    m_mpv->observeProperty(handle, kWindowSizeReply, "osd-width", MPV_FORMAT_INT64);
+    m_mpv->observeProperty(handle, kWindowSizeReply, "osd-height", MPV_FORMAT_INT64);
     m_handle = handle;
     m_events = std::thread([this] { eventLoop(); });
     m_mpv->setWakeupCallback(handle, &MpvPlayer::onWakeup, this);
@@ -90,25 +101,39 @@ void MpvPlayer::eventLoop()
 
 void MpvPlayer::handleEvent(const mpv_event& event)
 {
-    if (!m_sink)
-        return;
     switch (event.event_id) {
     case MPV_EVENT_FILE_LOADED:
-        m_sink(static_cast<std::uint32_t>(MediaEngineEvent::LoadedMetadata), 0, 0);
+        // The frame's size is known once its first frame is decoded (the next video reconfiguration); a
+        // file without a video track has none to wait for.
+        m_awaitingVideoSize = hasVideoTrack();
+        if (!m_awaitingVideoSize && m_sink)
+            m_sink(static_cast<std::uint32_t>(MediaEngineEvent::LoadedMetadata), 0, 0);
         break;
     case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+        if (!m_sink)
+            break;
         if (end && end->reason == MPV_END_FILE_REASON_ERROR)
             m_sink(static_cast<std::uint32_t>(MediaEngineEvent::Error), static_cast<std::uint64_t>(-end->error), 0);
         else if (end && end->reason == MPV_END_FILE_REASON_EOF)
             m_sink(static_cast<std::uint32_t>(MediaEngineEvent::Ended), 0, 0);
         break;
     }
+    case MPV_EVENT_VIDEO_RECONFIG:
+        if (std::exchange(m_awaitingVideoSize, false)) {
+            if (m_sink)
+                m_sink(static_cast<std::uint32_t>(MediaEngineEvent::LoadedMetadata), 0, 0);
+        } else {
+            reapplyPlacement(); // the frame's display size changed
+        }
+        break;
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto* property = static_cast<const mpv_event_property*>(event.data);
         if (event.reply_userdata == kEofReachedReply && property && property->format == MPV_FORMAT_FLAG &&
-            *static_cast<const int*>(property->data) != 0)
+            *static_cast<const int*>(property->data) != 0 && m_sink)
             m_sink(static_cast<std::uint32_t>(MediaEngineEvent::Ended), 0, 0);
+        else if (event.reply_userdata == kWindowSizeReply)
+            reapplyPlacement(); // the margins are fractions of the window
         break;
     }
     default:
@@ -211,41 +236,71 @@ void MpvPlayer::shutdown()
 
 std::optional<VideoSize> MpvPlayer::nativeVideoSize()
 {
-    std::int64_t width = 0, height = 0;
+    // The size the frame is shown at (its pixel aspect applied) once the first frame is decoded; the
+    // stream's own size before that.
     std::lock_guard lock(m_mutex);
-    if (!m_handle || m_mpv->getProperty(m_handle, "width", MPV_FORMAT_INT64, &width) < 0 ||
-        m_mpv->getProperty(m_handle, "height", MPV_FORMAT_INT64, &height) < 0 || width < 0 || height < 0)
+    if (!m_handle)
         return std::nullopt;
-    return VideoSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+    for (const auto& [width, height] : {std::pair{"dwidth", "dheight"}, std::pair{"width", "height"}}) {
+        std::int64_t w = 0, h = 0;
+        if (m_mpv->getProperty(m_handle, width, MPV_FORMAT_INT64, &w) >= 0 &&
+            m_mpv->getProperty(m_handle, height, MPV_FORMAT_INT64, &h) >= 0 && w > 0 && h > 0)
+            return VideoSize{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
+    }
+    return std::nullopt;
 }
 
-void MpvPlayer::updateVideoStream(const NormalizedRect& source, const PixelRect& destination, std::uint32_t)
+bool MpvPlayer::updateVideoStream(const NormalizedRect& source, const PixelRect& destination, std::uint32_t)
 {
     std::lock_guard lock(m_mutex);
     if (!m_handle)
-        return;
-    // The core fills the window (keepaspect off); scale and pan the whole frame so that the source part
-    // lands on the destination. Without a window there is nothing to place.
-    std::int64_t windowWidth = 0, windowHeight = 0;
-    if (m_mpv->getProperty(m_handle, "osd-width", MPV_FORMAT_INT64, &windowWidth) < 0 ||
-        m_mpv->getProperty(m_handle, "osd-height", MPV_FORMAT_INT64, &windowHeight) < 0 || windowWidth <= 0 ||
-        windowHeight <= 0)
-        return;
-    const double sourceWidth = static_cast<double>(source.right) - source.left;
-    const double sourceHeight = static_cast<double>(source.bottom) - source.top;
-    if (!(sourceWidth > 0.0) || !(sourceHeight > 0.0))
-        return;
-    const double frameWidth = (static_cast<double>(destination.right) - destination.left) / sourceWidth;
-    const double frameHeight = (static_cast<double>(destination.bottom) - destination.top) / sourceHeight;
-    if (!(frameWidth > 0.0) || !(frameHeight > 0.0))
-        return;
-    const double centreX = destination.left - source.left * frameWidth + frameWidth / 2.0;
-    const double centreY = destination.top - source.top * frameHeight + frameHeight / 2.0;
-    double values[] = {frameWidth / static_cast<double>(windowWidth), frameHeight / static_cast<double>(windowHeight),
-                       (centreX - windowWidth / 2.0) / frameWidth, (centreY - windowHeight / 2.0) / frameHeight};
-    const char* names[] = {"video-scale-x", "video-scale-y", "video-pan-x", "video-pan-y"};
-    for (int i = 0; i < 4; ++i)
-        m_mpv->setProperty(m_handle, names[i], MPV_FORMAT_DOUBLE, &values[i]);
+        return false;
+    m_placement = Placement{source, destination};
+    return applyPlacement();
+}
+
+bool MpvPlayer::hasVideoTrack()
+{
+    std::lock_guard lock(m_mutex);
+    std::int64_t track = 0;
+    // "no" (no video track) does not read as a number.
+    return m_handle && m_mpv->getProperty(m_handle, "vid", MPV_FORMAT_INT64, &track) >= 0 && track > 0;
+}
+
+void MpvPlayer::reapplyPlacement()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_handle && m_placement)
+        applyPlacement();
+}
+
+bool MpvPlayer::applyPlacement()
+{
+    std::int64_t frameWidth = 0, frameHeight = 0, windowWidth = 0, windowHeight = 0;
+    // Before the first frame is decoded, or before the output has its window, there is nothing to scale
+    // against yet: the placement is kept and applied as soon as both are known.
+    if (m_mpv->getProperty(m_handle, "dwidth", MPV_FORMAT_INT64, &frameWidth) < 0 ||
+        m_mpv->getProperty(m_handle, "dheight", MPV_FORMAT_INT64, &frameHeight) < 0 ||
+        m_mpv->getProperty(m_handle, "osd-width", MPV_FORMAT_INT64, &windowWidth) < 0 ||
+        m_mpv->getProperty(m_handle, "osd-height", MPV_FORMAT_INT64, &windowHeight) < 0 || frameWidth <= 0 ||
+        frameHeight <= 0 || windowWidth <= 0 || windowHeight <= 0)
+        return true;
+    const auto placement = PlaceFrame(m_placement->source, m_placement->destination,
+                                      {static_cast<std::uint32_t>(frameWidth), static_cast<std::uint32_t>(frameHeight)},
+                                      windowWidth, windowHeight);
+    if (!placement)
+        return false;
+    const std::pair<const char*, double> values[] = {
+        {"video-margin-ratio-left", placement->marginLeft}, {"video-margin-ratio-right", placement->marginRight},
+        {"video-margin-ratio-top", placement->marginTop},   {"video-margin-ratio-bottom", placement->marginBottom},
+        {"video-scale-x", placement->scaleX},               {"video-scale-y", placement->scaleY},
+        {"video-align-x", placement->alignX},               {"video-align-y", placement->alignY},
+        {"video-pan-x", placement->panX},                   {"video-pan-y", placement->panY},
+    };
+    bool ok = true;
+    for (auto [name, value] : values)
+        ok = m_mpv->setProperty(m_handle, name, MPV_FORMAT_DOUBLE, &value) >= 0 && ok;
+    return ok;
 }
 
 std::optional<double> MpvPlayer::playbackTime()
@@ -291,6 +346,17 @@ std::optional<double> MpvPlayer::volume()
     if (!m_handle || m_mpv->getProperty(m_handle, "volume", MPV_FORMAT_DOUBLE, &value) < 0)
         return std::nullopt;
     return value / 100.0;
+}
+
+std::optional<std::string> MpvPlayer::textProperty(const char* name)
+{
+    char* value = nullptr;
+    std::lock_guard lock(m_mutex);
+    if (!m_handle || m_mpv->getProperty(m_handle, name, MPV_FORMAT_STRING, &value) < 0 || !value)
+        return std::nullopt;
+    std::string text = value;
+    m_mpv->free(value);
+    return text;
 }
 
 } // namespace host::platform::mpv

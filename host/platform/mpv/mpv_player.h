@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -19,7 +20,9 @@ struct MpvLibrary;
 // One libmpv player, the only owner of its handle. Options are set before the core starts; the core's
 // wakeup callback only posts to the player's event thread, which drains the events and feeds the sink.
 // The player starts paused and, with keep-open, stays on the last frame at the end, so that "ended"
-// followed by a seek to 0 and play restarts it as a media engine would.
+// followed by a seek to 0 and play restarts it as a media engine would. "Metadata loaded" comes when the
+// video's size is known (its first frame decoded), as a media engine reports it. The placement
+// (updateVideoStream) is kept and applied again whenever the frame's or the window's size changes.
 class MpvPlayer final : public MediaEngine {
 public:
     struct Config {
@@ -51,7 +54,7 @@ public:
     bool hasExtendedControls() override { return true; }
     void enableWindowlessSwapchain(bool) override {}
     std::optional<VideoSize> nativeVideoSize() override;
-    void updateVideoStream(const NormalizedRect& source, const PixelRect& destination,
+    bool updateVideoStream(const NormalizedRect& source, const PixelRect& destination,
                            std::uint32_t borderArgb) override;
     std::uint64_t swapchainHandle() override { return 0; }
 
@@ -61,6 +64,7 @@ public:
     [[nodiscard]] std::optional<bool> paused();
     [[nodiscard]] std::optional<bool> muted();
     [[nodiscard]] std::optional<double> volume(); // 0..1
+    [[nodiscard]] std::optional<std::string> textProperty(const char* name); // any property, as text
 
 private:
     static void onWakeup(void* self);
@@ -69,13 +73,24 @@ private:
     void setFlag(const char* name, bool value);
     void setDouble(const char* name, double value);
     void setString(const char* name, const std::string& value);
+    // With m_mutex held and a handle: the last placement, against the frame's and the window's current
+    // sizes; true when it was applied or has to wait for them.
+    bool applyPlacement();
+    void reapplyPlacement();
+    [[nodiscard]] bool hasVideoTrack();
+
+    struct Placement {
+        NormalizedRect source;
+        PixelRect destination;
+    };
 
     MediaEventSink m_sink;
     const MpvLibrary* m_mpv = nullptr; // null: libmpv could not be opened, the player stays invalid
-    mutable std::mutex m_mutex; // guards m_handle and m_source against shutdown
+    mutable std::mutex m_mutex; // guards m_handle, m_source and m_placement against shutdown
     mpv_handle* m_handle = nullptr;
     std::string m_source;
-    bool m_looping = false;
+    std::optional<Placement> m_placement;
+    bool m_awaitingVideoSize = false; // event thread only
 
     std::mutex m_wakeMutex;
     std::condition_variable m_wake;

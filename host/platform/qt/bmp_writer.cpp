@@ -1,6 +1,6 @@
 #include "host/platform/qt/bmp_writer.h"
 
-#include <QFile>
+#include <QSaveFile>
 
 #include <array>
 #include <cstdint>
@@ -48,8 +48,10 @@ bool writeBmp32(const QImage& image, const QString& filePath)
     put32(&header[38], 2835);                                  // 72 dpi
     put32(&header[42], 2835);
 
-    QFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // A bitmap may be the desktop's picture while it is rewritten under the same name: the new one goes to a
+    // file beside it that replaces it only once whole, so a crash mid-write leaves the old picture.
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly))
         return false;
     if (file.write(header.data(), header.size()) != static_cast<qint64>(header.size()))
         return false;
@@ -61,7 +63,7 @@ bool writeBmp32(const QImage& image, const QString& filePath)
             != static_cast<qint64>(rowBytes))
             return false;
     }
-    return file.flush();
+    return file.commit();
 }
 
 } // namespace host::platform

@@ -14,13 +14,11 @@
 
 #include "host/platform/qt/bicubic_resampler.h"
 #include "host/platform/qt/bmp_writer.h"
+#include "host/platform/qt/picture_check.h"
 
 namespace host::platform {
 
 namespace {
-
-// Qt refuses to decode pictures above an allocation limit (128 MiB by default); a 8K photo is above it.
-constexpr int kAllocationLimitMb = 1024;
 
 class QtSourceImage final : public SourceImage {
 public:
@@ -91,7 +89,7 @@ Streamed drawJpeg(const QString& path, QSize sourceSize, DrawRect dest, QRect vi
     // Nothing with a destructor is made from here on: a decoding error jumps back to this point.
     if (setjmp(errors.jump) == 0) {
         jpeg_create_decompress(&info);
-        info.mem->max_memory_to_use = long(kAllocationLimitMb) << 20;
+        info.mem->max_memory_to_use = long(kPictureAllocationLimitMb) << 20;
         jpeg_stdio_src(&info, file);
         jpeg_read_header(&info, TRUE);
         if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK
@@ -155,8 +153,7 @@ bool drawDecoded(const QString& path, const QByteArray& format, QSize sourceSize
 
 QtImaging::QtImaging(FileSystem& files) : m_files(files)
 {
-    if (QImageReader::allocationLimit() != 0 && QImageReader::allocationLimit() < kAllocationLimitMb)
-        QImageReader::setAllocationLimit(kAllocationLimitMb);
+    AllowLargePictures();
 }
 
 std::unique_ptr<SourceImage> QtImaging::load(std::u16string_view path)
@@ -166,20 +163,11 @@ std::unique_ptr<SourceImage> QtImaging::load(std::u16string_view path)
         return nullptr;
     QImageReader reader(local);
     reader.setAutoTransform(false); // drawn as stored, as GDI+ does
-    if (!reader.canRead())
+    // A picture too large to draw is refused on its header, before anything is decoded.
+    const auto size = PictureSize(reader);
+    if (!size)
         return nullptr;
-    const QByteArray format = reader.format();
-    QSize size = reader.size();
-    if (!size.isValid()) {
-        // The decoder tells no size up front: decode once to learn it.
-        const QImage probe = reader.read();
-        if (probe.isNull())
-            return nullptr;
-        size = probe.size();
-    }
-    if (size.width() <= 0 || size.height() <= 0)
-        return nullptr;
-    return std::make_unique<QtSourceImage>(local, format, size);
+    return std::make_unique<QtSourceImage>(local, reader.format(), *size);
 }
 
 bool QtImaging::renderToBmp(const SourceImage& source, Size canvasSize, DrawRect dest, std::u16string_view bmpPath)

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+
 #include "host/wide_text.h"
 
 namespace host::platform::sim {
@@ -32,6 +34,14 @@ bool SimFiles::deleteFile(std::u16string_view path)
         return false;
     const QFileInfo info(QString::fromStdString(local));
     return info.isFile() && QFile::remove(info.filePath());
+}
+
+bool SimFiles::moveFile(std::u16string_view from, std::u16string_view to)
+{
+    const auto source = localPath(from), target = localPath(to);
+    if (source.empty() || target.empty() || !QFileInfo(QString::fromStdString(source)).isFile())
+        return false;
+    return std::rename(source.c_str(), target.c_str()) == 0;
 }
 
 std::string SimFiles::localPath(std::u16string_view path)

@@ -188,10 +188,11 @@ public:
             return std::nullopt;
         return m_record->m_loaded ? m_record->m_size : VideoSize{};
     }
-    void updateVideoStream(const NormalizedRect& source, const PixelRect& destination, std::uint32_t) override
+    bool updateVideoStream(const NormalizedRect& source, const PixelRect& destination, std::uint32_t) override
     {
-        change(describe(source, destination),
-               [&](SimEngineRecord& r) { r.m_lastStream = std::make_pair(source, destination); });
+        const bool taken = change(describe(source, destination),
+                                  [&](SimEngineRecord& r) { r.m_lastStream = std::make_pair(source, destination); });
+        return taken && m_platform.passStep(SimMediaStep::Placement);
     }
     std::uint64_t swapchainHandle() override
     {

@@ -19,7 +19,7 @@
 namespace host::platform::sim {
 
 // Steps of the media stack that a test can make fail or hang.
-enum class SimMediaStep { EnterThread, Devices, Composition, Engine, Load, Shutdown };
+enum class SimMediaStep { EnterThread, Devices, Composition, Engine, Load, Shutdown, Placement };
 
 // Everything one simulated engine was asked to do, kept after the engine is gone. Events are fired on the
 // engine's own worker thread, as a real engine fires them on its own threads.

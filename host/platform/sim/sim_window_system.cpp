@@ -313,6 +313,7 @@ std::vector<WindowId> SimWindowSystem::children(WindowId window)
 
 WindowId SimWindowSystem::foregroundWindow()
 {
+    ++m_foregroundReads;
     std::lock_guard lock(m_mutex);
     return find(m_foreground) ? m_foreground : 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -91,6 +92,8 @@ public:
     [[nodiscard]] std::size_t liveBitmaps() const;
     [[nodiscard]] int messagesSent(std::uint32_t message) const;
     [[nodiscard]] std::size_t windowCount(std::u16string_view className) const;
+    // How often the foreground window was asked for.
+    [[nodiscard]] int foregroundReads() const { return m_foregroundReads.load(); }
 
 private:
     enum class Placement { Normal, Maximized, Minimized };
@@ -121,6 +124,7 @@ private:
 
     FileSystem& m_files;
     mutable std::recursive_mutex m_mutex;
+    std::atomic<int> m_foregroundReads{0};
     std::map<WindowId, Win> m_windows;
     std::vector<WindowId> m_topLevel;
     std::map<std::u16string, WindowClass, std::less<>> m_classes;

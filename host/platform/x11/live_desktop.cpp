@@ -5,9 +5,11 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <utility>
+
 #include "host/platform/mpv/mpv_media_platform.h"
 #include "host/platform/qt/qt_imaging.h"
-#include "host/platform/x11/gnome_background.h"
+#include "host/platform/x11/desktops/desktop_detection.h"
 #include "host/platform/x11/native_files.h"
 #include "host/platform/x11/native_process.h"
 #include "host/platform/x11/no_window_system.h"
@@ -15,6 +17,7 @@
 #include "host/platform/x11/root_image.h"
 #include "host/platform/x11/stderr_debug_output.h"
 #include "host/platform/x11/user_file_registry.h"
+#include "host/platform/x11/video_output_choice.h"
 #include "host/platform/x11/x11_connection.h"
 #include "host/platform/x11/x11_displays.h"
 #include "host/platform/x11/x11_wallpapers.h"
@@ -34,7 +37,7 @@ std::string VideoOutput(const std::string& chosen)
         return chosen;
     const QByteArray env = qgetenv("DUSKLANE_VIDEO_OUTPUT");
     // The GPU output where there is one; the plain X11 output (software scaling) where there is not.
-    return env.isEmpty() ? std::string("gpu,x11") : env.toStdString();
+    return env.isEmpty() ? DefaultVideoOutput() : env.toStdString();
 }
 
 } // namespace
@@ -43,7 +46,7 @@ struct LiveDesktop::Parts {
     std::unique_ptr<UserFileRegistry> registry;
     std::unique_ptr<Displays> displays;
     std::unique_ptr<WindowSystem> windows;
-    std::unique_ptr<GnomeBackground> gnome;
+    std::unique_ptr<DesktopBackground> background;
     std::unique_ptr<X11Wallpapers> wallpapers;
     std::unique_ptr<NativeFiles> files;
     std::unique_ptr<QtImaging> imaging;
@@ -53,6 +56,7 @@ struct LiveDesktop::Parts {
     std::unique_ptr<NativeProcess> process;
     QObject context;
     QTimer redraw;
+    bool layoutChanged = false; // the next redraw is for a new layout, not only for a root without picture
 };
 
 LiveDesktop::LiveDesktop(Options options) : m_options(std::move(options)), m_parts(std::make_unique<Parts>())
@@ -67,7 +71,7 @@ LiveDesktop::LiveDesktop(Options options) : m_options(std::move(options)), m_par
     if (m_connection && !m_options.displayName.isEmpty())
         qputenv("DISPLAY", m_options.displayName.toLocal8Bit());
     auto& p = *m_parts;
-    p.registry = std::make_unique<UserFileRegistry>(m_options.registryFile);
+    p.registry = std::make_unique<UserFileRegistry>(m_options.registryFile, m_options.log);
     if (m_connection) {
         auto displays = std::make_unique<X11Displays>(*m_connection);
         auto windows = std::make_unique<X11WindowSystem>(*m_connection, *displays);
@@ -78,14 +82,19 @@ LiveDesktop::LiveDesktop(Options options) : m_options(std::move(options)), m_par
         p.displays = std::make_unique<QtScreenDisplays>();
         p.windows = std::make_unique<NoWindowSystem>();
     }
-    if (m_options.gnome || (m_options.detectGnome && GnomeBackground::sessionIsGnome()))
-        p.gnome = std::make_unique<GnomeBackground>();
+    if (!m_options.desktop.isEmpty() || m_options.detectDesktop) {
+        DesktopSession session = m_options.desktop.isEmpty() ? DesktopSession::current()
+                                                             : DesktopSession{{m_options.desktop}, {}, {}};
+        session.displayName = m_options.displayName;
+        p.background = DetectDesktopBackground(session);
+    }
 
     X11Wallpapers::Config config;
     config.displayName = m_options.displayName;
     config.hasX = m_connection != nullptr;
-    config.gnome = p.gnome.get();
+    config.desktop = p.background.get();
     config.stateFile = m_options.stateFile;
+    config.log = m_options.log;
     config.onRootChanged = [windows = m_x11Windows] {
         if (windows)
             windows->refreshWorker();
@@ -101,7 +110,11 @@ LiveDesktop::LiveDesktop(Options options) : m_options(std::move(options)), m_par
     mpv::MpvOptions media;
     media.headless = !m_connection;
     media.nativeWindow = [](WindowId window) { return static_cast<std::int64_t>(window); };
-    media.extraOptions = {{"vo", VideoOutput(m_options.videoOutput)}};
+    // The GPU output probes its OpenGL contexts only. Among the Vulkan ones it would go on to where no
+    // OpenGL one takes (software rendering is refused while probing) is the bare-display context, which on
+    // failing closes descriptor 0, a member it never set: the next file or socket opened lands there and is
+    // read and closed as standard input by code that does not own it.
+    media.extraOptions = {{"vo", VideoOutput(m_options.videoOutput)}, {"gpu-api", "opengl"}};
     if (!m_options.audio)
         media.extraOptions.emplace_back("ao", "null");
     p.media = std::make_unique<mpv::MpvMediaPlatform>(media);
@@ -124,26 +137,32 @@ LiveDesktop::LiveDesktop(Options options) : m_options(std::move(options)), m_par
         p.redraw.setSingleShot(true);
         p.redraw.setInterval(kRedrawDelayMs);
         QObject::connect(&p.redraw, &QTimer::timeout, &p.context, [this] {
-            m_wallpapers->redraw();
+            m_wallpapers->redraw(std::exchange(m_parts->layoutChanged, false) ? X11Wallpapers::Redraw::Everywhere
+                                                                              : X11Wallpapers::Redraw::RootOnly);
             if (m_x11Windows)
                 m_x11Windows->refreshWorker();
         });
         if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            QTimer* timer = &p.redraw;
-            const auto watch = [this, timer](QScreen* screen) {
-                QObject::connect(screen, &QScreen::geometryChanged, &m_parts->context, [timer] { timer->start(); });
+            Parts* parts = &p;
+            const auto changed = [parts] {
+                parts->layoutChanged = true;
+                parts->redraw.start();
+            };
+            const auto watch = [parts, changed](QScreen* screen) {
+                QObject::connect(screen, &QScreen::geometryChanged, &parts->context, changed);
             };
             for (QScreen* screen : QGuiApplication::screens())
                 watch(screen);
-            QObject::connect(app, &QGuiApplication::screenAdded, &p.context, [timer, watch](QScreen* screen) {
+            QObject::connect(app, &QGuiApplication::screenAdded, &p.context, [watch, changed](QScreen* screen) {
                 watch(screen);
-                timer->start();
+                changed();
             });
-            QObject::connect(app, &QGuiApplication::screenRemoved, &p.context, [timer] { timer->start(); });
+            QObject::connect(app, &QGuiApplication::screenRemoved, &p.context, changed);
         }
         // Nobody else keeps the root's picture across X sessions, as Windows keeps its wallpaper: when the
         // root shows none (a new session, another program's wipe), what the state file holds is drawn again.
-        // A picture that is up, ours or another setter's, stays as it is.
+        // A picture that is up, ours or another setter's, stays as it is; a desktop with a background of its own
+        // keeps that by itself, and a choice made there since stays.
         if (!RootImageShown(*m_connection))
             p.redraw.start();
     }
@@ -164,9 +183,10 @@ QString LiveDesktop::unavailableFeatures() const
 {
     if (m_connection)
         return {};
-    if (m_parts->gnome)
+    if (m_parts->background)
         return QStringLiteral("no X11 display: video wallpapers, per-monitor rendering windows and pausing for "
-                              "covering windows are unavailable; still pictures go through GNOME's background settings");
+                              "covering windows are unavailable; still pictures go through %1's background settings")
+            .arg(m_parts->background->name());
     return QStringLiteral("no X11 display: wallpapers cannot be set in this session (video, still pictures, "
                           "per-monitor pictures and pausing for covering windows are unavailable)");
 }

@@ -11,6 +11,10 @@ namespace host::platform::mpv {
 class MpvMediaPlatform;
 }
 
+namespace host::platform {
+class DebugOutput;
+}
+
 namespace host::platform::x11 {
 
 class X11Connection;
@@ -21,8 +25,8 @@ class UserFileRegistry;
 
 // The live Linux desktop behind the host: every platform service of the Linux program. In an X11 session the
 // desktop is dressed on X11; in a Wayland session (XWayland's root is never seen there) the monitors come from
-// Qt, still pictures work only through GNOME's settings, and everything else fails as the host's replies say.
-// Needs the QGuiApplication; made and used on the platform thread.
+// Qt, still pictures work only through a desktop's own background settings (GNOME, KDE Plasma, ...), and
+// everything else fails as the host's replies say. Needs the QGuiApplication; made and used on the platform thread.
 class LiveDesktop {
 public:
     struct Options {
@@ -30,10 +34,13 @@ public:
         QString registryFile; // empty: $XDG_CONFIG_HOME/dusklane/registry.json
         QString stateFile;    // empty: $XDG_STATE_HOME/dusklane/desktop-wallpaper.json
         QString tempFolder;   // empty: $XDG_CACHE_HOME/dusklane/tmp
-        bool gnome = false;   // also write GNOME's background settings (default: when the session is GNOME's)
-        bool detectGnome = true;
-        std::string videoOutput; // libmpv's vo; empty: $DUSKLANE_VIDEO_OUTPUT, else "gpu,x11"
+        // The desktop whose own background is also set, by its name in XDG_CURRENT_DESKTOP (GNOME, MATE,
+        // X-Cinnamon, XFCE, KDE); empty: the session's, when detectDesktop.
+        QString desktop;
+        bool detectDesktop = true;
+        std::string videoOutput; // libmpv's vo; empty: $DUSKLANE_VIDEO_OUTPUT, else DefaultVideoOutput()
         bool audio = true;
+        DebugOutput* log = nullptr; // the desktop's own lines (a damaged per-user file); null: standard error
     };
     explicit LiveDesktop(Options options);
     ~LiveDesktop();

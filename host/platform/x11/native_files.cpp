@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cstdio>
+
 namespace host::platform::x11 {
 
 namespace {
@@ -39,6 +41,14 @@ bool NativeFiles::fileExists(std::u16string_view path)
 bool NativeFiles::deleteFile(std::u16string_view path)
 {
     return !path.empty() && QFile::remove(Q(path));
+}
+
+bool NativeFiles::moveFile(std::u16string_view from, std::u16string_view to)
+{
+    if (from.empty() || to.empty() || !QFileInfo(Q(from)).isFile())
+        return false;
+    // rename(2) replaces the target in one step; QFile::rename refuses an existing one.
+    return std::rename(QFile::encodeName(Q(from)).constData(), QFile::encodeName(Q(to)).constData()) == 0;
 }
 
 std::string NativeFiles::localPath(std::u16string_view path)

@@ -8,6 +8,20 @@
 
 namespace host::platform::x11 {
 
+namespace {
+
+// Blocks this large (video frames, decoded pictures) get mappings of their own, unmapped when freed. Left to
+// glibc, the threshold grows with the first large frees, and such blocks then stay in the players' arenas after
+// the players have gone, at the top of each arena, where malloc_trim does not reach.
+constexpr int kOwnMappingBytes = 1 << 20;
+
+} // namespace
+
+NativeProcess::NativeProcess()
+{
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+}
+
 std::optional<std::uint64_t> NativeProcess::workingSetBytes()
 {
     std::FILE* file = std::fopen("/proc/self/statm", "r");
@@ -25,6 +39,12 @@ bool NativeProcess::trimWorkingSet()
 {
     malloc_trim(0);
     return true;
+}
+
+void NativeProcess::releaseFreedMemory()
+{
+    // glibc keeps freed memory of its arenas mapped; a closed player leaves tens of MiB there.
+    malloc_trim(0);
 }
 
 bool NativeProcess::startThread(std::function<void()> body, std::thread& thread)

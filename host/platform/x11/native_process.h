@@ -8,8 +8,11 @@ namespace host::platform::x11 {
 // to the system (malloc_trim).
 class NativeProcess final : public ProcessServices {
 public:
+    NativeProcess();
+
     std::optional<std::uint64_t> workingSetBytes() override;
     bool trimWorkingSet() override;
+    void releaseFreedMemory() override;
     bool startThread(std::function<void()> body, std::thread& thread) override;
 };
 

@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "host/platform/x11/damaged_file.h"
+
 namespace host::platform::x11 {
 
 namespace {
@@ -102,7 +104,7 @@ private:
     Registry::Access m_access;
 };
 
-UserFileRegistry::UserFileRegistry(QString file) : m_file(std::move(file))
+UserFileRegistry::UserFileRegistry(QString file, DebugOutput* log) : m_file(std::move(file)), m_log(log)
 {
     if (m_file.isEmpty())
         m_file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/dusklane/registry.json";
@@ -119,7 +121,15 @@ void UserFileRegistry::load()
     QFile file(m_file);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    file.close();
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        // Its values (the autostart one among them) would be lost with the next write.
+        KeepDamagedFile(m_file, "[Registry]", m_log);
+        return;
+    }
+    const QJsonObject root = document.object();
     for (auto key = root.begin(); key != root.end(); ++key) {
         Key entry;
         entry.name = key.key().toStdU16String();

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <map>
 
+#include "host/platform/qt/picture_check.h"
+
 namespace host::platform::x11 {
 
 namespace {
@@ -69,7 +71,11 @@ QImage ComposeDesktop(Size root, const std::vector<MonitorPicture>& monitors)
         if (found == pictures.end()) {
             QImageReader reader(file);
             reader.setAutoTransform(true);
-            found = pictures.emplace(file, reader.read().convertToFormat(QImage::Format_RGB32)).first;
+            const QSize declared = reader.size();
+            QImage image;
+            if (!declared.isValid() || WithinPictureLimit(declared))
+                image = reader.read().convertToFormat(QImage::Format_RGB32);
+            found = pictures.emplace(file, std::move(image)).first;
         }
         return found->second;
     };

@@ -25,7 +25,7 @@ struct MonitorPicture {
 
 // The root's picture: black, each monitor's picture drawn into its rectangle by its fit. Span and tile
 // pictures are laid over the box around every monitor (tile from its top-left corner) and seen through each
-// monitor. Pictures that cannot be read leave their monitor black.
+// monitor. Pictures that cannot be read, or are larger than the host opens, leave their monitor black.
 QImage ComposeDesktop(Size root, const std::vector<MonitorPicture>& monitors);
 
 } // namespace host::platform::x11

@@ -3,14 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
 
 #include "host/platform/displays.h"
+#include "host/platform/qt/picture_check.h"
 #include "host/platform/registry.h"
-#include "host/platform/x11/gnome_background.h"
+#include "host/platform/x11/damaged_file.h"
+#include "host/platform/x11/desktops/desktop_background.h"
 #include "host/platform/x11/root_image.h"
 #include "host/platform/x11/wallpaper_composer.h"
 
@@ -28,10 +29,10 @@ QString Q(std::u16string_view text)
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A picture that does not decode (or is too large to) would only leave its monitors black.
 bool Readable(std::u16string_view path)
 {
-    QImageReader reader(Q(path));
-    return reader.canRead();
+    return PictureDecodes(Q(path));
 }
 
 FitMode FitFromPosition(WallpaperPosition position)
@@ -51,25 +52,6 @@ FitMode FitFromPosition(WallpaperPosition position)
         break;
     }
     return FitMode::Fill;
-}
-
-QString GnomeOption(FitMode fit)
-{
-    switch (fit) {
-    case FitMode::Span:
-        return "spanned";
-    case FitMode::Fill:
-        return "zoom";
-    case FitMode::Fit:
-        return "scaled";
-    case FitMode::Stretch:
-        return "stretched";
-    case FitMode::Center:
-        return "centered";
-    case FitMode::Tile:
-        return "wallpaper";
-    }
-    return "zoom";
 }
 
 QString DefaultStateFile()
@@ -238,14 +220,14 @@ DesktopPictures X11Wallpapers::pictures() const
     return m_pictures;
 }
 
-void X11Wallpapers::redraw()
+void X11Wallpapers::redraw(Redraw where)
 {
     std::lock_guard lock(m_mutex);
     if (m_pictures.perMonitor || !m_pictures.desktop.empty())
-        publish();
+        publish(where);
 }
 
-bool X11Wallpapers::publish()
+bool X11Wallpapers::publish(Redraw where)
 {
     // The fit of the whole-desktop picture comes from the values the host wrote before setting it.
     QString style, tile;
@@ -257,6 +239,7 @@ bool X11Wallpapers::publish()
     const FitMode monitorFit = FitFromPosition(m_pictures.position);
 
     std::vector<MonitorPicture> layout;
+    std::vector<std::u16string> names;
     Rect box;
     bool first = true;
     for (const auto& [name, rect] : devices()) {
@@ -271,6 +254,7 @@ bool X11Wallpapers::publish()
             picture.fit = desktopFit;
         }
         layout.push_back(picture);
+        names.push_back(name);
         box = first ? rect
                     : Rect{std::min(box.left, rect.left), std::min(box.top, rect.top), std::max(box.right, rect.right),
                            std::max(box.bottom, rect.bottom)};
@@ -284,25 +268,66 @@ bool X11Wallpapers::publish()
         if (shown && m_config.onRootChanged)
             m_config.onRootChanged();
     }
-    if (m_config.gnome) {
+    if (!m_config.desktop || where == Redraw::RootOnly)
+        return shown;
+    // The desktop's background covers the root: what it shows is the answer.
+    return publishToDesktop(layout, names, box, desktopFit);
+}
+
+bool X11Wallpapers::publishToDesktop(const std::vector<MonitorPicture>& layout,
+                                     const std::vector<std::u16string>& names, Rect box, FitMode desktopFit)
+{
+    DesktopBackground& desktop = *m_config.desktop;
+    // Composed pictures take two names in turn, so that a new picture is a new address and the desktop loads it.
+    const int turn = m_composedTurn;
+    m_composedTurn ^= 1;
+    const auto composed = [&](const std::vector<MonitorPicture>& monitors) {
+        std::vector<MonitorPicture> shifted = monitors;
+        for (auto& m : shifted)
+            m.rect = {m.rect.left - box.left, m.rect.top - box.top, m.rect.right - box.left, m.rect.bottom - box.top};
+        return ComposeDesktop({box.width(), box.height()}, shifted);
+    };
+    const auto save = [&](const QImage& image, const QString& name) {
+        const QString file = composedFile(QStringLiteral("%1-%2.png").arg(name).arg(turn));
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        // Written beside and renamed over: a desktop may be showing the file of that name.
+        QSaveFile out(file);
+        return out.open(QIODevice::WriteOnly) && image.save(&out, "PNG") && out.commit() ? file : QString();
+    };
+
+    std::vector<BackgroundPicture> pictures;
+    if (!desktop.perMonitor()) {
         if (!m_pictures.perMonitor) {
-            shown = m_config.gnome->apply(Q(m_pictures.desktop), GnomeOption(desktopFit)) || shown;
+            pictures.push_back({QString(), box, Q(m_pictures.desktop), desktopFit});
         } else {
-            // GNOME has one picture for the whole desktop: the composed one, spanned. Two names in turn,
-            // so that a new picture is a new address and GNOME loads it.
-            std::vector<MonitorPicture> shifted = layout;
-            for (auto& m : shifted)
-                m.rect = {m.rect.left - box.left, m.rect.top - box.top, m.rect.right - box.left, m.rect.bottom - box.top};
-            const QImage composed = ComposeDesktop({box.width(), box.height()}, shifted);
-            const QString file = QFileInfo(m_config.stateFile).absolutePath() +
-                                 QStringLiteral("/desktop-composed-%1.png").arg(m_composedTurn);
-            m_composedTurn ^= 1;
-            QDir().mkpath(QFileInfo(file).absolutePath());
-            if (composed.save(file, "PNG"))
-                shown = m_config.gnome->apply(file, "spanned") || shown;
+            // One picture for the whole desktop: the composed one, spanned.
+            const QString file = save(composed(layout), QStringLiteral("desktop-composed"));
+            if (file.isEmpty())
+                return false;
+            pictures.push_back({QString(), box, file, FitMode::Span});
         }
+    } else if (!m_pictures.perMonitor && desktopFit == FitMode::Span && !desktop.spans() && layout.size() > 1 &&
+               !m_pictures.desktop.empty()) {
+        // A desktop without a placement over all monitors: the spanned picture cut per monitor.
+        const QImage whole = composed(layout);
+        for (std::size_t i = 0; i < layout.size(); ++i) {
+            const Rect r = layout[i].rect;
+            const QImage part = whole.copy(r.left - box.left, r.top - box.top, r.width(), r.height());
+            const QString file = save(part, QStringLiteral("desktop-part-%1").arg(i));
+            if (file.isEmpty())
+                return false;
+            pictures.push_back({Q(names[i]), r, file, FitMode::Stretch});
+        }
+    } else {
+        for (std::size_t i = 0; i < layout.size(); ++i)
+            pictures.push_back({Q(names[i]), layout[i].rect, layout[i].file, layout[i].fit});
     }
-    return shown;
+    return desktop.show(pictures);
+}
+
+QString X11Wallpapers::composedFile(const QString& name) const
+{
+    return QFileInfo(m_config.stateFile).absolutePath() + QLatin1Char('/') + name;
 }
 
 void X11Wallpapers::load()
@@ -310,7 +335,15 @@ void X11Wallpapers::load()
     QFile file(m_config.stateFile);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    file.close();
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        // Every monitor's picture would be lost with the next write.
+        KeepDamagedFile(m_config.stateFile, "[WallpaperAPI]", m_config.log);
+        return;
+    }
+    const QJsonObject root = document.object();
     m_pictures.desktop = root.value("desktop").toString().toStdU16String();
     m_pictures.perMonitor = root.value("perMonitor").toBool();
     const int position = root.value("position").toInt(static_cast<int>(WallpaperPosition::Fill));

@@ -9,15 +9,17 @@
 
 #include "host/platform/desktop_wallpaper.h"
 #include "host/platform/system_wallpaper.h"
+#include "host/platform/x11/wallpaper_composer.h"
 
 namespace host::platform {
+class DebugOutput;
 class Displays;
 class Registry;
 } // namespace host::platform
 
 namespace host::platform::x11 {
 
-class GnomeBackground;
+class DesktopBackground;
 
 // What the desktop shows, kept in a per-user file so that a restart reads back what was set: the whole-desktop
 // picture, or one picture per monitor (by device name), and the per-monitor position.
@@ -30,16 +32,17 @@ struct DesktopPictures {
 
 // The still wallpapers of the live desktop: the whole-desktop picture (with the registry's style and tile
 // values) and one picture per monitor, composed at the monitor rectangles and published as the root
-// window's picture when there is an X server, and written to GNOME's background settings in a GNOME
-// session. Platform thread.
+// window's picture when there is an X server, and handed to the desktop's own background where the session
+// runs a desktop that draws one over the root window. Platform thread.
 class X11Wallpapers final : public SystemWallpaper, public DesktopWallpaperFactory {
 public:
     struct Config {
         QString displayName;        // the X server; empty: $DISPLAY
         bool hasX = true;           // false: no root window to draw on
-        GnomeBackground* gnome = nullptr; // null: not a GNOME session
+        DesktopBackground* desktop = nullptr; // null: nothing of the session's draws over the root
         QString stateFile;          // empty: $XDG_STATE_HOME/dusklane/desktop-wallpaper.json
         std::function<void()> onRootChanged; // after a new root picture was published
+        DebugOutput* log = nullptr; // a damaged state file is told here; null: standard error
     };
     X11Wallpapers(Displays& displays, Registry& registry, Config config);
 
@@ -54,8 +57,10 @@ public:
     // DesktopWallpaperFactory: null when the desktop cannot show per-monitor pictures.
     std::unique_ptr<DesktopWallpaper> create() override;
 
-    // Draws the pictures again, for a new monitor layout (a root pixmap does not grow with the root).
-    void redraw();
+    // Draws the pictures again, for a new monitor layout (a root pixmap does not grow with the root); the
+    // root only: for a root that lost its picture, where the desktop keeps its own settings by itself.
+    enum class Redraw { Everywhere, RootOnly };
+    void redraw(Redraw where = Redraw::Everywhere);
 
     [[nodiscard]] DesktopPictures pictures() const;
     [[nodiscard]] const QString& stateFile() const { return m_config.stateFile; }
@@ -67,8 +72,12 @@ public:
     [[nodiscard]] std::optional<std::u16string> monitorPicture(std::u16string_view device);
 
 private:
-    [[nodiscard]] bool canShow() const { return m_config.hasX || m_config.gnome; }
-    bool publish(); // compose, root, GNOME; false when nothing could show it
+    [[nodiscard]] bool canShow() const { return m_config.hasX || m_config.desktop; }
+    // Compose, root, the desktop's own; false when what the user sees did not take it.
+    bool publish(Redraw where = Redraw::Everywhere);
+    bool publishToDesktop(const std::vector<MonitorPicture>& layout, const std::vector<std::u16string>& names,
+                          Rect box, FitMode desktopFit);
+    [[nodiscard]] QString composedFile(const QString& name) const;
     void load();
     void save();
 

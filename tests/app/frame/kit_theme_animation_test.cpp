@@ -79,6 +79,46 @@ TEST_F(KitThemeTest, TextLabelsNeverRenderMarkup)
     EXPECT_FALSE(label.openExternalLinks());
 }
 
+// A style with a line height lays each line in a box of that multiple of the scaled size: three lines are three
+// boxes high and their ink starts one box apart.
+TEST_F(KitThemeTest, LineHeightSpacesLinesByTheScaledSize)
+{
+    struct Case {
+        double px;
+        double scale;
+        double box;
+    };
+    for (const Case& c : {Case{12, 1.0, 18}, Case{13, 1.0, 19.5}, Case{12, 1.5, 27}}) {
+        SCOPED_TRACE(c.px * c.scale);
+        kit::theme().setTextScale(c.scale);
+        kit::TextLabel label(QStringLiteral("Hx\nHx\nHx"), kit::TextStyle{c.px, 400, 0.0, kit::ColorToken::TextPrimary, 1.5});
+        label.setWordWrap(true);
+        EXPECT_EQ(label.heightForWidth(300), static_cast<int>(std::ceil(3 * c.box)));
+        label.resize(300, label.heightForWidth(300));
+        QPalette palette = label.palette();
+        palette.setColor(QPalette::Window, Qt::black);
+        label.setPalette(palette);
+        label.setAutoFillBackground(true);
+        const QImage shot = test_support::grabImage(&label);
+        std::vector<int> lineTops;
+        bool inInk = false;
+        for (int y = 0; y < shot.height(); ++y) {
+            bool ink = false;
+            for (int x = 0; x < shot.width() && !ink; ++x) {
+                ink = qRed(shot.pixel(x, y)) > 128;
+            }
+            if (ink && !inInk) {
+                lineTops.push_back(y);
+            }
+            inInk = ink;
+        }
+        ASSERT_EQ(lineTops.size(), 3u);
+        EXPECT_NEAR(lineTops[1] - lineTops[0], c.box, 1.0);
+        EXPECT_NEAR(lineTops[2] - lineTops[1], c.box, 1.0);
+    }
+    kit::theme().setTextScale(1.0);
+}
+
 using KitAnimationTest = FrameKitTest;
 
 TEST_F(KitAnimationTest, StandardCurveIsTheGivenCubic)

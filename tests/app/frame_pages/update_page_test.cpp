@@ -123,6 +123,10 @@ TEST_F(UpdatePageTest, FollowsTheServiceThroughNewerSameAndUnreachableManifests)
         EXPECT_EQ(page->titleLabel()->text(), QStringLiteral("New version available"));
         EXPECT_EQ(plain(page->versionLabel()), QStringLiteral("Current: v%1  →  New: v99.0.0").arg(running));
         ASSERT_NE(page->notesBox(), nullptr);
+        // The two lines of notes, 1.5 times their 13 px apart.
+        const auto notesTexts = page->notesBox()->findChildren<kit::TextLabel*>();
+        ASSERT_EQ(notesTexts.size(), 2);
+        EXPECT_EQ(notesTexts[1]->height(), 39);
         EXPECT_EQ(page->mainButton()->text(), QStringLiteral("Download update"));
         EXPECT_TRUE(page->mainButton()->isEnabled());
     }

@@ -52,6 +52,15 @@ protected:
         return found;
     }
 
+    // The damaged file, kept aside as <name>.bad-<time>; removed then, so the next case finds only its own.
+    void expectKeptAside(const QString& name, const QByteArray& content)
+    {
+        const QStringList bad = filesNamed(name + ".bad-*");
+        ASSERT_EQ(bad.size(), 1);
+        EXPECT_EQ(readFile(bad.first()), content);
+        QFile::remove(bad.first());
+    }
+
     struct Global {
         QString language;
         bool rememberMe, launchOnStartup, automaticUpdates, anonymousUsageData;
@@ -128,13 +137,15 @@ TEST_F(SettingsTest, GlobalLoadTable)
         EXPECT_EQ(global(), c.after);
         EXPECT_EQ(changed.count(), c.notifies ? 1 : 0);
         EXPECT_EQ(log.contains("Error loading global settings: "), !c.notifies);
-        // A file that failed to load is kept aside, so the next save cannot destroy it.
-        EXPECT_EQ(QFileInfo::exists(globalPath()), c.notifies);
+        // A file that failed to load is kept aside, so no save can destroy it; what was read from it before the
+        // damage is written to a new file, so the next start keeps it.
+        const bool rewritten = !c.notifies && c.after != before;
+        EXPECT_EQ(QFileInfo::exists(globalPath()), c.notifies || rewritten);
+        if (rewritten) {
+            EXPECT_EQ(readFile(globalPath()), app::kit::toCompactJson(settings().globalSettingsJson()));
+        }
         if (!c.notifies) {
-            const QStringList bad = filesNamed("global_settings.json.bad-*");
-            ASSERT_EQ(bad.size(), 1);
-            EXPECT_EQ(readFile(bad.first()), c.file);
-            QFile::remove(bad.first());
+            expectKeptAside("global_settings.json", c.file);
         }
     }
 }
@@ -179,8 +190,41 @@ TEST_F(SettingsTest, UserLoadTable)
         EXPECT_EQ(user(), c.after);
         EXPECT_EQ(changed.count(), c.notifies ? 1 : 0);
         EXPECT_EQ(log.contains("Error loading user settings: "), !c.notifies);
-        EXPECT_EQ(QFileInfo::exists(path), c.notifies);
+        const bool rewritten = !c.notifies && c.after != before;
+        EXPECT_EQ(QFileInfo::exists(path), c.notifies || rewritten);
+        if (rewritten) {
+            EXPECT_EQ(readFile(path), app::kit::toCompactJson(settings().userSettingsJson()));
+        }
+        if (!c.notifies) {
+            expectKeptAside("pref.dat", c.file);
+        }
     }
+}
+
+TEST_F(SettingsTest, WhatADamagedFileGaveIsStillThereAtTheNextStart)
+{
+    writeFile(globalPath(), R"({"language":"pt","rememberMe":false,"launchOnStartup":"yes"})");
+    runTask(settings().loadGlobalSettings());
+    signIn();
+    const QString prefPath = UserStorage::instance().prefPath();
+    writeFile(prefPath, R"({"backgroundMemoryLimit":3,"uiScale":1.25,"compactSidebar":"no"})");
+    runTask(settings().loadUserSettings());
+    settle();
+
+    // A new run of the program: everything is made anew and reads the same files.
+    app::kit::resetSingletonsForTests();
+    app::kit::StandardFolders::instance().setApplicationSupport(appSupport());
+    app::kit::LogCapture log;
+    runTask(settings().loadGlobalSettings());
+    EXPECT_EQ(global(), (Global{"pt", false, false, true, true}));
+    signIn();
+    ASSERT_EQ(UserStorage::instance().prefPath(), prefPath);
+    runTask(settings().loadUserSettings());
+    EXPECT_EQ(user(), (User{3.0, 1.25, false, 0xFFB388FF, false}));
+    EXPECT_FALSE(log.contains("Error loading"));
+    // The damaged files are still there for the user to look at.
+    EXPECT_EQ(filesNamed("global_settings.json.bad-*").size(), 1);
+    EXPECT_EQ(filesNamed("pref.dat.bad-*").size(), 1);
 }
 
 TEST_F(SettingsTest, UserFileIsIgnoredUntilSignInAndMissingFileKeepsMemory)

@@ -1,6 +1,7 @@
 // The live desktop over the program's life: monitors changing at run time, and leaving through "Sair".
 #include <QProcess>
 
+#include "host/shell/leave_desktop.h"
 #include "live_fixture.h"
 
 namespace host::testing {
@@ -101,8 +102,7 @@ TEST_F(DesktopLifecycleLive, LeavingThroughTheTrayLeavesTheStillPictureOnTheDesk
     ASSERT_TRUE(Eventually([&] { return !Near(display->screenshot().pixel(960, 540), picture.pixel(0, 0)); }));
 
     // The tray's "Sair": render windows stopped, the wallpaper set again, then the process ends.
-    live.engines.video().StopAllRenderWindows();
-    EXPECT_TRUE(live.engines.still().RefreshDesktopWallpaper());
+    LeaveDesktop(live.engines);
     stop();
 
     const QImage shot = display->screenshot();
@@ -126,12 +126,87 @@ TEST_F(DesktopLifecycleLive, LeavingThroughTheTrayKeepsAMonitorsOwnPicture)
     ASSERT_EQ(live.module.call("setWallpaper", ValueMap{{"path", greenFile.toStdString()}, {"mode", "Fill"}}), Ok());
     ASSERT_EQ(live.module.call("setWallpaperForMonitor", ValueMap{{"path", redFile.toStdString()}, {"monitorIndex", 1}}),
               Ok());
-    EXPECT_TRUE(live.engines.still().RefreshDesktopWallpaper());
+    LeaveDesktop(live.engines);
     stop();
 
     const QImage shot = display->screenshot();
     EXPECT_TRUE(Near(shot.pixel(2560, 512), red.pixel(0, 0))) << "the second monitor's own picture";
     EXPECT_FALSE(Near(shot.pixel(960, 540), red.pixel(0, 0)));
+}
+
+// After a merged display's zoomed still (one spanned bitmap for the whole desktop) comes a per-monitor layout
+// shown in render windows: a video on the first monitor, zoomed and shifted stills on the others. "Sair" must
+// leave the stills the user last saw on their monitors, not the older spanned picture behind the windows.
+TEST_F(DesktopLifecycleLive, LeavingThroughTheTrayKeepsTheStillsOfTheRenderWindows)
+{
+    QImage spanned(800, 450, QImage::Format_RGB32);
+    spanned.fill(QColor(20, 180, 90));
+    const QString spannedFile = folder.filePath("spanned.png");
+    ASSERT_TRUE(spanned.save(spannedFile));
+    // Four quadrants, so that zoom and offsets show in where the colours meet.
+    const auto quadrants = [](QColor a, QColor b, QColor c, QColor d) {
+        QImage image(600, 400, QImage::Format_RGB32);
+        image.fill(a);
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 600; ++x)
+                if (x >= 300 || y >= 200)
+                    image.setPixel(x, y, (x >= 300 && y >= 200 ? d : x >= 300 ? b : c).rgb());
+        return image;
+    };
+    const QString second = folder.filePath("second.png"), third = folder.filePath("third.png");
+    ASSERT_TRUE(quadrants(QColor(200, 30, 40), QColor(30, 40, 200), QColor(230, 220, 40), QColor(240, 240, 240))
+                    .save(second));
+    ASSERT_TRUE(quadrants(QColor(130, 30, 160), QColor(30, 160, 160), QColor(250, 140, 20), QColor(60, 60, 60))
+                    .save(third));
+    const QString clip = folder.filePath("clip.mp4");
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t", "5", "-pix_fmt",
+                            "yuv420p", "-c:v", "mpeg4", clip});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+
+    auto& live = start();
+    ASSERT_EQ(live.module.call("setWallpaper", ValueMap{{"path", spannedFile.toStdString()}, {"mode", "Stretch"}}),
+              Ok());
+    ASSERT_EQ(live.module.call("setWallpaperZoom", ValueMap{{"zoom", 1.4}, {"isVideo", false},
+                                                            {"path", spannedFile.toStdString()}, {"mode", "Stretch"}}),
+              Ok());
+    const auto entry = [](int monitor, const char* type, const QString& path, double zoom, int offsetX) {
+        return Value(ValueMap{{"monitorIndex", monitor}, {"type", type}, {"path", path.toStdString()},
+                              {"mode", "Fill"}, {"zoom", zoom}, {"offsetX", offsetX}, {"offsetY", 0}});
+    };
+    ASSERT_EQ(live.module.call("applyPerMonitorLayout",
+                               ValueMap{{"layout", ValueList{entry(0, "video", clip, 1.0, 0),
+                                                             entry(1, "image", second, 1.5, 120),
+                                                             entry(2, "image", third, 1.0, -200)}}}),
+              Ok());
+    ASSERT_TRUE(Eventually([&] {
+        const auto contexts = live.contexts();
+        return contexts.size() == 3 && contexts.front()->playing;
+    }));
+    const QRect stills[] = {{1920, 0, 1280, 1024}, {0, 1080, 1366, 768}};
+    const auto samples = [&](const QImage& shot) {
+        std::vector<QRgb> seen;
+        for (const QRect& monitor : stills)
+            for (int i = 1; i <= 7; ++i)
+                for (int j = 1; j <= 7; ++j)
+                    seen.push_back(shot.pixel(monitor.left() + monitor.width() * i / 8,
+                                              monitor.top() + monitor.height() * j / 8));
+        return seen;
+    };
+    const auto seen = samples(display->screenshot());
+    ASSERT_FALSE(Near(seen.front(), spanned.pixel(0, 0))) << "the image windows are not up";
+
+    LeaveDesktop(live.engines);
+    stop();
+
+    const auto left = samples(display->screenshot());
+    ASSERT_EQ(left.size(), seen.size());
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        EXPECT_TRUE(Near(left[i], seen[i], 8)) << "sample " << i << ": " << std::hex << left[i] << " after, "
+                                               << seen[i] << " before";
+    const auto pixmap = display->rootPixmap();
+    ASSERT_TRUE(pixmap.has_value());
+    EXPECT_EQ(samples(*pixmap), left);
 }
 
 // libmpv's video output puts Xlib's default error handler back when a player closes; that handler exits on

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "../shell/shell_fixture.h"
 #include "host/host_context.h"
@@ -47,10 +49,11 @@ private:
 
 // The host's desktop side on the live desktop of the test display, with the channel handler and the
 // module's end of it. Its per-user files live in `folder`; a second session on the same folder is the
-// program started again.
+// program started again. `desktopName`: the desktop whose own background is also set (none by default).
 struct LiveSession {
-    LiveSession(const X11TestDisplay& display, const QString& folder)
-        : desktop(Options(display, folder)), context(desktop.platform()), engines(context),
+    LiveSession(const X11TestDisplay& display, const QString& folder, const QString& desktopName = {},
+                const std::string& videoOutput = "x11")
+        : desktop(Options(display, folder, desktopName, videoOutput)), context(desktop.platform()), engines(context),
           channel(RegisterWallpaperChannel(router.hostEnd(), engines, desktop.registry(), startup)),
           module(router.moduleEnd())
     {
@@ -61,15 +64,17 @@ struct LiveSession {
         engines.video().StopResourceMonitor();
     }
 
-    static platform::x11::LiveDesktop::Options Options(const X11TestDisplay& display, const QString& folder)
+    static platform::x11::LiveDesktop::Options Options(const X11TestDisplay& display, const QString& folder,
+                                                       const QString& desktopName, const std::string& videoOutput)
     {
         platform::x11::LiveDesktop::Options options;
         options.displayName = display.name();
         options.registryFile = folder + "/config/registry.json";
         options.stateFile = folder + "/state/desktop-wallpaper.json";
         options.tempFolder = folder + "/tmp";
-        options.detectGnome = false;
-        options.videoOutput = "x11";
+        options.desktop = desktopName;
+        options.detectDesktop = false;
+        options.videoOutput = videoOutput;
         options.audio = false;
         return options;
     }
@@ -104,9 +109,15 @@ protected:
         ASSERT_TRUE(folder.isValid());
     }
 
-    LiveSession& start()
+    LiveSession& start(const QString& desktopName = {})
     {
-        session = std::make_unique<LiveSession>(*display, folder.path());
+        session = std::make_unique<LiveSession>(*display, folder.path(), desktopName);
+        return *session;
+    }
+    // libmpv's plain X11 output unless another is named (the program's default is "gpu,x11").
+    LiveSession& startWithVideoOutput(const std::string& videoOutput)
+    {
+        session = std::make_unique<LiveSession>(*display, folder.path(), QString(), videoOutput);
         return *session;
     }
     void stop() { session.reset(); }
@@ -119,6 +130,24 @@ protected:
 inline engine::MethodReply Ok(engine::Value value = engine::Value(true))
 {
     return engine::MethodReply::success(std::move(value));
+}
+
+// Two screenshots a moment apart differ inside the monitor, which is not dark: its frames advance.
+inline bool FramesAdvance(const X11TestDisplay& display, const QRect& monitor)
+{
+    using namespace std::chrono_literals;
+    return Eventually(
+        [&] {
+            const QImage first = display.screenshot().copy(monitor);
+            std::this_thread::sleep_for(200ms);
+            const QImage second = display.screenshot().copy(monitor);
+            bool dark = true;
+            for (int y = 0; y < first.height() && dark; y += 37)
+                for (int x = 0; x < first.width() && dark; x += 41)
+                    dark = qGray(first.pixel(x, y)) < 16;
+            return !dark && first != second;
+        },
+        15s);
 }
 
 // Colours match within what scaling and the 24-bit screen leave of them.

@@ -1,9 +1,6 @@
 // Still pictures on the live desktop: what the screen and the root window's pixmap show at each monitor.
-#include <QPainter>
-
-#include <cmath>
-
 #include "live_fixture.h"
+#include "live_pictures.h"
 
 namespace host::testing {
 namespace {
@@ -11,96 +8,6 @@ namespace {
 using engine::Value;
 using engine::ValueList;
 using engine::ValueMap;
-
-const QRect kMonitors[] = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}, {0, 1080, 1366, 768}};
-
-// Four quadrants of clearly different colours: a sample tells which part of the picture lies there.
-QImage Quadrants(QSize size, QColor a, QColor b, QColor c, QColor d)
-{
-    QImage image(size, QImage::Format_RGB32);
-    QPainter painter(&image);
-    const int w = size.width() / 2, h = size.height() / 2;
-    painter.fillRect(0, 0, w, h, a);
-    painter.fillRect(w, 0, size.width() - w, h, b);
-    painter.fillRect(0, h, w, size.height() - h, c);
-    painter.fillRect(w, h, size.width() - w, size.height() - h, d);
-    return image;
-}
-
-enum class Fit { Span, Fill, Fit, Center, Tile };
-
-// Where the whole picture lies for a monitor (span: over the box around every monitor).
-QRectF Placed(QSize picture, QRect target, Fit fit)
-{
-    const double w = picture.width(), h = picture.height();
-    const double W = target.width(), H = target.height();
-    double s = 1.0;
-    if (fit == Fit::Fit)
-        s = std::min(W / w, H / h);
-    else if (fit == Fit::Fill || fit == Fit::Span)
-        s = std::max(W / w, H / h);
-    return {target.left() + (W - w * s) / 2, target.top() + (H - h * s) / 2, w * s, h * s};
-}
-
-// Samples a 5 x 5 grid of each monitor against the source picture placed by the fit; points where the source
-// changes colour nearby (quadrant edges, tile seams) are left out.
-void ExpectPicture(const QImage& shot, const QImage& source, const std::vector<QRect>& monitors, Fit fit,
-                   const QRect& box)
-{
-    ASSERT_FALSE(shot.isNull());
-    for (std::size_t m = 0; m < monitors.size(); ++m) {
-        const QRect monitor = monitors[m];
-        const QRectF placed = Placed(source.size(), fit == Fit::Span ? box : monitor, fit);
-        const double scale = placed.width() / source.width();
-        for (int i = 1; i <= 5; ++i) {
-            for (int j = 1; j <= 5; ++j) {
-                const QPoint p(monitor.left() + monitor.width() * i / 6, monitor.top() + monitor.height() * j / 6);
-                QRgb expected = qRgb(0, 0, 0);
-                double sx = 0, sy = 0;
-                if (fit == Fit::Tile) {
-                    sx = std::fmod(p.x() - box.left(), source.width());
-                    sy = std::fmod(p.y() - box.top(), source.height());
-                } else if (placed.contains(p)) {
-                    sx = (p.x() - placed.left()) / scale;
-                    sy = (p.y() - placed.top()) / scale;
-                } else {
-                    sx = -1;
-                }
-                if (sx >= 0) {
-                    const int x = static_cast<int>(sx), y = static_cast<int>(sy);
-                    const int margin = 4 + static_cast<int>(2 / std::min(scale, 1.0));
-                    const QRect near(x - margin, y - margin, 2 * margin + 1, 2 * margin + 1);
-                    if (!source.rect().contains(near) ||
-                        source.pixel(near.topLeft()) != source.pixel(near.bottomRight()) ||
-                        source.pixel(near.topRight()) != source.pixel(near.bottomLeft()) ||
-                        source.pixel(near.topLeft()) != source.pixel(near.topRight()))
-                        continue;
-                    expected = source.pixel(x, y);
-                } else {
-                    // Black bars are only sure away from the picture's edge.
-                    if (placed.adjusted(-4, -4, 4, 4).contains(p))
-                        continue;
-                }
-                const QRgb seen = shot.pixel(p);
-                EXPECT_TRUE(Near(seen, expected)) << "monitor " << m << " at " << p.x() << "," << p.y() << ": saw "
-                                                  << std::hex << seen << " expected " << expected;
-            }
-        }
-    }
-}
-
-std::vector<QRect> Monitors(int count)
-{
-    return {std::begin(kMonitors), std::begin(kMonitors) + count};
-}
-
-QRect Box(const std::vector<QRect>& monitors)
-{
-    QRect box;
-    for (const auto& m : monitors)
-        box = box.united(m);
-    return box;
-}
 
 class StillWallpaperLive : public LiveDesktopTest, public ::testing::WithParamInterface<int> {};
 

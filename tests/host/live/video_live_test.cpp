@@ -52,22 +52,6 @@ protected:
         return playing == count;
     }
 
-    // Two screenshots a moment apart differ inside the monitor: its frames advance.
-    bool framesAdvance(const QRect& monitor)
-    {
-        return Eventually(
-            [&] {
-                const QImage first = display->screenshot().copy(monitor);
-                std::this_thread::sleep_for(200ms);
-                const QImage second = display->screenshot().copy(monitor);
-                bool dark = true;
-                for (int y = 0; y < first.height() && dark; y += 37)
-                    for (int x = 0; x < first.width() && dark; x += 41)
-                        dark = qGray(first.pixel(x, y)) < 16;
-                return !dark && first != second;
-            },
-            15s);
-    }
 
     QString clip;
 };
@@ -80,7 +64,7 @@ TEST_F(VideoLive, VideoOnEveryMonitorAndPerMonitorPlaysAndTakesTheControls)
     ASSERT_EQ(live.module.call("setVideoWallpaper", ValueMap{{"path", clip.toStdString()}, {"mode", "Fill"}}), Ok());
     ASSERT_TRUE(Eventually([&] { return allPlaying(3); }, 15s));
     for (const auto& monitor : kMonitors)
-        EXPECT_TRUE(framesAdvance(monitor)) << monitor.x() << "," << monitor.y();
+        EXPECT_TRUE(FramesAdvance(*display, monitor)) << monitor.x() << "," << monitor.y();
 
     ASSERT_EQ(live.module.call("setVideoSpeed", ValueMap{{"speed", 1.5}}), Ok());
     ASSERT_EQ(live.module.call("setVideoMuted", ValueMap{{"muted", false}}), Ok());
@@ -100,7 +84,7 @@ TEST_F(VideoLive, VideoOnEveryMonitorAndPerMonitorPlaysAndTakesTheControls)
     }
     ASSERT_TRUE(Eventually([&] { return allPlaying(3); }, 15s));
     for (const auto& monitor : kMonitors)
-        EXPECT_TRUE(framesAdvance(monitor)) << monitor.x() << "," << monitor.y();
+        EXPECT_TRUE(FramesAdvance(*display, monitor)) << monitor.x() << "," << monitor.y();
 }
 
 // A per-monitor layout of a video, a picture and nothing: the video moves on its monitor, the picture stands
@@ -119,7 +103,7 @@ TEST_F(VideoLive, PerMonitorLayoutMixesAVideoAndAPicture)
     };
     ASSERT_EQ(live.module.call("applyPerMonitorLayout", ValueMap{{"layout", layout}}), Ok());
     ASSERT_TRUE(Eventually([&] { return allPlaying(1); }, 15s));
-    EXPECT_TRUE(framesAdvance(kMonitors[0]));
+    EXPECT_TRUE(FramesAdvance(*display, kMonitors[0]));
     EXPECT_TRUE(Eventually([&] {
         const QImage shot = display->screenshot();
         return Near(shot.pixel(kMonitors[1].center()), picture.pixel(0, 0)) &&

@@ -3,6 +3,7 @@
 #include "channel_fixture.h"
 #include "host/platform/host_windows.h"
 #include "host/shell/host_window.h"
+#include "host/wide_text.h"
 
 namespace host::testing {
 namespace {
@@ -30,6 +31,18 @@ struct WindowSetup : ChannelSetup {
         if (!moduleSide)
             moduleSide = std::make_unique<ModuleSide>(session.views.last->router.moduleEnd());
         return *moduleSide;
+    }
+
+    // "Sair" in the tray menu, and the message the choice posts handled; false when nothing was posted.
+    bool chooseSair()
+    {
+        session.tray.chooseInNextMenu(kMenuExitId);
+        session.tray.click(handle(), kTrayIconId, platform::kWmRButtonUp);
+        platform::Message message;
+        if (!windows().getMessage(message))
+            return false;
+        windows().dispatchMessage(message);
+        return true;
     }
 
     Win32WindowClassState classState;
@@ -156,10 +169,12 @@ TEST(HostWindow, CloseHidesAndTheTrayBringsItBack)
     auto& tray = s.session.tray;
     const WindowId window = s.handle();
 
+    EXPECT_EQ(s.session.desktop.process().releases(), 0);
     windows.userClose(window);
     EXPECT_TRUE(windows.isWindow(window));
     EXPECT_FALSE(windows.isVisible(window));
     EXPECT_EQ(tray.icons().size(), 1u);
+    EXPECT_EQ(s.session.desktop.process().releases(), 1) << "what the hidden pages freed is handed back";
 
     tray.click(window, kTrayIconId, platform::kWmLButtonUp); // a single left click does nothing
     tray.click(window, kTrayIconId, platform::kWmLButtonDown);
@@ -212,11 +227,8 @@ TEST(HostWindow, SairStopsRenderWindowsRefreshesTheWallpaperRemovesTheIconAndQui
     wallpapers.setCurrent(u"C:\\Pictures\\old.jpg");
     wallpapers.clearCalls();
 
-    s.session.tray.chooseInNextMenu(kMenuExitId);
-    s.session.tray.click(s.handle(), kTrayIconId, platform::kWmRButtonUp);
+    ASSERT_TRUE(s.chooseSair());
     platform::Message message;
-    ASSERT_TRUE(s.windows().getMessage(message));
-    s.windows().dispatchMessage(message);
 
     EXPECT_TRUE(s.contexts().empty());
     EXPECT_EQ(wallpapers.calls(), std::vector<std::string>{"SPI set C:\\Pictures\\old.jpg"});
@@ -226,6 +238,45 @@ TEST(HostWindow, SairStopsRenderWindowsRefreshesTheWallpaperRemovesTheIconAndQui
     EXPECT_FALSE(s.windows().stalled());
     EXPECT_EQ(message.wParam, 0u);
     EXPECT_TRUE(s.windows().isWindow(s.handle())); // the window object is destroyed later, by the start-up
+}
+
+// A still that an image render window shows stays on its monitor after "Sair": its bitmap becomes that
+// monitor's own wallpaper (kept under a name that is never deleted), set after the whole-desktop refresh that
+// would otherwise cover it with the older picture.
+TEST(HostWindow, SairLeavesTheStillOfAnImageWindowOnItsMonitor)
+{
+    WindowSetup s;
+    ASSERT_TRUE(s.create());
+    s.firstFrame();
+    s.module().call("setVideoWallpaper", engine::ValueMap{{"path", ChannelSetup::kVideo}});
+    ASSERT_EQ(s.module().call("setStaticWallpaperForMonitor",
+                              engine::ValueMap{{"path", ChannelSetup::kImage}, {"monitorIndex", 1}}),
+              Ok());
+    std::u16string shown;
+    for (const auto& context : s.contexts())
+        if (context->type == "image")
+            shown = context->renderedImagePath;
+    ASSERT_FALSE(shown.empty());
+    auto& wallpapers = s.session.desktop.wallpapers();
+    auto& files = s.session.desktop.files();
+    wallpapers.setCurrent(u"C:\\Pictures\\old.jpg");
+    wallpapers.clearCalls();
+
+    ASSERT_TRUE(s.chooseSair());
+    platform::Message message;
+
+    EXPECT_TRUE(s.contexts().empty());
+    const std::u16string kept = *files.tempPath() + u"dkl_temp_monitor_1_0.bmp";
+    const auto calls = wallpapers.calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), "SPI set C:\\Pictures\\old.jpg");
+    const auto device = WideToUtf8(s.session.desktop.displays().monitors()[1].devicePath);
+    EXPECT_EQ(calls.back(), "SetWallpaper " + device + " " + WideToUtf8(kept));
+    EXPECT_FALSE(files.fileExists(shown));
+    const QImage bitmap = files.readImage(kept);
+    EXPECT_EQ(bitmap.size(), QSize(1280, 1024));
+    EXPECT_EQ(bitmap.pixel(640, 512), qRgb(255, 0, 0));
+    EXPECT_FALSE(s.windows().getMessage(message)); // WM_QUIT
 }
 
 TEST(HostWindow, SizeIsHeldAtTheMinimumAndTheViewFollows)

@@ -21,8 +21,10 @@
 #include <map>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "host/platform/linux/autostart_registry.h"
@@ -32,6 +34,7 @@
 #include "host/platform/linux/log_file_output.h"
 #include "host/platform/linux/qt_tray.h"
 #include "host/platform/linux/session_environment.h"
+#include "host/platform/linux/standard_descriptors.h"
 #include "host/platform/sim/sim_registry.h"
 #include "host/shell/command_line.h"
 #include "host/shell/host_startup.h"
@@ -88,6 +91,47 @@ TEST(LinuxProgram, LaunchOnStartupIsTheDesktopsAutostartEntry)
     // Other keys still come from the base registry.
     base.setDword(u"Software\\Test", u"Value", 7);
     EXPECT_EQ(registry.openCurrentUser(u"Software\\Test", platform::Registry::Access::Read)->getDword(u"Value"), 7u);
+}
+
+// Installed, the program lives in a private folder with a link in bin/; the autostart entry names the link only
+// when it really leads to the program that writes the entry.
+TEST(LinuxProgram, AnInstalledProgramsAutostartEntryNamesItsLinkInBin)
+{
+    QTemporaryDir folder;
+    platform::sim::SimRegistry base;
+    AutostartRegistry registry(base, folder.path() + QStringLiteral("/autostart"));
+    InstanceLink link(folder.path());
+    const QString prefix = folder.path() + QStringLiteral("/usr");
+    const QString program = prefix + QStringLiteral("/lib/dusklane/dusklane");
+    const QString other = prefix + QStringLiteral("/lib/other/dusklane");
+    const QString launcher = prefix + QStringLiteral("/bin/dusklane");
+    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/lib/dusklane")) && QDir().mkpath(prefix + QStringLiteral("/bin")) &&
+                QDir().mkpath(prefix + QStringLiteral("/lib/other")));
+    for (const QString& file : {program, other}) {
+        QFile made(file);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    }
+    const QString entry = folder.path() + QStringLiteral("/autostart/dusklane.desktop");
+    LinuxStartupServices startup(link, {"dusklane"}, program);
+
+    struct Case {
+        const char* name;
+        QString linkTarget; // empty: no link in bin/
+        QString named;
+    };
+    const Case cases[] = {
+        {"link to the program", QStringLiteral("../lib/dusklane/dusklane"), launcher},
+        {"no link", QString(), program},
+        {"link to another program", QStringLiteral("../lib/other/dusklane"), program},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(launcher);
+        if (!c.linkTarget.isEmpty())
+            ASSERT_EQ(::symlink(c.linkTarget.toLocal8Bit().constData(), launcher.toLocal8Bit().constData()), 0);
+        ASSERT_TRUE(WriteStartupRunValue(registry, startup, true));
+        EXPECT_TRUE(ReadAll(entry).contains("\nExec=\"" + c.named.toUtf8() + "\"\n")) << ReadAll(entry).constData();
+    }
 }
 
 TEST(LinuxProgram, TheCommandLineSplitsBackIntoArgv)
@@ -157,6 +201,39 @@ TEST(LinuxProgram, TheSessionEnvironmentIsCompletedBeforeQtStarts)
     variables.erase("DBUS_SESSION_BUS_ADDRESS");
     PrepareSessionEnvironment(environment, user);
     EXPECT_EQ(variables["DBUS_SESSION_BUS_ADDRESS"], "unix:path=/run/user/1000/bus");
+}
+
+std::string DescriptorTarget(int fd)
+{
+    char buffer[512] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const auto length = ::readlink(link.c_str(), buffer, sizeof buffer - 1);
+    return length < 0 ? std::string() : std::string(buffer, static_cast<std::size_t>(length));
+}
+
+// A program started with standard input and error closed gets them on /dev/null, so that the files it opens
+// later never take those numbers; standard output, which it had, stays where it was.
+TEST(LinuxProgram, StandardDescriptorsMissingAtStartAreOpenedOnDevNull)
+{
+    const std::string output = DescriptorTarget(1);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(0);
+        ::close(2);
+        KeepStandardDescriptorsOpen();
+        int failures = 0;
+        failures |= DescriptorTarget(0) == "/dev/null" ? 0 : 1;
+        failures |= DescriptorTarget(1) == output ? 0 : 2;
+        failures |= DescriptorTarget(2) == "/dev/null" ? 0 : 4;
+        const int next = ::open("/dev/null", O_RDONLY);
+        failures |= next > 2 ? 0 : 8;
+        ::_exit(failures);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "bit 1: stdin, 2: stdout, 4: stderr, 8: next open";
 }
 
 // The running program's diagnostic lines go to a capped file in the user's state folder, never into memory: the

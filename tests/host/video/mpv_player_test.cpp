@@ -91,6 +91,7 @@ protected:
                                     (s_dir / "clip.mp4").string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
         std::ofstream(s_dir / "not-a-video.mp4") << "this is text";
+        std::ofstream(s_dir / "empty.mp4");
     }
     static void TearDownTestSuite() { fs::remove_all(s_dir); }
 
@@ -121,6 +122,8 @@ TEST_F(MpvPlayerTest, PlaysLoopsChangesSpeedPausesAndResumes)
     EXPECT_EQ(size->width, 160u);
     EXPECT_EQ(size->height, 120u);
     EXPECT_EQ(player.paused(), true) << "loads paused until play";
+    // Decoding on the GPU where a safe decoder exists; here, without one, software decoding plays.
+    EXPECT_EQ(player.textProperty("hwdec"), "auto-safe");
 
     engine->setLoop(true);
     engine->setPlaybackRate(2.0);
@@ -163,7 +166,7 @@ TEST_F(MpvPlayerTest, EndWithoutLoopIsReportedAndSeekRestarts)
 
 TEST_F(MpvPlayerTest, UnplayableFileGivesAnErrorEvent)
 {
-    for (const char* name : {"not-a-video.mp4", "missing.mp4"}) {
+    for (const char* name : {"not-a-video.mp4", "empty.mp4", "missing.mp4"}) {
         SCOPED_TRACE(name);
         EventLog log;
         host::platform::MediaEngineParams params;

@@ -246,5 +246,40 @@ TEST_F(PausePolicyTest, ResourceMonitorToleranceAndItsOwnTransitions)
     EXPECT_FALSE(host.video.resourceMonitor.running);
 }
 
+// Without render windows the monitor leaves the foreground unread. A window that came to cover a monitor
+// meanwhile is taken as the state the skipped passes would have left: the videos started after it play, as
+// they would after a pause that found nothing to pause; the next change of coverage acts as always.
+TEST_F(PausePolicyTest, ResourceMonitorReadsNoForegroundWithoutRenderWindows)
+{
+    engine.SetMemoryLimitMb(std::numeric_limits<std::int32_t>::max()); // only to count the monitor's passes
+    engine.StartResourceMonitor();
+    auto& windows = sim.windows();
+    // Within the monitor's tolerance and outside the watcher's: only the monitor pauses for it.
+    const auto app = windows.createForeignWindow(u"Notepad", {5, 5, 1915, 1075});
+    windows.setForeground(app);
+    monitorPasses(6);
+    EXPECT_EQ(windows.foregroundReads(), 0);
+
+    startVideos();
+    const int reads = windows.foregroundReads();
+    monitorPasses(6);
+    EXPECT_GT(windows.foregroundReads(), reads) << "read again once render windows exist";
+    EXPECT_TRUE(pausedNow(false)) << "the coverage found first is the monitor's state, not a change";
+    EXPECT_FALSE(host.video.videosPausedFlag);
+
+    windows.setForeground(windows.taskbar());
+    monitorPasses(6);
+    windows.setForeground(app);
+    EXPECT_TRUE(allPaused()) << "a later change of coverage pauses";
+
+    // Stopped again: the foreground is left alone once more.
+    engine.StopAllRenderWindows();
+    monitorPasses(1);
+    const int stopped = windows.foregroundReads();
+    monitorPasses(6);
+    EXPECT_EQ(windows.foregroundReads(), stopped);
+    engine.StopResourceMonitor();
+}
+
 } // namespace
 } // namespace host::testing

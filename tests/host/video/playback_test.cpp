@@ -64,8 +64,10 @@ TEST_F(PlaybackTest, LifecycleFromStartToStop)
     EXPECT_TRUE(sim.debug().contains("[VideoWP] MediaEngine ERROR event\n"));
     EXPECT_EQ(record->calls().size(), 12u) << "errors and other events only log";
 
+    EXPECT_EQ(sim.process().releases(), 0);
     stop(c);
     EXPECT_TRUE(record->isShutDown());
+    EXPECT_EQ(sim.process().releases(), 1) << "the closed player's memory is handed back";
     EXPECT_FALSE(c->playing);
     EXPECT_FALSE(c->engine());
     EXPECT_EQ(c->thread.completion, nullptr);
@@ -108,6 +110,18 @@ TEST_F(PlaybackTest, FailuresOfTheThreadTheDevicesAndTheEngine)
         sim.media().failStep(step, false);
         stop(c);
     }
+}
+
+// A placement the engine does not take is said in the log, not passed over.
+TEST_F(PlaybackTest, APlacementTheEngineRefusesIsLogged)
+{
+    sim.media().failStep(SimMediaStep::Placement);
+    auto c = startOne();
+    ASSERT_TRUE(eventually([&] { return c->playing.load(); }));
+    ASSERT_TRUE(sim.media().waitIdle());
+    EXPECT_TRUE(sim.debug().contains("[VideoWP] Video placement failed on monitor 0\n"));
+    sim.media().failStep(SimMediaStep::Placement, false);
+    stop(c);
 }
 
 TEST_F(PlaybackTest, WithoutDevicesItPlaysUnpresentedAndTheDevicesAreTriedAgain)

@@ -94,6 +94,51 @@ TEST_F(RenderContextsTest, StartErrorsAndWhatTheyLeave)
     EXPECT_EQ(engine.StartRenderWindowForMonitor(1, kVideo, "Fill", "video"), "GetMonitorInfo failed");
 }
 
+// A file the engine cannot play is not reported as a running video once the engine said so: its context and
+// window go, the other monitor's video stays the active one.
+TEST_F(RenderContextsTest, AVideoTheEngineCannotPlayStopsCountingOnceItSaysSo)
+{
+    sim.files().writeFile(u"C:\\Videos\\other.mp4", "text");
+    sim.media().setUnplayable("file:///C:/Videos/other.mp4");
+    ASSERT_EQ(engine.StartRenderWindowForMonitor(0, kOtherVideo, "Fill", "video"), "");
+    ASSERT_TRUE(eventually([&] { return sim.debug().contains("[VideoWP] MediaEngine ERROR event\n"); }));
+    EXPECT_FALSE(engine.HasRenderWindows());
+    EXPECT_EQ(engine.GetActiveVideoPath(), "");
+    EXPECT_EQ(sim.windows().windowCount(u"DklVideoWallpaperClass"), 0u);
+
+    ASSERT_EQ(engine.StartRenderWindowForMonitor(1, kVideo, "Fill", "video"), "");
+    ASSERT_EQ(engine.StartRenderWindowForMonitor(0, kOtherVideo, "Fill", "video"), "");
+    ASSERT_TRUE(eventually([&] { return !engine.HasRenderWindows() || contexts().size() == 1; }));
+    EXPECT_EQ(engine.GetActiveVideoPath(), "C:\\Videos\\clip.mp4");
+    ASSERT_TRUE(eventually([&] { return allPlaying(); }));
+    EXPECT_EQ(contexts().front()->monitorIndex, 1);
+}
+
+// A monitor resized while it shows a video and another a picture: both windows take the new rectangle, the
+// video is placed again for it and the picture rendered again at its size.
+TEST_F(RenderContextsTest, RenderWindowsFollowAResizedMonitor)
+{
+    ASSERT_EQ(engine.StartRenderWindowForMonitor(0, kVideo, "Fit", "video"), "");
+    ASSERT_EQ(engine.StartRenderWindowForMonitor(1, kImage, "Fill", "image"), "");
+    ASSERT_TRUE(eventually([&] { return allPlaying(); }));
+    ASSERT_TRUE(sim.media().waitIdle());
+    const auto pictureBefore = sim.windows().staticBitmap(contexts()[1]->window);
+    const Rect smaller{0, 0, 1600, 900}, moved{-1280, 0, 0, 1024};
+    sim.displays().moveMonitor(primary, smaller, smaller);
+    sim.displays().moveMonitor(left, moved, moved);
+    engine.FitRenderWindowsToMonitors();
+    ASSERT_TRUE(sim.media().waitIdle());
+    const auto list = contexts();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(sim.windows().windowRect(list[0]->window), smaller);
+    EXPECT_EQ(sim.windows().windowRect(list[1]->window), moved);
+    EXPECT_EQ(list[0]->width, 1600);
+    EXPECT_EQ(list[1]->height, 1024);
+    EXPECT_EQ(engineOf(list[0])->count("updateVideoStream(0,0,1,1|0,0,1600,900)"), 1) << "1920 x 1080 video, Fit";
+    EXPECT_NE(sim.windows().staticBitmap(list[1]->window), pictureBefore) << "rendered again";
+    EXPECT_NE(sim.windows().staticBitmap(list[1]->window), 0u);
+}
+
 TEST_F(RenderContextsTest, ReplacingOneMonitorKeepsTheOthers)
 {
     ASSERT_EQ(engine.StartVideoOnAllMonitors(kVideo, "Fill"), "");

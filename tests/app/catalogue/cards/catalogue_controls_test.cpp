@@ -11,7 +11,10 @@
 #include "kit/auto_size_label.h"
 #include "kit/text_label.h"
 
+#include <QApplication>
+#include <QGlyphRun>
 #include <QLineEdit>
+#include <QTextLayout>
 #include <QPointer>
 
 namespace app::testing {
@@ -118,6 +121,9 @@ TEST_F(CardsTest, CollectionTileCoverAndTitleFit)
     tile->setGeometry(0, 0, 400, 225);
     tile->show();
     QCoreApplication::processEvents();
+    // At rest the box is the whole cell, its text 24 from the cell's left edge (a small tile).
+    EXPECT_EQ(tile->boxRect(), QRectF(0, 0, 400, 225));
+    EXPECT_EQ(tile->titleLabel()->geometry().left(), 24);
     EXPECT_FALSE(tile->hasCover());
     EXPECT_FALSE(tile->isLoadingCover());
     // The long title shrinks to 12 px and is then cut.
@@ -191,6 +197,60 @@ TEST_F(CardsTest, ExploreGridsFollowTheFilterAndThePageState)
         }
         return true;
     }));
+}
+
+} // namespace
+} // namespace app::testing
+
+namespace app::testing {
+namespace {
+
+// Titles and file names in any script draw real glyphs (never the empty box): text falls back from Inter to the
+// installed Noto families.
+TEST(CatalogueTextTest, TextInEveryScriptHasGlyphs)
+{
+    for (const char* text : {"海.jpg", "東京の夜", "서울", "Привет", "Ελλάδα", "مرحبا", "שלום", "नमस्ते", "สวัสดี"}) {
+        SCOPED_TRACE(text);
+        QTextLayout layout(QString::fromUtf8(text), kit::theme().font(12, 500));
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const auto runs = layout.glyphRuns();
+        ASSERT_FALSE(runs.isEmpty());
+        for (const QGlyphRun& run : runs) {
+            for (const quint32 glyph : run.glyphIndexes()) {
+                EXPECT_NE(glyph, 0u) << run.rawFont().familyName().toStdString();
+            }
+        }
+    }
+}
+
+// The search field's text cursor is drawn in the accent colour while the text stays white.
+TEST_F(CardsTest, SearchFieldCursorIsTheAccent)
+{
+    showRoot();
+    auto* field = new catalogue::SearchField(QStringLiteral("Search Assets"), [](const QString&) {}, nullptr, nullptr,
+                                             m_root.get());
+    field->setGeometry(0, 0, 260, 40);
+    field->show();
+    QApplication::setActiveWindow(m_root.get());
+    field->input()->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(field->input()->hasFocus());
+    const QColor accent = services::SettingsController::instance().accentColor();
+    const QImage shot = field->input()->grab().toImage();
+    int accentPixels = 0;
+    for (int x = 0; x < std::min(12, shot.width()); ++x) {
+        for (int y = 0; y < shot.height(); ++y) {
+            const QColor pixel = shot.pixelColor(x, y);
+            accentPixels += std::abs(pixel.red() - accent.red()) + std::abs(pixel.green() - accent.green()) +
+                                        std::abs(pixel.blue() - accent.blue()) <
+                                    24
+                                ? 1
+                                : 0;
+        }
+    }
+    EXPECT_GT(accentPixels, 6);
 }
 
 } // namespace

@@ -40,5 +40,47 @@ TEST_F(CardsTest, MonitorRowTitleUsesTheRoomOfItsRow)
     ASSERT_TRUE(pumpUntil([&] { return kit::OverlayHost::of(m_root.get()).dialogs().isEmpty(); }));
 }
 
+// The picker is 360 wide, or narrower inside a narrower window (the 340-wide mini window), its whole card inside
+// the window; its options follow the monitors while it is open.
+TEST_F(CardsTest, MonitorPickerFitsItsWindowAndFollowsTheMonitors)
+{
+    struct Case {
+        QSize window;
+        int width;
+    };
+    for (const Case c : {Case{{1280, 720}, 360}, Case{{340, 540}, 316}}) {
+        SCOPED_TRACE(c.window.width());
+        m_root->resize(c.window);
+        showRoot();
+        setMonitors(2);
+        auto* dialog = new workspace::SelectMonitorDialog();
+        auto showing = kit::OverlayHost::of(m_root.get()).showDialog(dialog);
+        QCoreApplication::processEvents();
+        const QRect card(dialog->mapTo(m_root.get(), QPoint(0, 0)), dialog->size());
+        EXPECT_EQ(card.width(), c.width);
+        EXPECT_TRUE(m_root->rect().contains(card));
+        EXPECT_EQ(card.center().x(), m_root->rect().center().x());
+        const QRect close(dialog->closeButton()->mapTo(m_root.get(), QPoint(0, 0)), dialog->closeButton()->size());
+        EXPECT_TRUE(card.contains(close));
+        ASSERT_EQ(dialog->shownOptions().size(), 2u);
+        if (c.width < 360) {
+            test_support::saveWidgetShot(m_root.get(), QStringLiteral("workspace_monitor_picker_mini"));
+        }
+
+        setMonitors(3);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(dialog->shownOptions().size(), 3u);
+        EXPECT_EQ(dialog->shownOptions()[2].title, QStringLiteral("Display 3"));
+        ASSERT_NE(dialog->optionRow(2), nullptr);
+        EXPECT_TRUE(dialog->optionRow(2)->isVisible());
+        const QRect grown(dialog->mapTo(m_root.get(), QPoint(0, 0)), dialog->size());
+        EXPECT_TRUE(m_root->rect().contains(grown));
+        EXPECT_TRUE(grown.contains(QRect(dialog->optionRow(2)->mapTo(m_root.get(), QPoint(0, 0)),
+                                         dialog->optionRow(2)->size())));
+        dialog->dismiss();
+        ASSERT_TRUE(pumpUntil([&] { return kit::OverlayHost::of(m_root.get()).dialogs().isEmpty(); }));
+    }
+}
+
 } // namespace
 } // namespace app::testing

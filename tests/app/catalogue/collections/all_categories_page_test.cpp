@@ -158,7 +158,7 @@ TEST_F(AllCategoriesPageTest, CategoriesToACollectionAndBack)
 
     click(page->tiles()[2]); // "Nature": a tag page
     ASSERT_EQ(m_stack->depth(), 3);
-    auto* collectionPage = qobject_cast<CollectionPage*>(m_stack->top());
+    auto* collectionPage = qobject_cast<CollectionPage*>(topPage());
     ASSERT_NE(collectionPage, nullptr);
     EXPECT_EQ(collectionPage->inputs().mode, CollectionMode::byTag);
     EXPECT_EQ(collectionPage->inputs().tag->id, "nature");
@@ -170,12 +170,12 @@ TEST_F(AllCategoriesPageTest, CategoriesToACollectionAndBack)
     click(collectionPage->backButton());
     ASSERT_TRUE(pumpUntil([&] { return gone.isNull(); }));
     EXPECT_EQ(m_stack->depth(), 2);
-    EXPECT_EQ(m_stack->top(), page);
+    EXPECT_EQ(topPage(), page);
     EXPECT_TRUE(page->isVisible());
     EXPECT_EQ(page->body()->offset(), offset);
 
     click(page->tiles()[0]); // the most downloaded
-    auto* most = qobject_cast<CollectionPage*>(m_stack->top());
+    auto* most = qobject_cast<CollectionPage*>(topPage());
     ASSERT_NE(most, nullptr);
     EXPECT_EQ(most->inputs().mode, CollectionMode::byMostDownloaded);
     EXPECT_EQ(most->inputs().limit, 10);

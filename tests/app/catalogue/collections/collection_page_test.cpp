@@ -318,7 +318,7 @@ TEST_F(CollectionPageTest, FailedOrEmptyLoadShowsComingSoon)
             m_server->stop();
         }
         catalogue::openCollection(m_base, model);
-        auto* page = qobject_cast<CollectionPage*>(m_stack->top());
+        auto* page = qobject_cast<CollectionPage*>(topPage());
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(pumpUntil([&] { return !page->initialLoading().value(); }));
         EXPECT_EQ(page->view(), View::Empty);
@@ -368,7 +368,7 @@ TEST_F(CollectionPageTest, TagSlugIsSentAsOneValue)
     odd.tagSlug = QStringLiteral("nature&type=video/../x");
     clearRequests();
     catalogue::openCollection(m_base, odd);
-    auto* page = qobject_cast<CollectionPage*>(m_stack->top());
+    auto* page = qobject_cast<CollectionPage*>(topPage());
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return !page->initialLoading().value(); }));
     const auto requests = listRequests();
@@ -389,7 +389,7 @@ TEST_F(CollectionPageTest, ClosedWhileLoading)
             addFault({{"method", "GET"}, {"path", "/wallpapers"}, {"delay_ms", 500}, {"times", 1}});
         }
         catalogue::openCollection(m_base, model);
-        QPointer<CollectionPage> page = qobject_cast<CollectionPage*>(m_stack->top());
+        QPointer<CollectionPage> page = qobject_cast<CollectionPage*>(topPage());
         ASSERT_NE(page, nullptr);
         if (nextPage) {
             ASSERT_TRUE(pumpUntil([&] { return !page->initialLoading().value(); }));
@@ -402,7 +402,7 @@ TEST_F(CollectionPageTest, ClosedWhileLoading)
         click(page->backButton());
         ASSERT_TRUE(pumpUntil([&] { return page.isNull(); }));
         EXPECT_EQ(m_stack->depth(), 1);
-        EXPECT_EQ(m_stack->top(), m_base);
+        EXPECT_EQ(topPage(), m_base);
         ASSERT_TRUE(waitForAnswers(QStringLiteral("/wallpapers"), nextPage ? 2 : 1));
         // Let the answer reach the client and its continuation run.
         QElapsedTimer settle;

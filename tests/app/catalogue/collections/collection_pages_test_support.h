@@ -13,7 +13,7 @@
 #include "catalogue/wallpaper_card_grid.h"
 #include "frame/page_header.h"
 #include "frame/page_scroll_body.h"
-#include "frame/sub_page_stack.h"
+#include "frame/route_stack.h"
 #include "services/collection_repository.h"
 #include "services/wallpaper_repository.h"
 
@@ -30,7 +30,8 @@ namespace app::testing {
 
 // The collection pages over the dev back end with 410 wallpapers (41 in each of the 10 categories, so a tag page of
 // 40 has one more page after it) and no clips; the catalogue is made once per build of the test binary. The pages
-// are pushed onto a sub-page stack in the root, over a plain bottom page, as the explore page's stack holds them.
+// are pushed as routes onto a route stack in the root, over a plain first route, as the window's stack holds them
+// over the shell.
 class CollectionPagesTest : public CardsTest {
 protected:
     static constexpr int kSeeded = 410;
@@ -41,8 +42,9 @@ protected:
         CardsTest::SetUp();
         m_base = new QWidget();
         m_base->setObjectName(QStringLiteral("BasePage"));
-        m_stack = new frame::SubPageStack(m_base, m_root.get());
+        m_stack = new frame::RouteStack(m_root.get());
         m_stack->resize(m_root->size());
+        m_stack->setFirst(m_base);
         showRoot();
     }
 
@@ -66,7 +68,18 @@ protected:
     {
         catalogue::openCollection(m_base, collection(collectionId));
         QCoreApplication::processEvents();
-        return qobject_cast<catalogue::CollectionPage*>(m_stack->top());
+        return qobject_cast<catalogue::CollectionPage*>(topPage());
+    }
+
+    // The page on the top route (a pushed page sits in a route with the caption strip).
+    QWidget* topPage() const { return pageOf(m_stack); }
+    static QWidget* pageOf(const frame::RouteStack* stack)
+    {
+        QWidget* top = stack->top();
+        if (top == nullptr || top == stack->first() || top->layout() == nullptr || top->layout()->count() == 0) {
+            return top;
+        }
+        return top->layout()->itemAt(0)->widget();
     }
 
     // A collection of the seeded catalogue by id ("col-1" most downloaded, "col-3" the tag "nature", "col-5" a
@@ -131,7 +144,7 @@ protected:
     }
 
     QWidget* m_base = nullptr;
-    frame::SubPageStack* m_stack = nullptr;
+    frame::RouteStack* m_stack = nullptr;
 
 private:
     // ctest runs every test in a process of its own: the catalogue is kept beside the test binaries, once per

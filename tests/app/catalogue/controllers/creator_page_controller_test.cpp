@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <QSignalSpy>
+#include <QTest>
 #include <QRegularExpression>
 
 #include <functional>
@@ -30,7 +31,7 @@ public:
     void createJpeg(Request request, std::function<void(std::optional<std::string>)> done) override
     {
         requests.push_back(request);
-        QTimer::singleShot(0, qApp, [this, request, done = std::move(done)] {
+        QTimer::singleShot(0, QCoreApplication::instance(), [this, request, done = std::move(done)] {
             if (fail) {
                 done(std::nullopt);
                 return;
@@ -52,7 +53,7 @@ public:
     void openFiles(Options options, std::function<void(std::vector<std::string>)> done) override
     {
         opened.push_back(options);
-        QTimer::singleShot(0, qApp, [this, done = std::move(done)] {
+        QTimer::singleShot(0, QCoreApplication::instance(), [this, done = std::move(done)] {
             if (whileOpen) {
                 whileOpen();
             }
@@ -368,12 +369,17 @@ TEST_F(CreatorTest, AnItemRemovedBeforeItsTurnIsNotSent)
 
 TEST_F(CreatorTest, ThePageGoingAwayMidRunTouchesNothing)
 {
-    creator().addFiles({image("gone_a.png"), image("gone_b.png"), "/videos/late.mp4"});
+    creator().addFiles({image("gone_a.png"), image("gone_b.png"), image("gone_c.png"), image("gone_d.png"),
+                        "/videos/late.mp4"});
     addFault({{"method", "POST"}, {"path", "/wallpapers"}, {"delay_ms", 300}});
     auto run = creator().sendAll();
+    // The page (and its controller) goes while the first two uploads are on their way.
     m_creator.reset();
     runTask(std::move(run), std::chrono::seconds(60));
-    SUCCEED();
+    // The run ends without taking another item: of five queued files at most the two in flight reach the back end.
+    QTest::qWait(400);
+    const auto uploads = serverRequests("/wallpapers");
+    EXPECT_LE(std::count_if(uploads.begin(), uploads.end(), [](const auto& r) { return r.method == "POST"; }), 2);
 }
 
 TEST_F(CreatorTest, TagPagesContinueTheirSearchAndAQueryTypedMeanwhileIsNotLost)

@@ -463,8 +463,9 @@ TEST_F(LibraryPageTest, TapOnAnImportAppliesItsFile)
     EXPECT_NE(wallpaperCalls()[0].find(R"("monitorIndex": 1)"), std::string::npos) << wallpaperCalls()[0];
 }
 
-// An import whose file was deleted behind the program's back is forgotten when tapped; the host is not asked.
-TEST_F(LibraryPageTest, ADeletedImportIsForgottenWhenTapped)
+// An import whose file was deleted behind the program's back is still applied when tapped (the host's failure is
+// only logged) and stays in "My Wallpapers": the user's record is never dropped without a word.
+TEST_F(LibraryPageTest, ADeletedImportIsTriedAndKeptWhenTapped)
 {
     const QString file = makeFile("vanishing.png");
     const QString other = makeFile("staying.png");
@@ -478,10 +479,11 @@ TEST_F(LibraryPageTest, ADeletedImportIsForgottenWhenTapped)
     ASSERT_TRUE(QFile::remove(file));
     host->calls.clear();
     click(section->cardAt(0));
-    ASSERT_TRUE(pumpUntil([&] { return libraryImportNames() == QStringList{"staying.png"}; }));
+    ASSERT_TRUE(pumpUntil([&] { return !wallpaperCalls().empty() && !workspace::WallpaperService::instance().applyingId(); }));
+    EXPECT_NE(wallpaperCalls()[0].find(file.toStdString()), std::string::npos) << wallpaperCalls()[0];
     settle();
-    EXPECT_TRUE(wallpaperCalls().empty());
-    EXPECT_EQ(importNames(*section), QStringList{"staying.png"});
+    EXPECT_EQ(libraryImportNames(), (QStringList{"vanishing.png", "staying.png"}));
+    EXPECT_EQ(importNames(*section), (QStringList{"vanishing.png", "staying.png"}));
 }
 
 // A tap on a download sets it through the library file; a failed download shows its message as a red snack bar.

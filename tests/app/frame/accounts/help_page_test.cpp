@@ -89,6 +89,12 @@ TEST_F(HelpPageTest, SignedInShellPageHasThreeRowsAndNoCloseButton)
     shellHelp();
     EXPECT_FALSE(m_page->closeButton()->isVisible());
     ASSERT_EQ(rows().size(), 3);
+    // The two tips (after the tips' title) lie in lines 1.5 times their 12 px high.
+    const auto tipsTexts = m_page->findChild<QWidget*>(QStringLiteral("HelpTips"))->findChildren<kit::TextLabel*>();
+    ASSERT_EQ(tipsTexts.size(), 3);
+    for (int i : {1, 2}) {
+        EXPECT_EQ(tipsTexts[i]->height() % 18, 0) << tipsTexts[i]->height();
+    }
     // The first row is the Instagram profile: a link, opened at once.
     click(rows().front());
     ASSERT_EQ(m_opener->opened.size(), 1u);

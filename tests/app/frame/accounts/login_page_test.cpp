@@ -17,6 +17,18 @@ namespace {
 using frame::LoginPage;
 using services::AuthService;
 
+// A desktop without a keyring: no read is answered, nothing can be kept.
+class NoKeyringStorage final : public engine::SecureStorage {
+public:
+    void read(const std::string&, std::function<void(std::optional<std::string>)> done) override { done(std::nullopt); }
+    void readAnswered(const std::string&, std::function<void(std::optional<std::string>, bool)> done) override
+    {
+        done(std::nullopt, false);
+    }
+    void write(const std::string&, const std::string&, std::function<void(bool)> done) override { done(false); }
+    void remove(const std::string&, std::function<void(bool)> done) override { done(false); }
+};
+
 class LoginPageTest : public AccountPagesTest {
 protected:
     void SetUp() override
@@ -243,6 +255,44 @@ TEST_F(LoginPageTest, RememberMeFollowsTheBoxAndItsLabel)
     EXPECT_EQ(m_page->rememberBox()->isChecked(), !initial);
     click(m_page->rememberRow());
     EXPECT_EQ(settings.rememberMe(), initial);
+}
+
+TEST_F(LoginPageTest, WithoutAKeyringThePageTellsWhyTheSessionCannotBeRemembered)
+{
+    ASSERT_TRUE(api().canRememberSession());
+    EXPECT_TRUE(m_page->keyringNotice()->isHidden());
+
+    // The next start finds no keyring; the page may be up before the store has been asked.
+    restartServices();
+    api().setSecureStorage(std::make_shared<NoKeyringStorage>());
+    m_window->resize(1280, 720);
+    m_page = showFirst(new LoginPage());
+    EXPECT_TRUE(m_page->keyringNotice()->isHidden());
+    kit::LogCapture log;
+    runTask(api().init());
+    pump();
+    EXPECT_TRUE(m_page->keyringNotice()->isVisible());
+    const struct {
+        const char* code;
+        const char* start;
+    } languages[] = {{"en", "This session can't be remembered: no keyring (for example gnome-keyring)"},
+                     {"pt", "Esta sessão não pode ser lembrada: nenhum chaveiro (por exemplo, o gnome-keyring)"},
+                     {"es", "Esta sesión no se puede recordar: ningún llavero (por ejemplo, gnome-keyring)"}};
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.code);
+        setLanguage(language.code);
+        EXPECT_TRUE(m_page->keyringNotice()->isVisible());
+        EXPECT_TRUE(m_page->keyringNotice()->text().startsWith(QString::fromUtf8(language.start)))
+            << m_page->keyringNotice()->text().toStdString();
+        // Every line of it shows.
+        EXPECT_GE(m_page->keyringNotice()->height(), m_page->keyringNotice()->heightForWidth(m_page->keyringNotice()->width()));
+        test_support::saveWidgetShot(m_window.get(),
+                                     QStringLiteral("frame_login_page_no_keyring_") + QString::fromLatin1(language.code));
+    }
+    // Signing in still works, for this run only; the log says so once.
+    signInWith(QString::fromLatin1(kUserEmail), QString::fromLatin1(kPassword));
+    ASSERT_TRUE(waitUntil([this] { return auth().currentUser().has_value(); }));
+    EXPECT_EQ(log.lines().filter(QStringLiteral("No keyring answers")).size(), 1);
 }
 
 TEST_F(LoginPageTest, ForgotPasswordPrefillsTrimmedTextAndThanksOnSuccessOnly)

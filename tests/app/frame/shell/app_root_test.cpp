@@ -1,6 +1,7 @@
 #include "frame/frame_test_support.h"
 #include "frame/route_stack.h"
 #include "frame/shell/app_root.h"
+#include "kit/image_loader.h"
 
 #include "frame/account_controls.h"
 #include "frame/forgot_password_dialog.h"
@@ -15,6 +16,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <stdexcept>
@@ -237,12 +239,53 @@ TEST_F(AppRootTest, DialogFieldsTakeTheStockStyleAndTheTextScale)
         const QPoint inside = edit->mapTo(m_root.get(), QPoint(edit->width() - 6, edit->height() / 2));
         EXPECT_TRUE(colorNear(shot.pixelColor(inside), kit::theme().color(kit::ColorToken::FieldFill)));
         EXPECT_EQ(edit->font().pixelSize(), kit::theme().textPx(14));
+        // The leading icon in the field's icon grey.
+        int brightest = 0;
+        for (int y = 4; y < edit->height() - 4; ++y) {
+            for (int x = 2; x < 36; ++x) {
+                brightest = std::max(brightest, qRed(shot.pixel(edit->mapTo(m_root.get(), QPoint(x, y)))));
+            }
+        }
+        EXPECT_NEAR(brightest, kit::theme().color(kit::ColorToken::FieldIcon).red(), 8);
         dialog->dismiss();
         for (int i = 0; i < 10 && !ended; ++i) {
             QCoreApplication::processEvents();
         }
         EXPECT_TRUE(ended);
     }
+}
+
+// The window closed to the tray gives back the pictures decoded for its pages; a screen hidden inside a window
+// that stays shown keeps them.
+TEST_F(AppRootTest, HidingTheWindowEmptiesTheDecodedPictureCache)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage picture(320, 180, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString file = dir.filePath(QStringLiteral("picture.png"));
+    ASSERT_TRUE(picture.save(file));
+    auto& loader = kit::ImageLoader::instance();
+    const auto loadOne = [&] {
+        auto body = [&]() -> QCoro::Task<> {
+            co_await loader.load({QUrl::fromLocalFile(file), {}, QSize(160, 90)});
+        };
+        runUntilDone(body());
+    };
+
+    AppRoot& r = root();
+    finishStartup();
+    loadOne();
+    ASSERT_EQ(loader.cachedCount(), 1);
+    r.hide();
+    EXPECT_EQ(loader.cachedCount(), 1) << "only the window's hiding counts";
+    r.show();
+
+    m_root->hide();
+    EXPECT_EQ(loader.cachedCount(), 0);
+    showRoot();
+    loadOne();
+    EXPECT_EQ(loader.cachedCount(), 1) << "loaded again when needed";
 }
 
 } // namespace

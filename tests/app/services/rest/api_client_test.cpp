@@ -688,7 +688,7 @@ TEST_F(ApiClientTest, WithoutAWorkingSecureStoreTheSessionLivesInMemoryForTheRun
     EXPECT_EQ(api().accessToken(), tokens.access);
     EXPECT_FALSE(api().tokenStore()->isAvailable());
     EXPECT_TRUE(m_storage->values.empty());
-    EXPECT_TRUE(log.contains("[ApiClient] No secure store answers"));
+    EXPECT_TRUE(log.contains("[ApiClient] No keyring answers"));
     EXPECT_EQ(get("/auth/me").statusCode, 200);
     restartClient(serverUrl());
     EXPECT_FALSE(api().accessToken());

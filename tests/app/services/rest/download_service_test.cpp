@@ -61,6 +61,19 @@ protected:
 
     DownloadService& downloads() { return DownloadService::instance(); }
 
+    // A new run of the program: every service is made anew (nothing is remembered in memory), same folders.
+    void startNewRun()
+    {
+        settle();
+        kit::resetSingletonsForTests();
+        kit::StandardFolders::instance().setApplicationSupport(appSupport());
+        kit::StandardFolders::instance().setTemporary(m_dir.filePath(QStringLiteral("tmp")));
+        kit::StandardFolders::instance().setCache(m_dir.filePath(QStringLiteral("cache")));
+        services::EnvConfig::instance().setValues({{QStringLiteral("API_BASE_URL"), serverUrl()}});
+        services::ApiClient::instance().setSecureStorage(m_storage);
+        runTask(services::ApiClient::instance().init());
+    }
+
     QString m_id;
     QString m_mediaUrl;
     QString m_folder;
@@ -303,6 +316,50 @@ TEST_F(DownloadServiceTest, DownloadsMeantForTheTemporaryFolderGoToAPrivateFolde
     const QString text = failureText([&] { return downloads().downloadWallpaper(m_id, shared); });
     EXPECT_TRUE(text.contains("The private temporary folder cannot be used")) << text.toStdString();
     EXPECT_TRUE(QDir(m_dir.filePath("elsewhere")).isEmpty());
+}
+
+TEST_F(DownloadServiceTest, AFinishedDownloadInThePrivateFolderIsReusedInALaterRunAndNothingElseIs)
+{
+    const QString shared = kit::StandardFolders::instance().temporary();
+    QDir().mkpath(shared);
+    const QString mediaPath = QUrl(m_mediaUrl).path();
+    const QString path = runTask(downloads().downloadWallpaper(m_id, shared));
+    ASSERT_EQ(serverRequests(mediaPath).size(), 1);
+    const QByteArray expected = readFile(path);
+
+    startNewRun();
+    clearRequests();
+    EXPECT_EQ(runTask(downloads().downloadWallpaper(m_id, shared)), path);
+    EXPECT_EQ(serverRequests(mediaPath).size(), 0) << "a whole file this service finished was downloaded again";
+
+    const QString outside = m_dir.filePath("outside.txt");
+    writeFile(outside, "not to be touched");
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"changed since", [&] { writeFile(path, "changed by another program"); }},
+        {"replaced by a link", [&] { QFile::remove(path); QFile::link(outside, path); }},
+        {"whole but without its record", [&] { QFile::remove(path + ".finished"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startNewRun();
+        c.change();
+        clearRequests();
+        EXPECT_EQ(runTask(downloads().downloadWallpaper(m_id, shared)), path);
+        EXPECT_EQ(serverRequests(mediaPath).size(), 1);
+        EXPECT_FALSE(QFileInfo(path).isSymLink());
+        EXPECT_EQ(readFile(path), expected);
+        EXPECT_EQ(readFile(outside), "not to be touched");
+    }
+    // Other folders trust nothing across runs: the library's own folder keeps its in-run rule.
+    runTask(downloads().downloadWallpaper(m_id, m_folder));
+    startNewRun();
+    clearRequests();
+    runTask(downloads().downloadWallpaper(m_id, m_folder));
+    EXPECT_EQ(serverRequests(mediaPath).size(), 1);
+    EXPECT_EQ(filesUnder(m_folder), QStringList{m_id + ".jpg"});
 }
 
 TEST_F(DownloadServiceTest, PartFilesLeftByAKilledDownloadAreSweptAtTheFirstDownloadIntoTheFolder)

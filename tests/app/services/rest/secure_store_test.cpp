@@ -7,6 +7,9 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -28,6 +31,13 @@ public:
         pending.push_back([this, key, done = std::move(done)] {
             const auto it = values.find(key);
             done(failing || it == values.end() ? std::nullopt : std::optional<std::string>(it->second));
+        });
+    }
+    void readAnswered(const std::string& key, std::function<void(std::optional<std::string>, bool)> done) override
+    {
+        pending.push_back([this, key, done = std::move(done)] {
+            const auto it = values.find(key);
+            done(failing || it == values.end() ? std::nullopt : std::optional<std::string>(it->second), !failing);
         });
     }
     void write(const std::string& key, const std::string& value, std::function<void(bool)> done) override
@@ -97,6 +107,22 @@ TEST_F(SecureStoreTest, AFailingStoreCountsAsUnavailableForTheRun)
     EXPECT_FALSE(log.contains("secret-value"));
 }
 
+TEST_F(SecureStoreTest, AnAbsentKeyIsAnAnswerAndAnUnansweredReadIsNot)
+{
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "store does not answer" : "key absent");
+        kit::LogCapture log;
+        auto storage = std::make_shared<PromptingSecureStorage>();
+        storage->failing = failing;
+        TokenStore store(storage);
+        auto reading = store.read("access_token");
+        QTimer::singleShot(0, QCoreApplication::instance(), [storage] { storage->answer(); });
+        EXPECT_EQ(runTask(std::move(reading)), std::nullopt);
+        EXPECT_EQ(store.isAvailable(), !failing);
+        EXPECT_EQ(log.contains("No keyring answers"), failing);
+    }
+}
+
 bool secretServiceAnswers()
 {
     auto bus = QDBusConnection::sessionBus();
@@ -106,6 +132,50 @@ bool secretServiceAnswers()
     const QString name = QStringLiteral("org.freedesktop.secrets");
     return bus.interface()->isServiceRegistered(name).value()
         || bus.interface()->activatableServiceNames().value().contains(name);
+}
+
+// What the client makes of the session's keyring, as a program started in that session sees it.
+QString probeKeyring(const QStringList& command, const QString& scratch)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(command.first(), command.mid(1) + QStringList{QString::fromLatin1(DUSKLANE_KEYRING_PROBE), scratch});
+    if (!child.waitForFinished(120000)) {
+        child.kill();
+        child.waitForFinished();
+    }
+    return QString::fromUtf8(child.readAllStandardOutput());
+}
+
+TEST_F(SecureStoreTest, WithoutAKeyringTheClientKnowsNoSessionCanBeRemembered)
+{
+    // A session bus of its own whose only service folder is empty: nothing there can start a keyring.
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    QDir(scratch.path()).mkpath("services");
+    const QString config = scratch.filePath("bus.conf");
+    {
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral(
+                       "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                       "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                       "<busconfig><type>session</type><listen>unix:tmpdir=%1</listen><servicedir>%1/services</servicedir>"
+                       "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                       "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+                       .arg(scratch.path())
+                       .toUtf8());
+    }
+    const QString without = probeKeyring({"dbus-run-session", "--config-file=" + config, "--"}, scratch.filePath("a"));
+    EXPECT_TRUE(without.contains("can remember: no")) << without.toStdString();
+    EXPECT_EQ(without.count("No keyring answers (a Secret Service such as gnome-keyring)"), 1) << without.toStdString();
+
+    if (!secretServiceAnswers()) {
+        GTEST_SKIP() << "no Secret Service on this session bus to compare with (run under scripts/lib/test-session)";
+    }
+    const QString with = probeKeyring({"env"}, scratch.filePath("b"));
+    EXPECT_TRUE(with.contains("can remember: yes")) << with.toStdString();
+    EXPECT_FALSE(with.contains("No keyring")) << with.toStdString();
 }
 
 // Against the desktop keyring (scripts/test runs the tests in a private D-Bus session with an unlocked

@@ -1,5 +1,10 @@
 #include "home_test_support.h"
 
+#include "engine/api/plugin_registry.h"
+#include "services/module_plugins.h"
+#include "support/fake_facilities.h"
+#include "support/widget_shots.h"
+
 #include "kit/animation.h"
 #include "kit/overlay_host.h"
 #include "workspace/display_layout_map.h"
@@ -304,6 +309,101 @@ TEST_F(HomePageTest, ClosingTheMergeDialogChangesNothing)
     EXPECT_FALSE(workspace::MonitorController::instance().hasMergedGroup());
     EXPECT_TRUE(host->changingCalls().empty());
     EXPECT_EQ(page->panelKey(), "");
+}
+
+// The hint and the merge bar by the monitors, each on its own: the hint 32 below the map only while two or more
+// unmerged monitors have none selected; the merge bar 24 below what is above it whenever there are two or more,
+// with the merge button, or the group chip and the unmerge button when merged. With no monitor known yet the page
+// is a lone progress indicator.
+TEST_F(HomePageTest, HintAndMergeBarFollowTheMonitors)
+{
+    struct Case {
+        const char* name;
+        int monitors;
+        std::optional<int> select;
+        bool merge;
+        bool hint;
+        bool bar;
+        bool mergedChip;
+    };
+    const std::vector<Case> cases = {
+        {"one monitor", 1, std::nullopt, false, false, false, false},
+        {"two, none selected", 2, std::nullopt, false, true, true, false},
+        {"two, one selected", 2, 1, false, false, true, false},
+        {"two merged", 2, std::nullopt, true, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setMonitorCount(c.monitors);
+        auto& ws = workspace::WallpaperService::instance();
+        if (c.merge) {
+            ws.merge({0, 1});
+        } else if (workspace::MonitorController::instance().hasMergedGroup()) {
+            ws.unmerge();
+        }
+        HomePage* page = showPage();
+        if (c.select) {
+            page->selectMonitor(*c.select);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_FALSE(page->waitingView()->isVisible());
+        EXPECT_TRUE(page->map()->isVisible());
+        EXPECT_EQ(page->hint()->isVisible(), c.hint);
+        EXPECT_EQ(page->mergeBar()->isVisible(), c.bar);
+        if (c.bar) {
+            EXPECT_EQ(page->mergedChip()->isVisible(), c.mergedChip);
+            EXPECT_EQ(page->unmergeButton()->isVisible(), c.mergedChip);
+            EXPECT_EQ(page->mergeButton()->isVisible(), !c.mergedChip);
+            // The gap above the bar's buttons: 24 below the hint, or below the map when the hint is hidden.
+            const QWidget* above = c.hint ? page->hint() : page->map();
+            const int aboveBottom = above->mapTo(page, QPoint(0, above->height())).y();
+            const QWidget* button = c.mergedChip ? page->unmergeButton() : page->mergeButton();
+            EXPECT_EQ(button->mapTo(page, QPoint(0, 0)).y() - aboveBottom, 24);
+        }
+        if (c.hint) {
+            const int mapBottom = page->map()->mapTo(page, QPoint(0, page->map()->height())).y();
+            EXPECT_EQ(page->hint()->mapTo(page, QPoint(0, 0)).y() - mapBottom, 32);
+        }
+        test_support::saveWidgetShot(m_window.get(), QStringLiteral("home_") + QString::fromLatin1(c.name).replace(' ', '_').remove(','));
+        m_window.reset();
+    }
+
+    setMonitors(ValueList{});
+    HomePage* page = showPage();
+    EXPECT_TRUE(page->waitingView()->isVisible());
+    EXPECT_FALSE(page->map()->isVisible());
+    EXPECT_FALSE(page->mergeBar()->isVisible());
+    test_support::saveWidgetShot(m_window.get(), QStringLiteral("home_no_monitors"));
+}
+
+// A monitor playing a video without a thumbnail shows a still of that video made by the host's video-still
+// facility (once per file, however often the map is rebuilt), with the "LIVE" badge; the video file itself never
+// goes to the image decoder.
+TEST_F(HomePageTest, AVideoTileShowsAStillFromTheHost)
+{
+    engine::PluginRegistry registry;
+    auto thumbnails = std::make_shared<test_support::FakeVideoThumbnail>();
+    registry.add<engine::VideoThumbnail>(thumbnails);
+    services::setPluginRegistry(&registry);
+    setMonitorCount(2);
+    auto& ws = workspace::WallpaperService::instance();
+    const QString clip = mediaFile(QStringLiteral("clip.mp4"));
+    workspace::MonitorConfig config;
+    config.monitorIndex = 1;
+    config.type = "video";
+    config.path = clip;
+    ws.putMonitorConfig(1, config);
+    HomePage* page = showPage();
+    ASSERT_TRUE(pumpUntil([&] { return !page->map()->tiles()[1]->stillSource().isEmpty(); }));
+    page->map()->resize(page->map()->width() - 10, page->map()->height());
+    QCoreApplication::processEvents();
+    MonitorTile* tile = page->map()->tiles()[1];
+    ASSERT_EQ(thumbnails->requests.size(), 1u);
+    EXPECT_EQ(thumbnails->requests[0].videoPath, clip.toStdString());
+    EXPECT_EQ(tile->stillSource().toStdString(), thumbnails->requests[0].outputPath);
+    EXPECT_TRUE(tile->showsLiveBadge());
+    EXPECT_FALSE(page->map()->tiles()[0]->showsLiveBadge());
+    services::setPluginRegistry(nullptr);
 }
 
 } // namespace

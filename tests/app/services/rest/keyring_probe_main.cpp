@@ -1,0 +1,45 @@
+// Starts the REST client's token store on the desktop keyring of the session it runs in, then prints whether a
+// session could be remembered and what the client logged. The keyring tests run it in sessions with and without a
+// keyring.
+#include "engine/plugins/keychain_secure_storage.h"
+#include "kit/log.h"
+#include "kit/standard_folders.h"
+#include "services/api_client.h"
+#include "services/env_config.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+
+#include <cstdio>
+
+namespace {
+QCoro::Task<> probe()
+{
+    auto& api = app::services::ApiClient::instance();
+    co_await api.init();
+    std::printf("can remember: %s\n", api.canRememberSession() ? "yes" : "no");
+    std::fflush(stdout);
+    QCoreApplication::exit(0);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    if (argc < 2) {
+        return 2;
+    }
+    const QString scratch = QString::fromLocal8Bit(argv[1]);
+    app::kit::StandardFolders::instance().setApplicationSupport(scratch + QStringLiteral("/support"));
+    app::kit::StandardFolders::instance().setTemporary(scratch + QStringLiteral("/tmp"));
+    app::kit::StandardFolders::instance().setCache(scratch + QStringLiteral("/cache"));
+    app::kit::setLogSink([](const QString& line) {
+        std::printf("log: %s\n", line.toUtf8().constData());
+        std::fflush(stdout);
+    });
+    app::services::EnvConfig::instance().setValues({{QStringLiteral("API_BASE_URL"), QStringLiteral("http://127.0.0.1:9")}});
+    const QString service = QStringLiteral("dusklane-probe-%1").arg(QCoreApplication::applicationPid());
+    app::services::ApiClient::instance().setSecureStorage(std::make_shared<engine::KeychainSecureStorage>(service));
+    auto task = probe();
+    return application.exec();
+}

@@ -75,6 +75,15 @@ protected:
     // Opens the list of `pill` by a click and chooses row `row` by a click at its place.
     PillMenuList* openList(MenuPill* pill)
     {
+        // The list opens under the pill where it is then: let the chips' layout settle first, as it has long
+        // before a user's click (on a loaded machine the first pass can still be pending).
+        QPoint last(-1, -1);
+        EXPECT_TRUE(pumpUntil([&] {
+            const QPoint now = pill->mapTo(m_root.get(), QPoint(0, 0));
+            const bool settled = now == last;
+            last = now;
+            return settled;
+        }));
         click(pill);
         return PillMenuList::openIn(m_root.get());
     }

@@ -299,7 +299,11 @@ void OverlayHost::restoreFocus(QWidget* before)
     // dialog on top takes it back (so Esc closes it), else what had it before.
     const QList<DialogLayer*> layers = dialogLayers(this);
     for (auto* layer : layers | std::views::reverse) {
-        if (OverlayDialog* open = layer->dialog(); open && !open->isFinished() && !layer->isHidden()) {
+        // The ended dialog's layer is hidden by now, and its dialog may be half destroyed: not touched.
+        if (layer->isHidden()) {
+            continue;
+        }
+        if (OverlayDialog* open = layer->dialog(); open && !open->isFinished()) {
             if (!open->isAncestorOf(QApplication::focusWidget())) {
                 open->setFocus(Qt::OtherFocusReason);
             }

@@ -387,8 +387,9 @@ QCoro::Task<QString> DownloadService::downloadWallpaper(QString wallpaperId, QSt
     }
     auto finishing = QtConcurrent::run(disk, [part, networkError, expectedLength, recorded] {
         QString error = networkError;
-        // Qt may end a cut-off body without an error; the announced length tells.
-        if (error.isEmpty() && expectedLength >= 0 && part->error.isEmpty() && part->written != expectedLength) {
+        // Qt may end a cut-off body without an error; the announced length tells. Only a shorter body counts:
+        // after a redirect Qt keeps the redirect's own Content-Length when the final answer sends none.
+        if (error.isEmpty() && expectedLength >= 0 && part->error.isEmpty() && part->written < expectedLength) {
             error = QStringLiteral("The download ended early (%1 of %2 bytes)").arg(part->written).arg(expectedLength);
         }
         QString finished = finishPart(*part, error);

@@ -266,6 +266,9 @@ TEST_F(MainShellTest, ThePageFollowsTheSidebarWidthAndItemsTakeTheirClicks)
         s.selectPage(0);
         test_support::clickInWindow(m_root.get(), area->mapTo(m_root.get(), QPoint(step.clickX, 50 + 25)));
         EXPECT_EQ(s.state().pageIndex(), 1);
+        // Each switch saves the settings: one save at a time, so none is left running when the test ends.
+        QCoreApplication::processEvents();
+        runUntilDone(kit::SerialFileWriter::instance().waitIdle());
     }
 }
 

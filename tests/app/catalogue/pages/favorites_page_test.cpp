@@ -9,14 +9,19 @@
 #include "catalogue/wallpaper_card_grid.h"
 #include "catalogue/wallpaper_details_dialog.h"
 #include "frame/page_scroll_body.h"
+#include "kit/text_label.h"
 #include "services/favorites_repository.h"
 #include "services/installed_controller.h"
 #include "services/user_storage.h"
 
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <sqlite3.h>
+
+#include <map>
 
 namespace app::testing {
 namespace {
@@ -117,19 +122,87 @@ TEST_F(FavoritesPageTest, FavouriteFromTheCatalogueIsListedAndSearched)
     EXPECT_EQ(gridIds(*page), QStringList{chosen.id});
 }
 
-// The back end failing the favourites: the repository answers an empty list, so the page ends its load on the
-// heart text (never a ring forever).
-TEST_F(FavoritesPageTest, BackEndFailureEndsOnTheEmptyView)
+// The back end failing the favourites (their ids, or the first page of them) shows the error view, not "no
+// favourites"; its retry, clicked through the window once the server is back, shows the list. One language each.
+struct ErrorCase {
+    const char* code;
+    const char* failingPath;
+    const char* fault; // a status, or "drop" for no answer
+    const char* retry;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* out)
 {
-    addFault({{"method", "GET"}, {"path", "/me/favorites"}, {"status", 500}});
+    *out << c.code << ": GET " << c.failingPath << " " << c.fault;
+}
+
+class FavoritesErrorViewTest : public FavoritesPageTest, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(FavoritesErrorViewTest, BackEndFailureShowsTheErrorViewAndRetryBringsTheList)
+{
+    const ErrorCase& c = GetParam();
+    const std::map<QString, services::AppLocalizations> languages = {
+        {"en", services::AppLocalizations::english()},
+        {"pt", services::AppLocalizations::portuguese()},
+        {"es", services::AppLocalizations::spanish()}};
+    services::SettingsController::instance().setLanguage(QString::fromLatin1(c.code));
+    services::AppLocalizations::installScope(m_root.get(), languages.at(QString::fromLatin1(c.code)));
+    // A favourite nothing has asked for yet, so no cached wallpaper or stored answer stands in for the failure.
+    const services::WallpaperModel chosen = seededWallpaper(0);
+    runTask(services::FavoritesRepository::instance().addFavorite(chosen.id));
+    QJsonObject rule{{"method", "GET"}, {"path", c.failingPath}};
+    if (QByteArray(c.fault) == "drop") {
+        rule.insert("drop", true);
+    } else {
+        rule.insert("status", QString::fromLatin1(c.fault).toInt());
+    }
+    addFault(rule);
     auto& favorites = FavoritesPageController::instance();
     auto* page = openPage();
     runTask(favorites.resetForUser());
-    ASSERT_TRUE(pumpUntil([&] { return page->view() == FavoritesPage::View::Empty; }, 20000))
+    ASSERT_TRUE(pumpUntil([&] { return page->view() == FavoritesPage::View::Error; }))
         << int(page->view()) << favorites.loading().value() << favorites.loadError().value();
-    EXPECT_FALSE(favorites.loading().value());
-    test_support::saveWidgetShot(m_root.get(), QStringLiteral("favorites_page_backend_down_en"));
+    QCoreApplication::processEvents();
+
+    // What the user sees: both lines drawn (not the page's flat background) and the retry button on top.
+    const QImage shot = test_support::saveWidgetShot(m_root.get(),
+                                                     QStringLiteral("favorites_page_error_") + QString::fromLatin1(c.code));
+    for (const QString& text : {FavoritesPage::kErrorLine, FavoritesPage::kErrorHint}) {
+        kit::TextLabel* label = nullptr;
+        for (auto* candidate : page->findChildren<kit::TextLabel*>()) {
+            if (candidate->text() == text && candidate->isVisible()) {
+                label = candidate;
+            }
+        }
+        ASSERT_NE(label, nullptr) << text.toStdString();
+        const QImage part = shot.copy(QRect(label->mapTo(m_root.get(), QPoint(0, 0)), label->size()));
+        bool drawn = false;
+        for (int y = 0; y < part.height() && !drawn; ++y) {
+            for (int x = 0; x < part.width() && !drawn; ++x) {
+                drawn = part.pixel(x, y) != part.pixel(0, 0);
+            }
+        }
+        EXPECT_TRUE(drawn) << text.toStdString();
+    }
+    auto* retry = qobject_cast<QPushButton*>(page->retryButton());
+    ASSERT_NE(retry, nullptr);
+    EXPECT_EQ(retry->text(), QString::fromUtf8(c.retry));
+    const QPoint at = retry->mapTo(m_root.get(), retry->rect().center());
+    QWidget* under = m_root->childAt(at);
+    EXPECT_TRUE(under == retry || retry->isAncestorOf(under));
+
+    clearFaults();
+    QTest::mouseClick(m_root->windowHandle(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(pumpUntil([&] { return page->view() == FavoritesPage::View::Grid && gridIds(*page).contains(chosen.id); }))
+        << int(page->view()) << favorites.loadError().value();
+    EXPECT_FALSE(favorites.loadError().value());
 }
+
+INSTANTIATE_TEST_SUITE_P(Failures, FavoritesErrorViewTest,
+                         ::testing::Values(ErrorCase{"en", "/me/favorites", "500", "Try again"},
+                                           ErrorCase{"pt", "/wallpapers", "503", "Tentar novamente"},
+                                           ErrorCase{"es", "/me/favorites", "drop", "Intentar de nuevo"}),
+                         [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.code); });
 
 // A tap on a favourite in the library sets it as the wallpaper; a tap on one that is not opens its details; a long
 // press opens the details of either. Only the one not in the library carries the download veil.

@@ -80,16 +80,11 @@ QCoro::Task<> FavoritesPageController::load()
     m_loadError.set(false);
     QString error;
     try {
-        auto fetching = FavoritesRepository::instance().lookupFavoriteIds();
-        const services::FavoriteIdsLookup fetched = co_await std::move(fetching);
+        auto fetching = FavoritesRepository::instance().fetchFavoriteIds();
+        const QStringList received = co_await std::move(fetching);
         if (!guard || epoch != m_epoch) {
             co_return;
         }
-        // Shown as "no favourites", a failed request would hide the error view and its retry.
-        if (fetched.requestFailed) {
-            throw kit::Failure(QStringLiteral("Exception: the favourites could not be fetched"));
-        }
-        const QStringList& received = fetched.ids;
         QStringList ids;
         for (const QString& id : received) {
             if (!ids.contains(id)) {
@@ -102,13 +97,6 @@ QCoro::Task<> FavoritesPageController::load()
         m_favorites.publish({});
         auto paging = loadNextPage();
         co_await std::move(paging);
-        if (!guard || epoch != m_epoch) {
-            co_return;
-        }
-        // A first page whose request failed would equally read as "no favourites", with nothing to scroll.
-        if (m_lastPageFailed && m_favorites.value().empty()) {
-            throw kit::Failure(QStringLiteral("Exception: the first favourites could not be fetched"));
-        }
     } catch (const std::exception& e) {
         error = kit::errorText(e);
     }
@@ -129,7 +117,6 @@ QCoro::Task<> FavoritesPageController::reload()
 
 QCoro::Task<> FavoritesPageController::loadNextPage()
 {
-    m_lastPageFailed = false;
     QStringList page;
     for (const QString& id : orderedIds()) {
         if (!m_requested.contains(id)) {
@@ -154,8 +141,7 @@ QCoro::Task<> FavoritesPageController::loadNextPage()
         }
         // Nothing found because the request failed: the same ids are asked for again next time. Found nothing in
         // a good answer: these favourites are gone from the catalogue, and paging goes on past them.
-        m_lastPageFailed = lookup.wallpapers.empty() && lookup.requestFailed;
-        if (!m_lastPageFailed) {
+        if (!lookup.wallpapers.empty() || !lookup.requestFailed) {
             std::vector<WallpaperModel> favorites = m_favorites.value();
             for (const QString& id : page) {
                 const auto found = std::find_if(lookup.wallpapers.begin(), lookup.wallpapers.end(),

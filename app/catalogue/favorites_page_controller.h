@@ -50,8 +50,7 @@ public:
 
     // Forgets everything (a search included) and loads the current user's favourites.
     QCoro::Task<> resetForUser();
-    // The id set and the first page. A failed request for the ids, or for a first page that then shows nothing, is a
-    // load error (the page's error view), not an empty list.
+    // The id set and the first page.
     QCoro::Task<> load();
     QCoro::Task<> reload();
     // The next 20 ids turned into wallpapers. A page the back end answered without any of them is passed over; one
@@ -97,8 +96,6 @@ private:
     quint64 m_epoch = 0;
     // Bumped whenever the pages start over; a page fetch begun before lands nowhere.
     quint64 m_pageGeneration = 0;
-    // The last page fetch found nothing because its request failed.
-    bool m_lastPageFailed = false;
     // Per wallpaper: requests begun and requests finished, so they are sent one after the other.
     QHash<QString, quint64> m_ticketsIssued;
     QHash<QString, quint64> m_ticketsDone;

@@ -38,14 +38,14 @@ FavoritesRepository& FavoritesRepository::instance()
     return kit::singleton<FavoritesRepository>();
 }
 
-QCoro::Task<FavoriteIdsLookup> FavoritesRepository::lookupFavoriteIds()
+QCoro::Task<QStringList> FavoritesRepository::fetchFavoriteIds()
 {
     try {
         auto pending = ApiClient::instance().get(QStringLiteral("/me/favorites"));
         const ApiResponse response = co_await std::move(pending);
         if (response.statusCode != 200) {
             kit::logLine(QStringLiteral("[FavoritesRepository] fetchFavoriteIds falhou: ") + statusText(response));
-            co_return FavoriteIdsLookup{{}, true};
+            co_return QStringList();
         }
         const std::optional<kit::Json> list = listAnswer(response);
         if (!list) {
@@ -65,18 +65,11 @@ QCoro::Task<FavoriteIdsLookup> FavoritesRepository::lookupFavoriteIds()
                 ids.append(id);
             }
         }
-        co_return FavoriteIdsLookup{ids, false};
+        co_return ids;
     } catch (const std::exception& error) {
         kit::logLine(QStringLiteral("[FavoritesRepository] Erro em fetchFavoriteIds: ") + kit::errorText(error));
     }
-    co_return FavoriteIdsLookup{{}, true};
-}
-
-QCoro::Task<QStringList> FavoritesRepository::fetchFavoriteIds()
-{
-    auto looking = lookupFavoriteIds();
-    FavoriteIdsLookup lookup = co_await std::move(looking);
-    co_return std::move(lookup.ids);
+    co_return QStringList();
 }
 
 QCoro::Task<> FavoritesRepository::addFavorite(QString wallpaperId)

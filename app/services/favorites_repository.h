@@ -9,13 +9,6 @@
 
 namespace app::services {
 
-// The favourite ids, and whether the request failed (then ids is empty), so that a failure is not taken for a user
-// without favourites.
-struct FavoriteIdsLookup {
-    QStringList ids;
-    bool requestFailed = false;
-};
-
 // The signed-in user's favourite wallpaper ids on the back end. fetchFavoriteIds never raises (a failure is logged
 // and gives an empty list); addFavorite and removeFavorite raise kit::Failure on any status but 2xx and when the
 // request gets no answer. UI thread only.
@@ -26,8 +19,6 @@ public:
 
     // GET /me/favorites: the ids in the back end's order, duplicates kept, empty ids dropped.
     QCoro::Task<QStringList> fetchFavoriteIds();
-    // The same request and logs; a failure is reported as such instead of as an empty list.
-    QCoro::Task<FavoriteIdsLookup> lookupFavoriteIds();
     // POST /me/favorites/<id> without a body.
     QCoro::Task<> addFavorite(QString wallpaperId);
     // DELETE /me/favorites/<id>.

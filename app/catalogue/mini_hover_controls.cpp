@@ -130,6 +130,15 @@ void HoverIconButton::hoverChanged(bool hovered)
     }
 }
 
+void HoverIconButton::mousePressEvent(QMouseEvent* event)
+{
+    // A press ends the rest: the tooltip would otherwise open over what the click opened (the settings button's
+    // lies on the options menu's first row) and take the next click, away from the switch under it.
+    m_tooltipTimer.stop();
+    QToolTip::hideText();
+    HoverPressable::mousePressEvent(event);
+}
+
 QColor HoverIconButton::glyphColor() const
 {
     const QColor idle = kit::mixColor(grey(), white(), m_danger ? hoverLevel() : 0.0);

@@ -63,6 +63,13 @@ MiniOptionsMenu::MiniOptionsMenu(kit::Observable<bool>& alwaysOnTop, kit::Observ
     m_expandRow = new MenuRow(QString::fromLatin1(mini_texts::kExpandGlyph), QString(), nullptr, std::move(expand), this);
     m_minimizeRow =
         new MenuRow(QString::fromLatin1(mini_texts::kMinimizeGlyph), QString(), nullptr, std::move(minimize), this);
+    // Named for driving the program from outside.
+    m_onTopRow->setObjectName(QStringLiteral("MiniMenuAlwaysOnTopRow"));
+    m_onTopSwitch->setObjectName(QStringLiteral("MiniMenuAlwaysOnTopSwitch"));
+    m_autoplayRow->setObjectName(QStringLiteral("MiniMenuAutoplayRow"));
+    m_autoplaySwitch->setObjectName(QStringLiteral("MiniMenuAutoplaySwitch"));
+    m_expandRow->setObjectName(QStringLiteral("MiniMenuExpandRow"));
+    m_minimizeRow->setObjectName(QStringLiteral("MiniMenuMinimizeRow"));
     column->addWidget(m_onTopRow);
     column->addWidget(new Divider(this));
     column->addWidget(m_autoplayRow);

@@ -62,6 +62,7 @@ MiniTitleBar::MiniTitleBar(kit::Observable<bool>& menuOpen, std::function<void()
     }, false, true, this);
     row->addWidget(m_expand, 0, Qt::AlignVCenter);
     row->addSpacing(4);
+    m_settings->setObjectName(QStringLiteral("MiniSettingsButton"));
     row->addWidget(m_settings, 0, Qt::AlignVCenter);
     row->addSpacing(6);
     row->addWidget(m_minimize, 0, Qt::AlignVCenter);

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace app::catalogue {
@@ -230,15 +231,51 @@ WallpaperPreviewCard::WallpaperPreviewCard(const services::WallpaperModel& wallp
     });
 }
 
-int WallpaperPreviewCard::heightForWidth(int width) const
+int WallpaperPreviewCard::fullHeightForWidth(int width) const
 {
     return m_card->heightForWidth(width);
+}
+
+int WallpaperPreviewCard::cardWidthFor(int width) const
+{
+    if (m_heightGivenUp <= 0) {
+        return width;
+    }
+    const int full = fullHeightForWidth(width);
+    const int target = std::max(full - m_heightGivenUp, (full + 1) / 2);
+    int cardWidth = width;
+    while (cardWidth > 1 && m_card->heightForWidth(cardWidth) > target) {
+        --cardWidth;
+    }
+    return cardWidth;
+}
+
+int WallpaperPreviewCard::heightForWidth(int width) const
+{
+    return m_card->heightForWidth(cardWidthFor(width));
+}
+
+void WallpaperPreviewCard::setHeightGivenUp(int pixels)
+{
+    pixels = std::max(0, pixels);
+    if (pixels == m_heightGivenUp) {
+        return;
+    }
+    m_heightGivenUp = pixels;
+    updateGeometry();
+    placeCard();
+}
+
+void WallpaperPreviewCard::placeCard()
+{
+    const int cardWidth = cardWidthFor(width());
+    m_card->setGeometry((width() - cardWidth) / 2, 0, cardWidth, m_card->heightForWidth(cardWidth));
 }
 
 void WallpaperPreviewCard::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_card->setGeometry(rect());
+    placeCard();
 }
 
 } // namespace app::catalogue

@@ -89,7 +89,9 @@ private:
 };
 
 // The wallpaper's card in a rounded box with a soft dark shadow: cover fit, a click does nothing, no badges,
-// heart, title row or lift; it previews on its own exactly while the autoplay flag is on.
+// heart, title row or lift; it previews on its own exactly while the autoplay flag is on. The card is as wide as
+// the box unless it is asked to give up height: then it is narrower (still 16:9) and centred, and it gives up at
+// most half its height.
 class WallpaperPreviewCard : public QWidget {
     Q_OBJECT
 public:
@@ -99,13 +101,20 @@ public:
     [[nodiscard]] WallpaperCard* card() const { return m_card; }
     [[nodiscard]] bool hasHeightForWidth() const override { return true; }
     [[nodiscard]] int heightForWidth(int width) const override;
+    // The height at that width with nothing given up.
+    [[nodiscard]] int fullHeightForWidth(int width) const;
     [[nodiscard]] QSize sizeHint() const override { return {292, heightForWidth(292)}; }
+    void setHeightGivenUp(int pixels);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    [[nodiscard]] int cardWidthFor(int width) const;
+    void placeCard();
+
     WallpaperCard* m_card = nullptr;
+    int m_heightGivenUp = 0;
 };
 
 } // namespace app::catalogue

@@ -65,7 +65,8 @@ MiniWallpaperView::MiniWallpaperView(services::WallpaperModel wallpaper, bool sw
     column->addWidget(m_apply);
     column->addStretch(1);
 
-    m_body = new frame::PageScrollBody(content, QMargins(24, 12, 24, 24), this);
+    m_content = content;
+    m_body = new frame::PageScrollBody(content, kPadding, this);
     m_body->setObjectName(QStringLiteral("content_") + m_wallpaper.id);
     frame::makeTransparent(m_body);
     kit::setWidgetOpacity(m_body, m_opacity.value());
@@ -80,6 +81,32 @@ MiniWallpaperView::MiniWallpaperView(services::WallpaperModel wallpaper, bool sw
         layout->addWidget(m_bar);
     }
     m_apply->setText(frame::viewLocalizations(this).text(mini_texts::kApply));
+    m_body->viewport()->installEventFilter(this);
+    m_content->installEventFilter(this);
+}
+
+bool MiniWallpaperView::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == m_body->viewport() && event->type() == QEvent::Resize)
+        || (watched == m_content && event->type() == QEvent::LayoutRequest)) {
+        fitPreview();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MiniWallpaperView::fitPreview()
+{
+    // The sizes around the card are fixed; when a wrapped title or chip row makes the content taller than the
+    // view, the card gives up that height, so "Set as Wallpaper" is not cut off by the bar below. Past what the
+    // card can give, the content scrolls.
+    const QSize view = m_body->viewport()->size();
+    const int columnWidth = view.width() - kPadding.left() - kPadding.right();
+    if (columnWidth <= 0 || view.height() <= 0) {
+        return;
+    }
+    const int column = m_content->layout()->totalHeightForWidth(columnWidth);
+    const int full = column - m_preview->heightForWidth(columnWidth) + m_preview->fullHeightForWidth(columnWidth);
+    m_preview->setHeightGivenUp(full + kPadding.top() + kPadding.bottom() - view.height());
 }
 
 void MiniWallpaperView::setSwitching(bool switching)

@@ -4,6 +4,7 @@
 #include "kit/observable.h"
 #include "services/wallpaper_model.h"
 
+#include <QMargins>
 #include <QWidget>
 
 #include <functional>
@@ -52,9 +53,15 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static constexpr QMargins kPadding{24, 12, 24, 24};
+
+    void fitPreview();
+
     services::WallpaperModel m_wallpaper;
+    QWidget* m_content = nullptr;
     kit::Animation m_opacity;
     frame::PageScrollBody* m_body = nullptr;
     WallpaperPreviewCard* m_preview = nullptr;

@@ -9,6 +9,7 @@
 #include "kit/text_label.h"
 #include "kit/theme.h"
 #include "kit/toggle_switch.h"
+#include "support/widget_shots.h"
 
 #include <QEnterEvent>
 
@@ -192,6 +193,119 @@ TEST_F(MiniElementsTest, TextsInThreeLanguages)
         EXPECT_EQ(mini->wallpaperView()->prevNextBar()->nextButton()->label(), QString::fromUtf8(t.next));
         EXPECT_EQ(mini->titleBar()->closeButton()->tooltipText(), QString::fromUtf8(t.close));
     }
+}
+
+// "Set as Wallpaper" lies wholly above the Previous / Next bar, also when the chips wrap to a second line (the
+// seeded wallpapers' do): every point of it is the button, and a real click on its bottom row, through the window,
+// applies. The preview card gives up the height that would push it under the bar and stays 16:9; in a tall window
+// it keeps the column's full width.
+TEST_F(MiniElementsTest, SetAsWallpaperIsWhollyVisibleAboveTheStepBar)
+{
+    install(2);
+    frame::installLanguageScope(m_root.get());
+    MiniMode* mini = makeMini();
+    struct Case {
+        const char* code;
+        int windowHeight;
+        bool fullWidthCard;
+    };
+    for (const Case& c : {Case{"en", 540, false}, Case{"pt", 540, false}, Case{"es", 540, false},
+                          Case{"en", 480, false}, Case{"pt", 800, true}}) {
+        SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.windowHeight));
+        services::SettingsController::instance().setLanguage(QString::fromLatin1(c.code));
+        m_root->resize(340, c.windowHeight);
+        mini->setGeometry(m_root->rect());
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        MiniWallpaperView* view = mini->wallpaperView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(view->prevNextBar(), nullptr);
+        ASSERT_GT(view->chipRow()->height(), 30); // two lines of chips
+        catalogue::PrimaryActionButton* button = view->applyButton();
+        const QRect buttonRect(button->mapTo(m_root.get(), QPoint(0, 0)), button->size());
+        const QRect barRect(view->prevNextBar()->mapTo(m_root.get(), QPoint(0, 0)), view->prevNextBar()->size());
+        EXPECT_EQ(buttonRect.size(), QSize(292, 44));
+        EXPECT_EQ(barRect.top(), c.windowHeight - 48);
+        EXPECT_FALSE(buttonRect.intersects(barRect)) << buttonRect.bottom() << " " << barRect.top();
+        int covered = 0;
+        for (int y = buttonRect.top(); y <= buttonRect.bottom(); ++y) {
+            for (int x = buttonRect.left(); x <= buttonRect.right(); ++x) {
+                covered += m_root->childAt(x, y) == button ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(covered, 0);
+        const QRectF picture = view->previewCard()->card()->pictureRect();
+        EXPECT_NEAR(picture.width() / picture.height(), 16.0 / 9.0, 0.02);
+        EXPECT_EQ(view->previewCard()->card()->width() == 292, c.fullWidthCard) << view->previewCard()->card()->width();
+        test_support::saveWidgetShot(m_root.get(), QStringLiteral("mini_window_apply_%1_%2")
+                                                       .arg(QString::fromLatin1(c.code))
+                                                       .arg(c.windowHeight));
+
+        host->calls.clear();
+        QTest::mouseClick(m_root->windowHandle(), Qt::LeftButton, {}, QPoint(buttonRect.center().x(), buttonRect.bottom()));
+        EXPECT_TRUE(pumpUntil([&] { return !host->changingCalls().empty(); }, 10000))
+            << ::testing::PrintToString(host->calls);
+        ASSERT_TRUE(pumpUntil([&] { return !workspace::WallpaperService::instance().applyingId(); }));
+    }
+}
+
+// Each entry of the options menu chosen as a user does: the settings button, then the entry, each a press and a
+// release at a window position, with the 180 ms fades running. The switches change their flag and the menu stays
+// (a tap inside never closes it); "Expand app" and "Minimize window" close it, and afterwards nothing of the menu
+// is drawn or takes the pointer.
+TEST_F(MiniElementsTest, EveryMenuEntryChosenWithTheMouseThroughTheWindow)
+{
+    install(2);
+    MiniMode* mini = makeMini();
+    kit::setAnimationDurationFactor(1.0);
+    catalogue::MiniOptionsMenu* menu = mini->optionsMenu();
+    const auto at = [&](QWidget* target, QPoint local) { return target->mapTo(m_root.get(), local); };
+    const auto clickAt = [&](QPoint point) {
+        QTest::mouseClick(m_root->windowHandle(), Qt::LeftButton, {}, point);
+        QCoreApplication::processEvents();
+    };
+    const auto menuTakes = [&](QPoint point) {
+        QWidget* under = m_root->childAt(point);
+        return under != nullptr && (under == menu || menu->isAncestorOf(under));
+    };
+    struct Case {
+        const char* name;
+        std::function<QPoint()> point;
+        bool staysOpen;
+        std::function<bool()> effect;
+    };
+    const QPoint rowLabel(40, 0);
+    const std::vector<Case> cases = {
+        {"always-on-top switch", [&] { return at(menu->alwaysOnTopSwitch(), menu->alwaysOnTopSwitch()->rect().center()); },
+         true, [&] { return mini->alwaysOnTop().value() && window->alwaysOnTop; }},
+        {"always-on-top row", [&] { return at(menu->alwaysOnTopRow(), rowLabel + QPoint(0, menu->alwaysOnTopRow()->height() / 2)); },
+         true, [&] { return mini->alwaysOnTop().value(); }},
+        {"autoplay switch", [&] { return at(menu->autoplaySwitch(), menu->autoplaySwitch()->rect().center()); }, true,
+         [&] { return mini->autoplay().value(); }},
+        {"autoplay row", [&] { return at(menu->autoplayRow(), rowLabel + QPoint(0, menu->autoplayRow()->height() / 2)); },
+         true, [&] { return mini->autoplay().value(); }},
+        {"minimize row", [&] { return at(menu->minimizeRow(), menu->minimizeRow()->rect().center()); }, false,
+         [&] { return window->calls.contains("minimize"); }},
+        {"expand row", [&] { return at(menu->expandRow(), menu->expandRow()->rect().center()); }, false,
+         [&] { return expands == 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!mini->menuOpen().value()) {
+            clickAt(at(mini->titleBar()->settingsButton(), mini->titleBar()->settingsButton()->rect().center()));
+            step(200);
+        }
+        ASSERT_TRUE(mini->menuOpen().value());
+        const QPoint point = c.point();
+        ASSERT_TRUE(menuTakes(point));
+        clickAt(point);
+        step(200);
+        EXPECT_TRUE(c.effect());
+        EXPECT_EQ(mini->menuOpen().value(), c.staysOpen);
+        EXPECT_EQ(menu->isVisible(), c.staysOpen);
+        EXPECT_EQ(menuTakes(point), c.staysOpen);
+    }
+    kit::setAnimationDurationFactor(0.0);
 }
 
 } // namespace

@@ -9,14 +9,19 @@
 #include "catalogue/wallpaper_card_grid.h"
 #include "catalogue/wallpaper_details_dialog.h"
 #include "frame/page_scroll_body.h"
+#include "kit/text_label.h"
 #include "services/favorites_repository.h"
 #include "services/installed_controller.h"
 #include "services/user_storage.h"
 
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <sqlite3.h>
+
+#include <map>
 
 namespace app::testing {
 namespace {
@@ -130,6 +135,80 @@ TEST_F(FavoritesPageTest, BackEndFailureEndsOnTheEmptyView)
     EXPECT_FALSE(favorites.loading().value());
     test_support::saveWidgetShot(m_root.get(), QStringLiteral("favorites_page_backend_down_en"));
 }
+
+// A favourite the back end answers with a record it cannot read shows the error view; its retry, clicked through the
+// window once the record is whole again, shows the list. One language each.
+struct ErrorCase {
+    const char* code;
+    const char* retry;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* out)
+{
+    *out << c.code;
+}
+
+class FavoritesErrorViewTest : public FavoritesPageTest, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(FavoritesErrorViewTest, AnUnreadableRecordShowsTheErrorViewAndRetryBringsTheList)
+{
+    const ErrorCase& c = GetParam();
+    const std::map<QString, services::AppLocalizations> languages = {
+        {"en", services::AppLocalizations::english()},
+        {"pt", services::AppLocalizations::portuguese()},
+        {"es", services::AppLocalizations::spanish()}};
+    services::SettingsController::instance().setLanguage(QString::fromLatin1(c.code));
+    services::AppLocalizations::installScope(m_root.get(), languages.at(QString::fromLatin1(c.code)));
+    // A favourite nothing has asked for yet, so no cached wallpaper stands in for the unreadable record.
+    const services::WallpaperModel chosen = seededWallpaper(0);
+    runTask(services::FavoritesRepository::instance().addFavorite(chosen.id));
+    const QString malformed = QStringLiteral(R"({"data":[{"id":"%1","download_count":"many"}]})").arg(chosen.id);
+    addFault({{"method", "GET"}, {"path", "/wallpapers"}, {"status", 200}, {"body", malformed}});
+    auto& favorites = FavoritesPageController::instance();
+    auto* page = openPage();
+    runTask(favorites.resetForUser());
+    ASSERT_TRUE(pumpUntil([&] { return page->view() == FavoritesPage::View::Error; }))
+        << int(page->view()) << favorites.loading().value() << favorites.loadError().value();
+    QCoreApplication::processEvents();
+
+    // What the user sees: both lines drawn (not the page's flat background) and the retry button on top.
+    const QImage shot = test_support::saveWidgetShot(m_root.get(),
+                                                     QStringLiteral("favorites_page_error_") + QString::fromLatin1(c.code));
+    for (const QString& text : {FavoritesPage::kErrorLine, FavoritesPage::kErrorHint}) {
+        kit::TextLabel* label = nullptr;
+        for (auto* candidate : page->findChildren<kit::TextLabel*>()) {
+            if (candidate->text() == text && candidate->isVisible()) {
+                label = candidate;
+            }
+        }
+        ASSERT_NE(label, nullptr) << text.toStdString();
+        const QImage part = shot.copy(QRect(label->mapTo(m_root.get(), QPoint(0, 0)), label->size()));
+        bool drawn = false;
+        for (int y = 0; y < part.height() && !drawn; ++y) {
+            for (int x = 0; x < part.width() && !drawn; ++x) {
+                drawn = part.pixel(x, y) != part.pixel(0, 0);
+            }
+        }
+        EXPECT_TRUE(drawn) << text.toStdString();
+    }
+    auto* retry = qobject_cast<QPushButton*>(page->retryButton());
+    ASSERT_NE(retry, nullptr);
+    EXPECT_EQ(retry->text(), QString::fromUtf8(c.retry));
+    const QPoint at = retry->mapTo(m_root.get(), retry->rect().center());
+    QWidget* under = m_root->childAt(at);
+    EXPECT_TRUE(under == retry || retry->isAncestorOf(under));
+
+    clearFaults();
+    QTest::mouseClick(m_root->windowHandle(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(pumpUntil([&] { return page->view() == FavoritesPage::View::Grid && gridIds(*page).contains(chosen.id); }))
+        << int(page->view()) << favorites.loadError().value();
+    EXPECT_FALSE(favorites.loadError().value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FavoritesErrorViewTest,
+                         ::testing::Values(ErrorCase{"en", "Try again"}, ErrorCase{"pt", "Tentar novamente"},
+                                           ErrorCase{"es", "Intentar de nuevo"}),
+                         [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.code); });
 
 // A tap on a favourite in the library sets it as the wallpaper; a tap on one that is not opens its details; a long
 // press opens the details of either. Only the one not in the library carries the download veil.

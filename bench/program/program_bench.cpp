@@ -291,6 +291,7 @@ public:
         applyFromLibrary(m_still, QStringLiteral("SelectMonitorAll"));
         hideWindow();
         out["d"] = take(pid, "stills after");
+        holdForInspection(pid);
         quitFromTray();
         return out;
     }
@@ -305,6 +306,7 @@ private:
         m_program.pauseGeometry(false);
         if (!figures || !m_program.running())
             fail(std::string("the program ended while measuring ") + what + "\n" + why());
+        keepMappings(pid, what);
         std::fprintf(stderr, "  %-13s cpu %.3f s  rss %.0f MiB (heap %.0f, files %.0f, shared %.0f)  threads %d  (%s)\n",
                      what, figures->cpu, figures->rssMiB, figures->anonMiB, figures->fileMiB, figures->shmemMiB,
                      figures->threads, figures->busiest.c_str());
@@ -312,6 +314,33 @@ private:
     }
 
     std::string why() const { return m_program.diagnostics().toStdString(); }
+
+    // For finding where the memory goes: with DUSKLANE_BENCH_MAPPINGS set to a folder, the program's mappings
+    // (/proc/<pid>/smaps) at the end of each state are kept there, one file per run and state.
+    void keepMappings(pid_t pid, const char* what)
+    {
+        const QString folder = qEnvironmentVariable("DUSKLANE_BENCH_MAPPINGS");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        QFile from(QStringLiteral("/proc/%1/smaps").arg(pid));
+        QFile to(QStringLiteral("%1/%2-%3.smaps").arg(folder).arg(pid).arg(QString::fromLatin1(what).replace(' ', '-')));
+        if (from.open(QIODevice::ReadOnly) && to.open(QIODevice::WriteOnly))
+            to.write(from.readAll());
+    }
+
+    // With DUSKLANE_BENCH_HOLD=<seconds>, the program stays in its last state that long before it is ended, for
+    // a profiler or debugger to look at it.
+    void holdForInspection(pid_t pid)
+    {
+        const int seconds = qEnvironmentVariableIntValue("DUSKLANE_BENCH_HOLD");
+        if (seconds <= 0)
+            return;
+        std::fprintf(stderr, "  holding pid %d for %d s\n", static_cast<int>(pid), seconds);
+        pause(std::chrono::seconds(seconds));
+        if (!m_program.running())
+            fail("the program ended while held");
+    }
 
     // The user's own imports (the clip and the still) in the per-user folder the program will select, and the
     // terms already accepted: the user is one who has used the program before.

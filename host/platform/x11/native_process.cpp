@@ -14,12 +14,18 @@ namespace {
 // glibc, the threshold grows with the first large frees, and such blocks then stay in the players' arenas after
 // the players have gone, at the top of each arena, where malloc_trim does not reach.
 constexpr int kOwnMappingBytes = 1 << 20;
+// Every thread of the process allocates from the one main heap. Each player brings a score of threads, and glibc
+// would give them arenas of their own; once a player has gone, the free memory at the top of each such arena
+// stays resident (malloc_trim returns only the free blocks inside an arena, and the top of the main heap), some
+// 50 MiB after a few videos. Large blocks bypass the heap anyway (above), so the threads rarely wait on its lock.
+constexpr int kArenas = 1;
 
 } // namespace
 
 NativeProcess::NativeProcess()
 {
     mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+    mallopt(M_ARENA_MAX, kArenas);
 }
 
 std::optional<std::uint64_t> NativeProcess::workingSetBytes()

@@ -395,8 +395,12 @@ TEST_F(MainShellTest, OnlyTextFollowsTheUiScale)
             parts.emplace_back("caption " + button->objectName().toStdString(),
                                QRect(button->mapTo(m_root.get(), QPoint(0, 0)), button->size()));
         }
+        // The interface section's switches (the page scrolls the last tile out of the window at 150 %).
+        auto* launch = s.pageStack()->findChild<frame::SettingsPage*>()->launchTile();
         for (auto* toggle : s.pageStack()->findChildren<kit::ToggleSwitch*>()) {
-            parts.emplace_back("switch", QRect(toggle->mapTo(m_root.get(), QPoint(0, 0)), toggle->size()));
+            if (!launch->isAncestorOf(toggle)) {
+                parts.emplace_back("switch", QRect(toggle->mapTo(m_root.get(), QPoint(0, 0)), toggle->size()));
+            }
         }
         parts.emplace_back("slider knob", QRect(slider->mapTo(m_root.get(), QPoint(0, 0)), QSize(40, slider->height())));
         return parts;
@@ -408,7 +412,7 @@ TEST_F(MainShellTest, OnlyTextFollowsTheUiScale)
         kit::theme().setTextScale(scale);
         // The knob sits at the same place for every scale.
         slider->setValue(0.5);
-        QCoreApplication::processEvents();
+        settleLayouts(m_root.get());
         const QImage shot = test_support::saveWidgetShot(m_root.get(), QStringLiteral("shell_scale_%1").arg(static_cast<int>(scale * 100)));
         const auto parts = measured();
         for (std::size_t i = 0; i < parts.size(); ++i) {

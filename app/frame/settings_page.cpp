@@ -101,20 +101,24 @@ private:
         const int tileWidth = two ? (width - SettingsPage::kTileGap) / 2 : width;
         const int perRow = two ? 2 : 1;
         int y = area.top();
-        int bottom = area.top();
-        for (int i = 0; i < m_items.size(); ++i) {
-            const int column = i % perRow;
-            if (column == 0 && i > 0) {
-                y = bottom + SettingsPage::kTileGap;
+        for (int first = 0; first < m_items.size(); first += perRow) {
+            const int last = std::min(static_cast<int>(m_items.size()), first + perRow);
+            // The tiles of a row share its height: the tallest (a tile grows when its texts need more room).
+            int height = 0;
+            for (int i = first; i < last; ++i) {
+                const QLayoutItem* item = m_items[i];
+                height = std::max(height, item->hasHeightForWidth() ? item->heightForWidth(tileWidth)
+                                                                    : item->sizeHint().height());
             }
-            const int height = m_items[i]->sizeHint().height();
             if (apply) {
-                m_items[i]->setGeometry(
-                    QRect(area.left() + column * (tileWidth + SettingsPage::kTileGap), y, tileWidth, height));
+                for (int i = first; i < last; ++i) {
+                    m_items[i]->setGeometry(QRect(area.left() + (i - first) * (tileWidth + SettingsPage::kTileGap), y,
+                                                  tileWidth, height));
+                }
             }
-            bottom = std::max(bottom, y + height);
+            y += height + (last < m_items.size() ? SettingsPage::kTileGap : 0);
         }
-        return bottom - area.top();
+        return y - area.top();
     }
 
     QList<QLayoutItem*> m_items;

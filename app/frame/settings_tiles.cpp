@@ -60,8 +60,10 @@ void SettingsSectionLabel::setText(const QString& text)
 
 SettingsTileBox::SettingsTileBox(QWidget* parent) : QWidget(parent)
 {
-    setFixedHeight(kHeight);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setMinimumHeight(kHeight);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 void SettingsTileBox::paintEvent(QPaintEvent*)
@@ -78,12 +80,13 @@ SettingsSwitchTile::SettingsSwitchTile(const QString& title, std::optional<QStri
     : SettingsTileBox(parent), m_onChange(std::move(onChange))
 {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(kPadding, 0, kPadding, 0);
+    row->setContentsMargins(kPadding, kVerticalPadding, kPadding, kVerticalPadding);
     row->setSpacing(16);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(0);
     texts->addStretch(1);
     m_title = new kit::TextLabel(title, kTileTitle, this);
+    m_title->setWordWrap(true);
     texts->addWidget(m_title);
     if (description) {
         texts->addSpacing(4);
@@ -239,12 +242,13 @@ SettingsSliderTile::SettingsSliderTile(const QString& title, double value, std::
     : SettingsTileBox(parent), m_onChange(std::move(onChange)), m_labelFor(std::move(valueLabel))
 {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(kPadding, 0, kPadding, 0);
+    column->setContentsMargins(kPadding, kVerticalPadding, kPadding, kVerticalPadding);
     column->setSpacing(0);
     column->addStretch(1);
     auto* row = new QHBoxLayout();
     row->setSpacing(16);
     m_title = new kit::TextLabel(title, kTileTitle, this);
+    m_title->setWordWrap(true);
     row->addWidget(m_title, 1);
     m_valueLabel = new kit::TextLabel(kSliderValue, this);
     m_valueLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -307,9 +311,10 @@ AccentColorTile::AccentColorTile(const QString& title, const QColor& selected, s
     : SettingsTileBox(parent), m_onChange(std::move(onChange))
 {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(kPadding, 0, kPadding, 0);
+    row->setContentsMargins(kPadding, kVerticalPadding, kPadding, kVerticalPadding);
     row->setSpacing(8);
     m_title = new kit::TextLabel(title, kTileTitle, this);
+    m_title->setWordWrap(true);
     row->addWidget(m_title, 1);
     for (const QColor& color : colors) {
         auto* swatch = new ColorSwatch(color, this);

@@ -32,12 +32,15 @@ private:
     kit::TextLabel* m_label = nullptr;
 };
 
-// The box every settings tile sits in: 104 px high, #121212, 12 px corners, 20 px horizontal padding.
+// The box every settings tile sits in: 104 px high, #121212, 12 px corners, 20 px horizontal padding. Only text
+// follows the UI scale; when a large scale gives the texts more lines than fit, the box grows to show them whole,
+// keeping kVerticalPadding above and below them (its content is centred in the 104 px otherwise).
 class SettingsTileBox : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kHeight = 104;
     static constexpr int kPadding = 20;
+    static constexpr int kVerticalPadding = 8;
 
     explicit SettingsTileBox(QWidget* parent = nullptr);
 

@@ -3,7 +3,19 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <cmath>
+
 namespace app::kit {
+
+namespace {
+using namespace std::chrono_literals;
+// The pull past an end: a rubber band that gives half of what the wheel asks, at most a quarter of the view.
+constexpr double kPullShare = 0.5;
+constexpr double kMostPull = 0.25;
+constexpr auto kPullDuration = 150ms;
+constexpr auto kSpringBackDuration = 400ms;
+} // namespace
 
 SmoothScrollArea::SmoothScrollArea(ScrollAxis axis, QWidget* parent) : QScrollArea(parent), m_axis(axis)
 {
@@ -17,6 +29,14 @@ SmoothScrollArea::SmoothScrollArea(ScrollAxis axis, QWidget* parent) : QScrollAr
     connect(&m_animation, &Animation::valueChanged, this,
             [this](double value) { bar()->setValue(static_cast<int>(std::lround(value))); });
     connect(bar(), &QScrollBar::valueChanged, this, &SmoothScrollArea::offsetChanged);
+    connect(&m_overshoot, &Animation::valueChanged, this, [this] { placeContent(); });
+    // At the peak of the pull the content springs back to its end.
+    connect(&m_overshoot, &Animation::finished, this, [this] {
+        if (!m_springingBack && m_overshoot.value() != 0.0) {
+            m_springingBack = true;
+            m_overshoot.animateTo(0.0, kSpringBackDuration, curves::standard());
+        }
+    });
     // The content shrank under a running glide: aim at the new end.
     connect(bar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
         if (m_animation.isRunning() && m_animation.target() > max) {
@@ -44,6 +64,11 @@ int SmoothScrollArea::offset() const
 int SmoothScrollArea::maxOffset() const
 {
     return bar()->maximum();
+}
+
+int SmoothScrollArea::overshoot() const
+{
+    return static_cast<int>(std::lround(m_overshoot.value()));
 }
 
 int SmoothScrollArea::targetOffset() const
@@ -79,7 +104,15 @@ void SmoothScrollArea::wheelEvent(QWheelEvent* event)
         event->ignore();
         return;
     }
-    const int target = std::clamp(targetOffset() - pixels, 0, maxOffset());
+    const int wanted = targetOffset() - pixels;
+    const int target = std::clamp(wanted, 0, maxOffset());
+    // At an end already, more wheel towards it stretches the content past that end.
+    if (m_physics == ScrollPhysics::Bouncing && maxOffset() > 0 && wanted != target && offset() == target) {
+        m_animation.stop();
+        pullPastEnd(wanted - target);
+        event->accept();
+        return;
+    }
     if (target == targetOffset()) {
         // At the end already: let a parent scroll instead.
         event->ignore();
@@ -87,6 +120,46 @@ void SmoothScrollArea::wheelEvent(QWheelEvent* event)
     }
     m_animation.start(offset(), target, m_duration, m_curve);
     event->accept();
+}
+
+void SmoothScrollArea::pullPastEnd(int excess)
+{
+    const double extent = m_axis == ScrollAxis::Vertical ? viewport()->height() : viewport()->width();
+    const double most = kMostPull * extent;
+    const double peak = std::clamp(m_overshoot.value() + kPullShare * excess, -most, most);
+    m_springingBack = false;
+    m_overshoot.start(m_overshoot.value(), peak, kPullDuration, curves::easeOut());
+}
+
+void SmoothScrollArea::placeContent()
+{
+    QWidget* content = widget();
+    if (!content) {
+        return;
+    }
+    // QScrollArea places the content at the negated offset; the pull moves it on from there.
+    const int pull = overshoot();
+    if (m_axis == ScrollAxis::Vertical) {
+        content->move(content->x(), -verticalScrollBar()->value() - pull);
+    } else {
+        content->move(-horizontalScrollBar()->value() - pull, content->y());
+    }
+}
+
+void SmoothScrollArea::scrollContentsBy(int dx, int dy)
+{
+    QScrollArea::scrollContentsBy(dx, dy);
+    if (m_physics == ScrollPhysics::Bouncing) {
+        placeContent();
+    }
+}
+
+void SmoothScrollArea::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    if (m_physics == ScrollPhysics::Bouncing) {
+        placeContent();
+    }
 }
 
 } // namespace app::kit

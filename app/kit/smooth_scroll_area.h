@@ -11,6 +11,7 @@ enum class ScrollAxis { Vertical, Horizontal };
 // What the content does at its ends and under the wheel.
 enum class ScrollPhysics {
     Clamping,        // stops at either end
+    Bouncing,        // content that scrolls is pulled past an end by the wheel and springs back
     NeverScrollable, // the user cannot scroll it (the program still can)
 };
 
@@ -34,6 +35,9 @@ public:
     // The end offset of the running wheel animation (the offset when idle).
     [[nodiscard]] int targetOffset() const;
     void scrollTo(int offset, Transition transition = Transition::Instant);
+    // How far the content is drawn past an end now (Bouncing only): negative before the start, positive after the
+    // end; 0 at rest.
+    [[nodiscard]] int overshoot() const;
 
 signals:
     // The offset moved (by the wheel, by scrollTo or by the content's size).
@@ -41,13 +45,20 @@ signals:
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     [[nodiscard]] QScrollBar* bar() const;
+    // Pulls the content past the end by a damped share of `excess` pixels, then lets it spring back.
+    void pullPastEnd(int excess);
+    void placeContent();
 
     ScrollAxis m_axis;
     ScrollPhysics m_physics = ScrollPhysics::Clamping;
     Animation m_animation;
+    Animation m_overshoot;
+    bool m_springingBack = false;
     std::chrono::milliseconds m_duration = durations::kWheelScroll;
     QEasingCurve m_curve = curves::wheelScroll();
 };

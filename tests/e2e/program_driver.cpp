@@ -163,7 +163,9 @@ QProcessEnvironment ProgramDriver::environment() const
     else
         env.insert(QStringLiteral("DUSKLANE_VIDEO_OUTPUT"), m_videoOutput);
     env.insert(QStringLiteral("DUSKLANE_WIDGET_GEOMETRY_FILE"), m_folder + QStringLiteral("/geometry.tsv"));
-    // The test session's D-Bus and keyring stay: the program keeps its session there.
+    // The program keeps its session in the keyring on this bus.
+    if (!m_sessionBus.isEmpty())
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_sessionBus);
     return env;
 }
 
@@ -239,6 +241,7 @@ std::vector<UiElement> ProgramDriver::elements() const
         element.enabled = fields[7] == "1";
         element.text = QString::fromUtf8(fields[8]);
         element.onTop = fields.size() > 9 && fields[9] == "1";
+        element.opacity = fields.size() > 10 ? fields[10].trimmed().toInt() : 100;
         out.push_back(std::move(element));
     }
     return out;

@@ -23,6 +23,8 @@ struct UiElement {
     QString text;
     // What the window draws at the element's centre is the element or one of its children.
     bool onTop = false;
+    // The strength it is drawn with, in percent (below 100 while it or an ancestor fades).
+    int opacity = 100;
 
     [[nodiscard]] QPoint centre() const { return rect.center(); }
 };
@@ -84,6 +86,8 @@ public:
     void pauseGeometry(bool paused);
     // libmpv's video output for the next start: "x11" unless set; empty leaves the choice to the program.
     void setVideoOutput(QString output) { m_videoOutput = std::move(output); }
+    // The session bus (and so the keyring) of the next start; unset keeps the one of the test session.
+    void setSessionBus(QString address) { m_sessionBus = std::move(address); }
 
 private:
     bool xdotool(const QStringList& arguments);
@@ -95,6 +99,7 @@ private:
     QString m_installed;
     QString m_error;
     QString m_videoOutput = QStringLiteral("x11");
+    QString m_sessionBus;
     QProcess m_process;
     int m_starts = 0;
 };

@@ -40,8 +40,10 @@ void ProgramTest::SetUp()
     server = std::make_unique<dusklane::devserver::DevServer>(options);
     ASSERT_NO_THROW(server->start());
 
+    ASSERT_TRUE(keyring.start(folder.path() + QStringLiteral("/keyring"))) << keyring.error().toStdString();
     program = std::make_unique<ProgramDriver>(display->name(), folder.path(),
                                               QStringLiteral("http://127.0.0.1:%1").arg(server->port()));
+    program->setSessionBus(keyring.address());
     ASSERT_TRUE(program->install()) << program->error().toStdString();
     startTray();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "private_keyring.h"
 #include "program_driver.h"
 
 #include "devserver/dev_server.h"
@@ -70,6 +71,8 @@ protected:
     std::optional<testing_support::X11TestDisplay> display;
     QTemporaryDir folder;
     QProcess tray;
+    // The program's own session bus and keyring, for this test only.
+    PrivateKeyring keyring;
     std::mutex serverLogMutex; // before the server, whose threads write the log
     std::vector<std::string> serverLog;
     std::unique_ptr<dusklane::devserver::DevServer> server;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <thread>
@@ -66,46 +67,102 @@ protected:
         return std::nullopt;
     }
 
-    // Every control shown, inside the window and drawn on top at its centre; the window's grab not one flat
-    // colour, nor any control's part of it. The grab goes to DUSKLANE_SHOTS_DIR as tour_<screen>_<language>.png.
+    // What keeps a control from being seen whole: empty when it is shown inside the window, drawn at full strength
+    // (no fade left) and on top at its centre.
+    static std::string fault(const UiElement& window, const std::optional<UiElement>& control)
+    {
+        if (!control)
+            return "is not shown";
+        if (!window.rect.contains(control->rect))
+            return "is cut by the window's edge";
+        if (!control->onTop)
+            return "is covered at its centre";
+        if (control->opacity < 100)
+            return "is still fading in";
+        return {};
+    }
+
+    // A control that reaches past the window's top or bottom edge (on a page that scrolls) is brought into view
+    // with the wheel over it, as a user would; false when it does not come into view.
+    bool scrollIntoView(const QString& name, const UiElement& window)
+    {
+        for (int notch = 0; notch < 12; ++notch) {
+            const auto control = among(program->elements(), name);
+            if (!control)
+                return false;
+            const bool below = control->rect.bottom() > window.rect.bottom();
+            const bool above = control->rect.top() < window.rect.top();
+            if (below == above) // inside, or taller than the window
+                return !below;
+            const int y = std::clamp(control->centre().y(), window.rect.top() + 40, window.rect.bottom() - 40);
+            if (!program->click(QPoint(control->centre().x(), y), below ? 5 : 4))
+                return false;
+            // The glide of the wheel has ended.
+            if (!(name.endsWith(QLatin1Char('*')) ? program->waitForWidgetPrefix(name.chopped(1), kStep)
+                                                  : program->waitForWidget(name, kStep)))
+                return false;
+        }
+        return false;
+    }
+
+    // Every control shown whole inside the window, drawn on top at its centre at full strength; the window's grab
+    // not one flat colour, nor any control's part of it. A control out of view on a page that scrolls is first
+    // scrolled into view (and checked in a grab of its own). The grab goes to DUSKLANE_SHOTS_DIR as
+    // tour_<screen>_<language>.png.
     ::testing::AssertionResult showsScreen(const Screen& screen, const QString& language)
     {
-        // The first control settled (no fade or slide left), then all of them at once.
+        // The first control settled (no fade or slide left).
         const QString first = QString::fromLatin1(screen.controls.front());
         const auto anchor = first.endsWith(QLatin1Char('*')) ? program->waitForWidgetPrefix(first.chopped(1), kStep)
                                                              : program->waitForWidget(first, kStep);
         if (!anchor)
             return ::testing::AssertionFailure() << screen.name << ": " << screen.controls.front() << " is not shown";
-        std::vector<UiElement> shown;
-        Eventually([&] {
-            shown = program->elements();
-            for (const char* name : screen.controls) {
-                if (!among(shown, QString::fromLatin1(name)))
-                    return false;
-            }
-            return true;
-        }, kStep);
         const auto window = program->find(QStringLiteral("window"), QStringLiteral("QMainWindow"));
         if (!window)
             return ::testing::AssertionFailure() << "no main window";
-        const QImage grab = stillGrab(window->rect);
-        const QString dir = qEnvironmentVariable("DUSKLANE_SHOTS_DIR");
-        if (!dir.isEmpty()) {
-            QDir().mkpath(dir);
-            grab.save(QStringLiteral("%1/tour_%2_%3.png").arg(dir, QLatin1String(screen.name), language));
-        }
-        if (colours(grab, grab.rect()) < 8)
-            return ::testing::AssertionFailure() << screen.name << ": the window shows one flat colour";
+        // Those in view, then one by one those that need scrolling.
+        std::vector<std::vector<const char*>> groups(1);
         for (const char* name : screen.controls) {
-            const auto control = among(shown, QString::fromLatin1(name));
-            if (!control)
-                return ::testing::AssertionFailure() << screen.name << ": " << name << " is not shown";
-            if (!control->onTop)
-                return ::testing::AssertionFailure() << screen.name << ": " << name << " is covered at its centre";
-            if (!window->rect.contains(control->rect))
-                return ::testing::AssertionFailure() << screen.name << ": " << name << " is cut by the window's edge";
-            if (colours(grab, control->rect.translated(-window->rect.topLeft())) < 2)
-                return ::testing::AssertionFailure() << screen.name << ": " << name << " is one flat colour";
+            const auto control = among(program->elements(), QString::fromLatin1(name));
+            const bool outOfView = control && (control->rect.top() < window->rect.top() ||
+                                               control->rect.bottom() > window->rect.bottom());
+            (outOfView ? groups.emplace_back() : groups.front()).push_back(name);
+        }
+        for (std::size_t group = 0; group < groups.size(); ++group) {
+            if (groups[group].empty())
+                continue;
+            if (group > 0 && !scrollIntoView(QString::fromLatin1(groups[group].front()), *window))
+                return ::testing::AssertionFailure() << screen.name << ": " << groups[group].front()
+                                                     << " does not come into view with the wheel";
+            std::vector<UiElement> shown;
+            std::string problem;
+            const bool ready = Eventually([&] {
+                shown = program->elements();
+                for (const char* name : groups[group]) {
+                    const std::string why = fault(*window, among(shown, QString::fromLatin1(name)));
+                    if (!why.empty()) {
+                        problem = std::string(name) + " " + why;
+                        return false;
+                    }
+                }
+                return true;
+            }, kStep);
+            if (!ready)
+                return ::testing::AssertionFailure() << screen.name << ": " << problem;
+            const QImage grab = stillGrab(window->rect);
+            const QString dir = qEnvironmentVariable("DUSKLANE_SHOTS_DIR");
+            if (!dir.isEmpty()) {
+                QDir().mkpath(dir);
+                const QString part = group == 0 ? QString() : QStringLiteral("_%1").arg(group);
+                grab.save(QStringLiteral("%1/tour_%2%3_%4.png").arg(dir, QLatin1String(screen.name), part, language));
+            }
+            if (colours(grab, grab.rect()) < 8)
+                return ::testing::AssertionFailure() << screen.name << ": the window shows one flat colour";
+            for (const char* name : groups[group]) {
+                const auto control = among(shown, QString::fromLatin1(name));
+                if (colours(grab, control->rect.translated(-window->rect.topLeft())) < 2)
+                    return ::testing::AssertionFailure() << screen.name << ": " << name << " is one flat colour";
+            }
         }
         return ::testing::AssertionSuccess();
     }
@@ -210,14 +267,32 @@ protected:
         ASSERT_TRUE(gone(QStringLiteral("UpdateContinueButton"))) << why();
     }
 
+    // What the screen shows where the control is now.
+    [[nodiscard]] QImage look(const QString& name) const
+    {
+        const auto control = program->widget(name);
+        return control ? display->screenshot().copy(control->rect) : QImage();
+    }
+
+    // Done when the control says `text` and the screen shows it drawn anew where it was `before`.
+    ::testing::AssertionResult repainted(const QString& name, const QString& text, const QImage& before)
+    {
+        std::optional<UiElement> control;
+        const bool says = Eventually([&] { return (control = program->widget(name)) && control->text == text; }, kStep);
+        if (!says)
+            return ::testing::AssertionFailure() << name.toStdString() << " does not say " << text.toStdString();
+        if (!Eventually([&] { return look(name) != before; }, kStep))
+            return ::testing::AssertionFailure() << name.toStdString() << " says " << text.toStdString()
+                                                 << " but the screen still shows what it drew before";
+        return ::testing::AssertionSuccess();
+    }
+
     // The sign-in page in `language` and its forgot-password dialog (closed with Cancel).
     void visitSignIn(const QString& language)
     {
+        const QImage before = look(QStringLiteral("SignInButton"));
         ASSERT_TRUE(clickWidget(QStringLiteral("LanguageCode_") + language)) << why();
-        ASSERT_TRUE(Eventually([&] {
-            const auto button = program->widget(QStringLiteral("SignInButton"));
-            return button && button->text == signInText(language);
-        }, kStep)) << why();
+        ASSERT_TRUE(repainted(QStringLiteral("SignInButton"), signInText(language), before)) << why();
         EXPECT_TRUE(showsScreen(kSignIn, language)) << why();
         ASSERT_TRUE(clickWidget(QStringLiteral("ForgotPasswordLink"))) << why();
         EXPECT_TRUE(showsScreen(kForgotPassword, language)) << why();
@@ -346,6 +421,7 @@ protected:
     // done when the page's title is in it.
     void chooseLanguage(int stepsDown, const QString& title)
     {
+        const QImage before = look(QStringLiteral("PageHeaderTitle"));
         ASSERT_TRUE(clickWidget(QStringLiteral("SettingsLanguageBox"))) << why();
         ASSERT_TRUE(Eventually([&] {
             for (const UiElement& element : program->elements()) {
@@ -357,20 +433,14 @@ protected:
         for (int i = 0; i < std::abs(stepsDown); ++i)
             ASSERT_TRUE(program->key(stepsDown > 0 ? QStringLiteral("Down") : QStringLiteral("Up")));
         ASSERT_TRUE(program->key(QStringLiteral("Return")));
-        ASSERT_TRUE(Eventually([&] {
-            const auto shown = program->widget(QStringLiteral("PageHeaderTitle"));
-            return shown && shown->text == title;
-        }, kStep)) << "the language did not change\n" << why();
+        ASSERT_TRUE(repainted(QStringLiteral("PageHeaderTitle"), title, before)) << "the language did not change\n" << why();
     }
 };
 
 // English: the gates (terms also seen in Portuguese and Spanish, then refused there), the whole shell, the three
 // ways of saving a new name. Portuguese and Spanish: the gate again after a restart, the shell; signing out and in
 // as another user who changes the sidebar, the accent and the language keeps the monitors on the map.
-// Off for the full run: with every test at once it fails in the Portuguese round (after the restart the sign-in
-// page shows instead of the shell) and finds the favourites header covered; run it by hand with
-// --gtest_also_run_disabled_tests until that is mended.
-TEST_F(Tour, DISABLED_EveryGatePageAndDialogInThreeLanguages)
+TEST_F(Tour, EveryGatePageAndDialogInThreeLanguages)
 {
     passUpdateGate(QStringLiteral("en"));
     ASSERT_FALSE(HasFatalFailure());
@@ -379,7 +449,7 @@ TEST_F(Tour, DISABLED_EveryGatePageAndDialogInThreeLanguages)
         program->activate(page->window);
 
     // The terms in Portuguese and Spanish, refused; then in English, accepted.
-    for (const QString language : {QStringLiteral("pt"), QStringLiteral("es"), QStringLiteral("en")}) {
+    for (const QString& language : {QStringLiteral("pt"), QStringLiteral("es"), QStringLiteral("en")}) {
         visitSignIn(language);
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(signIn(kUserEmail, kUserPassword)) << why();

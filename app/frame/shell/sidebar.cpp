@@ -46,6 +46,7 @@ Sidebar::Sidebar(std::function<void(int)> onSelect, QWidget* parent)
     setObjectName(QStringLiteral("Sidebar"));
     m_scroller = new kit::SmoothScrollArea(kit::ScrollAxis::Vertical, this);
     m_scroller->setObjectName(QStringLiteral("SidebarItemScroller"));
+    m_scroller->setPhysics(kit::ScrollPhysics::Bouncing);
     m_scroller->setFrameShape(QFrame::NoFrame);
     m_scroller->setWidgetResizable(true);
     m_scroller->viewport()->setAutoFillBackground(false);

@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
+#include <QGraphicsEffect>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSaveFile>
@@ -13,6 +15,7 @@ namespace host::platform::linux_desktop {
 namespace {
 
 constexpr int kIntervalMs = 150;
+const QEvent::Type kWriteEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 QString oneLine(QString text)
 {
@@ -23,7 +26,7 @@ QString oneLine(QString text)
 }
 
 void addLine(QByteArray& out, const char* kind, const QString& name, QRect rect, quintptr window, bool enabled,
-             const QString& text, bool onTop = true)
+             const QString& text, bool onTop = true, int opacityPercent = 100)
 {
     out += kind;
     out += '\t' + oneLine(name).toUtf8();
@@ -32,7 +35,19 @@ void addLine(QByteArray& out, const char* kind, const QString& name, QRect rect,
     out += '\t' + QByteArray::number(window);
     out += enabled ? "\t1" : "\t0";
     out += '\t' + oneLine(text).toUtf8();
-    out += onTop ? "\t1\n" : "\t0\n";
+    out += onTop ? "\t1" : "\t0";
+    out += '\t' + QByteArray::number(opacityPercent) + '\n';
+}
+
+// The strength the widget is drawn with: the product of the opacity effects on it and its ancestors.
+int opacityPercent(const QWidget& widget)
+{
+    double opacity = 1.0;
+    for (const QWidget* at = &widget; at; at = at->isWindow() ? nullptr : at->parentWidget()) {
+        if (const auto* effect = qobject_cast<const QGraphicsOpacityEffect*>(at->graphicsEffect()); effect && effect->isEnabled())
+            opacity *= effect->opacity();
+    }
+    return static_cast<int>(opacity * 100.0 + 0.5);
 }
 
 // The widget drawn topmost at `point` (in `parent`'s coordinates) among the shown descendants of `parent`, by
@@ -86,7 +101,8 @@ void addWidget(QByteArray& out, QWidget& widget, quintptr window, const QString&
         name = ancestor + QStringLiteral("/QLineEdit");
     if (!name.isEmpty()) {
         const QRect rect(widget.mapToGlobal(QPoint(0, 0)), widget.size());
-        addLine(out, "widget", name, rect, window, widget.isEnabled(), textOf(widget), onTop(widget));
+        addLine(out, "widget", name, rect, window, widget.isEnabled(), textOf(widget), onTop(widget),
+                opacityPercent(widget));
     }
     const QString inner = widget.objectName().isEmpty() ? ancestor : widget.objectName();
     for (QObject* child : widget.children()) {
@@ -102,7 +118,7 @@ WidgetGeometryDump::WidgetGeometryDump(QString file) : m_file(std::move(file))
     if (m_file.isEmpty())
         return;
     m_timer.setInterval(kIntervalMs);
-    connect(&m_timer, &QTimer::timeout, this, &WidgetGeometryDump::write);
+    connect(&m_timer, &QTimer::timeout, this, &WidgetGeometryDump::look);
     // The pause marker is watched, not polled: while it exists the program does no work of this helper at all.
     m_watcher.addPath(QFileInfo(m_file).absolutePath());
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &WidgetGeometryDump::followMarker);
@@ -143,17 +159,38 @@ QByteArray WidgetGeometryDump::snapshot()
     return out;
 }
 
-void WidgetGeometryDump::write()
+void WidgetGeometryDump::look()
 {
+    // One write at a time: a newer snapshot waits for the next look, so its paints are queued before its write.
+    if (m_writeQueued)
+        return;
     QByteArray now = snapshot();
     if (now == m_last)
         return;
+    m_pending = std::move(now);
+    m_writeQueued = true;
+    // Widgets ask for their paint with a low-priority event; this one comes after those already asked for.
+    QCoreApplication::postEvent(this, new QEvent(kWriteEvent), Qt::LowEventPriority);
+}
+
+bool WidgetGeometryDump::event(QEvent* event)
+{
+    if (event->type() != kWriteEvent)
+        return QObject::event(event);
+    m_writeQueued = false;
+    write();
+    return true;
+}
+
+void WidgetGeometryDump::write()
+{
     QSaveFile file(m_file);
     if (!file.open(QIODevice::WriteOnly))
         return;
-    file.write(now);
+    file.write(m_pending);
     if (file.commit())
-        m_last = std::move(now);
+        m_last = std::move(m_pending);
+    m_pending.clear();
 }
 
 } // namespace host::platform::linux_desktop

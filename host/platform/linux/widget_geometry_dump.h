@@ -22,10 +22,17 @@ public:
     // One line per entry, its fields separated by tabs: kind ("widget", "window" or "action"), name, x, y,
     // width, height, window id, enabled (1 or 0), text (the widget's "text" property, what a text field shows,
     // a window's title or an action's text; on one line), on top (1 when what the window draws at the widget's
-    // centre is the widget or one of its children, 0 when something else of the window covers that point).
+    // centre is the widget or one of its children, 0 when something else of the window covers that point),
+    // opacity in percent (100 unless the widget or an ancestor is being faded by an opacity effect).
+    // A snapshot reaches the file only after the window has painted what it shows: paints wait as low-priority
+    // events, and the write is queued behind them.
     [[nodiscard]] static QByteArray snapshot();
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    void look();
     void write();
     void followMarker();
 
@@ -33,6 +40,8 @@ private:
     QTimer m_timer;
     QFileSystemWatcher m_watcher;
     QByteArray m_last;
+    QByteArray m_pending;
+    bool m_writeQueued = false;
 };
 
 } // namespace host::platform::linux_desktop

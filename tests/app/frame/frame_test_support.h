@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QEventLoop>
+#include <QList>
+#include <QRect>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -109,6 +111,25 @@ protected:
     std::shared_ptr<kit::FakeClock> m_clock;
     std::unique_ptr<QWidget> m_root;
 };
+
+// Runs the event loop until the layouts under `root` have caught up with a change (each pass lets one more level
+// of nested layouts take new sizes, as after a change of the text scale): until no widget moves.
+inline void settleLayouts(QWidget* root)
+{
+    QList<QRect> last;
+    for (int pass = 0; pass < 50; ++pass) {
+        QCoreApplication::processEvents();
+        QList<QRect> now;
+        for (const QWidget* widget : root->findChildren<QWidget*>()) {
+            now.push_back(QRect(widget->mapTo(root, QPoint(0, 0)), widget->size()));
+        }
+        if (now == last) {
+            return;
+        }
+        last = std::move(now);
+    }
+    ADD_FAILURE() << "the layouts never settle";
+}
 
 // Channel-wise closeness of two colours.
 inline ::testing::AssertionResult colorNear(const QColor& actual, const QColor& expected, int tolerance = 3)

@@ -274,5 +274,63 @@ TEST_F(SettingsPageTest, ALaunchEntryTheHostCouldNotWriteLeavesTheSwitchOffWithT
     settings().setLaunchAtStartupPort(nullptr);
 }
 
+// Only text follows the UI scale, and every text of the page still shows whole: each label is as tall as its lines
+// need and lies inside the boxes that hold it (its tile or card, the header), with two tiles per row and with one, at
+// 50, 100 and 150 %, in the language of the longest texts. Tiles keep their 104 px unless their texts need more.
+TEST_F(SettingsPageTest, EveryTextShowsWholeAtEveryScale)
+{
+    settings().setLanguage("pt");
+    struct Case {
+        double scale;
+        int pageWidth;
+    };
+    for (const Case& c : {Case{0.5, 1030}, Case{1.0, 1030}, Case{1.5, 1030}, Case{0.5, 680}, Case{1.0, 680},
+                          Case{1.5, 680}, Case{1.5, 560}}) {
+        SCOPED_TRACE(::testing::Message() << c.scale * 100 << " %, page " << c.pageWidth << " px");
+        kit::theme().setTextScale(c.scale);
+        SettingsPage* page = makePage(c.pageWidth);
+        settleLayouts(page);
+        for (kit::TextLabel* label : page->findChildren<kit::TextLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            SCOPED_TRACE(label->text().toStdString());
+            const int needed =
+                label->hasHeightForWidth() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+            EXPECT_GE(label->height(), needed) << "lines cut off";
+            EXPECT_GE(label->width(), label->wordWrap() ? 1 : label->sizeHint().width()) << "a line cut short";
+            // Inside every box around it, up to the page or the scrolling content.
+            for (QWidget* box = label->parentWidget(); box && box != page->parentWidget(); box = box->parentWidget()) {
+                EXPECT_TRUE(box->rect().contains(QRect(label->mapTo(box, QPoint(0, 0)), label->size())))
+                    << "outside its " << box->metaObject()->className() << " " << box->objectName().toStdString();
+                if (box->objectName() == QLatin1String("PageScrollBodyContent"))
+                    break;
+            }
+        }
+        for (frame::SettingsTileBox* tile : page->findChildren<frame::SettingsTileBox*>()) {
+            if (c.scale <= 1.0)
+                EXPECT_EQ(tile->height(), 104);
+            else
+                EXPECT_GE(tile->height(), 104);
+        }
+        // The title's letters are drawn whole: capitals and descenders ("ç", "g") span most of the text size.
+        const QImage shot = test_support::saveWidgetShot(
+            page, QStringLiteral("settings_pt_scale_%1_page_%2").arg(qRound(c.scale * 100)).arg(c.pageWidth));
+        const kit::TextLabel* title = page->header()->titleLabel();
+        const QRect titleBox(title->mapTo(page, QPoint(0, 0)), title->size());
+        int inkRows = 0;
+        for (int y = titleBox.top(); y <= titleBox.bottom(); ++y) {
+            for (int x = titleBox.left(); x < titleBox.left() + 400; ++x) {
+                if (qRed(shot.pixel(x, y)) > 128) {
+                    ++inkRows;
+                    break;
+                }
+            }
+        }
+        EXPECT_GE(inkRows, static_cast<int>(0.8 * kit::theme().textPx(32)));
+        delete page;
+    }
+    kit::theme().setTextScale(1.0);
+}
+
 } // namespace
 } // namespace app::testing

@@ -6,6 +6,7 @@
 #include "frame/settings_tiles.h"
 #include "frame/shell/sidebar.h"
 #include "frame/window_caption_bar.h"
+#include "kit/smooth_scroll_area.h"
 #include "kit/theme.h"
 #include "kit/toggle_switch.h"
 #include "support/user_input.h"
@@ -18,6 +19,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace app::testing {
 namespace {
@@ -304,6 +306,53 @@ TEST_F(MainShellTest, CompactingFadesTheLabelsOver200Milliseconds)
     kit::setAnimationDurationFactor(0.0);
 }
 
+// The items of a window too low for them scroll; wheeling on at either end pulls them past that end, and they spring
+// back to it. Items that fit never move.
+TEST_F(MainShellTest, SidebarItemsBounceAtTheEndsOfTheirScroll)
+{
+    using namespace std::chrono_literals;
+    MainShell& s = shell();
+    kit::SmoothScrollArea* scroller = s.sidebar()->itemScroller();
+    const auto itemsTop = [&] { return s.sidebar()->itemArea()->mapTo(scroller->viewport(), QPoint(0, 0)).y(); };
+    const auto wheel = [&](int notches) {
+        const QPointF at(scroller->viewport()->width() / 2.0, scroller->viewport()->height() / 2.0);
+        QWheelEvent event(at, scroller->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(scroller->viewport(), &event);
+    };
+    struct Case {
+        const char* name;
+        int windowHeight; // 500: 340 px for the 400 px of eight items
+        bool atBottom;
+        int notches; // negative: down
+        int pullSign;
+    };
+    for (const Case& c : {Case{"down at the bottom", 500, true, -3, 1}, Case{"up at the top", 500, false, 2, -1},
+                          Case{"items that fit", 800, false, 2, 0}, Case{"down in items that fit", 800, false, -2, 0}}) {
+        SCOPED_TRACE(c.name);
+        s.resize(1280, c.windowHeight);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(scroller->maxOffset() > 0, c.pullSign != 0);
+        const int end = c.atBottom ? scroller->maxOffset() : 0;
+        scroller->scrollTo(end);
+        kit::setAnimationDurationFactor(1.0);
+        wheel(c.notches);
+        advance(150ms);
+        const int pull = scroller->overshoot();
+        EXPECT_EQ((pull > 0) - (pull < 0), c.pullSign) << pull;
+        if (c.pullSign != 0) {
+            EXPECT_GE(std::abs(pull), 40);
+            EXPECT_LE(std::abs(pull), scroller->viewport()->height() / 4);
+        }
+        EXPECT_EQ(itemsTop(), -end - pull) << "the items are drawn where the pull puts them";
+        advance(400ms);
+        EXPECT_EQ(scroller->overshoot(), 0);
+        EXPECT_EQ(scroller->offset(), end);
+        EXPECT_EQ(itemsTop(), -end);
+        kit::setAnimationDurationFactor(0.0);
+    }
+}
+
 // The box of what is drawn in `region` of `shot`: pixels that differ from the region's corner.
 QRect inkBox(const QImage& shot, const QRect& region)
 {
@@ -346,8 +395,12 @@ TEST_F(MainShellTest, OnlyTextFollowsTheUiScale)
             parts.emplace_back("caption " + button->objectName().toStdString(),
                                QRect(button->mapTo(m_root.get(), QPoint(0, 0)), button->size()));
         }
+        // The interface section's switches (the page scrolls the last tile out of the window at 150 %).
+        auto* launch = s.pageStack()->findChild<frame::SettingsPage*>()->launchTile();
         for (auto* toggle : s.pageStack()->findChildren<kit::ToggleSwitch*>()) {
-            parts.emplace_back("switch", QRect(toggle->mapTo(m_root.get(), QPoint(0, 0)), toggle->size()));
+            if (!launch->isAncestorOf(toggle)) {
+                parts.emplace_back("switch", QRect(toggle->mapTo(m_root.get(), QPoint(0, 0)), toggle->size()));
+            }
         }
         parts.emplace_back("slider knob", QRect(slider->mapTo(m_root.get(), QPoint(0, 0)), QSize(40, slider->height())));
         return parts;
@@ -359,7 +412,7 @@ TEST_F(MainShellTest, OnlyTextFollowsTheUiScale)
         kit::theme().setTextScale(scale);
         // The knob sits at the same place for every scale.
         slider->setValue(0.5);
-        QCoreApplication::processEvents();
+        settleLayouts(m_root.get());
         const QImage shot = test_support::saveWidgetShot(m_root.get(), QStringLiteral("shell_scale_%1").arg(static_cast<int>(scale * 100)));
         const auto parts = measured();
         for (std::size_t i = 0; i < parts.size(); ++i) {

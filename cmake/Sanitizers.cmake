@@ -13,5 +13,11 @@ endif()
 # relative relocations make such a build about a third smaller on disk (stack traces and gdb read them as before).
 if(DUSKLANE_SANITIZE OR DUSKLANE_TSAN)
   add_compile_options(-gz)
-  add_link_options(-gz -Wl,-z,pack-relative-relocs)
+  if(DUSKLANE_LLD)
+    # This lld writes packed relocations without the version note glibc asks for; a test program linked as a plain
+    # (not position-independent) executable needs no such relocations at all, and is as small.
+    add_link_options(-gz "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>")
+  else()
+    add_link_options(-gz -Wl,-z,pack-relative-relocs)
+  endif()
 endif()

@@ -1,6 +1,6 @@
 #include "module_services.h"
 
-#include "catalogue/favorites_page_controller.h"
+#include "catalogue/favourites/favorites_page_controller.h"
 #include "services/installed_controller.h"
 #include "services/service_hooks.h"
 #include "workspace/wallpaper_service.h"

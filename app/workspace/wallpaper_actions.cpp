@@ -4,7 +4,7 @@
 #include "kit/overlay_host.h"
 #include "services/installed_controller.h"
 #include "workspace/monitor_controller.h"
-#include "workspace/select_monitor_dialog.h"
+#include "workspace/dialogs/select_monitor_dialog.h"
 #include "workspace/wallpaper_service.h"
 
 #include <exception>

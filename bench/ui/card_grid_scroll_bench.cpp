@@ -8,10 +8,10 @@
 // own and reports its resident memory above the state before the grid was made; 1,000 cards are compared with 100
 // cards in the same run, with the image cache at its default cap and at a small one.
 //   card_grid_scroll_bench [--step px]     (CARD_BENCH_SLOW_FRAMES=1 lists the frames of 16.7 ms or more)
-#include "catalogue/wallpaper_card.h"
-#include "catalogue/wallpaper_card_grid.h"
+#include "catalogue/cards/wallpaper_card.h"
+#include "catalogue/cards/wallpaper_card_grid.h"
 #include "devserver/dev_server.h"
-#include "frame/page_scroll_body.h"
+#include "frame/elements/page_scroll_body.h"
 #include "kit/image_loader.h"
 #include "kit/standard_folders.h"
 #include "kit/theme.h"

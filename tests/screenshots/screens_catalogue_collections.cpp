@@ -1,11 +1,11 @@
 #include "screen_registry.h"
 
-#include "catalogue/all_categories_page.h"
-#include "catalogue/collection_page.h"
-#include "catalogue/search_field.h"
+#include "catalogue/collections/all_categories_page.h"
+#include "catalogue/collections/collection_page.h"
+#include "catalogue/common/search_field.h"
 #include "devserver/dev_server.h"
 #include "engine/api/plugins/secure_storage.h"
-#include "frame/page_scroll_body.h"
+#include "frame/elements/page_scroll_body.h"
 #include "services/api_client.h"
 #include "services/env_config.h"
 

@@ -1,10 +1,10 @@
 #include "screen_registry.h"
 
-#include "catalogue/explore_page.h"
-#include "catalogue/favorites_page.h"
-#include "catalogue/library_page.h"
-#include "catalogue/personal_wallpaper_section.h"
-#include "catalogue/wallpaper_card.h"
+#include "catalogue/explore/explore_page.h"
+#include "catalogue/favourites/favorites_page.h"
+#include "catalogue/library/library_page.h"
+#include "catalogue/library/personal_wallpaper_section.h"
+#include "catalogue/cards/wallpaper_card.h"
 #include "kit/overlay_host.h"
 #include "services/installed_controller.h"
 

@@ -1,9 +1,9 @@
 #include "screen_registry.h"
 
-#include "catalogue/mini_mode.h"
-#include "catalogue/mini_mode_button.h"
-#include "catalogue/mini_title_bar.h"
-#include "catalogue/mini_wallpaper_view.h"
+#include "workspace/mini/mini_mode.h"
+#include "workspace/mini/mini_mode_button.h"
+#include "workspace/mini/mini_title_bar.h"
+#include "workspace/mini/mini_wallpaper_view.h"
 #include "kit/assets.h"
 #include "kit/standard_folders.h"
 

@@ -1,6 +1,6 @@
 #include "screen_registry.h"
 
-#include "frame/settings_page.h"
+#include "frame/settings/settings_page.h"
 #include "services/settings_controller.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "screen_registry.h"
 
 #include "devserver/dev_server.h"
-#include "frame/update_page.h"
+#include "frame/update/update_page.h"
 #include "kit/assets.h"
 #include "services/env_config.h"
 #include "services/system_info.h"

@@ -2,7 +2,7 @@
 //   dusklane_screenshots --out <folder> [name filter ...]
 #include "screen_registry.h"
 
-#include "frame/theme_binding.h"
+#include "frame/elements/theme_binding.h"
 #include "kit/animation.h"
 #include "kit/serial_file_writer.h"
 #include "kit/singleton.h"

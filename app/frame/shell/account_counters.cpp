@@ -1,6 +1,6 @@
 #include "frame/shell/account_counters.h"
 
-#include "catalogue/favorites_page_controller.h"
+#include "catalogue/favourites/favorites_page_controller.h"
 #include "kit/observable.h"
 #include "services/installed_controller.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/account_page.h"
+#include "frame/accounts/account_page.h"
 
 namespace app::frame {
 

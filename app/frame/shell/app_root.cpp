@@ -1,9 +1,9 @@
 #include "frame/shell/app_root.h"
 
-#include "frame/language_scope.h"
-#include "frame/route_stack.h"
+#include "frame/elements/language_scope.h"
+#include "frame/elements/route_stack.h"
 #include "frame/shell/splash_screen.h"
-#include "frame/theme_binding.h"
+#include "frame/elements/theme_binding.h"
 #include "kit/image_loader.h"
 #include "kit/log.h"
 #include "kit/stock_style.h"

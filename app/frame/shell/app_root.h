@@ -2,7 +2,7 @@
 
 #include "kit/animation.h"
 
-#include "frame/route_stack.h"
+#include "frame/elements/route_stack.h"
 #include "frame/shell/splash_screen.h"
 
 #include <QCoroTask>

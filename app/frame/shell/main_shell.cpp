@@ -4,7 +4,7 @@
 #include "engine/api/plugins/window_control.h"
 #include "frame/shell/page_stack.h"
 #include "frame/shell/sidebar.h"
-#include "frame/window_caption_bar.h"
+#include "frame/elements/window_caption_bar.h"
 #include "kit/clock.h"
 #include "kit/liveness.h"
 #include "kit/log.h"

@@ -1,4 +1,4 @@
-#include "frame/frame_test_support.h"
+#include "frame/elements/frame_test_support.h"
 #include "module/ui_entry.h"
 #include "support/fake_window_control.h"
 

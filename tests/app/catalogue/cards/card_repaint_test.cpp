@@ -1,7 +1,7 @@
 #include "cards_test_support.h"
 
-#include "catalogue/favorites_page_controller.h"
-#include "catalogue/wallpaper_card.h"
+#include "catalogue/favourites/favorites_page_controller.h"
+#include "catalogue/cards/wallpaper_card.h"
 
 namespace app::testing {
 namespace {

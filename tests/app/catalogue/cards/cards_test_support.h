@@ -3,7 +3,7 @@
 #include "catalogue_test_support.h"
 #include "workspace/workspace_test_support.h"
 
-#include "catalogue/wallpaper_card.h"
+#include "catalogue/cards/wallpaper_card.h"
 #include "kit/animation.h"
 #include "kit/image_loader.h"
 #include "kit/overlay_host.h"

@@ -1,10 +1,10 @@
 #include "cards_test_support.h"
 
-#include "catalogue/wallpaper_details_dialog.h"
+#include "catalogue/cards/wallpaper_details_dialog.h"
 #include "services/installed_controller.h"
 #include "services/user_storage.h"
 #include "support/user_input.h"
-#include "workspace/select_monitor_dialog.h"
+#include "workspace/dialogs/select_monitor_dialog.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,11 +1,11 @@
 #include "cards_test_support.h"
 
-#include "catalogue/card_image_source.h"
-#include "catalogue/favorites_page_controller.h"
-#include "catalogue/signed_url_headers.h"
-#include "catalogue/wallpaper_card.h"
-#include "catalogue/wallpaper_card_grid.h"
-#include "frame/page_scroll_body.h"
+#include "catalogue/cards/card_image_source.h"
+#include "catalogue/favourites/favorites_page_controller.h"
+#include "catalogue/cards/signed_url_headers.h"
+#include "catalogue/cards/wallpaper_card.h"
+#include "catalogue/cards/wallpaper_card_grid.h"
+#include "frame/elements/page_scroll_body.h"
 #include "kit/standard_folders.h"
 
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "collection_pages_test_support.h"
 
-#include "catalogue/skeleton_grid.h"
-#include "catalogue/wallpaper_details_dialog.h"
+#include "catalogue/cards/skeleton_grid.h"
+#include "catalogue/cards/wallpaper_details_dialog.h"
 
 namespace app::testing {
 namespace {

@@ -1,11 +1,11 @@
 #include "collection_pages_test_support.h"
 
-#include "catalogue/explorar_page_controller.h"
-#include "catalogue/explore_page.h"
-#include "catalogue/wallpaper_grid.h"
+#include "catalogue/explore/explorar_page_controller.h"
+#include "catalogue/explore/explore_page.h"
+#include "catalogue/explore/wallpaper_grid.h"
 #include "frame/shell/main_shell.h"
 #include "frame/shell/page_stack.h"
-#include "frame/window_caption_bar.h"
+#include "frame/elements/window_caption_bar.h"
 #include "kit/auto_size_label.h"
 
 namespace app::testing {

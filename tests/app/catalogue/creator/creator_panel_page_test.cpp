@@ -1,11 +1,11 @@
 #include "creator_test_support.h"
 
-#include "catalogue/collection_picker_dialog.h"
-#include "catalogue/explorar_page_controller.h"
-#include "catalogue/tag_picker_dialog.h"
-#include "catalogue/upload_drop_prompt.h"
-#include "frame/account_controls.h"
-#include "frame/page_header.h"
+#include "catalogue/creator/collection_picker_dialog.h"
+#include "catalogue/explore/explorar_page_controller.h"
+#include "catalogue/creator/tag_picker_dialog.h"
+#include "catalogue/creator/upload_drop_prompt.h"
+#include "frame/elements/account_controls.h"
+#include "frame/elements/page_header.h"
 #include "kit/smooth_scroll_area.h"
 #include "kit/text_label.h"
 

@@ -1,8 +1,8 @@
 #include "creator_test_support.h"
 
-#include "catalogue/collection_picker_dialog.h"
-#include "catalogue/search_field.h"
-#include "catalogue/tag_picker_dialog.h"
+#include "catalogue/creator/collection_picker_dialog.h"
+#include "catalogue/common/search_field.h"
+#include "catalogue/creator/tag_picker_dialog.h"
 #include "kit/smooth_scroll_area.h"
 #include "kit/text_label.h"
 

@@ -1,12 +1,12 @@
 #include "account_pages_test_support.h"
 
-#include "frame/account_page.h"
-#include "frame/login_page.h"
-#include "frame/register_page.h"
-#include "frame/register_wizard_parts.h"
+#include "frame/accounts/account_page.h"
+#include "frame/accounts/login_page.h"
+#include "frame/accounts/register_page.h"
+#include "frame/accounts/register_wizard_parts.h"
 #include "frame/shell/account_counters.h"
 #include "frame/shell/app_root.h"
-#include "frame/terms_gate_page.h"
+#include "frame/accounts/terms_gate_page.h"
 #include "kit/log.h"
 #include "kit/text_label.h"
 

@@ -1,8 +1,8 @@
 #include "account_pages_test_support.h"
 
-#include "catalogue/favorites_page_controller.h"
-#include "frame/account_page.h"
-#include "frame/page_header.h"
+#include "catalogue/favourites/favorites_page_controller.h"
+#include "frame/accounts/account_page.h"
+#include "frame/elements/page_header.h"
 #include "frame/shell/account_counters.h"
 #include "kit/text_label.h"
 #include "services/installed_controller.h"

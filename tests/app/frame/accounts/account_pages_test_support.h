@@ -4,10 +4,10 @@
 
 #include "engine/api/plugins/url_opener.h"
 #include "engine/api/plugin_registry.h"
-#include "frame/account_controls.h"
-#include "frame/language_scope.h"
-#if __has_include("frame/route_stack.h")
-#include "frame/route_stack.h"
+#include "frame/elements/account_controls.h"
+#include "frame/elements/language_scope.h"
+#if __has_include("frame/elements/route_stack.h")
+#include "frame/elements/route_stack.h"
 #define DUSKLANE_TEST_ROUTES 1
 #endif
 #include "kit/animation.h"

@@ -1,8 +1,8 @@
 #include "account_pages_test_support.h"
 
-#include "frame/error_banner.h"
-#include "frame/forgot_password_dialog.h"
-#include "frame/login_page.h"
+#include "frame/elements/error_banner.h"
+#include "frame/accounts/forgot_password_dialog.h"
+#include "frame/accounts/login_page.h"
 #include "kit/progress_ring.h"
 
 #include <QPointer>

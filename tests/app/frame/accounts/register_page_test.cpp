@@ -1,9 +1,9 @@
 #include "account_pages_test_support.h"
 
-#include "frame/error_banner.h"
-#include "frame/login_page.h"
-#include "frame/register_page.h"
-#include "frame/register_wizard_parts.h"
+#include "frame/elements/error_banner.h"
+#include "frame/accounts/login_page.h"
+#include "frame/accounts/register_page.h"
+#include "frame/accounts/register_wizard_parts.h"
 #include "kit/progress_ring.h"
 #include "kit/text_label.h"
 

@@ -1,6 +1,6 @@
 #include "account_pages_test_support.h"
 
-#include "frame/terms_gate_page.h"
+#include "frame/accounts/terms_gate_page.h"
 
 #include <QPointer>
 

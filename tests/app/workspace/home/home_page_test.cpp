@@ -7,11 +7,11 @@
 
 #include "kit/animation.h"
 #include "kit/overlay_host.h"
-#include "workspace/display_layout_map.h"
-#include "workspace/home_page.h"
-#include "workspace/home_page_controller.h"
-#include "workspace/merge_displays_dialog.h"
-#include "workspace/monitor_tile.h"
+#include "workspace/home/display_layout_map.h"
+#include "workspace/home/home_page.h"
+#include "workspace/home/home_page_controller.h"
+#include "workspace/dialogs/merge_displays_dialog.h"
+#include "workspace/home/monitor_tile.h"
 
 #include <QMouseEvent>
 #include <QPushButton>

@@ -2,12 +2,12 @@
 #include "home_test_support.h"
 
 #include "channel_fixture.h"
-#include "workspace/audio_section.h"
-#include "workspace/display_layout_map.h"
-#include "workspace/monitor_tile.h"
-#include "workspace/panel_parts.h"
-#include "workspace/playback_speed_section.h"
-#include "workspace/zoom_section.h"
+#include "workspace/panel/audio_section.h"
+#include "workspace/home/display_layout_map.h"
+#include "workspace/home/monitor_tile.h"
+#include "workspace/panel/panel_parts.h"
+#include "workspace/panel/playback_speed_section.h"
+#include "workspace/panel/zoom_section.h"
 
 #include <QPushButton>
 

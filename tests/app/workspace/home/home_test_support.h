@@ -3,9 +3,9 @@
 #include "workspace_test_support.h"
 
 #include "kit/animation.h"
-#include "workspace/home_page.h"
-#include "workspace/monitor_panel.h"
-#include "workspace/panel_slider.h"
+#include "workspace/home/home_page.h"
+#include "workspace/panel/monitor_panel.h"
+#include "workspace/panel/panel_slider.h"
 
 #include <QMouseEvent>
 #include <QTest>

@@ -1,0 +1,780 @@
+#include "catalogue/cards/wallpaper_card.h"
+
+#include "catalogue/favourites/favorites_page_controller.h"
+#include "catalogue/cards/skeleton_card.h"
+#include "kit/clock.h"
+#include "kit/fonts.h"
+#include "kit/log.h"
+#include "kit/overlay_host.h"
+#include "kit/palette.h"
+#include "kit/snack_bar.h"
+#include "kit/spinner.h"
+#include "kit/theme.h"
+#include "kit/visibility.h"
+#include "services/settings_controller.h"
+#include "workspace/wallpaper_service.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+#include <cmath>
+
+namespace app::catalogue {
+
+using services::WallpaperModel;
+
+const services::LocalizedText WallpaperCard::kFavoriteFailedText{
+    "Failed to update favorite status. Please try again.",
+    "Falha ao atualizar o status de favorito. Tente novamente.",
+    "Error al actualizar el estado de favorito. Inténtelo de nuevo."};
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double kFrameInset = 4;      // 2 px border + 2 px gap around the picture
+constexpr double kPictureRadius = 8;
+constexpr double kFrameRadius = 10;
+constexpr double kTitleGap = 8;
+constexpr double kTitleLineHeight = 20;
+constexpr double kChipGap = 4;
+constexpr double kChipHeight = 16;
+constexpr double kHeartBox = 28;       // 16 px glyph + 6 px padding
+constexpr double kBadgeBox = 24;
+constexpr double kBadgeMargin = 8;
+constexpr int kLongPressSlop = 18;
+
+QColor grey(QRgb rgb)
+{
+    return QColor::fromRgba(rgb);
+}
+
+// A child layer that paints through a callback and lets the mouse through to the card.
+class PaintLayer : public QWidget {
+public:
+    PaintLayer(QWidget* parent, std::function<void(QPainter&, const QRect&)> paint)
+        : QWidget(parent), m_paint(std::move(paint))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        m_paint(painter, rect());
+    }
+
+private:
+    std::function<void(QPainter&, const QRect&)> m_paint;
+};
+
+void drawGlyph(QPainter& painter, const QRectF& box, const char* name, double px, const QColor& color)
+{
+    painter.setFont(kit::iconFont(static_cast<int>(px)));
+    painter.setPen(color);
+    painter.drawText(box, Qt::AlignCenter, kit::materialIcon(QString::fromLatin1(name)));
+}
+
+} // namespace
+
+WallpaperCardOptions WallpaperCardOptions::catalogue()
+{
+    WallpaperCardOptions options;
+    options.showFavorite = true;
+    options.showTitleRow = true;
+    options.hoverLift = true;
+    return options;
+}
+
+WallpaperCardOptions WallpaperCardOptions::personal()
+{
+    WallpaperCardOptions options;
+    options.hoverLift = true;
+    options.allowLocalFiles = true;
+    return options;
+}
+
+WallpaperCardOptions WallpaperCardOptions::miniMode(std::optional<bool> autoPreview)
+{
+    WallpaperCardOptions options;
+    options.showVideoBadge = false;
+    options.autoPreview = autoPreview;
+    return options;
+}
+
+WallpaperCardOptions WallpaperCardOptions::detailsDialog()
+{
+    return WallpaperCardOptions{};
+}
+
+WallpaperCard::WallpaperCard(WallpaperCardOptions options, QWidget* parent)
+    : QWidget(parent), m_options(std::move(options))
+{
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::PointingHandCursor);
+    setMouseTracking(false);
+
+    m_skeleton = new SkeletonCard(this);
+    m_skeleton->hide();
+    auto* decor = new PaintLayer(this, [this](QPainter& painter, const QRect& area) {
+        if (showsVideoBadge()) {
+            painter.setOpacity(m_badgeOpacity.value());
+            const QRectF badge(area.width() - kBadgeMargin - kBadgeBox, kBadgeMargin, kBadgeBox, kBadgeBox);
+            QPainterPath path;
+            path.addRoundedRect(badge, 6, 6);
+            painter.fillPath(path, kit::palette::withOpacity(kit::palette::kBlack, 0.6));
+            drawGlyph(painter, badge, "videocam", 12, Qt::white);
+            painter.setOpacity(1.0);
+        }
+        if (m_options.showDownloadBadge) {
+            painter.fillRect(area, kit::palette::withOpacity(kit::palette::kBlack, 0.5));
+            drawGlyph(painter, QRectF(area), "download", 26, Qt::white);
+        }
+    });
+    decor->setObjectName(QStringLiteral("WallpaperCardDecor"));
+
+    for (auto* animation : {&m_lift, &m_focusFrame, &m_fadeIn}) {
+        connect(animation, &kit::Animation::valueChanged, this, [this] {
+            placeChildren();
+            update();
+        });
+    }
+    connect(&m_badgeOpacity, &kit::Animation::valueChanged, decor, qOverload<>(&QWidget::update));
+
+    auto& service = workspace::WallpaperService::instance();
+    connect(&service, &workspace::WallpaperService::applyingIdChanged, this, [this] { placeChildren(); });
+    connect(&FavoritesPageController::instance().favorites(), &kit::ObservableSignal::changed, this,
+            qOverload<>(&QWidget::update));
+    connect(&services::SettingsController::instance(), &services::SettingsController::changed, this, [this] {
+        choosePicture();
+        update();
+    });
+    connect(&kit::theme(), &kit::Theme::changed, this, [this] {
+        dropPaintCaches();
+        update();
+    });
+}
+
+WallpaperCard::~WallpaperCard() = default;
+
+void WallpaperCard::dropPaintCaches()
+{
+    m_pictureCache = QPixmap();
+    m_pictureCacheImage = 0;
+    m_titleRowCache = QPixmap();
+}
+
+void WallpaperCard::setOptions(const WallpaperCardOptions& options)
+{
+    const bool sourcesChange = options.allowLocalFiles != m_options.allowLocalFiles;
+    m_options = options;
+    dropPaintCaches();
+    if (sourcesChange && m_hasWallpaper) {
+        resolveSources();
+    } else {
+        choosePicture();
+    }
+    updateGeometry();
+    placeChildren();
+    update();
+}
+
+void WallpaperCard::setShowDownloadBadge(bool show)
+{
+    if (m_options.showDownloadBadge == show) {
+        return;
+    }
+    m_options.showDownloadBadge = show;
+    placeChildren();
+}
+
+void WallpaperCard::setWallpaper(const WallpaperModel& wallpaper)
+{
+    const bool sourcesChanged = !m_hasWallpaper || wallpaper.id != m_wallpaper.id ||
+                                wallpaper.thumbnailUrl != m_wallpaper.thumbnailUrl ||
+                                wallpaper.previewUrl != m_wallpaper.previewUrl || wallpaper.type != m_wallpaper.type;
+    m_wallpaper = wallpaper;
+    m_hasWallpaper = true;
+    m_titleRowCache = QPixmap();
+    setObjectName(QStringLiteral("wallpaper-card-") + wallpaper.id);
+    if (sourcesChanged) {
+        resolveSources();
+    }
+    placeChildren();
+    update();
+}
+
+void WallpaperCard::setOverlay(const OverlayFactory& factory)
+{
+    delete m_overlay;
+    m_overlay = factory ? factory(*this) : nullptr;
+    if (m_overlay) {
+        m_overlay->setParent(this);
+        m_overlay->show();
+    }
+    placeChildren();
+}
+
+void WallpaperCard::resolveSources()
+{
+    m_isVideo = m_wallpaper.type == services::WallpaperTypeEnum::video;
+    m_thumbnail.reset();
+    m_preview.reset();
+    m_image = QImage();
+    m_shownSource.reset();
+    m_loadingSource.reset();
+    m_failed = false;
+    m_load.reset();
+    m_thumbnail = resolveThumbnail(m_wallpaper.thumbnailUrl, m_options.allowLocalFiles);
+    m_preview = resolvePreview(m_wallpaper);
+    choosePicture();
+}
+
+std::optional<CardImageSource> WallpaperCard::chosenSource() const
+{
+    const bool autoFlag = m_options.autoPreview.value_or(services::SettingsController::instance().autoPlayPreview());
+    const bool wanted = autoFlag || m_hovered;
+    const bool allowed = m_visible || m_options.autoPreview.has_value();
+    if (allowed && wanted && m_preview) {
+        return m_preview;
+    }
+    return m_thumbnail;
+}
+
+WallpaperCard::PictureState WallpaperCard::pictureState() const
+{
+    if (!m_image.isNull()) {
+        return PictureState::Image;
+    }
+    return m_loadingSource ? PictureState::Loading : PictureState::Placeholder;
+}
+
+kit::ImageRequest WallpaperCard::requestFor(const CardImageSource& source) const
+{
+    if (m_thumbnail && source == *m_thumbnail) {
+        // Thumbnails are decoded 200 px wide (never enlarged), the height following the picture.
+        return kit::ImageRequest{source.url, source.headers, QSize(kThumbnailWidth, kThumbnailWidth * 16),
+                                 kit::ImageFit::Contain};
+    }
+    // A preview is decoded no larger than the area it fills, so an oversized picture cannot exhaust memory.
+    QSize target = (pictureRect().size() * devicePixelRatioF()).toSize();
+    if (target.width() < 16) {
+        target = QSize(1280, 720);
+    }
+    return kit::ImageRequest{source.url, source.headers, target, kit::ImageFit::Cover};
+}
+
+void WallpaperCard::choosePicture()
+{
+    const auto chosen = chosenSource();
+    if (!chosen) {
+        m_load.reset();
+        m_loadingSource.reset();
+        m_shownSource.reset();
+        m_image = QImage();
+        m_failed = false;
+        placeChildren();
+        update();
+        return;
+    }
+    if (m_shownSource == chosen && !m_image.isNull()) {
+        m_load.reset();
+        m_loadingSource.reset();
+        return;
+    }
+    if (m_loadingSource == chosen || (m_failed && m_shownSource == chosen)) {
+        return;
+    }
+    const kit::ImageRequest request = requestFor(*chosen);
+    if (QImage hit = kit::ImageLoader::instance().cached(request); !hit.isNull()) {
+        m_load.reset();
+        m_loadingSource.reset();
+        m_image = hit;
+        m_shownSource = chosen;
+        m_failed = false;
+        m_fadeIn.jumpTo(1.0);
+        placeChildren();
+        update();
+        return;
+    }
+    m_loadingSource = chosen;
+    m_loadStarted = false;
+    m_failed = false;
+    placeChildren();
+    update();
+    // A card that is not on screen (pooled by a grid, a hidden page) loads when it is shown.
+    if (isVisible()) {
+        loadPicture(*chosen, request);
+    }
+}
+
+QCoro::Task<> WallpaperCard::loadPicture(CardImageSource source, kit::ImageRequest request)
+{
+    m_load.reset();
+    m_loadStarted = true;
+    const kit::LivenessGuard request_guard = m_load.guard();
+    const kit::LivenessGuard alive(this);
+    QImage image = co_await kit::ImageLoader::instance().load(std::move(request));
+    if (!alive || !request_guard) {
+        co_return;
+    }
+    m_loadingSource.reset();
+    m_shownSource = source;
+    if (image.isNull()) {
+        // A picture that cannot be read or decoded shows the placeholder.
+        m_image = QImage();
+        m_failed = true;
+    } else {
+        const bool firstFrame = m_image.isNull();
+        m_image = image;
+        m_failed = false;
+        if (firstFrame) {
+            m_fadeIn.start(0.0, 1.0, kit::durations::kStandard, kit::curves::easeOut());
+        }
+    }
+    placeChildren();
+    update();
+}
+
+void WallpaperCard::setVisibleFraction(double fraction)
+{
+    const bool visible = fraction > kVisibleThreshold;
+    if (visible == m_visible) {
+        return;
+    }
+    m_visible = visible;
+    choosePicture();
+}
+
+void WallpaperCard::setHovered(bool hovered)
+{
+    if (hovered == m_hovered) {
+        return;
+    }
+    m_hovered = hovered;
+    m_lift.animateTo(hovered && m_options.hoverLift ? kLiftPx : 0.0, kit::durations::kStandard,
+                     kit::curves::standard());
+    m_badgeOpacity.animateTo(hovered ? 1.0 : 0.7, kit::durations::kHover, kit::curves::standard());
+    choosePicture();
+    emit hoveredChanged(hovered);
+    update();
+}
+
+bool WallpaperCard::showsBusyVeil() const
+{
+    const auto& applying = workspace::WallpaperService::instance().applyingId();
+    return m_hasWallpaper && applying && *applying == m_wallpaper.id;
+}
+
+QStringList WallpaperCard::chipTextsFor(const WallpaperModel& wallpaper)
+{
+    QStringList chips;
+    const auto& tags = wallpaper.tags;
+    const std::size_t shown = std::min<std::size_t>(tags.size(), 2);
+    for (std::size_t i = 0; i < shown; ++i) {
+        chips.append(tags[i].name);
+    }
+    if (tags.size() >= 3) {
+        chips.append(QStringLiteral("+") + QString::number(tags.size() - 2));
+    }
+    return chips;
+}
+
+QStringList WallpaperCard::chipTexts() const
+{
+    return chipTextsFor(m_wallpaper);
+}
+
+QRectF WallpaperCard::pictureRect() const
+{
+    const double top = (m_options.hoverLift ? kLiftPx : 0.0) - m_lift.value();
+    const double w = std::max(0.0, width() - 2 * kFrameInset);
+    return {kFrameInset, top + kFrameInset, w, w * 9.0 / 16.0};
+}
+
+QRectF WallpaperCard::favoriteButtonRect() const
+{
+    if (!m_options.showTitleRow || !m_options.showFavorite) {
+        return {};
+    }
+    const QRectF picture = pictureRect();
+    const double rowTop = picture.bottom() + kFrameInset + kTitleGap;
+    const double rowHeight = kTitleLineHeight + kChipGap + kChipHeight;
+    return {width() - kHeartBox, rowTop + (rowHeight - kHeartBox) / 2.0, kHeartBox, kHeartBox};
+}
+
+int WallpaperCard::heightForWidth(int width) const
+{
+    const double picture = std::max(0.0, width - 2 * kFrameInset) * 9.0 / 16.0;
+    double height = (m_options.hoverLift ? kLiftPx : 0.0) + picture + 2 * kFrameInset;
+    if (m_options.showTitleRow) {
+        height += kTitleGap + kTitleLineHeight + kChipGap + kChipHeight;
+    }
+    return static_cast<int>(std::ceil(height));
+}
+
+QSize WallpaperCard::sizeHint() const
+{
+    return {280, heightForWidth(280)};
+}
+
+void WallpaperCard::placeChildren()
+{
+    const QRect picture = pictureRect().toAlignedRect();
+    const bool loading = pictureState() == PictureState::Loading;
+    m_skeleton->setGeometry(picture);
+    m_skeleton->setVisible(loading);
+    auto* decor = findChild<QWidget*>(QStringLiteral("WallpaperCardDecor"), Qt::FindDirectChildrenOnly);
+    decor->setGeometry(picture);
+    decor->setVisible(showsVideoBadge() || m_options.showDownloadBadge);
+    decor->raise();
+    decor->update();
+    if (m_overlay) {
+        m_overlay->setGeometry(picture);
+        m_overlay->raise();
+    }
+    const bool busyShown = showsBusyVeil();
+    if (!m_spinner && !busyShown) {
+        return; // made the first time it is needed: most cards never show it
+    }
+    if (!m_spinner) {
+        auto* veil = new PaintLayer(this, [](QPainter& painter, const QRect& area) {
+            painter.fillRect(area, kit::palette::withOpacity(kit::palette::kBlack, 0.54));
+        });
+        veil->setObjectName(QStringLiteral("WallpaperCardBusyVeil"));
+        m_spinner = new kit::Spinner(veil);
+        m_spinner->setColor(Qt::white);
+        m_spinner->setDiameter(32);
+        m_spinner->setStrokeWidth(3);
+    }
+    auto* busy = m_spinner->parentWidget();
+    busy->setGeometry(picture);
+    m_spinner->setGeometry(busy->rect());
+    busy->setVisible(busyShown);
+    busy->raise();
+}
+
+void WallpaperCard::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    dropPaintCaches();
+    placeChildren();
+}
+
+void WallpaperCard::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_loadingSource && !m_loadStarted) {
+        const auto source = *m_loadingSource;
+        loadPicture(source, requestFor(source));
+    }
+    // Outside a grid nobody reports the card's visibility: look once the layout has placed it.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible()) {
+            setVisibleFraction(std::max(kit::visibleFraction(this), m_visible ? 1.0 : 0.0));
+        }
+    });
+}
+
+void WallpaperCard::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    setHovered(false);
+}
+
+void WallpaperCard::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    setHovered(true);
+}
+
+void WallpaperCard::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    setHovered(false);
+}
+
+void WallpaperCard::runTap()
+{
+    if (m_onTap) {
+        m_onTap(*this);
+    }
+}
+
+void WallpaperCard::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    m_pressed = true;
+    m_longPressFired = false;
+    m_pressOnHeart = favoriteButtonRect().contains(event->position());
+    const quint64 press = ++m_pressSerial;
+    if (!m_pressOnHeart) {
+        watchLongPress(press);
+    }
+    m_pressStart = event->position().toPoint();
+}
+
+void WallpaperCard::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_pressed && (event->position().toPoint() - m_pressStart).manhattanLength() > kLongPressSlop) {
+        // A drag is neither a click nor a long press.
+        m_pressed = false;
+        ++m_pressSerial;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void WallpaperCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        if (rect().contains(event->position().toPoint()) && m_onSecondaryTap) {
+            m_onSecondaryTap(*this);
+        }
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    const bool wasPressed = m_pressed;
+    m_pressed = false;
+    ++m_pressSerial;
+    if (!wasPressed || m_longPressFired || !rect().contains(event->position().toPoint())) {
+        return;
+    }
+    if (m_pressOnHeart) {
+        if (favoriteButtonRect().contains(event->position())) {
+            toggleFavorite();
+        }
+        return;
+    }
+    runTap();
+}
+
+QCoro::Task<> WallpaperCard::watchLongPress(quint64 press)
+{
+    const kit::LivenessGuard alive(this);
+    co_await kit::clock().delay(kLongPress);
+    if (!alive || press != m_pressSerial || !m_pressed) {
+        co_return;
+    }
+    m_longPressFired = true;
+    if (m_onLongPress) {
+        m_onLongPress(*this);
+    } else {
+        runTap();
+    }
+}
+
+void WallpaperCard::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        event->accept();
+        runTap();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void WallpaperCard::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    m_focused = true;
+    m_focusFrame.animateTo(1.0, std::chrono::milliseconds(160), kit::curves::standard());
+}
+
+void WallpaperCard::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    m_focused = false;
+    m_focusFrame.animateTo(0.0, std::chrono::milliseconds(160), kit::curves::standard());
+}
+
+QCoro::Task<> WallpaperCard::toggleFavorite()
+{
+    const kit::LivenessGuard alive(this);
+    auto toggling = FavoritesPageController::instance().toggleFavorite(m_wallpaper);
+    const auto failure = co_await std::move(toggling);
+    if (!alive || !failure) {
+        co_return;
+    }
+    if (!window()) {
+        co_return;
+    }
+    const QString text = services::AppLocalizations::current().text(kFavoriteFailedText);
+    kit::OverlayHost::of(this).snackBars().show(
+        {text, grey(kit::palette::kGrey33), std::chrono::seconds(3), QColor(Qt::white)});
+}
+
+const QPixmap& WallpaperCard::pictureCache(QSizeF area)
+{
+    const double ratio = devicePixelRatioF();
+    const QSize pixels = (area * ratio).toSize();
+    if (!m_pictureCache.isNull() && m_pictureCacheImage == m_image.cacheKey() && m_pictureCache.size() == pixels) {
+        return m_pictureCache;
+    }
+    QPixmap cache(pixels);
+    cache.setDevicePixelRatio(ratio);
+    cache.fill(Qt::transparent);
+    QPainter painter(&cache);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF local(QPointF(0, 0), area);
+    QPainterPath clip;
+    clip.addRoundedRect(local, kPictureRadius, kPictureRadius);
+    painter.setClipPath(clip);
+    // Low filter quality: plain scaling is enough for a picture decoded near its shown size.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const QSizeF drawn = QSizeF(m_image.size()).scaled(area, m_options.fit == kit::ImageFit::Contain
+                                                                 ? Qt::KeepAspectRatio
+                                                                 : Qt::KeepAspectRatioByExpanding);
+    const QRectF target(local.center() - QPointF(drawn.width() / 2.0, drawn.height() / 2.0), drawn);
+    painter.drawImage(target, m_image);
+    painter.end();
+    m_pictureCache = cache;
+    m_pictureCacheImage = m_image.cacheKey();
+    return m_pictureCache;
+}
+
+void WallpaperCard::paintPicture(QPainter& painter, const QRectF& area)
+{
+    QPainterPath clip;
+    clip.addRoundedRect(area, kPictureRadius, kPictureRadius);
+    switch (pictureState()) {
+    case PictureState::Loading:
+        break; // the skeleton child covers the area
+    case PictureState::Placeholder:
+        painter.save();
+        painter.setClipPath(clip);
+        painter.fillRect(area, grey(kit::palette::kGrey1A));
+        drawGlyph(painter, area, m_isVideo ? "videocam" : "image", 48, kit::theme().color(kit::ColorToken::TextTertiary));
+        painter.restore();
+        break;
+    case PictureState::Image: {
+        // The picture with its corners already cut, drawn as it is.
+        const QPixmap& picture = pictureCache(area.size());
+        const double fade = m_fadeIn.value();
+        if (fade < 1.0) {
+            painter.fillPath(clip, grey(kit::palette::kGrey12));
+        }
+        painter.setOpacity(fade);
+        painter.drawPixmap(area.topLeft().toPoint(), picture);
+        painter.setOpacity(1.0);
+        break;
+    }
+    }
+}
+
+void WallpaperCard::drawTitleRow(QPainter& painter, const QRectF& row, bool favorite) const
+{
+    const bool heart = m_options.showFavorite;
+    const double textWidth = row.width() - (heart ? kHeartBox + 8 : 0);
+    const QFont titleFont = kit::theme().font(14, 600);
+    painter.setFont(titleFont);
+    painter.setPen(Qt::white);
+    const QFontMetricsF titleMetrics(titleFont);
+    const QString title = titleMetrics.elidedText(m_wallpaper.title, Qt::ElideRight, textWidth);
+    painter.drawText(QRectF(row.left(), row.top(), textWidth, kTitleLineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     title);
+
+    const QStringList chips = chipTexts();
+    const QFont chipFont = kit::theme().font(10, 600);
+    const QFontMetricsF chipMetrics(chipFont);
+    painter.setFont(chipFont);
+    double x = row.left();
+    const double chipTop = row.top() + kTitleLineHeight + kChipGap;
+    const double right = row.left() + textWidth;
+    for (int i = 0; i < chips.size(); ++i) {
+        const bool counter = i == 2;
+        QString text = chips[i];
+        double w = chipMetrics.horizontalAdvance(text) + 12;
+        if (x + w > right) {
+            // A long tag name is cut to the room left on the line.
+            const double room = right - x - 12;
+            if (room < 12) {
+                break;
+            }
+            text = chipMetrics.elidedText(text, Qt::ElideRight, room);
+            w = chipMetrics.horizontalAdvance(text) + 12;
+        }
+        const QRectF chip(x, chipTop, w, kChipHeight);
+        QPainterPath path;
+        path.addRoundedRect(chip, 4, 4);
+        painter.fillPath(path, kit::palette::withOpacity(kit::palette::kWhite, 0.08));
+        painter.setPen(kit::palette::withOpacity(kit::palette::kWhite, counter ? 0.45 : 0.75));
+        painter.drawText(chip, Qt::AlignCenter, text);
+        x += w + kChipGap;
+    }
+
+    if (heart) {
+        const QRectF box(row.right() - kHeartBox, row.top() + (row.height() - kHeartBox) / 2.0, kHeartBox, kHeartBox);
+        drawGlyph(painter, box, favorite ? "favorite" : "favorite_border", 16,
+                  favorite ? kit::theme().color(kit::ColorToken::ErrorText)
+                           : kit::theme().color(kit::ColorToken::TextSecondary));
+    }
+}
+
+void WallpaperCard::paintTitleRow(QPainter& painter, const QRectF& row)
+{
+    const bool favorite = m_options.showFavorite && FavoritesPageController::instance().isFavorite(m_wallpaper);
+    const double ratio = devicePixelRatioF();
+    const QSize pixels = (row.size() * ratio).toSize();
+    if (m_titleRowCache.isNull() || m_titleRowCache.size() != pixels || m_titleRowFavorite != favorite) {
+        QPixmap cache(pixels);
+        cache.setDevicePixelRatio(ratio);
+        cache.fill(Qt::transparent);
+        QPainter rowPainter(&cache);
+        rowPainter.setRenderHint(QPainter::Antialiasing);
+        drawTitleRow(rowPainter, QRectF(QPointF(0, 0), row.size()), favorite);
+        rowPainter.end();
+        m_titleRowCache = cache;
+        m_titleRowFavorite = favorite;
+    }
+    painter.drawPixmap(row.topLeft().toPoint(), m_titleRowCache);
+}
+
+void WallpaperCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF picture = pictureRect();
+
+    const double focus = m_focusFrame.value();
+    if (focus > 0.0) {
+        QColor accent = services::SettingsController::instance().accentColor();
+        accent.setAlphaF(static_cast<float>(accent.alphaF() * focus));
+        painter.setPen(QPen(accent, 2));
+        painter.setBrush(Qt::NoBrush);
+        const QRectF frame = picture.adjusted(-kFrameInset + 1, -kFrameInset + 1, kFrameInset - 1, kFrameInset - 1);
+        painter.drawRoundedRect(frame, kFrameRadius - 1, kFrameRadius - 1);
+    }
+
+    paintPicture(painter, picture);
+
+    if (m_options.showTitleRow) {
+        const QRectF row(0, picture.bottom() + kFrameInset + kTitleGap, width(),
+                         kTitleLineHeight + kChipGap + kChipHeight);
+        paintTitleRow(painter, row);
+    }
+}
+
+} // namespace app::catalogue

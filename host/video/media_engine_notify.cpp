@@ -13,9 +13,10 @@ std::int32_t MediaEngineNotify::EventNotify(std::uint32_t event, std::uint64_t, 
     using platform::MediaEngineEvent;
     switch (static_cast<MediaEngineEvent>(event)) {
     case MediaEngineEvent::Error:
-        VideoWallpaperEngine(m_host).VideoDebugLog("[VideoWP] MediaEngine ERROR event\n");
+        // Marked before it is logged: whoever reads the log line finds the context already out of the count.
         if (!context->playing)
             context->unplayable = true;
+        VideoWallpaperEngine(m_host).VideoDebugLog("[VideoWP] MediaEngine ERROR event\n");
         break;
     case MediaEngineEvent::LoadedMetadata: {
         // A context being stopped is left alone: its thread is about to shut the engine down.

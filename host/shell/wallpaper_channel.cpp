@@ -90,6 +90,9 @@ void WallpaperChannelHandler::HandleWallpaperMethodCall(const engine::MethodCall
         if (path.empty())
             return Fail(result, "No video path provided");
         log("[Channel] setVideoWallpaper: " + path + " mode=" + mode + "\n");
+        // Found out before anything is stopped: a file that cannot be played leaves the desktop as it was.
+        if (const std::string refusal = m_engines.video().ProbeVideoFile(path); !refusal.empty())
+            return Fail(result, "Video wallpaper failed: " + refusal);
         const std::string error = m_engines.video().StartVideoOnAllMonitors(path, mode);
         if (!error.empty())
             return Fail(result, "Video wallpaper failed: " + error);
@@ -167,6 +170,8 @@ void WallpaperChannelHandler::HandleWallpaperMethodCall(const engine::MethodCall
         if (index < 0)
             return Fail(result, "No valid monitorIndex provided");
         log("[Channel] setVideoWallpaperForMonitor: idx=" + std::to_string(index) + " path=" + path + "\n");
+        if (const std::string refusal = m_engines.video().ProbeVideoFile(path); !refusal.empty())
+            return Fail(result, "Video wallpaper for monitor failed: " + refusal);
         const std::string error = m_engines.video().StartRenderWindowForMonitor(index, path, mode, "video");
         if (!error.empty())
             return Fail(result, "Video wallpaper for monitor failed: " + error);
@@ -295,6 +300,10 @@ void WallpaperChannelHandler::applyPerMonitorLayout(const engine::Value& args, e
             entries.back().zoom = SafeZoom(entries.back().zoom);
         }
     }
+    // Each entry costs a picture or a player, and only one per monitor can show: a longer list is a fault of
+    // the sender, and running it would hold the window for as long as it takes.
+    if (entries.size() > m_engines.still().ListMonitors().size())
+        return Fail(result, "'layout' has more entries than there are monitors.");
     const bool hasVideo =
         std::any_of(entries.begin(), entries.end(), [](const MonitorLayoutEntry& e) { return e.type == "video"; });
 
@@ -308,11 +317,16 @@ void WallpaperChannelHandler::applyPerMonitorLayout(const engine::Value& args, e
 
 WallpaperChannel::WallpaperChannel(engine::BinaryMessenger& messenger, WallpaperEngines& engines,
                                    platform::Registry& registry, platform::StartupServices& startup)
-    : m_handler(engines, registry, startup), m_channel(messenger, kWallpaperChannelName)
+    : m_handler(engines, registry, startup),
+      m_calls([this](const engine::MethodCall& call, engine::MethodResult& result) {
+          m_handler.HandleWallpaperMethodCall(call, result);
+      }),
+      m_channel(messenger, kWallpaperChannelName)
 {
-    // WallpaperCallForwarder: every call and its result go to the handler, which answers before returning.
+    // WallpaperCallForwarder: every call and its result go to the handler through the queue; the handler answers
+    // each before it returns.
     m_channel.setHandler([this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
-        m_handler.HandleWallpaperMethodCall(call, *result);
+        m_calls.push(call, std::move(result));
     });
 }
 

@@ -6,6 +6,7 @@
 #include "engine/api/binary_messenger.h"
 #include "engine/api/method_channel.h"
 #include "engine/api/method_result.h"
+#include "host/shell/channel_call_queue.h"
 
 namespace host::platform {
 class Registry;
@@ -48,18 +49,21 @@ private:
     double m_rememberedZoom = 1.0;
 };
 
-// The channel object the main window owns: the method channel and its handler.
+// The channel object the main window owns: the method channel and its handler, which takes the calls from a
+// queue one per turn of the event loop (ChannelCallQueue) and answers each in the order they came.
 class WallpaperChannel {
 public:
     WallpaperChannel(engine::BinaryMessenger& messenger, WallpaperEngines& engines, platform::Registry& registry,
                      platform::StartupServices& startup);
 
     [[nodiscard]] WallpaperChannelHandler& handler() { return m_handler; }
+    [[nodiscard]] const ChannelCallQueue& calls() const { return m_calls; }
     // Host to module: a call without a reply handler; what comes back is ignored.
     void invoke(const std::string& method, const engine::Value& arguments);
 
 private:
     WallpaperChannelHandler m_handler;
+    ChannelCallQueue m_calls;
     engine::MethodChannel m_channel;
 };
 

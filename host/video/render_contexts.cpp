@@ -312,6 +312,11 @@ void VideoWallpaperEngine::ReconcileRenderWindows(const std::vector<MonitorLayou
 void VideoWallpaperEngine::CreateLayoutWindowForMonitor(platform::WindowId host, std::int32_t position,
                                                         platform::Rect rect, const MonitorLayoutEntry& entry)
 {
+    // A player would wait on a pipe or a device for good, and show nothing for a folder.
+    auto* files = m_context.platform.files;
+    if (entry.type == "video" &&
+        !(files && files->isRegularFile(NormalizePath(entry.path, m_context.platform.pathStyle))))
+        return;
     const auto at = clientPosition(host, rect);
     const auto window = CreateRenderWindow(host, at.x, at.y, rect.width(), rect.height(), entry.type);
     if (!window)

@@ -49,6 +49,13 @@ public:
     // Any thread: places the video inside its window after the mode, zoom, offsets or size changed.
     void UpdateVideoLayout(VideoPlayerContext& context);
 
+    // ---- before a video is started ----
+    // Whether the engine can play the file: it is opened by a player of its own, without a window, until the
+    // first frame is decoded or the engine reports an error, for at most HostTimings::videoProbeWait. Empty when
+    // it plays, and when the file does not exist (the start reports that); else why it cannot be played. Runs
+    // on a thread of its own; the caller waits for it.
+    [[nodiscard]] std::string ProbeVideoFile(std::string_view path);
+
     // ---- the render context list ----
     std::string StartVideoOnAllMonitors(std::string_view path, std::string_view mode);
     std::string StartRenderWindowForMonitor(std::int32_t position, std::string_view path, std::string_view mode,

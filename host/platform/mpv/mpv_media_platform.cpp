@@ -17,7 +17,8 @@ std::unique_ptr<MediaEngine> MpvMediaPlatform::createEngine(const MediaEnginePar
 {
     MpvPlayer::Config config;
     config.sink = params.sink;
-    config.headless = m_options.headless;
+    // A player without a window (a probe of the file) shows nothing, so it plays nothing out loud either.
+    config.headless = m_options.headless || params.window == 0;
     config.nativeWindow = (m_options.nativeWindow && params.window) ? m_options.nativeWindow(params.window) : 0;
     config.extraOptions = m_options.extraOptions;
     auto player = std::make_unique<MpvPlayer>(std::move(config));

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QImageReader>
 
+#include "host/platform/qt/regular_file.h"
+
 namespace host::platform {
 
 void AllowLargePictures()
@@ -30,7 +32,10 @@ std::optional<QSize> PictureSize(QImageReader& reader)
 
 bool PictureDecodes(const QString& file)
 {
-    QImageReader reader(file);
+    const auto device = OpenRegularFile(file);
+    if (!device)
+        return false;
+    QImageReader reader(device.get());
     if (!reader.canRead())
         return false;
     const QSize declared = reader.size();

@@ -15,6 +15,7 @@
 #include "host/platform/qt/bicubic_resampler.h"
 #include "host/platform/qt/bmp_writer.h"
 #include "host/platform/qt/picture_check.h"
+#include "host/platform/qt/regular_file.h"
 
 namespace host::platform {
 
@@ -161,7 +162,10 @@ std::unique_ptr<SourceImage> QtImaging::load(std::u16string_view path)
     const auto local = QString::fromStdString(m_files.localPath(path));
     if (local.isEmpty())
         return nullptr;
-    QImageReader reader(local);
+    const auto device = OpenRegularFile(local);
+    if (!device)
+        return nullptr;
+    QImageReader reader(device.get());
     reader.setAutoTransform(false); // drawn as stored, as GDI+ does
     // A picture too large to draw is refused on its header, before anything is decoded.
     const auto size = PictureSize(reader);
@@ -175,6 +179,9 @@ bool QtImaging::renderToBmp(const SourceImage& source, Size canvasSize, DrawRect
     const auto* src = dynamic_cast<const QtSourceImage*>(&source);
     const auto out = QString::fromStdString(m_files.localPath(bmpPath));
     if (!src || out.isEmpty() || canvasSize.width <= 0 || canvasSize.height <= 0)
+        return false;
+    // The file is opened again to draw it: it may have been replaced by something that blocks since load().
+    if (!IsRegularFile(src->file()))
         return false;
 
     const QSize srcSize(source.size().width, source.size().height);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "host/platform/qt/regular_file.h"
 #include "host/wide_text.h"
 
 namespace host::platform::sim {
@@ -25,6 +26,12 @@ bool SimFiles::fileExists(std::u16string_view path)
 {
     const auto local = localPath(path);
     return !local.empty() && QFileInfo::exists(QString::fromStdString(local));
+}
+
+bool SimFiles::isRegularFile(std::u16string_view path)
+{
+    const auto local = localPath(path);
+    return !local.empty() && IsRegularFile(QString::fromStdString(local));
 }
 
 bool SimFiles::deleteFile(std::u16string_view path)

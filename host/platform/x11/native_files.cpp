@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "host/platform/qt/regular_file.h"
+
 namespace host::platform::x11 {
 
 namespace {
@@ -36,6 +38,11 @@ std::optional<std::u16string> NativeFiles::tempPath()
 bool NativeFiles::fileExists(std::u16string_view path)
 {
     return !path.empty() && QFileInfo::exists(Q(path));
+}
+
+bool NativeFiles::isRegularFile(std::u16string_view path)
+{
+    return !path.empty() && IsRegularFile(Q(path));
 }
 
 bool NativeFiles::deleteFile(std::u16string_view path)

@@ -14,6 +14,7 @@ public:
 
     std::optional<std::u16string> tempPath() override;
     bool fileExists(std::u16string_view path) override;
+    bool isRegularFile(std::u16string_view path) override;
     bool deleteFile(std::u16string_view path) override;
     bool moveFile(std::u16string_view from, std::u16string_view to) override;
     std::string localPath(std::u16string_view path) override;

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "host/platform/qt/picture_check.h"
+#include "host/platform/qt/regular_file.h"
 
 namespace host::platform::x11 {
 
@@ -69,12 +70,15 @@ QImage ComposeDesktop(Size root, const std::vector<MonitorPicture>& monitors)
     const auto picture = [&](const QString& file) -> const QImage& {
         auto found = pictures.find(file);
         if (found == pictures.end()) {
-            QImageReader reader(file);
-            reader.setAutoTransform(true);
-            const QSize declared = reader.size();
             QImage image;
-            if (!declared.isValid() || WithinPictureLimit(declared))
-                image = reader.read().convertToFormat(QImage::Format_RGB32);
+            // Checked when it was set, but it may have been replaced since by something that blocks.
+            if (const auto device = OpenRegularFile(file)) {
+                QImageReader reader(device.get());
+                reader.setAutoTransform(true);
+                const QSize declared = reader.size();
+                if (!declared.isValid() || WithinPictureLimit(declared))
+                    image = reader.read().convertToFormat(QImage::Format_RGB32);
+            }
             found = pictures.emplace(file, std::move(image)).first;
         }
         return found->second;

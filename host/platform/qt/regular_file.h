@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+#include <memory>
+
+namespace host::platform {
+
+// Opens `file` for reading when it is a regular file (symbolic links followed); null for a folder, a FIFO, a
+// device or a socket. The open itself never waits: a FIFO without a writer or a device that never answers
+// would otherwise hold the calling thread in open() or read() for good.
+[[nodiscard]] std::unique_ptr<QFile> OpenRegularFile(const QString& file);
+
+// Whether `file` is a regular file that can be opened for reading, found out the same way.
+[[nodiscard]] bool IsRegularFile(const QString& file);
+
+} // namespace host::platform

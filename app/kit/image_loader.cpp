@@ -2,12 +2,13 @@
 
 #include "kit/async.h"
 #include "kit/log.h"
+#include "kit/regular_file.h"
 #include "kit/singleton.h"
+#include "kit/video_file_name.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
-#include <QFile>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -139,10 +140,11 @@ QCoro::Task<QByteArray> ImageLoader::fetch(const ImageRequest& request)
     ++m_fetches;
     if (request.url.isLocalFile()) {
         const QString path = request.url.toLocalFile();
-        auto read = [path]() -> QByteArray {
-            QFile file(path);
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        };
+        if (isVideoFileName(path)) {
+            // Not a picture: a video's still is made by the host's video-thumbnail facility.
+            co_return QByteArray();
+        }
+        auto read = [path]() -> QByteArray { return blocking::readRegularFile(path).value_or(QByteArray()); };
         auto task = runInThreadPool(std::move(read));
         co_return co_await std::move(task);
     }

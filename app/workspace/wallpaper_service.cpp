@@ -790,7 +790,13 @@ QCoro::Task<> WallpaperService::runInitialize()
             }
         } else {
             log(QStringLiteral("Restaurando layout multi-monitor ou vídeo salvo."));
-            auto filtering = withExistingFiles(sendableConfigs());
+            // Configurations of monitors that are not connected stay saved but are not sent: the host refuses a
+            // layout longer than its monitors.
+            std::vector<MonitorConfig> sendable = sendableConfigs();
+            if (const int count = monitors().monitorCount(); count > 0) {
+                std::erase_if(sendable, [count](const MonitorConfig& c) { return c.monitorIndex >= count; });
+            }
+            auto filtering = withExistingFiles(std::move(sendable));
             const std::vector<MonitorConfig> layout = co_await std::move(filtering);
             if (gone()) {
                 co_return;

@@ -10,8 +10,10 @@
 #include "kit/snack_bar.h"
 #include "kit/spinner.h"
 #include "kit/theme.h"
+#include "kit/video_file_name.h"
 #include "kit/visibility.h"
 #include "services/settings_controller.h"
+#include "workspace/detail/video_still_cache.h"
 #include "workspace/wallpaper_service.h"
 
 #include <QApplication>
@@ -320,7 +322,19 @@ QCoro::Task<> WallpaperCard::loadPicture(CardImageSource source, kit::ImageReque
     m_loadStarted = true;
     const kit::LivenessGuard request_guard = m_load.guard();
     const kit::LivenessGuard alive(this);
-    QImage image = co_await kit::ImageLoader::instance().load(std::move(request));
+    if (request.url.isLocalFile() && kit::isVideoFileName(request.url.toLocalFile())) {
+        // One of the user's own videos: its picture is a still the host makes, never the file decoded as one.
+        auto making = workspace::detail::VideoStillCache::instance().still(request.url.toLocalFile());
+        const QString still = co_await std::move(making);
+        if (!alive || !request_guard) {
+            co_return;
+        }
+        request.url = still.isEmpty() ? QUrl() : QUrl::fromLocalFile(still);
+    }
+    QImage image;
+    if (!request.url.isEmpty()) {
+        image = co_await kit::ImageLoader::instance().load(std::move(request));
+    }
     if (!alive || !request_guard) {
         co_return;
     }

@@ -5,6 +5,7 @@
 #include "kit/standard_folders.h"
 #include "services/module_plugins.h"
 
+#include <QCoroSignal>
 #include <QCoroTask>
 #include <QDir>
 #include <QPointer>
@@ -47,6 +48,7 @@ QString VideoStillCache::stillFor(const QString& videoPath)
     }
     if (!m_folder->isValid()) {
         kit::logLine(QStringLiteral("[MonitorTile] No folder for video stills in ") + temporary);
+        m_failed.insert(videoPath);
         return {};
     }
     const QString destination =
@@ -63,14 +65,36 @@ QString VideoStillCache::stillFor(const QString& videoPath)
         }
         if (!written) {
             kit::logLine(QStringLiteral("[MonitorTile] No still could be made of ") + video);
+            self->m_failed.insert(video);
+            emit self->settled(video, QString());
             co_return;
         }
         const QString still = QString::fromStdString(*written);
         self->m_stills.insert(video, still);
         emit self->ready(video, still);
+        if (self) {
+            emit self->settled(video, still);
+        }
     };
     make(QPointer<VideoStillCache>(this), videoPath, std::move(request));
     return {};
+}
+
+QCoro::Task<QString> VideoStillCache::still(QString videoPath)
+{
+    QPointer<VideoStillCache> self(this);
+    QString made = stillFor(videoPath);
+    while (made.isEmpty() && !m_failed.contains(videoPath) && !videoPath.isEmpty()) {
+        const auto [video, still] = co_await qCoro(this, &VideoStillCache::settled);
+        if (!self) {
+            co_return QString();
+        }
+        if (video == videoPath) {
+            made = still;
+            break;
+        }
+    }
+    co_return made;
 }
 
 } // namespace app::workspace::detail

@@ -4,6 +4,7 @@
 #include "kit/image_loader.h"
 #include "kit/palette.h"
 #include "kit/theme.h"
+#include "kit/video_file_name.h"
 #include "workspace/detail/video_still_cache.h"
 #include "workspace/wallpaper_service.h"
 
@@ -40,15 +41,6 @@ QRectF fittedRect(QSizeF image, QSizeF tile, const QString& mode)
     return {QPointF((tile.width() - size.width()) / 2, (tile.height() - size.height()) / 2), size};
 }
 
-// A video file given as a path without its type (an older state): never handed to the image decoder.
-bool looksLikeVideo(const QString& path)
-{
-    static const QStringList kVideo{QStringLiteral(".mp4"), QStringLiteral(".avi"), QStringLiteral(".mov"),
-                                    QStringLiteral(".wmv"), QStringLiteral(".webm"), QStringLiteral(".mkv")};
-    return std::any_of(kVideo.begin(), kVideo.end(),
-                       [&](const QString& extension) { return path.endsWith(extension, Qt::CaseInsensitive); });
-}
-
 QRectF zoomed(const QRectF& rect, double zoom)
 {
     const QPointF c = rect.center();
@@ -68,7 +60,7 @@ TilePreview TilePreview::forMonitor(int index, bool mergedMember)
         p.zoom = ws.zoomLevel();
         p.offsetX = ws.offsetX();
         p.offsetY = ws.offsetY();
-        p.isVideo = p.isVideo || looksLikeVideo(ws.currentPath().value_or(QString()));
+        p.isVideo = p.isVideo || kit::isVideoFileName(ws.currentPath().value_or(QString()));
         p.source = p.isVideo ? ws.thumbnailUrl().value_or(QString()) : ws.currentPath().value_or(QString());
         p.videoPath = p.isVideo ? ws.currentPath().value_or(QString()) : QString();
         return p;
@@ -76,7 +68,7 @@ TilePreview TilePreview::forMonitor(int index, bool mergedMember)
     const MonitorConfig c = ws.configFor(index);
     const QString path = !c.path.isEmpty() ? c.path : ws.currentPath().value_or(QString());
     p.isVideo = c.type == MonitorConfig::kTypeVideo ? true : (!c.path.isEmpty() ? false : ws.isVideo());
-    p.isVideo = p.isVideo || looksLikeVideo(path);
+    p.isVideo = p.isVideo || kit::isVideoFileName(path);
     p.videoPath = p.isVideo ? path : QString();
     p.zoom = c.zoom;
     p.offsetX = c.offsetX;
@@ -99,6 +91,10 @@ MonitorTile::MonitorTile(Options options, QWidget* parent)
 void MonitorTile::loadPreview()
 {
     QString source = m_preview.source;
+    if (!source.startsWith(QLatin1String("http")) && kit::isVideoFileName(source)) {
+        // One of the user's own videos names itself as its thumbnail: its still is made below.
+        source.clear();
+    }
     if (source.isEmpty() && m_preview.isVideo && !m_preview.videoPath.isEmpty()
         && !m_preview.videoPath.startsWith(QLatin1String("http"))) {
         auto& stills = detail::VideoStillCache::instance();

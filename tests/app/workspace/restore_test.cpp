@@ -258,6 +258,26 @@ TEST_F(RestoreTest, FilesThatAreGoneAreNotSent)
     EXPECT_EQ(service().monitorConfigs(), state.perMonitorConfigs); // the state itself is kept
 }
 
+// Saved with three monitors, started with two: the layout names only the monitors that are there (the host
+// refuses a longer one), and the third one's configuration stays saved for when it comes back.
+TEST_F(RestoreTest, ConfigsOfMonitorsThatAreNotThereAreNotSent)
+{
+    host->setMonitorCount(2);
+    const QString video = mediaFile("clip.mp4");
+    SavedWallpaperState state = imageState(video);
+    state.isVideo = true;
+    for (int index = 0; index < 3; ++index) {
+        state.perMonitorConfigs.put(index, config(index, "video", video));
+    }
+    save(state);
+    initialize();
+    EXPECT_EQ(host->changingCalls().front(),
+              callText("applyPerMonitorLayout", ValueMap{{"layout", engine::ValueList{
+                                                              state.perMonitorConfigs.find(0)->toChannelValue(),
+                                                              state.perMonitorConfigs.find(1)->toChannelValue()}}}));
+    EXPECT_EQ(service().monitorConfigs(), state.perMonitorConfigs);
+}
+
 TEST_F(RestoreTest, RunningRenderWindowsAreAdopted)
 {
     SavedWallpaperState state = imageState("/w/a.jpg");

@@ -1,6 +1,7 @@
 #include "cards_test_support.h"
 
 #include "support/fake_facilities.h"
+#include "engine/api/plugins/video_thumbnail.h"
 
 #include "catalogue/common/empty_state_view.h"
 #include "catalogue/library/library_page.h"
@@ -12,6 +13,7 @@
 #include "catalogue/cards/wallpaper_card_grid.h"
 #include "frame/elements/page_header.h"
 #include "frame/elements/page_scroll_body.h"
+#include "kit/log.h"
 #include "kit/virtual_grid.h"
 #include "services/installed_controller.h"
 #include "services/module_plugins.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace app::testing {
 namespace {
@@ -555,6 +558,52 @@ TEST_F(LibraryPageTest, PageDeletedWhileLoading)
     delete page;
     ASSERT_TRUE(pumpUntil([&] { return !library().isLoading().value(); }));
     EXPECT_EQ(m_drop->listenerCount(), 0u);
+}
+
+} // namespace
+} // namespace app::testing
+
+namespace app::testing {
+namespace {
+
+// A still of a distinct colour at the requested place, as the host's facility writes one.
+class JpegVideoThumbnail final : public engine::VideoThumbnail {
+public:
+    std::vector<Request> requests;
+
+    void createJpeg(Request request, std::function<void(std::optional<std::string>)> done) override
+    {
+        requests.push_back(request);
+        QTimer::singleShot(0, [request = std::move(request), done = std::move(done)] {
+            QImage still(160, 90, QImage::Format_RGB32);
+            still.fill(QColor(200, 60, 30));
+            const QString path = QString::fromStdString(request.outputPath);
+            done(still.save(path, "JPG") ? std::optional<std::string>(request.outputPath) : std::nullopt);
+        });
+    }
+};
+
+// An imported video's card shows the still the host's video-thumbnail facility made of it; the video file itself
+// never goes to the picture decoder.
+TEST_F(LibraryPageTest, AnImportedVideoShowsAStillFromTheHost)
+{
+    auto thumbnails = std::make_shared<JpegVideoThumbnail>();
+    m_registry.add<engine::VideoThumbnail>(thumbnails);
+    const QString clip = m_files.filePath(QStringLiteral("holiday.mp4"));
+    {
+        QFile file(clip);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture, a video the decoder cannot read");
+    }
+    kit::LogCapture log;
+    runTask(library().addPersonalWallpaper(clip));
+    auto* section = openPage()->personalSection();
+    ASSERT_TRUE(pumpUntil([&] { return section->cardAt(0) != nullptr; }));
+    ASSERT_TRUE(pumpUntil([&] { return section->cardAt(0)->pictureState() != catalogue::WallpaperCard::PictureState::Loading; }));
+    EXPECT_EQ(section->cardAt(0)->pictureState(), catalogue::WallpaperCard::PictureState::Image);
+    ASSERT_FALSE(thumbnails->requests.empty());
+    EXPECT_EQ(thumbnails->requests[0].videoPath, clip.toStdString());
+    EXPECT_FALSE(log.contains(QStringLiteral("Could not decode"))) << log.lines().join('\n').toStdString();
 }
 
 } // namespace

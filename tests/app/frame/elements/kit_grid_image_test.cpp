@@ -6,8 +6,12 @@
 #include "kit/show_hide.h"
 #include "kit/virtual_grid.h"
 #include "kit/visibility.h"
+#include "support/late_written_fifo.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
 #include <QLabel>
 #include <QPainter>
@@ -346,6 +350,31 @@ TEST_F(ImageLoaderTest, CacheIsBoundedByDecodedBytes)
     file.write(encodedPicture(QSize(64, 64), "PNG"));
     file.close();
     EXPECT_EQ(load({QUrl::fromLocalFile(path), {}, QSize(32, 32)}).size(), QSize(32, 32));
+}
+
+// Local files that are no picture to decode: a FIFO and a folder are never opened so that the reading thread
+// waits (a writer comes to the FIFO after three seconds, so a fault shows as a slow answer), and a video file is
+// never handed to the decoder, even one that holds a picture's bytes.
+TEST_F(ImageLoaderTest, LocalFilesThatAreNoPictureAreNotRead)
+{
+    const QString fifo = m_dir.filePath(QStringLiteral("b.png"));
+    test_support::LateWrittenFifo pipe(QFile::encodeName(fifo).toStdString());
+    ASSERT_TRUE(pipe.made());
+    const QString folder = m_dir.filePath(QStringLiteral("folder.png"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString video = m_dir.filePath(QStringLiteral("clip.mp4"));
+    QFile file(video);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(encodedPicture(QSize(64, 64), "PNG"));
+    file.close();
+
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString& path : {fifo, folder, video}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_TRUE(load({QUrl::fromLocalFile(path), {}, QSize(32, 32)}).isNull());
+    }
+    EXPECT_LT(timer.elapsed(), 2000) << "a read waited on the FIFO";
 }
 
 TEST_F(ImageLoaderTest, NetworkImageShowsTheLatestSourceOnly)

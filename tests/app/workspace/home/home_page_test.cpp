@@ -406,5 +406,28 @@ TEST_F(HomePageTest, AVideoTileShowsAStillFromTheHost)
     services::setPluginRegistry(nullptr);
 }
 
+// One of the user's own videos carries its own file as its thumbnail: its tile still shows the host's still, and the
+// video goes to the picture decoder neither as source nor as thumbnail.
+TEST_F(HomePageTest, AnImportedVideoTileShowsAStillFromTheHost)
+{
+    engine::PluginRegistry registry;
+    auto thumbnails = std::make_shared<test_support::FakeVideoThumbnail>();
+    registry.add<engine::VideoThumbnail>(thumbnails);
+    services::setPluginRegistry(&registry);
+    setMonitorCount(2);
+    const QString clip = mediaFile(QStringLiteral("imported.mp4"));
+    workspace::MonitorConfig config;
+    config.monitorIndex = 0;
+    config.type = "video";
+    config.path = clip;
+    config.thumbnailUrl = clip;
+    workspace::WallpaperService::instance().putMonitorConfig(0, config);
+    HomePage* page = showPage();
+    EXPECT_TRUE(pumpUntil([&] { return !page->map()->tiles()[0]->stillSource().isEmpty(); }));
+    ASSERT_EQ(thumbnails->requests.size(), 1u);
+    EXPECT_EQ(thumbnails->requests[0].videoPath, clip.toStdString());
+    services::setPluginRegistry(nullptr);
+}
+
 } // namespace
 } // namespace app::testing

@@ -112,13 +112,13 @@ TEST_F(UnplayableFilesLive, APictureThatIsAFifoIsAnErrorAtOnce)
     picture.fill(QColor(30, 160, 200));
     const QString good = folder.filePath("good.png");
     ASSERT_TRUE(picture.save(good));
-    LateWrittenFifo fifo(folder.filePath("b.png"));
-    ASSERT_TRUE(fifo.made());
     ASSERT_TRUE(QDir().mkpath(folder.filePath("folder.png")));
 
     auto& live = start();
     ASSERT_EQ(live.module.call("setWallpaper", ValueMap{{"path", good.toStdString()}, {"mode", "Fill"}}), Ok());
     const QImage before = display->screenshot();
+    LateWrittenFifo fifo(folder.filePath("b.png"));
+    ASSERT_TRUE(fifo.made());
     for (const QString& file : {folder.filePath("b.png"), folder.filePath("folder.png"), QString("/dev/zero")}) {
         SCOPED_TRACE(file.toStdString());
         const std::string path = file.toStdString();
@@ -134,7 +134,7 @@ TEST_F(UnplayableFilesLive, APictureThatIsAFifoIsAnErrorAtOnce)
         EXPECT_EQ(live.module.call("setWallpaperZoom",
                                    ValueMap{{"zoom", 1.5}, {"isVideo", false}, {"path", path}, {"mode", "Fill"}}),
                   Failed("Failed to apply wallpaper zoom"));
-        EXPECT_LT(timer.elapsed(), 2900) << "a call waited on the file";
+        EXPECT_LT(timer.elapsed(), 2000) << "a call waited on the file";
     }
     const QImage after = display->screenshot();
     for (const QPoint point : {QPoint(960, 540), QPoint(2560, 512), QPoint(683, 1464)})

@@ -376,23 +376,39 @@ TEST_F(HomePageTest, HintAndMergeBarFollowTheMonitors)
     test_support::saveWidgetShot(m_window.get(), QStringLiteral("home_no_monitors"));
 }
 
+// The host's video-still facility as a fake, in the registry the module uses while this lives.
+struct FakeVideoStills {
+    FakeVideoStills()
+    {
+        registry.add<engine::VideoThumbnail>(thumbnails);
+        services::setPluginRegistry(&registry);
+    }
+    ~FakeVideoStills() { services::setPluginRegistry(nullptr); }
+
+    engine::PluginRegistry registry;
+    std::shared_ptr<test_support::FakeVideoThumbnail> thumbnails = std::make_shared<test_support::FakeVideoThumbnail>();
+};
+
+void showVideo(int monitor, const QString& path, const QString& thumbnailUrl)
+{
+    workspace::MonitorConfig config;
+    config.monitorIndex = monitor;
+    config.type = "video";
+    config.path = path;
+    config.thumbnailUrl = thumbnailUrl;
+    workspace::WallpaperService::instance().putMonitorConfig(monitor, config);
+}
+
 // A monitor playing a video without a thumbnail shows a still of that video made by the host's video-still
 // facility (once per file, however often the map is rebuilt), with the "LIVE" badge; the video file itself never
 // goes to the image decoder.
 TEST_F(HomePageTest, AVideoTileShowsAStillFromTheHost)
 {
-    engine::PluginRegistry registry;
-    auto thumbnails = std::make_shared<test_support::FakeVideoThumbnail>();
-    registry.add<engine::VideoThumbnail>(thumbnails);
-    services::setPluginRegistry(&registry);
+    FakeVideoStills stills;
+    auto& thumbnails = stills.thumbnails;
     setMonitorCount(2);
-    auto& ws = workspace::WallpaperService::instance();
     const QString clip = mediaFile(QStringLiteral("clip.mp4"));
-    workspace::MonitorConfig config;
-    config.monitorIndex = 1;
-    config.type = "video";
-    config.path = clip;
-    ws.putMonitorConfig(1, config);
+    showVideo(1, clip, {});
     HomePage* page = showPage();
     ASSERT_TRUE(pumpUntil([&] { return !page->map()->tiles()[1]->stillSource().isEmpty(); }));
     page->map()->resize(page->map()->width() - 10, page->map()->height());
@@ -403,30 +419,20 @@ TEST_F(HomePageTest, AVideoTileShowsAStillFromTheHost)
     EXPECT_EQ(tile->stillSource().toStdString(), thumbnails->requests[0].outputPath);
     EXPECT_TRUE(tile->showsLiveBadge());
     EXPECT_FALSE(page->map()->tiles()[0]->showsLiveBadge());
-    services::setPluginRegistry(nullptr);
 }
 
 // One of the user's own videos carries its own file as its thumbnail: its tile still shows the host's still, and the
 // video goes to the picture decoder neither as source nor as thumbnail.
 TEST_F(HomePageTest, AnImportedVideoTileShowsAStillFromTheHost)
 {
-    engine::PluginRegistry registry;
-    auto thumbnails = std::make_shared<test_support::FakeVideoThumbnail>();
-    registry.add<engine::VideoThumbnail>(thumbnails);
-    services::setPluginRegistry(&registry);
+    FakeVideoStills stills;
     setMonitorCount(2);
     const QString clip = mediaFile(QStringLiteral("imported.mp4"));
-    workspace::MonitorConfig config;
-    config.monitorIndex = 0;
-    config.type = "video";
-    config.path = clip;
-    config.thumbnailUrl = clip;
-    workspace::WallpaperService::instance().putMonitorConfig(0, config);
+    showVideo(0, clip, clip);
     HomePage* page = showPage();
     EXPECT_TRUE(pumpUntil([&] { return !page->map()->tiles()[0]->stillSource().isEmpty(); }));
-    ASSERT_EQ(thumbnails->requests.size(), 1u);
-    EXPECT_EQ(thumbnails->requests[0].videoPath, clip.toStdString());
-    services::setPluginRegistry(nullptr);
+    ASSERT_EQ(stills.thumbnails->requests.size(), 1u);
+    EXPECT_EQ(stills.thumbnails->requests[0].videoPath, clip.toStdString());
 }
 
 } // namespace

@@ -107,5 +107,38 @@ TEST_F(WorkspaceSeamTest, AVideoOnOneMonitorRunsInARenderWindowAndIsAdoptedAfter
     EXPECT_EQ(service.configFor(0).type, "video");
 }
 
+// A video the host's engine cannot play, applied to one monitor and to all: each apply fails with the host's
+// error, nothing of it is kept in memory or in state.dat, the monitor goes on playing what it played, and the
+// next start restores that.
+TEST_F(WorkspaceSeamTest, AVideoTheHostCannotPlayIsRecordedNowhere)
+{
+    initialize();
+    const QString video = QString::fromUtf8(host::testing::ChannelSetup::kVideo);
+    services::WallpaperModel model;
+    model.id = QStringLiteral("clip");
+    drive(WallpaperService::instance().apply(model, video, 0));
+    ASSERT_EQ(desk->contexts().size(), 1u);
+    const auto playing = desk->contexts().front();
+    const auto before = WallpaperService::instance().snapshot();
+
+    const QString broken = QStringLiteral("C:/Videos/cut.mp4");
+    desk->session.desktop.files().writeFile(u"C:\\Videos\\cut.mp4", "ftyp, and then nothing");
+    desk->session.desktop.media().setUnplayable("file:///C:/Videos/cut.mp4");
+    model.id = QStringLiteral("cut");
+    for (const std::optional<int> monitor : {std::optional<int>(0), std::optional<int>()}) {
+        SCOPED_TRACE(monitor ? "one monitor" : "all monitors");
+        EXPECT_THROW(drive(WallpaperService::instance().apply(model, broken, monitor)), workspace::ChannelCallError);
+        EXPECT_EQ(WallpaperService::instance().snapshot(), before);
+        EXPECT_EQ(savedOnDisk(), before);
+        ASSERT_EQ(desk->contexts().size(), 1u);
+        EXPECT_EQ(desk->contexts().front(), playing);
+    }
+
+    restartModule();
+    initialize();
+    EXPECT_EQ(WallpaperService::instance().configFor(0).path.compare(QString(video).replace('/', '\\'), Qt::CaseInsensitive), 0)
+        << WallpaperService::instance().configFor(0).path.toStdString();
+}
+
 } // namespace
 } // namespace app::testing

@@ -64,7 +64,12 @@ bool SupersededBy(const engine::MethodCall& older, const engine::MethodCall& new
 void ChannelCallQueue::push(engine::MethodCall call, std::unique_ptr<engine::MethodResult> result)
 {
     m_calls.push_back({std::move(call), std::move(result)});
+    // A call that comes alone (none waiting, none run yet in this turn of the loop) runs at once; the turn posted
+    // now marks the end of this one, so the calls that arrive with it wait for the next turns.
+    const bool alone = m_calls.size() == 1 && !m_running && !m_scheduled;
     schedule();
+    if (alone)
+        runNext();
 }
 
 void ChannelCallQueue::schedule()

@@ -17,9 +17,10 @@ namespace host {
 // the handler accepts.
 [[nodiscard]] bool SupersededBy(const engine::MethodCall& older, const engine::MethodCall& newer);
 
-// The module's calls on their way to the handler. They run in the order they came, one per turn of the event
-// loop, so that the window paints and takes input between them however many arrive at once; a call that the
-// call waiting behind it supersedes (SupersededBy) is answered true without its work. UI thread only.
+// The module's calls on their way to the handler. They run in the order they came, at most one per turn of the
+// event loop (a call that comes alone runs at once), so that the window paints and takes input between them
+// however many arrive at once; a call that the call waiting behind it supersedes (SupersededBy) is answered true
+// without its work. UI thread only.
 class ChannelCallQueue {
 public:
     using Runner = std::function<void(const engine::MethodCall& call, engine::MethodResult& result)>;

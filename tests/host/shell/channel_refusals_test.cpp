@@ -135,7 +135,7 @@ TEST(ChannelRefusals, ALayoutLongerThanTheMonitorsIsRefused)
 }
 
 // Two thousand mode changes sent at once: every one is answered true, in order, the registry holds the last,
-// and the picture is set again once per change that is not superseded by the one behind it, not 2000 times.
+// and the picture is set again only for the changes that no later one superseded (two), not 2000 times.
 TEST(ChannelRefusals, ABurstOfModeChangesRunsOnlyTheLast)
 {
     ChannelSetup s;
@@ -161,8 +161,9 @@ TEST(ChannelRefusals, ABurstOfModeChangesRunsOnlyTheLast)
     // The last is "Tile".
     EXPECT_EQ(s.session.desktop.registry().string(platform::sim::kDesktopKey, u"WallpaperStyle"), u"0");
     EXPECT_EQ(s.session.desktop.registry().string(platform::sim::kDesktopKey, u"TileWallpaper"), u"1");
-    EXPECT_EQ(s.channel->calls().skipped(), kCalls - 1u);
-    EXPECT_EQ(s.session.desktop.wallpapers().calls().size(), 1u);
+    // The first runs as it comes; of the ones that waited behind it, only the last.
+    EXPECT_EQ(s.channel->calls().skipped(), kCalls - 2u);
+    EXPECT_EQ(s.session.desktop.wallpapers().calls().size(), 2u);
 }
 
 // Calls that cannot supersede one another, sent at once, run one per turn of the event loop: the loop's timers

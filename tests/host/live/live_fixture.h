@@ -17,6 +17,7 @@
 #include "host/platform/x11/live_desktop.h"
 #include "host/shell/wallpaper_channel.h"
 #include "host/shell/wallpaper_engines.h"
+#include "support/x11/graphics_driver.h"
 #include "support/x11/x11_test_display.h"
 
 namespace host::testing {
@@ -106,6 +107,7 @@ protected:
         ASSERT_TRUE(display->resetLayout());
         // libmpv draws on the display of $DISPLAY, as it does in the program.
         qputenv("DISPLAY", display->name().toLocal8Bit());
+        testing_support::KeepGraphicsDriverLoaded();
         ASSERT_TRUE(folder.isValid());
     }
 

@@ -107,7 +107,6 @@ protected:
         ASSERT_TRUE(display->resetLayout());
         // libmpv draws on the display of $DISPLAY, as it does in the program.
         qputenv("DISPLAY", display->name().toLocal8Bit());
-        testing_support::KeepGraphicsDriverLoaded();
         ASSERT_TRUE(folder.isValid());
     }
 
@@ -119,6 +118,8 @@ protected:
     // libmpv's plain X11 output unless another is named (the program's default is "gpu,x11").
     LiveSession& startWithVideoOutput(const std::string& videoOutput)
     {
+        if (videoOutput != "x11")
+            testing_support::KeepGraphicsDriverLoaded();
         session = std::make_unique<LiveSession>(*display, folder.path(), QString(), videoOutput);
         return *session;
     }

@@ -97,7 +97,7 @@ TEST(ChannelRefusals, AVideoThatCannotBePlayedIsAnErrorAndTheMonitorKeepsItsVide
 }
 
 // A picture replaced by a FIFO, given to the calls that open it (a picture rendered for an image render window,
-// a per-monitor layout): the answer comes at once, and nothing waits for a writer.
+// a per-monitor layout, a layout's video): the answer comes at once, and nothing waits for a writer.
 TEST(ChannelRefusals, APictureThatIsAFifoIsAnsweredAtOnce)
 {
     ChannelSetup s;
@@ -114,6 +114,10 @@ TEST(ChannelRefusals, APictureThatIsAFifoIsAnsweredAtOnce)
     const ValueMap entry{{"monitorIndex", 1}, {"type", "image"}, {"path", pipe}, {"mode", "Fill"}};
     EXPECT_EQ(s.module.call("applyPerMonitorLayout", ValueMap{{"layout", ValueList{entry}}}), Ok());
     EXPECT_LT(timer.elapsed(), 2000) << "a call waited on the FIFO";
+    EXPECT_FALSE(s.session.engines.video().HasRenderWindows());
+    // Nor is a player given a FIFO as a layout's video: it would wait on it for good.
+    const ValueMap video{{"monitorIndex", 0}, {"type", "video"}, {"path", pipe}, {"mode", "Fill"}};
+    EXPECT_EQ(s.module.call("applyPerMonitorLayout", ValueMap{{"layout", ValueList{video}}}), Ok());
     EXPECT_FALSE(s.session.engines.video().HasRenderWindows());
 }
 

@@ -89,7 +89,8 @@ TEST_F(SecureStoreTest, AStoreThatAnswersWithinTheLimitIsWaitedForAndOneThatDoes
     QElapsedTimer waited;
     waited.start();
     EXPECT_EQ(runTask(store.read("access_token")), std::nullopt);
-    EXPECT_GE(waited.elapsed(), TokenStore::kAnswerLimit.count() - 50);
+    // A coarse timer may fire up to 5 % early.
+    EXPECT_GE(waited.elapsed(), TokenStore::kAnswerLimit.count() * 9 / 10);
     EXPECT_LT(waited.elapsed(), TokenStore::kAnswerLimit.count() + 2000);
     EXPECT_FALSE(store.isAvailable());
     storage->answer();

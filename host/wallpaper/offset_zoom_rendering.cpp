@@ -72,26 +72,37 @@ bool StaticWallpaperEngine::ApplyOffsetZoomWallpaper(std::string_view path, std:
     return applied;
 }
 
+std::optional<platform::BmpTarget> StaticWallpaperEngine::LayoutBitmapTarget(platform::Size source,
+                                                                             const platform::Rect& monitorRect,
+                                                                             std::string_view mode, double zoom,
+                                                                             std::int32_t offsetX, std::int32_t offsetY,
+                                                                             std::int32_t position)
+{
+    const auto temp = tempFolder();
+    if (!temp)
+        return std::nullopt;
+    const platform::Size canvas{monitorRect.width(), monitorRect.height()};
+    if (canvas.width <= 0 || canvas.height <= 0)
+        return std::nullopt;
+    const auto placement = ComputePlacement(canvas.width, canvas.height, source.width, source.height, mode, zoom,
+                                            offsetX, offsetY);
+    const int n = NextTempImageIndex(m_context.tempImageCounters.layoutBitmaps, position);
+    return platform::BmpTarget{canvas, placement, *temp + LayoutBitmapFileName(position, n)};
+}
+
 std::optional<std::u16string> StaticWallpaperEngine::RenderLayoutBitmap(const platform::SourceImage& source,
                                                                          const platform::Rect& monitorRect,
                                                                          std::string_view mode, double zoom,
                                                                          std::int32_t offsetX, std::int32_t offsetY,
                                                                          std::int32_t position)
 {
-    const auto temp = tempFolder();
     auto* imaging = m_context.platform.imaging;
-    if (!temp || !imaging)
+    if (!imaging)
         return std::nullopt;
-    const platform::Size canvas{monitorRect.width(), monitorRect.height()};
-    if (canvas.width <= 0 || canvas.height <= 0)
+    const auto target = LayoutBitmapTarget(source.size(), monitorRect, mode, zoom, offsetX, offsetY, position);
+    if (!target || !imaging->renderToBmp(source, target->canvas, target->destination, target->bmpPath))
         return std::nullopt;
-    const auto placement = ComputePlacement(canvas.width, canvas.height, source.size().width, source.size().height,
-                                            mode, zoom, offsetX, offsetY);
-    const int n = NextTempImageIndex(m_context.tempImageCounters.layoutBitmaps, position);
-    const std::u16string file = *temp + LayoutBitmapFileName(position, n);
-    if (!imaging->renderToBmp(source, canvas, placement, file))
-        return std::nullopt;
-    return file;
+    return target->bmpPath;
 }
 
 std::u16string StaticWallpaperEngine::RenderMonitorImage(std::int32_t position, std::string_view path,

@@ -9,6 +9,7 @@
 
 #include "host/host_context.h"
 #include "host/platform/geometry.h"
+#include "host/platform/imaging.h"
 #include "host/wallpaper/monitor_info_entry.h"
 #include "host/wallpaper/monitor_layout_entry.h"
 
@@ -54,6 +55,13 @@ public:
                                                                    std::string_view mode, double zoom,
                                                                    std::int32_t offsetX, std::int32_t offsetY,
                                                                    std::int32_t position);
+    // What RenderLayoutBitmap draws for a source of that size (the next file name taken); nothing without a
+    // temporary folder or an empty monitor.
+    [[nodiscard]] std::optional<platform::BmpTarget> LayoutBitmapTarget(platform::Size source,
+                                                                        const platform::Rect& monitorRect,
+                                                                        std::string_view mode, double zoom,
+                                                                        std::int32_t offsetX, std::int32_t offsetY,
+                                                                        std::int32_t position);
     // The bitmap for an image render window; the empty text on failure.
     [[nodiscard]] std::u16string RenderMonitorImage(std::int32_t position, std::string_view path,
                                                     std::string_view mode, double zoom, std::int32_t offsetX,

@@ -71,7 +71,22 @@ public:
     HResult setMonitorPicture(std::u16string_view device, std::u16string_view path);
     [[nodiscard]] std::optional<std::u16string> monitorPicture(std::u16string_view device);
 
+    // While held (a desktop-wallpaper object, one call), the pictures decoded for checks and compositions are
+    // kept, so that every picture is decoded once; the last release lets them go.
+    void holdDecoded();
+    void releaseDecoded();
+    [[nodiscard]] std::size_t decodes() const;
+
 private:
+    struct Layout {
+        std::vector<MonitorPicture> monitors;
+        std::vector<std::u16string> names;
+        Rect box;
+        FitMode desktopFit = FitMode::Span;
+    };
+    [[nodiscard]] Layout layoutOf(const DesktopPictures& pictures);
+    // Whether the picture can be shown where `next` puts it: decoded for that layout and kept for the drawing.
+    [[nodiscard]] bool readable(std::u16string_view path, const DesktopPictures& next);
     [[nodiscard]] bool canShow() const { return m_config.hasX || m_config.desktop; }
     // Compose, root, the desktop's own; false when what the user sees did not take it.
     bool publish(Redraw where = Redraw::Everywhere);
@@ -88,6 +103,9 @@ private:
     DesktopPictures m_pictures;
     std::uint32_t m_lastError = 0;
     int m_composedTurn = 0;
+    DecodedPictures m_decoded;
+    int m_decodedHolds = 0;
+    std::size_t m_decodesBefore = 0; // of the pictures let go
 };
 
 } // namespace host::platform::x11

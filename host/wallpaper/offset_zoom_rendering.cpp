@@ -3,6 +3,7 @@
 #include "host/wallpaper/static_wallpaper_engine.h"
 
 #include <cmath>
+#include <map>
 
 #include "host/platform/displays.h"
 #include "host/platform/file_system.h"
@@ -109,32 +110,66 @@ std::u16string StaticWallpaperEngine::RenderMonitorImage(std::int32_t position, 
                                                          std::string_view mode, double zoom, std::int32_t offsetX,
                                                          std::int32_t offsetY)
 {
-    const auto monitors = ListMonitors();
-    if (position < 0 || static_cast<std::size_t>(position) >= monitors.size())
-        return {};
-    const auto& monitor = monitors[static_cast<std::size_t>(position)];
+    MonitorLayoutEntry entry;
+    entry.monitorIndex = position;
+    entry.type = "image";
+    entry.path = std::string(path);
+    entry.mode = std::string(mode);
+    entry.zoom = zoom;
+    entry.offsetX = offsetX;
+    entry.offsetY = offsetY;
+    return RenderMonitorImages({entry}).front();
+}
+
+std::vector<std::u16string> StaticWallpaperEngine::RenderMonitorImages(const std::vector<MonitorLayoutEntry>& entries)
+{
+    std::vector<std::u16string> results(entries.size());
     auto* imaging = m_context.platform.imaging;
-    if (!imaging || !imaging->startup())
-        return {};
-    auto source = imaging->load(NormalizePath(path, m_context.platform.pathStyle));
-    if (!source) {
-        imaging->shutdown();
-        return {};
-    }
-    std::u16string result;
+    if (!imaging)
+        return results;
+    const auto monitors = ListMonitors();
     const auto temp = tempFolder();
-    const platform::Size canvas{monitor.width, monitor.height};
-    if (temp && canvas.width > 0 && canvas.height > 0) {
-        const auto placement = ComputePlacement(canvas.width, canvas.height, source->size().width,
-                                                source->size().height, mode, zoom, offsetX, offsetY);
-        const int n = NextTempImageIndex(m_context.tempImageCounters.monitorImages, position);
-        const std::u16string file = *temp + MonitorImageFileName(position, n);
-        if (imaging->renderToBmp(*source, canvas, placement, file))
-            result = file;
+    struct Picture {
+        std::unique_ptr<platform::SourceImage> source;
+        std::vector<platform::BmpTarget> targets;
+        std::vector<std::size_t> entries; // the entry of each target
+    };
+    std::map<std::u16string, Picture> pictures;
+    bool started = false;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& entry = entries[i];
+        if (entry.monitorIndex < 0 || static_cast<std::size_t>(entry.monitorIndex) >= monitors.size())
+            continue;
+        if (!started && !(started = imaging->startup()))
+            return results;
+        const std::u16string file = NormalizePath(entry.path, m_context.platform.pathStyle);
+        auto found = pictures.find(file);
+        if (found == pictures.end())
+            found = pictures.emplace(file, Picture{imaging->load(file), {}, {}}).first;
+        Picture& picture = found->second;
+        const auto& monitor = monitors[static_cast<std::size_t>(entry.monitorIndex)];
+        const platform::Size canvas{monitor.width, monitor.height};
+        if (!picture.source || !temp || canvas.width <= 0 || canvas.height <= 0)
+            continue;
+        const auto placement = ComputePlacement(canvas.width, canvas.height, picture.source->size().width,
+                                                picture.source->size().height, entry.mode, entry.zoom, entry.offsetX,
+                                                entry.offsetY);
+        const int n = NextTempImageIndex(m_context.tempImageCounters.monitorImages, entry.monitorIndex);
+        picture.targets.push_back({canvas, placement, *temp + MonitorImageFileName(entry.monitorIndex, n)});
+        picture.entries.push_back(i);
     }
-    source.reset();
-    imaging->shutdown();
-    return result;
+    for (auto& [file, picture] : pictures) {
+        if (picture.targets.empty())
+            continue;
+        const auto written = imaging->renderToBmps(*picture.source, picture.targets);
+        for (std::size_t k = 0; k < written.size() && k < picture.entries.size(); ++k)
+            if (written[k])
+                results[picture.entries[k]] = picture.targets[k].bmpPath;
+    }
+    pictures.clear();
+    if (started)
+        imaging->shutdown();
+    return results;
 }
 
 bool StaticWallpaperEngine::KeepMonitorBitmap(std::int32_t position, std::u16string_view bitmap)

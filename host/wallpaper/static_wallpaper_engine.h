@@ -66,6 +66,9 @@ public:
     [[nodiscard]] std::u16string RenderMonitorImage(std::int32_t position, std::string_view path,
                                                     std::string_view mode, double zoom, std::int32_t offsetX,
                                                     std::int32_t offsetY);
+    // The bitmaps of several image render windows, those of one picture from one decode: one path per entry
+    // (the empty text where it failed), rendered and named as RenderMonitorImage does in the entries' order.
+    [[nodiscard]] std::vector<std::u16string> RenderMonitorImages(const std::vector<MonitorLayoutEntry>& entries);
     // Leaves a bitmap that an image render window showed as its monitor's own wallpaper: moved to the next of
     // that monitor's static-layout names (bitmaps that are never deleted) and set for the monitor. The caller
     // hands the file over: when it cannot be moved, it is deleted.

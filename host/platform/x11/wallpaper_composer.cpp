@@ -1,5 +1,7 @@
 #include "host/platform/x11/wallpaper_composer.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QPainter>
 
 #include <algorithm>
@@ -64,19 +66,21 @@ const DecodedPicture& DecodedPictures::get(const QString& file, const std::vecto
         }
         return drawn;
     };
+    const QFileInfo info(file);
+    const qint64 bytes = info.size(), modified = info.lastModified().toMSecsSinceEpoch();
     auto found = m_pictures.find(file);
     if (found != m_pictures.end()) {
+        const Kept& kept = found->second;
+        const QImage& image = kept.picture.image;
         // Kept at a smaller scale than this layout draws it at: decoded again, larger.
-        const DecodedPicture& kept = found->second;
-        if (kept.image.isNull() || kept.image.size() == kept.size)
-            return kept;
-        const QSize wanted = drawnAtMost(kept.size);
-        if (wanted.width() <= kept.image.width() && wanted.height() <= kept.image.height())
-            return kept;
+        const QSize wanted = image.isNull() || image.size() == kept.picture.size ? QSize() : drawnAtMost(kept.picture.size);
+        if (kept.bytes == bytes && kept.modified == modified && wanted.width() <= image.width()
+            && wanted.height() <= image.height())
+            return kept.picture;
         m_pictures.erase(found);
     }
     ++m_decodes;
-    return m_pictures.emplace(file, DecodePicture(file, drawnAtMost)).first->second;
+    return m_pictures.emplace(file, Kept{DecodePicture(file, drawnAtMost), bytes, modified}).first->second.picture;
 }
 
 FitMode FitFromStyle(const QString& style, const QString& tile)

@@ -27,7 +27,8 @@ struct MonitorPicture {
 
 // Pictures decoded for drawing, by file, kept while their holder keeps them: the check of a new picture and the
 // compositions that follow share one decode. Each is decoded for the largest place it takes on the layout it was
-// first asked for (a JPEG at the DCT scale that still covers it).
+// first asked for (a JPEG at the DCT scale that still covers it), and again when the file changed since or a later
+// layout draws it larger.
 class DecodedPictures {
 public:
     // Null image: the picture cannot be shown.
@@ -36,7 +37,11 @@ public:
     [[nodiscard]] std::size_t decodes() const { return m_decodes; }
 
 private:
-    std::map<QString, DecodedPicture> m_pictures;
+    struct Kept {
+        DecodedPicture picture;
+        qint64 bytes = -1, modified = -1; // the file as it was decoded: a rewritten file is decoded again
+    };
+    std::map<QString, Kept> m_pictures;
     std::size_t m_decodes = 0;
 };
 

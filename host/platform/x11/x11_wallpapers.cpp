@@ -1,11 +1,16 @@
 #include "host/platform/x11/x11_wallpapers.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QThread>
+#include <QTimer>
+
+#include <utility>
 
 #include "host/platform/displays.h"
 #include "host/platform/qt/picture_check.h"
@@ -108,7 +113,7 @@ private:
 } // namespace
 
 X11Wallpapers::X11Wallpapers(Displays& displays, Registry& registry, Config config)
-    : m_displays(displays), m_registry(registry), m_config(std::move(config))
+    : m_displays(displays), m_registry(registry), m_config(std::move(config)), m_releaser(std::make_unique<QObject>())
 {
     if (m_config.stateFile.isEmpty())
         m_config.stateFile = DefaultStateFile();
@@ -254,9 +259,23 @@ void X11Wallpapers::releaseDecoded()
     std::lock_guard lock(m_mutex);
     if (--m_decodedHolds > 0)
         return;
-    // Nothing decoded stays between operations: the tray's memory is not the pictures'.
-    m_decodesBefore += m_decoded.decodes();
-    m_decoded = DecodedPictures();
+    // Nothing decoded stays after the request: the tray's memory is not the pictures'.
+    const auto letGo = [this] {
+        m_decodesBefore += m_decoded.decodes();
+        m_decoded = DecodedPictures();
+    };
+    if (!QCoreApplication::instance() || QThread::currentThread() != m_releaser->thread()) {
+        letGo();
+        return;
+    }
+    if (std::exchange(m_releasePending, true))
+        return;
+    QTimer::singleShot(0, m_releaser.get(), [this, letGo] {
+        std::lock_guard lock(m_mutex);
+        m_releasePending = false;
+        if (m_decodedHolds == 0)
+            letGo();
+    });
 }
 
 std::size_t X11Wallpapers::decodes() const

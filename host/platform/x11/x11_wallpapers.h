@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -72,7 +74,8 @@ public:
     [[nodiscard]] std::optional<std::u16string> monitorPicture(std::u16string_view device);
 
     // While held (a desktop-wallpaper object, one call), the pictures decoded for checks and compositions are
-    // kept, so that every picture is decoded once; the last release lets them go.
+    // kept, so that every picture is decoded once; they go at the next turn of the event loop after the last
+    // release (at once without one), so that the calls of one request (a picture, then its mode) share them too.
     void holdDecoded();
     void releaseDecoded();
     [[nodiscard]] std::size_t decodes() const;
@@ -105,6 +108,8 @@ private:
     int m_composedTurn = 0;
     DecodedPictures m_decoded;
     int m_decodedHolds = 0;
+    bool m_releasePending = false;
+    std::unique_ptr<QObject> m_releaser; // the pending release's owner: it ends with this object
     std::size_t m_decodesBefore = 0; // of the pictures let go
 };
 

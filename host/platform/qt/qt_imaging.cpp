@@ -69,7 +69,6 @@ enum class Streamed { Drawn, Failed, Unsupported };
 struct Draw {
     DrawRect dest;
     QRect visible; // not empty
-    QImage* canvas;
 };
 
 // Source rows [y, y + rows) of a decode, `first` pointing at pixel (x, y): each drawing takes the part it reads.
@@ -89,14 +88,16 @@ void FeedRows(std::vector<BicubicResampler>& resamplers, int x, int y, int rows,
 // Decodes a JPEG once, at the DCT scale that fits the largest of its drawn sizes, and draws the visible parts
 // with bicubic scaling, feeding the rows the drawings read to their resamplers in batches as they decode (rows
 // above them are skipped, decoding stops after the last), so that the picture is never held whole.
-// Unsupported (nothing drawn) for what libjpeg cannot turn into RGB (CMYK).
-Streamed drawJpeg(const QString& path, QSize sourceSize, const std::vector<Draw>& draws)
+// Unsupported (nothing drawn) for what libjpeg cannot turn into RGB (CMYK). Drawn: each resampler, in the order
+// of the draws, holds its rows for its canvas.
+Streamed drawJpeg(const QString& path, QSize sourceSize, const std::vector<Draw>& draws,
+                  std::vector<BicubicResampler>& resamplers)
 {
     std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!file)
         return Streamed::Failed;
     constexpr int kBatchRows = 64;
-    std::vector<BicubicResampler> resamplers;
+    resamplers.clear();
     resamplers.reserve(draws.size());
     unsigned scaleNum = 1;
     for (const auto& draw : draws)
@@ -154,20 +155,18 @@ Streamed drawJpeg(const QString& path, QSize sourceSize, const std::vector<Draw>
     }
     jpeg_destroy_decompress(&info); // also ends a decompression stopped before its last row
     std::fclose(file);
-    if (outcome == Streamed::Drawn)
-        for (std::size_t i = 0; i < draws.size(); ++i)
-            resamplers[i].finish(*draws[i].canvas);
     return outcome;
 }
 
 // Any other picture (and a JPEG libjpeg cannot give as RGB): the decoder gives the part the drawings read, at
 // full size, once, and the bicubic pass draws each. A picture with alpha lies over the black canvas.
-bool drawDecoded(const QString& path, const QByteArray& format, QSize sourceSize, const std::vector<Draw>& draws)
+bool drawDecoded(const QString& path, const QByteArray& format, QSize sourceSize, const std::vector<Draw>& draws,
+                 std::vector<BicubicResampler>& resamplers)
 {
     // The reader decodes the whole picture even when asked for a part (PNG, GIF), so the whole counts.
     if (!WithinDecodeBudget(sourceSize))
         return false;
-    std::vector<BicubicResampler> resamplers;
+    resamplers.clear();
     resamplers.reserve(draws.size());
     QRect needed;
     for (const auto& draw : draws) {
@@ -186,8 +185,6 @@ bool drawDecoded(const QString& path, const QByteArray& format, QSize sourceSize
     if (part.isNull())
         return false;
     FeedRows(resamplers, needed.left(), needed.top(), part.height(), part.constBits(), part.bytesPerLine());
-    for (std::size_t i = 0; i < draws.size(); ++i)
-        resamplers[i].finish(*draws[i].canvas);
     return true;
 }
 
@@ -227,35 +224,53 @@ std::vector<bool> QtImaging::renderToBmps(const SourceImage& source, const std::
     if (!src)
         return written;
     const QSize srcSize(source.size().width, source.size().height);
-    std::vector<QImage> canvases(targets.size());
     std::vector<QString> files(targets.size());
     std::vector<Draw> draws;
-    std::vector<std::size_t> drawn; // the target of each draw
+    std::vector<int> drawOf(targets.size(), -1); // the draw of each target that shows some of the picture
     for (std::size_t i = 0; i < targets.size(); ++i) {
         const auto& [canvasSize, dest, bmpPath] = targets[i];
         files[i] = QString::fromStdString(m_files.localPath(bmpPath));
         if (files[i].isEmpty() || canvasSize.width <= 0 || canvasSize.height <= 0)
             continue;
-        canvases[i] = QImage(canvasSize.width, canvasSize.height, QImage::Format_RGB32);
-        if (canvases[i].isNull())
-            continue;
-        canvases[i].fill(0xFF000000u);
         const QRect visible = (dest.width > 0 && dest.height > 0) ? intersect64(dest, canvasSize) : QRect();
         if (!visible.isEmpty()) {
-            draws.push_back({dest, visible, &canvases[i]});
-            drawn.push_back(i);
+            // Monitors of one size showing the picture alike share their drawing.
+            const auto same = std::find_if(draws.begin(), draws.end(), [&](const Draw& d) {
+                return d.dest == dest && d.visible == visible;
+            });
+            drawOf[i] = int(same - draws.begin());
+            if (same == draws.end())
+                draws.push_back({dest, visible});
         }
     }
+    std::vector<BicubicResampler> resamplers;
     bool pictureDrawn = true;
     if (!draws.empty()) {
-        const Streamed streamed = src->format() == "jpeg" ? drawJpeg(src->file(), srcSize, draws) : Streamed::Unsupported;
+        const Streamed streamed =
+            src->format() == "jpeg" ? drawJpeg(src->file(), srcSize, draws, resamplers) : Streamed::Unsupported;
         pictureDrawn = streamed == Streamed::Drawn
-                       || (streamed == Streamed::Unsupported && drawDecoded(src->file(), src->format(), srcSize, draws));
+                       || (streamed == Streamed::Unsupported
+                           && drawDecoded(src->file(), src->format(), srcSize, draws, resamplers));
     }
+    // One canvas at a time (the resamplers hold only rows of the drawn widths), kept for the next target that
+    // shows the same.
+    QImage canvas;
+    int canvasDraw = -2;
     for (std::size_t i = 0; i < targets.size(); ++i) {
-        const bool needsPicture = std::find(drawn.begin(), drawn.end(), i) != drawn.end();
-        if (!canvases[i].isNull() && (pictureDrawn || !needsPicture))
-            written[i] = writeBmp32(canvases[i], files[i]);
+        const Size canvasSize = targets[i].canvas;
+        if (files[i].isEmpty() || canvasSize.width <= 0 || canvasSize.height <= 0 || (drawOf[i] >= 0 && !pictureDrawn))
+            continue;
+        if (canvas.isNull() || canvasDraw != drawOf[i] || canvas.size() != QSize(canvasSize.width, canvasSize.height)) {
+            canvas = QImage();
+            canvas = QImage(canvasSize.width, canvasSize.height, QImage::Format_RGB32);
+            if (canvas.isNull())
+                continue;
+            canvas.fill(0xFF000000u);
+            if (drawOf[i] >= 0)
+                resamplers[std::size_t(drawOf[i])].finish(canvas);
+            canvasDraw = drawOf[i];
+        }
+        written[i] = writeBmp32(canvas, files[i]);
     }
     return written;
 }

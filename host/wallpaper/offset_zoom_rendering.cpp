@@ -129,12 +129,7 @@ std::vector<std::u16string> StaticWallpaperEngine::RenderMonitorImages(const std
         return results;
     const auto monitors = ListMonitors();
     const auto temp = tempFolder();
-    struct Picture {
-        std::unique_ptr<platform::SourceImage> source;
-        std::vector<platform::BmpTarget> targets;
-        std::vector<std::size_t> entries; // the entry of each target
-    };
-    std::map<std::u16string, Picture> pictures;
+    std::map<std::u16string, BitmapBatch> pictures;
     bool started = false;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const auto& entry = entries[i];
@@ -143,10 +138,7 @@ std::vector<std::u16string> StaticWallpaperEngine::RenderMonitorImages(const std
         if (!started && !(started = imaging->startup()))
             return results;
         const std::u16string file = NormalizePath(entry.path, m_context.platform.pathStyle);
-        auto found = pictures.find(file);
-        if (found == pictures.end())
-            found = pictures.emplace(file, Picture{imaging->load(file), {}, {}}).first;
-        Picture& picture = found->second;
+        BitmapBatch& picture = batchFor(pictures, file);
         const auto& monitor = monitors[static_cast<std::size_t>(entry.monitorIndex)];
         const platform::Size canvas{monitor.width, monitor.height};
         if (!picture.source || !temp || canvas.width <= 0 || canvas.height <= 0)
@@ -156,17 +148,9 @@ std::vector<std::u16string> StaticWallpaperEngine::RenderMonitorImages(const std
                                                 entry.offsetY);
         const int n = NextTempImageIndex(m_context.tempImageCounters.monitorImages, entry.monitorIndex);
         picture.targets.push_back({canvas, placement, *temp + MonitorImageFileName(entry.monitorIndex, n)});
-        picture.entries.push_back(i);
+        picture.owners.push_back(i);
     }
-    for (auto& [file, picture] : pictures) {
-        if (picture.targets.empty())
-            continue;
-        const auto written = imaging->renderToBmps(*picture.source, picture.targets);
-        for (std::size_t k = 0; k < written.size() && k < picture.entries.size(); ++k)
-            if (written[k])
-                results[picture.entries[k]] = picture.targets[k].bmpPath;
-    }
-    pictures.clear();
+    drawBatches(pictures, [&](std::size_t entry, const std::u16string& bitmap) { results[entry] = bitmap; });
     if (started)
         imaging->shutdown();
     return results;

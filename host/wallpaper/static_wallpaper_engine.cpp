@@ -208,13 +208,8 @@ void StaticWallpaperEngine::ApplyStaticMonitorLayout(const std::vector<MonitorLa
         std::u16string file; // empty: none
         std::optional<std::u16string> bitmap;
     };
-    struct Picture {
-        std::unique_ptr<platform::SourceImage> source;
-        std::vector<platform::BmpTarget> targets;
-        std::vector<std::size_t> steps; // the step of each target
-    };
     std::vector<Step> steps;
-    std::map<std::u16string, Picture> pictures;
+    std::map<std::u16string, BitmapBatch> pictures;
     const auto monitors = ListMonitors();
     for (const auto& entry : entries) {
         const auto device = FindMonitorDevicePath(*wallpaper, entry.monitorIndex);
@@ -225,31 +220,20 @@ void StaticWallpaperEngine::ApplyStaticMonitorLayout(const std::vector<MonitorLa
             steps.push_back({*device, file, std::nullopt});
             if (!imagingStarted)
                 continue;
-            auto found = pictures.find(file);
-            if (found == pictures.end())
-                found = pictures.emplace(file, Picture{imaging->load(file), {}, {}}).first;
-            Picture& picture = found->second;
+            BitmapBatch& picture = batchFor(pictures, file);
             const auto index = static_cast<std::size_t>(entry.monitorIndex);
             if (!picture.source || index >= monitors.size())
                 continue;
             if (auto target = LayoutBitmapTarget(picture.source->size(), rectOf(monitors[index]), entry.mode,
                                                  entry.zoom, entry.offsetX, entry.offsetY, entry.monitorIndex)) {
                 picture.targets.push_back(std::move(*target));
-                picture.steps.push_back(steps.size() - 1);
+                picture.owners.push_back(steps.size() - 1);
             }
         } else if (entry.type == "none") {
             steps.push_back({*device, std::u16string(), std::nullopt});
         }
     }
-    for (auto& [file, picture] : pictures) {
-        if (picture.targets.empty())
-            continue;
-        const auto written = imaging->renderToBmps(*picture.source, picture.targets);
-        for (std::size_t i = 0; i < written.size() && i < picture.steps.size(); ++i)
-            if (written[i])
-                steps[picture.steps[i]].bitmap = picture.targets[i].bmpPath;
-    }
-    pictures.clear();
+    drawBatches(pictures, [&](std::size_t step, const std::u16string& bitmap) { steps[step].bitmap = bitmap; });
     // Without a rendered bitmap Windows gets the picture itself and draws it filled.
     for (const auto& step : steps)
         wallpaper->setWallpaper(step.device, step.bitmap ? *step.bitmap : step.file);
@@ -258,6 +242,29 @@ void StaticWallpaperEngine::ApplyStaticMonitorLayout(const std::vector<MonitorLa
         imaging->shutdown();
     wallpaper.reset();
     PurgeWallpaperHistory();
+}
+
+StaticWallpaperEngine::BitmapBatch& StaticWallpaperEngine::batchFor(std::map<std::u16string, BitmapBatch>& batches,
+                                                                   const std::u16string& file)
+{
+    auto found = batches.find(file);
+    if (found == batches.end())
+        found = batches.emplace(file, BitmapBatch{m_context.platform.imaging->load(file), {}, {}}).first;
+    return found->second;
+}
+
+void StaticWallpaperEngine::drawBatches(std::map<std::u16string, BitmapBatch>& batches,
+                                        const std::function<void(std::size_t, const std::u16string&)>& written)
+{
+    for (auto& [file, batch] : batches) {
+        if (batch.targets.empty())
+            continue;
+        const auto done = m_context.platform.imaging->renderToBmps(*batch.source, batch.targets);
+        for (std::size_t i = 0; i < done.size() && i < batch.owners.size(); ++i)
+            if (done[i])
+                written(batch.owners[i], batch.targets[i].bmpPath);
+    }
+    batches.clear(); // the sources are let go
 }
 
 void StaticWallpaperEngine::PurgeWallpaperHistory()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <map>
 #include <optional>
 #include <string>
@@ -75,6 +77,18 @@ public:
     bool KeepMonitorBitmap(std::int32_t position, std::u16string_view bitmap);
 
 private:
+    // The bitmaps asked of one source picture, each for an owner (a step of the caller's).
+    struct BitmapBatch {
+        std::unique_ptr<platform::SourceImage> source;
+        std::vector<platform::BmpTarget> targets;
+        std::vector<std::size_t> owners;
+    };
+    // Loads each file once (null source: it does not load); the batch to add that file's bitmaps to.
+    BitmapBatch& batchFor(std::map<std::u16string, BitmapBatch>& batches, const std::u16string& file);
+    // Draws every batch from one decode of its source; written(owner, bitmap path) for each bitmap written.
+    void drawBatches(std::map<std::u16string, BitmapBatch>& batches,
+                     const std::function<void(std::size_t, const std::u16string&)>& written);
+
     void log(std::string_view line);
     [[nodiscard]] std::optional<std::u16string> tempFolder();
 

@@ -17,13 +17,7 @@ using Calls = std::vector<std::string>;
 // its header, not after a decode of 900 million pixels.
 QByteArray HugeButValidPng()
 {
-    QImage image(30000, 30000, QImage::Format_Mono);
-    image.fill(0);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return test::flatPng(30000, 30000);
 }
 
 TEST(UnreadablePictures, AreRefusedBeforeTheyAreDrawn)

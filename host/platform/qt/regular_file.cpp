@@ -35,7 +35,8 @@ std::unique_ptr<QFile> OpenRegularFile(const QString& file)
 
 bool IsRegularFile(const QString& file)
 {
-    return OpenRegularFile(file) != nullptr;
+    struct stat info {};
+    return !file.isEmpty() && ::stat(QFile::encodeName(file).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 } // namespace host::platform

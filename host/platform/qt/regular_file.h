@@ -12,7 +12,8 @@ namespace host::platform {
 // would otherwise hold the calling thread in open() or read() for good.
 [[nodiscard]] std::unique_ptr<QFile> OpenRegularFile(const QString& file);
 
-// Whether `file` is a regular file that can be opened for reading, found out the same way.
+// Whether `file` is a regular file (links followed), from its metadata alone: nothing is opened, so nothing can
+// wait, and readers that count opens see none.
 [[nodiscard]] bool IsRegularFile(const QString& file);
 
 } // namespace host::platform

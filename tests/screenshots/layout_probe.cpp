@@ -26,6 +26,8 @@
 
 #include <cxxabi.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -317,11 +319,17 @@ bool sameLayer(const QWidget* a, const QWidget* b)
         return true; // one holds the other
     }
     const QWidget* parent = upA[common - 1];
-    const QWidget* branchA = upA[common];
-    const QWidget* branchB = upB[common];
     const QObjectList& order = parent->children();
-    const bool aAbove = order.indexOf(const_cast<QWidget*>(branchA)) > order.indexOf(const_cast<QWidget*>(branchB));
-    return !covers(aAbove ? branchA : branchB);
+    const bool aAbove =
+        order.indexOf(const_cast<QWidget*>(upA[common])) > order.indexOf(const_cast<QWidget*>(upB[common]));
+    // Anything on the upper one's way down from the branch (a dialog's barrier inside the overlay host) covers.
+    const QList<const QWidget*>& upper = aAbove ? upA : upB;
+    for (int i = common; i < upper.size(); ++i) {
+        if (covers(upper[i])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Paints `root` (and its children) into the recording device; keeps the texts of widgets whose scroll root it is.
@@ -511,6 +519,22 @@ void checkPopups(QWidget* window, std::vector<LayoutFault>& faults)
 
 std::vector<LayoutFault> probeLayout(QWidget* window)
 {
+    // DUSKLANE_SWEEP_DUMP=<part of a class or object name>: the geometry of those widgets and their ancestors.
+    if (const QByteArray dump = qgetenv("DUSKLANE_SWEEP_DUMP"); !dump.isEmpty()) {
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if (!describe(widget).contains(QString::fromUtf8(dump))) {
+                continue;
+            }
+            for (QWidget* up = widget; up && up != window; up = up->parentWidget()) {
+                std::fprintf(stderr, "  %s geometry %d,%d %dx%d hfw %d(%d) min %dx%d hint %dx%d\n",
+                             qPrintable(describe(up)), up->x(), up->y(), up->width(), up->height(),
+                             up->hasHeightForWidth(), up->hasHeightForWidth() ? up->heightForWidth(up->width()) : -1,
+                             up->minimumSizeHint().width(), up->minimumSizeHint().height(), up->sizeHint().width(),
+                             up->sizeHint().height());
+            }
+            std::fprintf(stderr, "\n");
+        }
+    }
     std::vector<LayoutFault> faults;
     // Faded-in widgets keep an opacity effect, which paints them through a pixmap the recorder cannot read.
     std::vector<QPointer<QGraphicsEffect>> paused;

@@ -14,6 +14,7 @@
 #include <QGraphicsEffect>
 #include <QGraphicsOpacityEffect>
 #include <QImage>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPaintEngine>
 #include <QPainter>
@@ -457,6 +458,40 @@ void checkScrollAreas(const QList<QAbstractScrollArea*>& areas, const QWidget* w
     }
 }
 
+// The account forms' columns stand centred in their scroll view while shorter than it.
+const char* const kCentredColumns[] = {"LoginScrollBody", "RegisterScrollBody"};
+
+void checkCentredColumns(const QList<QAbstractScrollArea*>& areas, const QWidget* window, std::vector<LayoutFault>& faults)
+{
+    for (QAbstractScrollArea* area : areas) {
+        auto* scroll = qobject_cast<QScrollArea*>(area);
+        const bool listed = std::any_of(std::begin(kCentredColumns), std::end(kCentredColumns),
+                                        [&](const char* name) { return area->objectName() == QLatin1String(name); });
+        if (!listed || !scroll || !scroll->widget() || !isSeen(area, window)) {
+            continue;
+        }
+        const QWidget* holder = scroll->widget();
+        QRect shown;
+        for (const QWidget* child : holder->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible()) {
+                shown |= child->geometry();
+            }
+        }
+        const QWidget* viewport = area->viewport();
+        if (shown.isEmpty() || holder->height() > viewport->height()) {
+            continue; // it scrolls
+        }
+        const QMargins padding = holder->layout() ? holder->layout()->contentsMargins() : QMargins();
+        const int above = shown.top() - padding.top();
+        const int below = holder->height() - padding.bottom() - 1 - shown.bottom();
+        if (std::abs(above - below) > 2) {
+            faults.push_back({QStringLiteral("not centred"), describe(area),
+                              QStringLiteral("%1 px above the column, %2 px below").arg(above).arg(below),
+                              QSizeF(shown.size()), QSizeF(viewport->size()), inWindow(holder, QRectF(shown), window)});
+        }
+    }
+}
+
 void checkDialogs(QWidget* window, std::vector<LayoutFault>& faults)
 {
     app::kit::OverlayHost* host = app::kit::OverlayHost::find(window);
@@ -563,6 +598,7 @@ std::vector<LayoutFault> probeLayout(QWidget* window)
     checkTexts(texts, window, faults);
     checkControls(window, texts, faults);
     checkScrollAreas(areas, window, faults);
+    checkCentredColumns(areas, window, faults);
     checkDialogs(window, faults);
     if (!(window->windowFlags() & Qt::Popup)) {
         checkPopups(window, faults);

@@ -37,6 +37,9 @@ public:
 
     explicit WallpaperDetailsDialog(services::WallpaperModel wallpaper, QWidget* parent = nullptr);
 
+    // The full size (the 800 by 500 box and its shadow's room); the window's overlay host bounds it to the window.
+    [[nodiscard]] QSize sizeHint() const override { return maximumSize(); }
+
     [[nodiscard]] const services::WallpaperModel& wallpaper() const { return m_wallpaper; }
     [[nodiscard]] const kit::Observable<bool>& isInstalling() const { return m_isInstalling; }
     [[nodiscard]] ButtonState buttonState() const { return m_state; }

@@ -521,7 +521,7 @@ void checkPopups(QWidget* window, std::vector<LayoutFault>& faults)
 {
     const QRect windowBox(window->mapToGlobal(QPoint(0, 0)), window->size());
     for (QWidget* popup : QApplication::topLevelWidgets()) {
-        if (popup == window || !popup->isVisible() || !(popup->windowFlags() & Qt::Popup)) {
+        if (popup == window || !popup->isVisible() || popup->windowType() != Qt::Popup) {
             continue;
         }
         const QRect box = popup->frameGeometry();
@@ -531,6 +531,9 @@ void checkPopups(QWidget* window, std::vector<LayoutFault>& faults)
                               box.translated(-windowBox.topLeft())});
         }
         const QImage image = popup->grab().toImage();
+        if (const QByteArray folder = qgetenv("DUSKLANE_SWEEP_POPUPS"); !folder.isEmpty()) {
+            image.save(QString::fromUtf8(folder) + QStringLiteral("/popup.png"));
+        }
         for (int y = 0; y < image.height(); ++y) {
             int light = 0;
             for (int x = 0; x < image.width(); ++x) {
@@ -600,7 +603,7 @@ std::vector<LayoutFault> probeLayout(QWidget* window)
     checkScrollAreas(areas, window, faults);
     checkCentredColumns(areas, window, faults);
     checkDialogs(window, faults);
-    if (!(window->windowFlags() & Qt::Popup)) {
+    if (window->windowType() != Qt::Popup) {
         checkPopups(window, faults);
     }
     return faults;

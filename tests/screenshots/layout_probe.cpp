@@ -57,6 +57,7 @@ const char* const kElidingClasses[] = {
     "UploadDetailsCard",      // the creator queue's file fields
     "UploadField",
     "DetailsTitle",           // the details dialog's title: at most its lines, then cut
+    "ChipFlow",               // the details dialog's tag chips: a chip wider than its column
 };
 
 struct DrawnText {

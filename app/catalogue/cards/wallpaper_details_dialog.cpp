@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -218,10 +219,7 @@ public:
 
     DetailsButton(std::function<void()> tap, QWidget* parent) : QWidget(parent), m_tap(std::move(tap))
     {
-        setMinimumHeight(kMinHeight);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setCursor(Qt::PointingHandCursor);
         m_spinner = new kit::Spinner(this);
         m_spinner->setDiameter(18);
@@ -243,14 +241,15 @@ public:
     }
     [[nodiscard]] QString text() const { return m_text; }
 
-    // 48 high; a text too long for one line (a long language, a large text scale) wraps and the button grows.
-    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
-    [[nodiscard]] int heightForWidth(int width) const override
+    // 48 high; a text too long for one line at the button's width (a long language, a large text scale) wraps and
+    // the button grows. (Its height follows its current width, as the column gives every button the same width.)
+    [[nodiscard]] QSize sizeHint() const override
     {
+        const int width = this->width() > 0 ? this->width() : kMinHeight * 4;
         const QRectF text = textBounds(width);
-        return std::max(kMinHeight, static_cast<int>(std::ceil(text.height())) + 2 * kTextMargin);
+        return {kMinHeight * 4, std::max(kMinHeight, static_cast<int>(std::ceil(text.height())) + 2 * kTextMargin)};
     }
-    [[nodiscard]] QSize sizeHint() const override { return {kMinHeight * 4, heightForWidth(kMinHeight * 4)}; }
+    [[nodiscard]] QSize minimumSizeHint() const override { return {kMinHeight, sizeHint().height()}; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
@@ -260,7 +259,13 @@ protected:
             m_tap();
         }
     }
-    void resizeEvent(QResizeEvent*) override { placeSpinner(); }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        placeSpinner();
+        if (event->size().width() != event->oldSize().width()) {
+            updateGeometry();
+        }
+    }
 
     void paintEvent(QPaintEvent*) override
     {
@@ -353,7 +358,7 @@ WallpaperDetailsDialog::WallpaperDetailsDialog(WallpaperModel wallpaper, QWidget
     setObjectName(QStringLiteral("WallpaperDetailsDialog"));
     // 800 by 500 where the window has room; in a smaller window the box keeps its shadow's room as its margin and
     // shrinks to fit, so it stays whole and centred.
-    setMaximumSize(kWidth + 2 * kShadow, kHeight + 2 * kShadow);
+    setMaximumWidth(kWidth + 2 * kShadow);
     setFocusPolicy(Qt::StrongFocus);
 
     auto* row = new QHBoxLayout(this);
@@ -533,6 +538,17 @@ void WallpaperDetailsDialog::apply()
         return;
     }
     workspace::WallpaperActions::setAsWallpaper(QPointer<QWidget>(this), m_wallpaper);
+}
+
+QSize WallpaperDetailsDialog::sizeHint() const
+{
+    const int width = kWidth + 2 * kShadow;
+    return {width, heightForWidth(width)};
+}
+
+int WallpaperDetailsDialog::heightForWidth(int width) const
+{
+    return std::max(kHeight + 2 * kShadow, layout() ? layout()->totalHeightForWidth(width) : 0);
 }
 
 void WallpaperDetailsDialog::paintEvent(QPaintEvent*)

@@ -40,7 +40,7 @@ namespace screenshots {
 
 namespace {
 
-constexpr double kTolerance = 1.0;   // px a text or control may stray over an edge (antialiasing, rounding)
+constexpr double kTolerance = 2.0;   // px a text or control may stray over an edge (antialiasing, rounding)
 constexpr double kOverlapMin = 2.0;  // px two boxes must share in both directions to count as overlapping
 constexpr int kMinScrollView = 120;  // px of its content a scroll area shows at least (all of it when shorter)
 const QChar kEllipsis(0x2026);

@@ -9,7 +9,8 @@ namespace app::frame {
 WrapRow::WrapRow(Arrangement arrangement, int spacing, QWidget* parent)
     : QWidget(parent), m_arrangement(arrangement), m_spacing(spacing)
 {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Not fixed in height: the height for the width given may be two lines, more than the one-line hint.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 }
@@ -68,7 +69,9 @@ QSize WrapRow::minimumSizeHint() const
     for (QWidget* widget : shown()) {
         width = std::max(width, widget->sizeHint().width());
     }
-    return {width, heightForWidth(width)};
+    // One line high: the stacked height comes from heightForWidth at the width given, so a row that fits on one
+    // line does not make the page taller than it is.
+    return {width, sizeHint().height()};
 }
 
 int WrapRow::heightForWidth(int width) const

@@ -259,9 +259,7 @@ int WallpaperPreviewCard::cardWidthFor(int width) const
         return width;
     }
     const int full = fullHeightForWidth(width);
-    // It gives up at most a tenth of its height: a larger text scale or a longer language lets the content scroll
-    // rather than shrink the picture further (only text scales; boxes keep their sizes).
-    const int target = std::max(full - m_heightGivenUp, (full * 9 + 9) / 10);
+    const int target = std::max(full - m_heightGivenUp, (full + 1) / 2);
     int cardWidth = width;
     while (cardWidth > 1 && m_card->heightForWidth(cardWidth) > target) {
         --cardWidth;

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <typeinfo>
@@ -149,6 +150,13 @@ QString className(const QWidget* widget)
     return name;
 }
 
+template <std::size_t N>
+bool classNameHasOneOf(const QWidget* widget, const char* const (&names)[N])
+{
+    const QString name = className(widget);
+    return std::any_of(std::begin(names), std::end(names), [&](const char* part) { return name.contains(QLatin1String(part)); });
+}
+
 QString describe(const QWidget* widget)
 {
     QString name = className(widget);
@@ -180,11 +188,8 @@ bool elidesByDesign(const QWidget* widget)
         return true; // a hint longer than its field
     }
     for (const QWidget* up = widget; up; up = up->parentWidget()) {
-        const QString name = className(up);
-        for (const char* eliding : kElidingClasses) {
-            if (name.contains(QLatin1String(eliding))) {
-                return true;
-            }
+        if (classNameHasOneOf(up, kElidingClasses)) {
+            return true;
         }
     }
     return false;
@@ -293,13 +298,7 @@ bool covers(const QWidget* widget)
     if (widget->autoFillBackground() || widget->testAttribute(Qt::WA_OpaquePaintEvent)) {
         return true;
     }
-    const QString name = className(widget);
-    for (const char* covering : kCoveringClasses) {
-        if (name.contains(QLatin1String(covering))) {
-            return true;
-        }
-    }
-    return false;
+    return classNameHasOneOf(widget, kCoveringClasses);
 }
 
 // Whether `a` and `b` are on one layer: neither lies in a branch that is stacked above the other's and covers it.

@@ -92,19 +92,6 @@ QList<QSize> sizesOf(Kind kind)
     return {{1280, 720}, {800, 600}, {1920, 1080}};
 }
 
-bool matches(const QString& name, const QStringList& filters)
-{
-    if (filters.isEmpty()) {
-        return true;
-    }
-    for (const QString& filter : filters) {
-        if (name.contains(filter)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 QString sizeText(const QSizeF& size)
 {
     if (size.width() < 0) {
@@ -175,7 +162,7 @@ int main(int argc, char** argv)
     std::vector<Seen> knownFaults;
     for (const Screen& screen : screenshots::screens()) {
         const Kind kind = kindOf(screen);
-        if (kind == Kind::Element || !matches(screen.name, parser.positionalArguments())) {
+        if (kind == Kind::Element || !screenshots::matchesFilters(screen.name, parser.positionalArguments())) {
             continue;
         }
         const QList<QSize> sizes = sizesOf(kind);

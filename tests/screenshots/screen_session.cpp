@@ -87,4 +87,17 @@ void prepareScreen(const Screen& screen, BuiltScreen& built)
     }
 }
 
+bool matchesFilters(const QString& name, const QStringList& filters)
+{
+    if (filters.isEmpty()) {
+        return true;
+    }
+    for (const QString& filter : filters) {
+        if (name.contains(filter)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace screenshots

@@ -3,6 +3,7 @@
 #include "screen_registry.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <chrono>
@@ -14,6 +15,8 @@
 namespace screenshots {
 
 void runEventLoopFor(std::chrono::milliseconds time);
+// Whether a screen name has one of the filters in it (no filters: every name).
+bool matchesFilters(const QString& name, const QStringList& filters);
 
 struct BuiltScreen {
     std::unique_ptr<QWidget> window;

@@ -11,23 +11,6 @@
 
 #include <cstdio>
 
-namespace {
-
-bool matches(const QString& name, const QStringList& filters)
-{
-    if (filters.isEmpty()) {
-        return true;
-    }
-    for (const QString& filter : filters) {
-        if (name.contains(filter)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
@@ -53,7 +36,7 @@ int main(int argc, char** argv)
     int written = 0;
     int failed = 0;
     for (const auto& screen : screenshots::screens()) {
-        if (!matches(screen.name, parser.positionalArguments())) {
+        if (!screenshots::matchesFilters(screen.name, parser.positionalArguments())) {
             continue;
         }
         for (const QString& code : {QStringLiteral("en"), QStringLiteral("pt"), QStringLiteral("es")}) {

@@ -17,7 +17,9 @@ class X11Displays;
 //   for the worker window (0x052C) makes "WorkerW": our own window of type _NET_WM_WINDOW_TYPE_DESKTOP over
 //   the whole virtual desktop, kept at the bottom of the stack (below a desktop-icons window when there is
 //   one), without a taskbar entry, input passing through, showing the root's picture where no render
-//   window covers it;
+//   window covers it; while it holds render windows it lies just above another program's desktop window
+//   that hides what is below it (xfdesktop's or Caja's backdrop), below every normal window, and while it
+//   holds none it is withdrawn, so that such a desktop shows its icons again;
 // - the windows made here (render windows, children of WorkerW) are real X windows; a "STATIC" one shows
 //   the bitmap set with STM_SETIMAGE, a video one is black until its player draws into it;
 // - every other top-level window is a client of the window manager (_NET_CLIENT_LIST_STACKING), with its
@@ -67,6 +69,13 @@ public:
     BitmapId loadBitmapFromFile(std::u16string_view path, std::int32_t width, std::int32_t height) override;
     void deleteBitmap(BitmapId bitmap) override;
 
+    std::string renderWindowsRefused() override;
+    // Unseen: under another program's desktop window that hides it (more than half of it), or our desktop
+    // window not mapped.
+    std::string unseenReason(WindowId window) override;
+    // A desktop known to cover every render window whatever the stacking: each is refused with this reason.
+    void setRenderWindowsRefused(std::string reason);
+
     // The worker window; 0 until the shell was asked for it.
     [[nodiscard]] WindowId workerWindow() const;
     // Shows the root's current picture in the worker window again (after the root picture changed) and
@@ -92,6 +101,10 @@ private:
     [[nodiscard]] std::vector<unsigned long> states(WindowId window);
     [[nodiscard]] bool hasState(const std::vector<unsigned long>& states, const char* name);
     void ensureWorker();
+    // Our desktop window where it is seen: just above the topmost background of another program while it
+    // holds render windows, else at the bottom. Waits for the window manager to carry it out.
+    void placeWorker();
+    [[nodiscard]] std::vector<Rect> monitorRects();
     void forget(WindowId window);
 
     X11Connection& m_connection;
@@ -99,6 +112,7 @@ private:
     std::map<std::u16string, WindowClass> m_classes;
     std::map<WindowId, OwnWindow> m_own;
     WindowId m_worker = 0;
+    std::string m_refused;
 };
 
 } // namespace host::platform::x11

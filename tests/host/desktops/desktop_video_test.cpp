@@ -1,0 +1,198 @@
+// Videos on the desktops people run: the desktop's own programs on the test display, a video set through the
+// channel, and the screen looked at: its frames advance on every monitor, and the desktop's icons are seen
+// above it or not. Where the video cannot be seen, the call answers its failure and nothing keeps playing.
+#include "desktop_programs.h"
+
+namespace host::testing {
+namespace {
+
+using engine::ValueList;
+using engine::ValueMap;
+
+engine::MethodReply Failure(const std::string& message)
+{
+    return engine::MethodReply::failure({"ERROR", message, engine::Value()});
+}
+
+constexpr char kCovered[] = "the desktop's own background covers video wallpapers on this desktop";
+const QColor kGrey{0x70, 0x70, 0x70};
+
+class DesktopVideo : public DesktopProgramsTest {
+protected:
+    bool playing(std::size_t count)
+    {
+        std::size_t n = 0;
+        for (const auto& c : session->contexts())
+            n += c->type == "video" && c->playing;
+        return n == count;
+    }
+
+    // A video on every monitor: answered with success, and its frames advance on each monitor.
+    void expectVideoEverywhere(LiveSession& live)
+    {
+        ASSERT_EQ(live.module.call("setVideoWallpaper", ValueMap{{"path", clip.toStdString()}, {"mode", "Fill"}}),
+                  Ok());
+        ASSERT_TRUE(Eventually([&] { return playing(3); }, 15s));
+        for (const QRect& monitor : kMonitors)
+            EXPECT_TRUE(framesAdvance(monitor)) << monitor.x() << "," << monitor.y();
+    }
+
+    void startXfdesktop()
+    {
+        if (!Installed("xfdesktop") || !Installed("xfconf-query"))
+            GTEST_SKIP() << "xfdesktop4 and xfconf are not installed";
+        // A plain grey backdrop on every monitor and workspace: quick to draw, and the icons stand out on it.
+        for (const char* output : {"DUMMY0", "DUMMY1", "DUMMY2"}) {
+            for (int w = 0; w < 4; ++w) {
+                const QString base = QStringLiteral("/backdrop/screen0/monitor%1/workspace%2/").arg(output).arg(w);
+                ASSERT_TRUE(RunTool("xfconf-query", {"-c", "xfce4-desktop", "-n", "-t", "int", "-p",
+                                                     base + "image-style", "-s", "0"}));
+                ASSERT_TRUE(RunTool("xfconf-query", {"-c", "xfce4-desktop", "-n", "-t", "int", "-p",
+                                                     base + "color-style", "-s", "0"}));
+                ASSERT_TRUE(RunTool("xfconf-query",
+                                    {"-c", "xfce4-desktop", "-n", "-t", "double", "-t", "double", "-t", "double", "-t",
+                                     "double", "-p", base + "rgba1", "-s", QString::number(kGrey.redF()), "-s",
+                                     QString::number(kGrey.greenF()), "-s", QString::number(kGrey.blueF()), "-s", "1"}));
+            }
+        }
+        run("xfdesktop", {"--sm-client-disable"});
+        ASSERT_TRUE(Eventually([&] { return plainEverywhere(kGrey.rgb()); }, 30s)) << "xfdesktop drew no backdrop";
+    }
+
+    void startCaja()
+    {
+        if (!Installed("caja"))
+            GTEST_SKIP() << "caja is not installed";
+        ASSERT_TRUE(RunTool("gsettings", {"set", "org.mate.background", "picture-filename", "''"}));
+        ASSERT_TRUE(RunTool("gsettings", {"set", "org.mate.background", "color-shading-type", "solid"}));
+        ASSERT_TRUE(RunTool("gsettings", {"set", "org.mate.background", "primary-color", kGrey.name()}));
+        run("caja", {"--force-desktop", "--no-default-window"});
+        ASSERT_TRUE(Eventually([&] { return plainEverywhere(kGrey.rgb()); }, 30s)) << "Caja drew no desktop";
+    }
+
+    // With icons before: the video hides them (the desktop's window is opaque and ours lies above it), and
+    // when the video stops the desktop shows them again.
+    void expectVideoOverOpaqueDesktop(const char* desktopName)
+    {
+        const Icons before = icons();
+        ASSERT_GT(before.count, 200) << "the desktop shows no icons";
+        auto& live = start(desktopName);
+        expectVideoEverywhere(live);
+        EXPECT_LT(iconsShown(before), 0.5) << "icons seen above the video";
+        ASSERT_EQ(live.module.call("stopVideoWallpaper"), Ok());
+        EXPECT_TRUE(Eventually([&] { return iconsShown(before) > 0.9; }, 10s))
+            << "the desktop's icons did not come back";
+    }
+};
+
+// xfdesktop under openbox: both are desktop-type windows in openbox's bottom layer, and ours goes above
+// xfdesktop's while it plays.
+TEST_F(DesktopVideo, XfdesktopUnderOpenboxShowsTheVideoAboveItsBackdrop)
+{
+    startXfdesktop();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    expectVideoOverOpaqueDesktop("XFCE");
+}
+
+// xfdesktop under XFCE's own window manager, with its compositor as it starts by default.
+TEST_F(DesktopVideo, XfdesktopUnderXfwm4ShowsTheVideoAboveItsBackdrop)
+{
+    if (!Installed("xfwm4"))
+        GTEST_SKIP() << "xfwm4 is not installed";
+    ASSERT_TRUE(replaceWindowManager("xfwm4", {"--replace", "--sm-client-disable"}, "Xfwm4"));
+    startXfdesktop();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    expectVideoOverOpaqueDesktop("XFCE");
+}
+
+// Caja's desktop window is opaque like xfdesktop's.
+TEST_F(DesktopVideo, CajaDesktopShowsTheVideoAboveItsBackground)
+{
+    startCaja();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    expectVideoOverOpaqueDesktop("MATE");
+}
+
+// Nemo's desktop windows (one per monitor) have an alpha channel: with a compositing manager they are clear
+// and its icons are seen above the video; without one they are black, and ours goes above them.
+TEST_F(DesktopVideo, NemoDesktopShowsItsIconsAboveTheVideoWhereComposited)
+{
+    if (!Installed("nemo-desktop") || !Installed("xcompmgr"))
+        GTEST_SKIP() << "nemo and xcompmgr are not installed";
+    ASSERT_TRUE(display->wipeRoot(kGrey.rgb()));
+    run("xcompmgr", {});
+    runAsUser("nemo-desktop", {});
+    ASSERT_TRUE(Eventually([&] { return icons().count > 200; }, 30s)) << "Nemo shows no icons";
+    std::this_thread::sleep_for(1s); // the icons settle in their places
+    const Icons before = icons();
+    auto& live = start("X-Cinnamon");
+    expectVideoEverywhere(live);
+    EXPECT_GT(iconsShown(before), 0.8) << "Nemo's icons are not seen above the video";
+}
+
+TEST_F(DesktopVideo, NemoDesktopWithoutCompositorShowsTheVideoAboveItsWindows)
+{
+    if (!Installed("nemo-desktop"))
+        GTEST_SKIP() << "nemo is not installed";
+    runAsUser("nemo-desktop", {});
+    // Its clear windows draw black without a compositing manager.
+    ASSERT_TRUE(Eventually([&] { return plainEverywhere(qRgb(0, 0, 0)); }, 30s)) << "Nemo's windows are not up";
+    std::this_thread::sleep_for(1s);
+    auto& live = start("X-Cinnamon");
+    expectVideoEverywhere(live);
+}
+
+// A background window that our desktop window cannot get above (it is outside the window manager's stack):
+// every call that starts a render window answers the failure with the reason, and nothing plays.
+TEST_F(DesktopVideo, UnseenVideoGetsTheFailureReplyAndNothingPlays)
+{
+    testing_support::TestBackgroundWindow cover(*display, QRect(0, 0, 3200, 1848), kGrey.rgb());
+    ASSERT_TRUE(Eventually([&] { return plainEverywhere(kGrey.rgb()); }, 10s));
+    auto& live = start();
+    const std::string path = clip.toStdString();
+    struct Case {
+        const char* method;
+        engine::Value arguments;
+        std::string error;
+    };
+    const ValueMap videoEntry{{"monitorIndex", 1}, {"type", "video"}, {"path", path}};
+    const Case cases[] = {
+        {"setVideoWallpaper", ValueMap{{"path", path}, {"mode", "Fill"}}, std::string("Video wallpaper failed: ") + kCovered},
+        {"setVideoWallpaperForMonitor", ValueMap{{"path", path}, {"monitorIndex", 1}},
+         std::string("Video wallpaper for monitor failed: ") + kCovered},
+        {"applyPerMonitorLayout", ValueMap{{"layout", ValueList{videoEntry}}},
+         std::string("Per-monitor layout failed: ") + kCovered},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        const auto reply = live.module.call(c.method, c.arguments);
+        EXPECT_EQ(reply, Failure(c.error));
+        EXPECT_TRUE(live.contexts().empty());
+        EXPECT_EQ(live.module.call("getVideoWallpaperState"),
+                  Ok(ValueMap{{"active", false}, {"path", ""}, {"mode", ""}}));
+    }
+}
+
+// KDE Plasma's desktop covers every other program's desktop window: a clear error, before any player starts.
+TEST_F(DesktopVideo, PlasmaAnswersAClearErrorForVideosAndPictureWindows)
+{
+    auto& live = start("KDE");
+    const std::string path = clip.toStdString();
+    const std::string reason =
+        "KDE Plasma's desktop covers video wallpapers and per-monitor pictures (they need a Plasma wallpaper plugin)";
+    EXPECT_EQ(live.module.call("setVideoWallpaper", ValueMap{{"path", path}}),
+              Failure("Video wallpaper failed: " + reason));
+    EXPECT_EQ(live.module.call("setVideoWallpaperForMonitor", ValueMap{{"path", path}, {"monitorIndex", 0}}),
+              Failure("Video wallpaper for monitor failed: " + reason));
+    EXPECT_EQ(live.module.call("applyPerMonitorLayout",
+                               ValueMap{{"layout", ValueList{ValueMap{{"monitorIndex", 0}, {"type", "video"},
+                                                                      {"path", path}}}}}),
+              Failure("Per-monitor layout failed: " + reason));
+    EXPECT_TRUE(live.contexts().empty());
+}
+
+} // namespace
+} // namespace host::testing

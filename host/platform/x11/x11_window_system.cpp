@@ -27,6 +27,9 @@ constexpr char kCovered[] = "the desktop's own background covers video wallpaper
 constexpr char kNotShown[] = "the window manager does not show the desktop window of video wallpapers";
 // How long the window manager may take to map or restack our desktop window.
 constexpr auto kWindowManagerWait = std::chrono::milliseconds(1500);
+// How long the stacking is left to settle after our desktop window was mapped or moved before it is judged:
+// a desktop program that keeps its window on top answers such a change within it.
+constexpr auto kStackingSettle = std::chrono::milliseconds(150);
 
 std::u16string Utf16(const std::string& text)
 {
@@ -695,6 +698,7 @@ void X11WindowSystem::placeWorker()
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     };
+    m_placedAt = std::chrono::steady_clock::now();
     waitFor([&] { return stacking().oursViewable(); });
     const XWindow background = stacking().topBackground();
     if (!background) {
@@ -720,6 +724,7 @@ void X11WindowSystem::placeWorker()
         event.xclient.data.l[2] = Above;
         XSendEvent(display, m_connection.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
         waitFor([&] { return stacking().oursJustAbove(background); });
+        m_placedAt = std::chrono::steady_clock::now();
         if (stacking().oursJustAbove(background))
             return;
     }
@@ -728,6 +733,7 @@ void X11WindowSystem::placeWorker()
     changes.stack_mode = Above;
     XReconfigureWMWindow(display, m_worker, m_connection.screen(), CWSibling | CWStackMode, &changes);
     waitFor([&] { return stacking().oursJustAbove(background); });
+    m_placedAt = std::chrono::steady_clock::now();
 }
 
 std::string X11WindowSystem::renderWindowsRefused()
@@ -753,6 +759,7 @@ std::string X11WindowSystem::unseenReason(WindowId window)
     if (!rect)
         return {};
     const std::vector<Rect> monitors = monitorRects();
+    std::this_thread::sleep_until(m_placedAt + kStackingSettle);
     XSync(m_connection.display(), False);
     const DesktopStacking stacking(m_connection, parent(window) == m_worker ? m_worker : window, monitors);
     if (!stacking.oursViewable())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
@@ -113,6 +114,7 @@ private:
     std::map<WindowId, OwnWindow> m_own;
     WindowId m_worker = 0;
     std::string m_refused;
+    std::chrono::steady_clock::time_point m_placedAt; // when our desktop window was last mapped or moved
 };
 
 } // namespace host::platform::x11

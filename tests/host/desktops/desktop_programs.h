@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -42,7 +43,14 @@ protected:
             end(**it);
         programs.clear();
         if (windowManagerReplaced) {
-            QProcess::startDetached("openbox", {"--replace", "--sm-disable"}, QString(), nullptr);
+            // Detached from the test's output: a runner waits for every holder of that pipe to end.
+            QProcess openbox;
+            openbox.setProgram("openbox");
+            openbox.setArguments({"--replace", "--sm-disable"});
+            openbox.setProcessEnvironment(environment());
+            openbox.setStandardOutputFile(QProcess::nullDevice());
+            openbox.setStandardErrorFile(QProcess::nullDevice());
+            openbox.startDetached();
             Eventually([&] { return windowManagerName() == "Openbox"; }, 10s);
         }
         if (display)
@@ -75,8 +83,10 @@ protected:
     {
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(env.isEmpty() ? environment() : env);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->setStandardOutputFile(QProcess::nullDevice());
+        // Their output goes to files: a helper they leave running must not hold the test runner's pipe.
+        const QString log = folder.path() + "/" + QFileInfo(program).fileName() + ".log";
+        process->setStandardOutputFile(log, QIODevice::Append);
+        process->setStandardErrorFile(log, QIODevice::Append);
         process->setChildProcessModifier([] { ::setsid(); });
         process->start(program, arguments);
         process->waitForStarted();

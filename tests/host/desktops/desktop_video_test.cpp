@@ -145,6 +145,103 @@ TEST_F(DesktopVideo, NemoDesktopWithoutCompositorShowsTheVideoAboveItsWindows)
     expectVideoEverywhere(live);
 }
 
+// GNOME Shell in its X11 mode, as the session's window manager and compositor: our desktop window lies
+// above the shell's background on every monitor; with the desktop-icons extension, its icons above the video.
+class GnomeShellVideo : public DesktopVideo {
+protected:
+    void startShell(bool desktopIcons)
+    {
+        if (!Installed("gnome-shell"))
+            GTEST_SKIP() << "gnome-shell is not installed";
+        // The shell asks the system bus for logins, accounts and the network: a private bus answers it.
+        systemBus = std::make_unique<QTemporaryDir>();
+        const QString address = "unix:path=" + systemBus->path() + "/bus";
+        run("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--address=" + address});
+        ASSERT_TRUE(Eventually([&] { return QFile::exists(systemBus->path() + "/bus"); }, 5s));
+        // A shell that ended while starting disables the extensions of its next start with this file.
+        QFile::remove(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/gnome-shell-disable-extensions");
+        if (desktopIcons) {
+            const QString desktop = QDir::homePath() + "/Desktop";
+            QDir().mkpath(desktop);
+            QFile note(desktop + "/notes.txt");
+            ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+            note.write("an icon on the desktop\n");
+        }
+        ASSERT_TRUE(RunTool("gsettings", {"set", "org.gnome.shell", "disable-user-extensions", "false"}));
+        ASSERT_TRUE(RunTool("gsettings", {"set", "org.gnome.shell", "enabled-extensions",
+                                          desktopIcons ? "['ding@rastersoft.com']" : "[]"}));
+        QProcessEnvironment env = environment();
+        env.insert("DBUS_SYSTEM_BUS_ADDRESS", address);
+        env.insert("XDG_CURRENT_DESKTOP", "GNOME");
+        env.insert("XDG_SESSION_TYPE", "x11");
+        windowManagerReplaced = true;
+        run("gnome-shell", {"--x11", "--replace"}, env);
+        if (!Eventually([&] { return windowManagerName() == "GNOME Shell"; }, 40s))
+            GTEST_SKIP() << "gnome-shell did not start on the test display";
+        useImport = true; // its windows have 32 bits: a plain read of the root shows them black
+        // It starts in the overview; Escape leaves it for the desktop.
+        std::this_thread::sleep_for(3s);
+        RunTool("xdotool", {"key", "Escape"}, env);
+        std::this_thread::sleep_for(1s);
+    }
+
+    // The monitors as the shell laid them out (it puts them side by side).
+    std::vector<QRect> monitors(LiveSession& live)
+    {
+        std::vector<QRect> rects;
+        const auto reply = live.module.call("getMonitors");
+        if (const auto* list = reply.result.getIf<engine::ValueList>())
+            for (const auto& m : *list) {
+                const auto& map = m.get<engine::ValueMap>();
+                rects.emplace_back(map.find(std::string_view("left"))->get<std::int32_t>(),
+                                   map.find(std::string_view("top"))->get<std::int32_t>(),
+                                   map.find(std::string_view("width"))->get<std::int32_t>(),
+                                   map.find(std::string_view("height"))->get<std::int32_t>());
+            }
+        return rects;
+    }
+
+    void expectVideoOnShellMonitors(LiveSession& live)
+    {
+        ASSERT_EQ(live.module.call("setVideoWallpaper", ValueMap{{"path", clip.toStdString()}, {"mode", "Fill"}}),
+                  Ok());
+        const auto rects = monitors(live);
+        ASSERT_EQ(rects.size(), 3u);
+        ASSERT_TRUE(Eventually([&] { return playing(3); }, 15s));
+        for (const QRect& monitor : rects) {
+            // Below the shell's top bar.
+            const QRect inside = monitor.adjusted(0, 60, 0, 0);
+            EXPECT_TRUE(framesAdvance(inside)) << monitor.x() << "," << monitor.y();
+        }
+    }
+
+    std::unique_ptr<QTemporaryDir> systemBus;
+};
+
+TEST_F(GnomeShellVideo, VideoPlaysAboveTheShellsBackground)
+{
+    startShell(false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    auto& live = start("GNOME");
+    expectVideoOnShellMonitors(live);
+}
+
+TEST_F(GnomeShellVideo, DesktopIconsExtensionShowsItsIconsAboveTheVideo)
+{
+    startShell(true);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    // Its icons stand in a column at the first monitor's left, below the top bar.
+    const QRect column(0, 60, 200, 400);
+    ASSERT_TRUE(Eventually([&] { return icons(column).count > 500; }, 30s)) << "the extension shows no icons";
+    std::this_thread::sleep_for(1s);
+    const Icons before = icons(column);
+    auto& live = start("GNOME");
+    expectVideoOnShellMonitors(live);
+    EXPECT_GT(iconsShown(before), 0.8) << "the extension's icons are not seen above the video";
+}
+
 // A background window that our desktop window cannot get above (it is outside the window manager's stack):
 // every call that starts a render window answers the failure with the reason, and nothing plays.
 TEST_F(DesktopVideo, UnseenVideoGetsTheFailureReplyAndNothingPlays)

@@ -242,6 +242,118 @@ TEST_F(GnomeShellVideo, DesktopIconsExtensionShowsItsIconsAboveTheVideo)
     EXPECT_GT(iconsShown(before), 0.8) << "the extension's icons are not seen above the video";
 }
 
+// GNOME on Wayland: the shell nested in a window of the test display, with two dummy monitors and its
+// XWayland. The program opens XWayland's display for the render windows, where the shell shows them above
+// its background; still pictures go only to GNOME's settings, never to XWayland's root.
+class GnomeWaylandVideo : public GnomeShellVideo {
+protected:
+    void TearDown() override
+    {
+        GnomeShellVideo::TearDown();
+        qunsetenv("XAUTHORITY");
+    }
+
+    // XWayland's display name as the shell reports it; empty when it did not come up.
+    QString startNestedShell()
+    {
+        if (!Installed("gnome-shell") || !Installed("Xwayland"))
+            return {};
+        systemBus = std::make_unique<QTemporaryDir>();
+        const QString address = "unix:path=" + systemBus->path() + "/bus";
+        run("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--address=" + address});
+        Eventually([&] { return QFile::exists(systemBus->path() + "/bus"); }, 5s);
+        QFile::remove(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/gnome-shell-disable-extensions");
+        RunTool("gsettings", {"set", "org.gnome.shell", "enabled-extensions", "[]"});
+        QProcessEnvironment env = environment();
+        env.insert("DBUS_SYSTEM_BUS_ADDRESS", address);
+        env.insert("XDG_CURRENT_DESKTOP", "GNOME");
+        env.insert("MUTTER_DEBUG_NUM_DUMMY_MONITORS", "2");
+        env.insert("MUTTER_DEBUG_DUMMY_MODE_SPECS", "1024x768");
+        env.remove("WAYLAND_DISPLAY");
+        run("gnome-shell", {"--nested", "--wayland"}, env);
+        QString name;
+        Eventually(
+            [&] {
+                QFile log(folder.path() + "/gnome-shell.log");
+                if (!log.open(QIODevice::ReadOnly))
+                    return false;
+                const QString text = QString::fromUtf8(log.readAll());
+                const int at = text.indexOf("Using public X11 display ");
+                if (at < 0)
+                    return false;
+                name = text.mid(at + 25).section(',', 0, 0).trimmed();
+                return !name.isEmpty();
+            },
+            40s);
+        return name;
+    }
+
+    // The nested shell's window, the one client of the test display's window manager.
+    QString nestedWindowId() const
+    {
+        const auto list = RunTool("xprop", {"-display", display->name(), "-root", "-notype", "_NET_CLIENT_LIST"});
+        if (!list || !list->contains("# "))
+            return {};
+        return list->section("# ", 1).section(',', 0, 0).trimmed();
+    }
+    // Where its screen is drawn on the test display.
+    QRect nestedWindow() const
+    {
+        const QString id = nestedWindowId();
+        if (id.isEmpty())
+            return {};
+        const auto geometry = RunTool("xdotool", {"getwindowgeometry", "--shell", id}, environment());
+        if (!geometry)
+            return {};
+        QMap<QString, int> values;
+        for (const QString& line : geometry->split('\n'))
+            values[line.section('=', 0, 0)] = line.section('=', 1).toInt();
+        return QRect(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
+    }
+};
+
+TEST_F(GnomeWaylandVideo, VideoGoesThroughXWaylandAndStillsStayInTheSettings)
+{
+    const QString xwayland = startNestedShell();
+    if (xwayland.isEmpty())
+        GTEST_SKIP() << "gnome-shell does not run nested in Wayland mode here";
+    QRect window;
+    ASSERT_TRUE(Eventually([&] { return !(window = nestedWindow()).isEmpty(); }, 20s));
+    // It starts in the overview; Escape, typed into its window, leaves it.
+    std::this_thread::sleep_for(3s);
+    RunTool("xdotool", {"windowactivate", "--sync", nestedWindowId(), "key", "Escape"}, environment());
+    std::this_thread::sleep_for(1s);
+
+    // The program's desktop on XWayland, as in the session: Wayland, GNOME.
+    const QByteArray testDisplay = qgetenv("DUSKLANE_X11_TEST_DISPLAY");
+    qputenv("DUSKLANE_X11_TEST_DISPLAY", xwayland.toLocal8Bit());
+    const auto nested = X11TestDisplay::fromEnvironment();
+    qputenv("DUSKLANE_X11_TEST_DISPLAY", testDisplay);
+    // XWayland lets in the clients that show the shell's cookie, as the session's programs do.
+    const QStringList cookies =
+        QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).entryList({".mutter-Xwaylandauth.*"}, QDir::Files | QDir::Hidden);
+    ASSERT_FALSE(cookies.isEmpty()) << "no XWayland cookie";
+    qputenv("XAUTHORITY", (qEnvironmentVariable("XDG_RUNTIME_DIR") + "/" + cookies.front()).toLocal8Bit());
+    qputenv("XDG_SESSION_TYPE", "wayland");
+    session = std::make_unique<LiveSession>(*nested, folder.path(), "GNOME");
+    qunsetenv("XDG_SESSION_TYPE");
+    auto& live = *session;
+
+    ASSERT_EQ(live.module.call("setVideoWallpaper", ValueMap{{"path", clip.toStdString()}, {"mode", "Fill"}}), Ok());
+    ASSERT_TRUE(Eventually([&] { return playing(2); }, 15s));
+    // XWayland's monitors are the shell's, side by side, drawn inside its window below the top bar.
+    for (const QRect monitor : {QRect(0, 60, 1024, 700), QRect(1024, 60, 1024, 700)})
+        EXPECT_TRUE(framesAdvance(monitor.translated(window.topLeft()))) << monitor.x();
+
+    const QString picture = folder.path() + "/still.png";
+    ASSERT_TRUE(Quadrants({400, 300}, Qt::red, Qt::green, Qt::blue, Qt::yellow).save(picture));
+    ASSERT_EQ(live.module.call("setWallpaper", ValueMap{{"path", picture.toStdString()}, {"mode", "Fill"}}), Ok());
+    EXPECT_TRUE(RunTool("gsettings", {"get", "org.gnome.desktop.background", "picture-uri"})
+                    .value_or(QString())
+                    .contains("still.png"));
+    EXPECT_FALSE(nested->rootPixmap().has_value()) << "a picture was drawn on XWayland's root";
+}
+
 // A background window that our desktop window cannot get above (it is outside the window manager's stack):
 // every call that starts a render window answers the failure with the reason, and nothing plays.
 TEST_F(DesktopVideo, UnseenVideoGetsTheFailureReplyAndNothingPlays)

@@ -158,22 +158,8 @@ protected:
 
     QImage shot() const { return useImport ? importShot() : display->screenshot(); }
 
-    // Two looks a moment apart differ inside the rectangle, which is not dark: the video's frames advance there.
-    bool framesAdvance(const QRect& area) const
-    {
-        return Eventually(
-            [&] {
-                const QImage first = shot().copy(area);
-                std::this_thread::sleep_for(200ms);
-                const QImage second = shot().copy(area);
-                bool dark = true;
-                for (int y = 0; y < first.height() && dark; y += 37)
-                    for (int x = 0; x < first.width() && dark; x += 41)
-                        dark = qGray(first.pixel(x, y)) < 16;
-                return !dark && first != second;
-            },
-            20s);
-    }
+    // The video's frames advance inside the rectangle, as this test looks at the screen.
+    bool framesAdvance(const QRect& area) const { return FramesAdvance([this] { return shot(); }, area, 20s); }
 
     // The desktop's icons: the pixels of a corner of the first monitor that differ from its backdrop (the colour
     // at the corner's far end, where no icon goes).

@@ -30,6 +30,8 @@ namespace {
 
 // A burst of monitor changes draws the root picture once.
 constexpr int kRedrawDelayMs = 200;
+// How often the stacking is looked at while videos play.
+constexpr int kKeepPlacedMs = 1000;
 
 constexpr char kPlasmaCovers[] =
     "KDE Plasma's desktop covers video wallpapers and per-monitor pictures (they need a Plasma wallpaper plugin)";
@@ -60,6 +62,7 @@ struct LiveDesktop::Parts {
     std::unique_ptr<NativeProcess> process;
     QObject context;
     QTimer redraw;
+    QTimer keepPlaced;
     bool layoutChanged = false; // the next redraw is for a new layout, not only for a root without picture
 };
 
@@ -144,6 +147,15 @@ LiveDesktop::LiveDesktop(Options options) : m_options(std::move(options)), m_par
     m_platform.winEvents = p.winEvents.get();
     m_platform.media = p.media.get();
     m_platform.process = p.process.get();
+
+    // A desktop program that starts after a video (at log-in they start together) maps its background over ours.
+    if (m_x11Windows) {
+        p.keepPlaced.setInterval(kKeepPlacedMs);
+        QObject::connect(&p.keepPlaced, &QTimer::timeout, &p.context, [windows = m_x11Windows] {
+            windows->keepWorkerPlaced();
+        });
+        p.keepPlaced.start();
+    }
 
     // A root picture does not grow with the root: draw it again for a new layout.
     if (m_connection) {

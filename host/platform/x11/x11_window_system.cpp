@@ -736,6 +736,22 @@ void X11WindowSystem::placeWorker()
     m_placedAt = std::chrono::steady_clock::now();
 }
 
+void X11WindowSystem::keepWorkerPlaced()
+{
+    auto guard = m_connection.lock();
+    if (!m_worker || m_own[m_worker].children.empty())
+        return;
+    const DesktopStacking stacking(m_connection, m_worker, monitorRects());
+    if (!stacking.oursViewable())
+        return;
+    const XWindow background = stacking.topBackground();
+    if (!background || background == m_unplaceable || stacking.oursJustAbove(background))
+        return;
+    placeWorker();
+    m_unplaceable =
+        DesktopStacking(m_connection, m_worker, monitorRects()).oursJustAbove(background) ? 0 : background;
+}
+
 std::string X11WindowSystem::renderWindowsRefused()
 {
     auto guard = m_connection.lock();

@@ -76,6 +76,9 @@ public:
     std::string unseenReason(WindowId window) override;
     // A desktop known to cover every render window whatever the stacking: each is refused with this reason.
     void setRenderWindowsRefused(std::string reason);
+    // While it holds render windows, puts our desktop window back above a background that came over it since
+    // (a desktop program that started after the video); once per such background. Platform thread.
+    void keepWorkerPlaced();
 
     // The worker window; 0 until the shell was asked for it.
     [[nodiscard]] WindowId workerWindow() const;
@@ -115,6 +118,7 @@ private:
     WindowId m_worker = 0;
     std::string m_refused;
     std::chrono::steady_clock::time_point m_placedAt; // when our desktop window was last mapped or moved
+    unsigned long m_unplaceable = 0; // the background ours last failed to get above
 };
 
 } // namespace host::platform::x11

@@ -37,7 +37,8 @@ protected:
             EXPECT_TRUE(framesAdvance(monitor)) << monitor.x() << "," << monitor.y();
     }
 
-    void startXfdesktop()
+    // `seen`: waits for its backdrop on the screen; else only for its window.
+    void startXfdesktop(bool seen = true)
     {
         if (!Installed("xfdesktop") || !Installed("xfconf-query"))
             GTEST_SKIP() << "xfdesktop4 and xfconf are not installed";
@@ -56,6 +57,14 @@ protected:
             }
         }
         run("xfdesktop", {"--sm-client-disable"});
+        if (!seen) {
+            ASSERT_TRUE(Eventually([&] {
+                return !RunTool("xdotool", {"search", "--onlyvisible", "--class", "xfdesktop"}, environment())
+                            .value_or(QString())
+                            .isEmpty();
+            }, 30s)) << "xfdesktop showed no window";
+            return;
+        }
         ASSERT_TRUE(Eventually([&] { return plainEverywhere(kGrey.rgb()); }, 30s)) << "xfdesktop drew no backdrop";
     }
 
@@ -93,6 +102,20 @@ TEST_F(DesktopVideo, XfdesktopUnderOpenboxShowsTheVideoAboveItsBackdrop)
     if (IsSkipped() || HasFatalFailure())
         return;
     expectVideoOverOpaqueDesktop("XFCE");
+}
+
+// At log-in the program and the desktop start together: an xfdesktop that maps its backdrop over a playing
+// video does not hide it for long.
+TEST_F(DesktopVideo, XfdesktopStartedAfterTheVideoDoesNotHideIt)
+{
+    auto& live = start("XFCE");
+    expectVideoEverywhere(live);
+    startXfdesktop(false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    std::this_thread::sleep_for(3s); // its backdrop is up
+    for (const QRect& monitor : kMonitors)
+        EXPECT_TRUE(framesAdvance(monitor)) << monitor.x() << "," << monitor.y();
 }
 
 // xfdesktop under XFCE's own window manager, with its compositor as it starts by default.

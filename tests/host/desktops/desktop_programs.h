@@ -150,16 +150,43 @@ protected:
     {
         QProcess import;
         import.setProcessEnvironment(environment());
-        import.start("import", {"-window", "root", "png:-"});
+        // Uncompressed: a compressed picture of a whole screen of video takes seconds to write.
+        import.start("import", {"-window", "root", "ppm:-"});
         if (!import.waitForFinished(30000) || import.exitCode() != 0)
             return {};
-        return QImage::fromData(import.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+        return QImage::fromData(import.readAllStandardOutput(), "PPM").convertToFormat(QImage::Format_RGB32);
     }
 
     QImage shot() const { return useImport ? importShot() : display->screenshot(); }
 
-    // The video's frames advance inside the rectangle, as this test looks at the screen.
-    bool framesAdvance(const QRect& area) const { return FramesAdvance([this] { return shot(); }, area, 20s); }
+    // The areas where the video's frames do not advance: each looked at in two looks at the whole screen a
+    // moment apart until it differs and is not dark, or time is up.
+    std::vector<QRect> stillAreas(std::vector<QRect> areas) const
+    {
+        Eventually(
+            [&] {
+                const QImage first = shot();
+                std::this_thread::sleep_for(200ms);
+                const QImage second = shot();
+                std::erase_if(areas, [&](const QRect& area) {
+                    const QImage a = first.copy(area);
+                    bool dark = true;
+                    for (int y = 0; y < a.height() && dark; y += 37)
+                        for (int x = 0; x < a.width() && dark; x += 41)
+                            dark = qGray(a.pixel(x, y)) < 16;
+                    return !dark && a != second.copy(area);
+                });
+                return areas.empty();
+            },
+            20s);
+        return areas;
+    }
+    void expectFramesAdvance(const std::vector<QRect>& areas) const
+    {
+        for (const QRect& area : stillAreas(areas))
+            ADD_FAILURE() << "no moving video at " << area.x() << "," << area.y() << " " << area.width() << "x"
+                          << area.height();
+    }
 
     // The desktop's icons: the pixels of a corner of the first monitor that differ from its backdrop (the colour
     // at the corner's far end, where no icon goes).

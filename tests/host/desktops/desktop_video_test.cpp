@@ -33,8 +33,7 @@ protected:
         ASSERT_EQ(live.module.call("setVideoWallpaper", ValueMap{{"path", clip.toStdString()}, {"mode", "Fill"}}),
                   Ok());
         ASSERT_TRUE(Eventually([&] { return playing(3); }, 15s));
-        for (const QRect& monitor : kMonitors)
-            EXPECT_TRUE(framesAdvance(monitor)) << monitor.x() << "," << monitor.y();
+        expectFramesAdvance(Monitors(3));
     }
 
     // `seen`: waits for its backdrop on the screen; else only for its window.
@@ -114,8 +113,7 @@ TEST_F(DesktopVideo, XfdesktopStartedAfterTheVideoDoesNotHideIt)
     if (IsSkipped() || HasFatalFailure())
         return;
     std::this_thread::sleep_for(3s); // its backdrop is up
-    for (const QRect& monitor : kMonitors)
-        EXPECT_TRUE(framesAdvance(monitor)) << monitor.x() << "," << monitor.y();
+    expectFramesAdvance(Monitors(3));
 }
 
 // xfdesktop under XFCE's own window manager, with its compositor as it starts by default.
@@ -226,16 +224,21 @@ protected:
 
     void expectVideoOnShellMonitors(LiveSession& live)
     {
+        // The shell turns on every output that has modes and lays them out as it likes: once that settled, a
+        // video on each.
+        std::vector<QRect> rects;
+        ASSERT_TRUE(Eventually([&] {
+            rects = monitors(live);
+            std::this_thread::sleep_for(500ms);
+            return !rects.empty() && monitors(live) == rects;
+        }, 20s));
         ASSERT_EQ(live.module.call("setVideoWallpaper", ValueMap{{"path", clip.toStdString()}, {"mode", "Fill"}}),
                   Ok());
-        const auto rects = monitors(live);
-        ASSERT_EQ(rects.size(), 3u);
-        ASSERT_TRUE(Eventually([&] { return playing(3); }, 15s));
-        for (const QRect& monitor : rects) {
-            // Below the shell's top bar.
-            const QRect inside = monitor.adjusted(0, 60, 0, 0);
-            EXPECT_TRUE(framesAdvance(inside)) << monitor.x() << "," << monitor.y();
-        }
+        ASSERT_TRUE(Eventually([&] { return playing(rects.size()); }, 15s));
+        std::vector<QRect> belowTopBar;
+        for (const QRect& monitor : rects)
+            belowTopBar.push_back(monitor.adjusted(0, 60, 0, 0));
+        expectFramesAdvance(belowTopBar);
     }
 
     std::unique_ptr<QTemporaryDir> systemBus;
@@ -365,8 +368,8 @@ TEST_F(GnomeWaylandVideo, VideoGoesThroughXWaylandAndStillsStayInTheSettings)
     ASSERT_EQ(live.module.call("setVideoWallpaper", ValueMap{{"path", clip.toStdString()}, {"mode", "Fill"}}), Ok());
     ASSERT_TRUE(Eventually([&] { return playing(2); }, 15s));
     // XWayland's monitors are the shell's, side by side, drawn inside its window below the top bar.
-    for (const QRect monitor : {QRect(0, 60, 1024, 700), QRect(1024, 60, 1024, 700)})
-        EXPECT_TRUE(framesAdvance(monitor.translated(window.topLeft()))) << monitor.x();
+    expectFramesAdvance({QRect(0, 60, 1024, 700).translated(window.topLeft()),
+                         QRect(1024, 60, 1024, 700).translated(window.topLeft())});
 
     const QString picture = folder.path() + "/still.png";
     ASSERT_TRUE(Quadrants({400, 300}, Qt::red, Qt::green, Qt::blue, Qt::yellow).save(picture));

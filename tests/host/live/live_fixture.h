@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -134,27 +133,21 @@ inline engine::MethodReply Ok(engine::Value value = engine::Value(true))
 }
 
 // Two screenshots a moment apart differ inside the monitor, which is not dark: its frames advance.
-inline bool FramesAdvance(const std::function<QImage()>& screenshot, const QRect& monitor,
-                          std::chrono::milliseconds timeout = std::chrono::seconds(15))
+inline bool FramesAdvance(const X11TestDisplay& display, const QRect& monitor)
 {
     using namespace std::chrono_literals;
     return Eventually(
         [&] {
-            const QImage first = screenshot().copy(monitor);
+            const QImage first = display.screenshot().copy(monitor);
             std::this_thread::sleep_for(200ms);
-            const QImage second = screenshot().copy(monitor);
+            const QImage second = display.screenshot().copy(monitor);
             bool dark = true;
             for (int y = 0; y < first.height() && dark; y += 37)
                 for (int x = 0; x < first.width() && dark; x += 41)
                     dark = qGray(first.pixel(x, y)) < 16;
             return !dark && first != second;
         },
-        timeout);
-}
-
-inline bool FramesAdvance(const X11TestDisplay& display, const QRect& monitor)
-{
-    return FramesAdvance([&] { return display.screenshot(); }, monitor);
+        15s);
 }
 
 // Colours match within what scaling and the 24-bit screen leave of them.

@@ -144,11 +144,15 @@ QCoro::Task<> SerialFileWriter::write(QString path, QByteArray bytes)
 
 QCoro::Task<> SerialFileWriter::waitIdle()
 {
-    if (isIdle()) {
-        co_return;
-    }
     auto ticket = std::make_shared<Ticket>();
-    m_state->idleTickets.push_back(ticket);
+    if (isIdle()) {
+        // The waiters of the writes that just ended are resumed through the event loop: completing through it
+        // too resumes this one after them, so "idle" also means every writer has seen its result.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [ticket] { complete(ticket, {}); }, Qt::QueuedConnection);
+    } else {
+        m_state->idleTickets.push_back(ticket);
+    }
     TicketAwaiter awaiter{ticket};
     co_await awaiter;
 }

@@ -32,7 +32,7 @@ public:
     QCoro::Task<> write(QString path, Producer produce);
     QCoro::Task<> write(QString path, QByteArray bytes);
 
-    // Completes once no write of any file runs or waits.
+    // Completes once no write of any file runs or waits, and every finished write's caller has been resumed.
     QCoro::Task<> waitIdle();
     [[nodiscard]] bool isIdle() const;
     // Disk writes attempted so far (tests check the coalescing of bursts).

@@ -155,3 +155,27 @@ TEST_F(KitWriter, FileStaysWholeWhenTheWritingProcessIsKilled)
         EXPECT_EQ(app::kit::toQString(value.value("pad", app::kit::Json())), QString(256 * 1024, QChar('a' + n % 26)));
     }
 }
+
+// A caller that waits for the writer to be idle must find every finished write's requester resumed: a test ends
+// (and tears its singletons down) right after that wait, and a requester left suspended is lost with its frame.
+TEST_F(KitWriter, IdleMeansEveryRequesterHasSeenItsResult)
+{
+    SerialFileWriter& writer = SerialFileWriter::instance();
+    // The pool thread's timing decides whether the requester is still queued when the write ends: try it often.
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        bool resumed = false;
+        auto request = [&]() -> QCoro::Task<> {
+            co_await writer.write(m_dir.filePath("data.dat"), valueJson(round));
+            resumed = true;
+        };
+        auto task = request();
+        // One event-loop pass at a time until the write has ended; its requester may still be waiting to run.
+        while (!writer.isIdle()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        runTask(writer.waitIdle());
+        EXPECT_TRUE(resumed);
+        app::testing::settle();
+    }
+}

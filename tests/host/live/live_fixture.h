@@ -17,6 +17,7 @@
 #include "host/platform/x11/live_desktop.h"
 #include "host/shell/wallpaper_channel.h"
 #include "host/shell/wallpaper_engines.h"
+#include "support/x11/graphics_driver.h"
 #include "support/x11/x11_test_display.h"
 
 namespace host::testing {
@@ -117,6 +118,8 @@ protected:
     // libmpv's plain X11 output unless another is named (the program's default is "gpu,x11").
     LiveSession& startWithVideoOutput(const std::string& videoOutput)
     {
+        if (videoOutput != "x11")
+            testing_support::KeepGraphicsDriverLoaded();
         session = std::make_unique<LiveSession>(*display, folder.path(), QString(), videoOutput);
         return *session;
     }

@@ -116,7 +116,7 @@ TEST_F(DesktopVideo, XfdesktopStartedAfterTheVideoDoesNotHideIt)
     expectFramesAdvance(Monitors(3));
 }
 
-// xfdesktop under XFCE's own window manager, with its compositor as it starts by default.
+// xfdesktop under XFCE's own window manager.
 TEST_F(DesktopVideo, XfdesktopUnderXfwm4ShowsTheVideoAboveItsBackdrop)
 {
     if (!Installed("xfwm4"))

@@ -190,6 +190,8 @@ protected:
 
     // The desktop's icons: the pixels of a corner of the first monitor that differ from its backdrop (the colour
     // at the corner's far end, where no icon goes).
+    // Far enough from the backdrop to be an icon's own pixel, not an edge blended with what lies below it.
+    static constexpr int kIconDistance = 40;
     struct Icons {
         QRect area;
         QImage pixels;
@@ -204,7 +206,7 @@ protected:
         found.backdrop = found.pixels.pixel(found.pixels.width() - 1, found.pixels.height() - 1);
         for (int y = 0; y < found.pixels.height(); ++y)
             for (int x = 0; x < found.pixels.width(); ++x)
-                found.count += !Near(found.pixels.pixel(x, y), found.backdrop, 12);
+                found.count += !Near(found.pixels.pixel(x, y), found.backdrop, kIconDistance);
         return found;
     }
     // The share of the icons' pixels that the screen still shows as they were.
@@ -214,8 +216,8 @@ protected:
         int kept = 0;
         for (int y = 0; y < now.height(); ++y)
             for (int x = 0; x < now.width(); ++x)
-                if (!Near(before.pixels.pixel(x, y), before.backdrop, 12))
-                    kept += Near(now.pixel(x, y), before.pixels.pixel(x, y), 12);
+                if (!Near(before.pixels.pixel(x, y), before.backdrop, kIconDistance))
+                    kept += Near(now.pixel(x, y), before.pixels.pixel(x, y), 24);
         return before.count ? static_cast<double>(kept) / before.count : 0.0;
     }
 

@@ -170,30 +170,37 @@ TEST_F(DesktopVideo, NemoDesktopWithoutCompositorShowsTheVideoAboveItsWindows)
 // above the shell's background on every monitor; with the desktop-icons extension, its icons above the video.
 class GnomeShellVideo : public DesktopVideo {
 protected:
-    void startShell(bool desktopIcons)
+    // The shell's environment, with or without the desktop-icons extension (and a file for it to show).
+    QProcessEnvironment shellEnvironment(bool desktopIcons)
     {
-        if (!Installed("gnome-shell"))
-            GTEST_SKIP() << "gnome-shell is not installed";
         // The shell asks the system bus for logins, accounts and the network: a private bus answers it.
         systemBus = std::make_unique<QTemporaryDir>();
         const QString address = "unix:path=" + systemBus->path() + "/bus";
         run("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--address=" + address});
-        ASSERT_TRUE(Eventually([&] { return QFile::exists(systemBus->path() + "/bus"); }, 5s));
+        EXPECT_TRUE(Eventually([&] { return QFile::exists(systemBus->path() + "/bus"); }, 5s));
         // A shell that ended while starting disables the extensions of its next start with this file.
         QFile::remove(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/gnome-shell-disable-extensions");
         if (desktopIcons) {
             const QString desktop = QDir::homePath() + "/Desktop";
             QDir().mkpath(desktop);
             QFile note(desktop + "/notes.txt");
-            ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+            EXPECT_TRUE(note.open(QIODevice::WriteOnly));
             note.write("an icon on the desktop\n");
         }
-        ASSERT_TRUE(RunTool("gsettings", {"set", "org.gnome.shell", "disable-user-extensions", "false"}));
-        ASSERT_TRUE(RunTool("gsettings", {"set", "org.gnome.shell", "enabled-extensions",
+        EXPECT_TRUE(RunTool("gsettings", {"set", "org.gnome.shell", "disable-user-extensions", "false"}));
+        EXPECT_TRUE(RunTool("gsettings", {"set", "org.gnome.shell", "enabled-extensions",
                                           desktopIcons ? "['ding@rastersoft.com']" : "[]"}));
         QProcessEnvironment env = environment();
         env.insert("DBUS_SYSTEM_BUS_ADDRESS", address);
         env.insert("XDG_CURRENT_DESKTOP", "GNOME");
+        return env;
+    }
+
+    void startShell(bool desktopIcons)
+    {
+        if (!Installed("gnome-shell"))
+            GTEST_SKIP() << "gnome-shell is not installed";
+        QProcessEnvironment env = shellEnvironment(desktopIcons);
         env.insert("XDG_SESSION_TYPE", "x11");
         windowManagerReplaced = true;
         run("gnome-shell", {"--x11", "--replace"}, env);
@@ -280,19 +287,11 @@ protected:
     }
 
     // XWayland's display name as the shell reports it; empty when it did not come up.
-    QString startNestedShell()
+    QString startNestedShell(bool desktopIcons)
     {
         if (!Installed("gnome-shell") || !Installed("Xwayland"))
             return {};
-        systemBus = std::make_unique<QTemporaryDir>();
-        const QString address = "unix:path=" + systemBus->path() + "/bus";
-        run("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--address=" + address});
-        Eventually([&] { return QFile::exists(systemBus->path() + "/bus"); }, 5s);
-        QFile::remove(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/gnome-shell-disable-extensions");
-        RunTool("gsettings", {"set", "org.gnome.shell", "enabled-extensions", "[]"});
-        QProcessEnvironment env = environment();
-        env.insert("DBUS_SYSTEM_BUS_ADDRESS", address);
-        env.insert("XDG_CURRENT_DESKTOP", "GNOME");
+        QProcessEnvironment env = shellEnvironment(desktopIcons);
         env.insert("MUTTER_DEBUG_NUM_DUMMY_MONITORS", "2");
         env.insert("MUTTER_DEBUG_DUMMY_MODE_SPECS", "1024x768");
         env.remove("WAYLAND_DISPLAY");
@@ -313,6 +312,38 @@ protected:
             40s);
         return name;
     }
+
+    // The shell nested, out of its overview, and the program's desktop on its XWayland as in a GNOME Wayland
+    // session (in `session`); skips where the shell does not run so.
+    void startProgramOnXWayland(bool desktopIcons)
+    {
+        const QString xwayland = startNestedShell(desktopIcons);
+        if (xwayland.isEmpty())
+            GTEST_SKIP() << "gnome-shell does not run nested in Wayland mode here";
+        ASSERT_TRUE(Eventually([&] { return !(window = nestedWindow()).isEmpty(); }, 20s));
+        // It starts in the overview; Escape, typed into its window, leaves it.
+        std::this_thread::sleep_for(3s);
+        RunTool("xdotool", {"windowactivate", "--sync", nestedWindowId(), "key", "Escape"}, environment());
+        std::this_thread::sleep_for(1s);
+
+        const QByteArray testDisplay = qgetenv("DUSKLANE_X11_TEST_DISPLAY");
+        qputenv("DUSKLANE_X11_TEST_DISPLAY", xwayland.toLocal8Bit());
+        nested = X11TestDisplay::fromEnvironment();
+        qputenv("DUSKLANE_X11_TEST_DISPLAY", testDisplay);
+        // XWayland lets in the clients that show the shell's cookie, as the session's programs do.
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        // The newest: an earlier shell of this session may have left its own.
+        const QStringList cookies =
+            QDir(runtime).entryList({".mutter-Xwaylandauth.*"}, QDir::Files | QDir::Hidden, QDir::Time);
+        ASSERT_FALSE(cookies.isEmpty()) << "no XWayland cookie";
+        qputenv("XAUTHORITY", (runtime + "/" + cookies.front()).toLocal8Bit());
+        qputenv("XDG_SESSION_TYPE", "wayland");
+        session = std::make_unique<LiveSession>(*nested, folder.path(), "GNOME");
+        qunsetenv("XDG_SESSION_TYPE");
+    }
+
+    std::optional<X11TestDisplay> nested;
+    QRect window; // the nested shell's window on the test display
 
     // The nested shell's window, the one client of the test display's window manager.
     QString nestedWindowId() const
@@ -340,31 +371,10 @@ protected:
 
 TEST_F(GnomeWaylandVideo, VideoGoesThroughXWaylandAndStillsStayInTheSettings)
 {
-    const QString xwayland = startNestedShell();
-    if (xwayland.isEmpty())
-        GTEST_SKIP() << "gnome-shell does not run nested in Wayland mode here";
-    QRect window;
-    ASSERT_TRUE(Eventually([&] { return !(window = nestedWindow()).isEmpty(); }, 20s));
-    // It starts in the overview; Escape, typed into its window, leaves it.
-    std::this_thread::sleep_for(3s);
-    RunTool("xdotool", {"windowactivate", "--sync", nestedWindowId(), "key", "Escape"}, environment());
-    std::this_thread::sleep_for(1s);
-
-    // The program's desktop on XWayland, as in the session: Wayland, GNOME.
-    const QByteArray testDisplay = qgetenv("DUSKLANE_X11_TEST_DISPLAY");
-    qputenv("DUSKLANE_X11_TEST_DISPLAY", xwayland.toLocal8Bit());
-    const auto nested = X11TestDisplay::fromEnvironment();
-    qputenv("DUSKLANE_X11_TEST_DISPLAY", testDisplay);
-    // XWayland lets in the clients that show the shell's cookie, as the session's programs do.
-    const QStringList cookies =
-        QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).entryList({".mutter-Xwaylandauth.*"}, QDir::Files | QDir::Hidden);
-    ASSERT_FALSE(cookies.isEmpty()) << "no XWayland cookie";
-    qputenv("XAUTHORITY", (qEnvironmentVariable("XDG_RUNTIME_DIR") + "/" + cookies.front()).toLocal8Bit());
-    qputenv("XDG_SESSION_TYPE", "wayland");
-    session = std::make_unique<LiveSession>(*nested, folder.path(), "GNOME");
-    qunsetenv("XDG_SESSION_TYPE");
+    startProgramOnXWayland(false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
     auto& live = *session;
-
     ASSERT_EQ(live.module.call("setVideoWallpaper", ValueMap{{"path", clip.toStdString()}, {"mode", "Fill"}}), Ok());
     ASSERT_TRUE(Eventually([&] { return playing(2); }, 15s));
     // XWayland's monitors are the shell's, side by side, drawn inside its window below the top bar.
@@ -378,6 +388,23 @@ TEST_F(GnomeWaylandVideo, VideoGoesThroughXWaylandAndStillsStayInTheSettings)
                     .value_or(QString())
                     .contains("still.png"));
     EXPECT_FALSE(nested->rootPixmap().has_value()) << "a picture was drawn on XWayland's root";
+}
+
+TEST_F(GnomeWaylandVideo, DesktopIconsExtensionShowsItsIconsAboveTheVideo)
+{
+    startProgramOnXWayland(true);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const QRect column = QRect(0, 60, 200, 400).translated(window.topLeft());
+    ASSERT_TRUE(Eventually([&] { return icons(column).count > 500; }, 30s)) << "the extension shows no icons";
+    std::this_thread::sleep_for(1s);
+    const Icons before = icons(column);
+    const auto reply = session->module.call("setVideoWallpaper", ValueMap{{"path", clip.toStdString()}, {"mode", "Fill"}});
+    ASSERT_EQ(reply, Ok()) << reply.error.message;
+    ASSERT_TRUE(Eventually([&] { return playing(2); }, 15s));
+    expectFramesAdvance({QRect(0, 60, 1024, 700).translated(window.topLeft()),
+                         QRect(1024, 60, 1024, 700).translated(window.topLeft())});
+    EXPECT_GT(iconsShown(before), 0.8) << "the extension's icons are not seen above the video";
 }
 
 // A background window that our desktop window cannot get above (it is outside the window manager's stack):

@@ -1,5 +1,6 @@
 #include "kit/smooth_scroll_area.h"
 
+#include <QApplication>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -20,6 +21,7 @@ constexpr auto kSpringBackDuration = 400ms;
 SmoothScrollArea::SmoothScrollArea(ScrollAxis axis, QWidget* parent) : QScrollArea(parent), m_axis(axis)
 {
     setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
@@ -120,6 +122,18 @@ void SmoothScrollArea::wheelEvent(QWheelEvent* event)
     }
     m_animation.start(offset(), target, m_duration, m_curve);
     event->accept();
+}
+
+bool SmoothScrollArea::focusNextPrevChild(bool next)
+{
+    // Qt moves the focus on by itself, as if Tab was pressed, when the focused control is disabled or hidden: the
+    // next field would get it with its text selected and be scrolled into view. It goes to the window instead.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && isAncestorOf(focused) && (!focused->isEnabled() || !focused->isVisible())) {
+        window()->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return QScrollArea::focusNextPrevChild(next);
 }
 
 void SmoothScrollArea::pullPastEnd(int excess)

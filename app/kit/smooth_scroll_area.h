@@ -17,6 +17,9 @@ enum class ScrollPhysics {
 
 // A scroll area without scroll bars whose mouse wheel glides: every wheel step moves the target offset, and the
 // offset follows it by an animation (`duration`, `curve`) instead of jumping. The offset stays within the content.
+// The area itself never takes the keyboard focus (a click on its background or on a disabled control leaves the
+// focus where it is), and a focused control inside it that is disabled or hidden hands the focus to the window
+// instead of to the next field: nothing scrolls and no text is selected behind the user's back.
 class SmoothScrollArea : public QScrollArea {
     Q_OBJECT
 public:
@@ -45,6 +48,7 @@ signals:
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -3,6 +3,7 @@
 #include "kit/log.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <coroutine>
 #include <functional>
@@ -31,7 +32,8 @@ struct TokenStore::State {
 
 namespace {
 
-// Waits for the one callback of the storage.
+// Waits for the one callback of the storage, at most TokenStore::kAnswerLimit: past it the call ends without an
+// answer and a late one is dropped.
 template <class T>
 class StorageCall {
 public:
@@ -44,6 +46,9 @@ public:
     {
         auto shared = m_shared;
         shared->handle = handle;
+        // A real-time guard on an outside process, not one of the module's own waits: no fake clock steps it.
+        QTimer::singleShot(TokenStore::kAnswerLimit, QCoreApplication::instance(),
+                           [shared] { finish(shared, std::nullopt); });
         shared->start([shared](T value) { finish(shared, std::move(value)); });
     }
     std::optional<T> await_resume() { return std::move(m_shared->value); }

@@ -78,6 +78,15 @@ QCoro::Task<std::vector<kit::Json>> WallpaperRepository::fetchWallpapers(int lim
                                                                  std::optional<MediaTypeFilter> type, ExploreSort sort,
                                                                  CacheMode cacheMode)
 {
+    auto pending = requestWallpapers(limit, offset, std::move(tag), std::move(search), type, sort, cacheMode);
+    std::optional<std::vector<kit::Json>> elements = co_await std::move(pending);
+    co_return elements ? std::vector<kit::Json>(std::move(*elements)) : std::vector<kit::Json>();
+}
+
+QCoro::Task<std::optional<std::vector<kit::Json>>> WallpaperRepository::requestWallpapers(
+    int limit, int offset, std::optional<TagModel> tag, std::optional<QString> search,
+    std::optional<MediaTypeFilter> type, ExploreSort sort, CacheMode cacheMode)
+{
     const QString path = QStringLiteral("/wallpapers?") + wallpapersQuery(limit, offset, tag, search, type, sort);
     try {
         auto pending = ApiClient::instance().get(path, cacheMode);
@@ -89,11 +98,21 @@ QCoro::Task<std::vector<kit::Json>> WallpaperRepository::fetchWallpapers(int lim
         if (!list) {
             throw raised(QStringLiteral("The answer holds no list of wallpapers"));
         }
-        co_return elementsOf(*list);
+        co_return std::optional<std::vector<kit::Json>>(elementsOf(*list));
     } catch (const std::exception& error) {
         kit::logLine(QStringLiteral("[WallpaperRepository] Erro ao buscar wallpapers: ") + kit::errorText(error));
     }
-    co_return std::vector<kit::Json>();
+    co_return std::optional<std::vector<kit::Json>>();
+}
+
+WallpaperPage WallpaperRepository::pageOf(const std::optional<std::vector<kit::Json>>& elements)
+{
+    if (!elements) {
+        WallpaperPage failed;
+        failed.requestFailed = true;
+        return failed;
+    }
+    return keepValid(*elements);
 }
 
 WallpaperPage WallpaperRepository::keepValid(const std::vector<kit::Json>& elements)
@@ -120,12 +139,12 @@ QCoro::Task<WallpaperPage> WallpaperRepository::fetchWallpapersPage(std::optiona
                                                                     CacheMode cacheMode)
 {
     QPointer guard(this);
-    auto pending = fetchWallpapers(kPageSize, offset, std::move(tag), std::nullopt, type, sort, cacheMode);
-    const std::vector<kit::Json> elements = co_await std::move(pending);
+    auto pending = requestWallpapers(kPageSize, offset, std::move(tag), std::nullopt, type, sort, cacheMode);
+    const std::optional<std::vector<kit::Json>> elements = co_await std::move(pending);
     if (!guard) {
         co_return WallpaperPage();
     }
-    co_return keepValid(elements);
+    co_return pageOf(elements);
 }
 
 QCoro::Task<WallpaperPage> WallpaperRepository::searchWallpapers(QString query, MediaTypeFilter type, int offset)
@@ -134,12 +153,13 @@ QCoro::Task<WallpaperPage> WallpaperRepository::searchWallpapers(QString query, 
         co_return WallpaperPage();
     }
     QPointer guard(this);
-    auto pending = fetchWallpapers(kPageSize, offset, std::nullopt, std::move(query), type, ExploreSort::newest);
-    const std::vector<kit::Json> elements = co_await std::move(pending);
+    auto pending = requestWallpapers(kPageSize, offset, std::nullopt, std::move(query), type, ExploreSort::newest,
+                                     CacheMode::Normal);
+    const std::optional<std::vector<kit::Json>> elements = co_await std::move(pending);
     if (!guard) {
         co_return WallpaperPage();
     }
-    co_return keepValid(elements);
+    co_return pageOf(elements);
 }
 
 QCoro::Task<std::vector<WallpaperModel>> WallpaperRepository::fetchMostDownloaded(int limit, CacheMode cacheMode)

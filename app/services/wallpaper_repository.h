@@ -24,6 +24,8 @@ namespace app::services {
 struct WallpaperPage {
     std::vector<WallpaperModel> wallpapers;
     int rawCount = 0;
+    // The back end could not be asked (no answer, an error status, no list): the page is worth asking again.
+    bool requestFailed = false;
 };
 
 // The wallpapers found for a list of ids, and whether the back end could be asked at all: a request that failed
@@ -93,6 +95,14 @@ private:
     WallpaperPage keepValid(const std::vector<kit::Json>& elements);
     // Nothing when the request failed.
     QCoro::Task<std::optional<std::vector<kit::Json>>> requestByIds(QStringList ids);
+    // fetchWallpapers, with nothing when the request failed (logged).
+    QCoro::Task<std::optional<std::vector<kit::Json>>> requestWallpapers(int limit, int offset,
+                                                                         std::optional<TagModel> tag,
+                                                                         std::optional<QString> search,
+                                                                         std::optional<MediaTypeFilter> type,
+                                                                         ExploreSort sort, CacheMode cacheMode);
+    // A page from the answer of requestWallpapers.
+    WallpaperPage pageOf(const std::optional<std::vector<kit::Json>>& elements);
 
     QHash<QString, WallpaperModel> m_cache;
 };

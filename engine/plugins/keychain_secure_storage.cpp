@@ -1,5 +1,7 @@
 #include "engine/plugins/keychain_secure_storage.h"
 
+#include "engine/plugins/secret_service_lock.h"
+
 #include <qt6keychain/keychain.h>
 
 namespace engine {
@@ -20,8 +22,13 @@ void KeychainSecureStorage::readAnswered(const std::string& key,
     job->setKey(QString::fromStdString(key));
     QObject::connect(job, &QKeychain::Job::finished, job, [done = std::move(done)](QKeychain::Job* finished) {
         auto* reader = static_cast<QKeychain::ReadPasswordJob*>(finished);
+        if (reader->error() == QKeychain::EntryNotFound) {
+            // Nothing found in a keyring that is still locked: its unlock prompt was refused, which is no answer.
+            askDefaultCollectionLocked([done](bool locked) { done(std::nullopt, !locked); });
+            return;
+        }
         if (reader->error() != QKeychain::NoError) {
-            done(std::nullopt, reader->error() == QKeychain::EntryNotFound);
+            done(std::nullopt, false);
             return;
         }
         done(reader->textData().toStdString(), true);

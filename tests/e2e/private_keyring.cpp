@@ -40,6 +40,14 @@ bool PrivateKeyring::start(const QString& folder)
     QFile::setPermissions(folder + QStringLiteral("/run"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
+    if (!m_display.isEmpty()) {
+        // The prompter the bus starts shows its window there.
+        QProcessEnvironment busEnv = QProcessEnvironment::systemEnvironment();
+        busEnv.insert(QStringLiteral("DISPLAY"), m_display);
+        busEnv.insert(QStringLiteral("HOME"), folder + QStringLiteral("/home"));
+        busEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder + QStringLiteral("/run"));
+        m_bus.setProcessEnvironment(busEnv);
+    }
     m_bus.setStandardErrorFile(QProcess::nullDevice());
     m_bus.start(QStringLiteral("dbus-daemon"),
                 {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
@@ -59,22 +67,40 @@ bool PrivateKeyring::start(const QString& folder)
         return false;
     }
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
-    env.insert(QStringLiteral("HOME"), folder + QStringLiteral("/home"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), folder + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder + QStringLiteral("/run"));
-    m_keyring.setProcessEnvironment(env);
+    m_env = QProcessEnvironment::systemEnvironment();
+    m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
+    m_env.insert(QStringLiteral("HOME"), folder + QStringLiteral("/home"));
+    m_env.insert(QStringLiteral("XDG_DATA_HOME"), folder + QStringLiteral("/data"));
+    m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder + QStringLiteral("/run"));
+    if (!m_display.isEmpty()) {
+        m_env.insert(QStringLiteral("DISPLAY"), m_display);
+        m_env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    }
+    return startKeyring(true);
+}
+
+bool PrivateKeyring::restartLocked()
+{
+    end(m_keyring);
+    return startKeyring(false);
+}
+
+bool PrivateKeyring::startKeyring(bool unlock)
+{
+    m_keyring.setProcessEnvironment(m_env);
     m_keyring.setStandardOutputFile(QProcess::nullDevice());
     m_keyring.setStandardErrorFile(QProcess::nullDevice());
-    m_keyring.start(QStringLiteral("gnome-keyring-daemon"),
-                    {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+    QStringList args{QStringLiteral("--foreground"), QStringLiteral("--components=secrets")};
+    if (unlock)
+        args.insert(1, QStringLiteral("--unlock"));
+    m_keyring.start(QStringLiteral("gnome-keyring-daemon"), args);
     if (!m_keyring.waitForStarted(10000)) {
         m_error = QStringLiteral("gnome-keyring-daemon did not start: ") + m_keyring.errorString();
         return false;
     }
     // The login keyring's password, read from standard input.
-    m_keyring.write("dusklane-e2e");
+    if (unlock)
+        m_keyring.write("dusklane-e2e");
     m_keyring.closeWriteChannel();
     if (!Eventually([&] { return secretsOwned() || m_keyring.state() == QProcess::NotRunning; }, std::chrono::seconds(30)) ||
         !secretsOwned()) {

@@ -330,6 +330,7 @@ QCoro::Task<> WallpaperCard::loadPicture(CardImageSource source, kit::ImageReque
         // A picture that cannot be read or decoded shows the placeholder.
         m_image = QImage();
         m_failed = true;
+        m_failedAt = kit::clock().now();
     } else {
         const bool firstFrame = m_image.isNull();
         m_image = image;
@@ -349,7 +350,19 @@ void WallpaperCard::setVisibleFraction(double fraction)
         return;
     }
     m_visible = visible;
+    if (visible) {
+        forgetOldFailure();
+    }
     choosePicture();
+}
+
+void WallpaperCard::forgetOldFailure()
+{
+    if (m_failed && m_failedAt.isValid()
+        && kit::clock().now() >= m_failedAt.addSecs(static_cast<qint64>(kRetryFailedAfter.count()))) {
+        m_failed = false;
+        m_shownSource.reset();
+    }
 }
 
 void WallpaperCard::setHovered(bool hovered)
@@ -470,6 +483,12 @@ void WallpaperCard::resizeEvent(QResizeEvent* event)
 void WallpaperCard::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (m_failed) {
+        forgetOldFailure();
+        if (!m_failed) {
+            choosePicture();
+        }
+    }
     if (m_loadingSource && !m_loadStarted) {
         const auto source = *m_loadingSource;
         loadPicture(source, requestFor(source));

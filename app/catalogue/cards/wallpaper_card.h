@@ -8,10 +8,12 @@
 #include "services/wallpaper_model.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -60,6 +62,9 @@ public:
 
     static constexpr int kLiftPx = 8;
     static constexpr double kVisibleThreshold = 0.1;
+    // A picture that failed (the back end away, a broken download) is asked for again when the card is shown again
+    // at least this long after the failure.
+    static constexpr std::chrono::seconds kRetryFailedAfter{5};
     static constexpr int kThumbnailWidth = 200;
     static constexpr std::chrono::milliseconds kLongPress{500};
 
@@ -136,6 +141,8 @@ private:
     void resolveSources();
     void setHovered(bool hovered);
     void choosePicture();
+    // Clears a failure old enough to try the picture again.
+    void forgetOldFailure();
     QCoro::Task<> loadPicture(CardImageSource source, kit::ImageRequest request);
     [[nodiscard]] kit::ImageRequest requestFor(const CardImageSource& source) const;
     void placeChildren();
@@ -166,6 +173,7 @@ private:
     std::optional<CardImageSource> m_shownSource;
     std::optional<CardImageSource> m_loadingSource;
     bool m_failed = false;
+    QDateTime m_failedAt;
     bool m_loadStarted = false;
     kit::LivenessToken m_load;
 

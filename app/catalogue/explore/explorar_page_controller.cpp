@@ -243,6 +243,11 @@ QCoro::Task<> ExplorarPageController::fetchCategoryPage(int index, bool append)
         state.m_loading.set(false);
         throw kit::Failure(error);
     }
+    if (append && page.requestFailed) {
+        // The back end could not be asked: the list keeps its place and asks again when scrolled to its end.
+        state.m_loading.set(false);
+        co_return;
+    }
     std::vector<WallpaperModel> items;
     if (append) {
         items = state.m_items.value();
@@ -350,6 +355,10 @@ QCoro::Task<> ExplorarPageController::loadMoreSearch()
     }
     if (!error.isEmpty()) {
         kit::logLine(QStringLiteral("[ExplorarPageController] Erro na busca: ") + error);
+        state.m_loading.set(false);
+        co_return;
+    }
+    if (page.requestFailed) {
         state.m_loading.set(false);
         co_return;
     }

@@ -188,6 +188,52 @@ TEST_F(CardsTest, RealThumbnailLoadsAndABrokenOneFallsBackToThePlaceholder)
     test_support::saveWidgetShot(&good, QStringLiteral("catalogue_card_loaded"));
 }
 
+// The back end is away while a card is first shown, then comes back: a card shown again soon after keeps its
+// placeholder, one shown again a while later fetches its thumbnail.
+TEST_F(CardsTest, AThumbnailThatFailedIsFetchedAgainWhenItsCardIsShownAgainAfterAWhile)
+{
+    showRoot();
+    // The thumbnail alone, so that the card has one picture to show.
+    auto seeded = seededWallpaper(1);
+    seeded.previewUrl.reset();
+    stopServer();
+    WallpaperCard hidden(WallpaperCardOptions::catalogue(), m_root.get());
+    WallpaperCard scrolled(WallpaperCardOptions::catalogue(), m_root.get());
+    for (auto* card : {&hidden, &scrolled}) {
+        card->resize(280, 233);
+        card->setWallpaper(seeded);
+        card->show();
+    }
+    ASSERT_TRUE(pumpUntil([&] {
+        return hidden.pictureState() != WallpaperCard::PictureState::Loading
+            && scrolled.pictureState() != WallpaperCard::PictureState::Loading;
+    }));
+    ASSERT_EQ(hidden.pictureState(), WallpaperCard::PictureState::Placeholder);
+    ASSERT_EQ(scrolled.pictureState(), WallpaperCard::PictureState::Placeholder);
+    startServerAgain();
+
+    // Shown again at once: no new request yet.
+    const int fetches = kit::ImageLoader::instance().fetchCount();
+    hidden.hide();
+    hidden.show();
+    scrolled.setVisibleFraction(0.0);
+    scrolled.setVisibleFraction(1.0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(kit::ImageLoader::instance().fetchCount(), fetches);
+    EXPECT_EQ(hidden.pictureState(), WallpaperCard::PictureState::Placeholder);
+
+    // A while later: one leaves the screen and comes back (a page switch), the other is scrolled out and in.
+    m_clock->advance(WallpaperCard::kRetryFailedAfter + std::chrono::seconds(1));
+    hidden.hide();
+    hidden.show();
+    scrolled.setVisibleFraction(0.0);
+    scrolled.setVisibleFraction(1.0);
+    ASSERT_TRUE(pumpUntil([&] {
+        return hidden.pictureState() == WallpaperCard::PictureState::Image
+            && scrolled.pictureState() == WallpaperCard::PictureState::Image;
+    }, 15000)) << static_cast<int>(hidden.pictureState()) << " " << static_cast<int>(scrolled.pictureState());
+}
+
 TEST_F(CardsTest, TagChips)
 {
     auto w = wallpaper("w");

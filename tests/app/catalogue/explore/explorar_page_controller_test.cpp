@@ -98,6 +98,34 @@ TEST_F(ExploreTest, AllPagesOfFortyThenNoMore)
     EXPECT_EQ(wallpaperRequests().size(), 2);
 }
 
+// The back end goes away while the user scrolls the All grid and comes back: the page that failed is asked for
+// again by the next scroll to the end, and the list goes on growing from where it stopped.
+TEST_F(ExploreTest, APageThatFailedWhileTheBackEndWasAwayIsAskedForAgainByTheNextScroll)
+{
+    loadFirst();
+    runTask(explore().loadMore());
+    ASSERT_EQ(allPage().items().value().size(), 80u);
+    stopServer();
+    for (int scroll = 0; scroll < 2; ++scroll) {
+        runTask(explore().loadMore());
+        EXPECT_EQ(allPage().items().value().size(), 80u);
+        EXPECT_FALSE(allPage().loading().value());
+        EXPECT_TRUE(explore().canLoadMore()) << "a scroll to the end asks again";
+    }
+    startServerAgain();
+    ASSERT_TRUE(explore().canLoadMore());
+    runTask(explore().loadMore());
+    const auto& items = allPage().items().value();
+    EXPECT_EQ(items.size(), static_cast<std::size_t>(kSeededWallpapers));
+    QStringList ids = idsOf(items);
+    ids.removeDuplicates();
+    EXPECT_EQ(ids.size(), kSeededWallpapers);
+    EXPECT_FALSE(explore().canLoadMore());
+    const auto requests = wallpaperRequests();
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_EQ(requests.back().query, "limit=40&offset=80&sort=newest");
+}
+
 TEST_F(ExploreTest, ACategoryIsFetchedOnceAndKeepsItsItems)
 {
     loadFirst();

@@ -1,6 +1,6 @@
 // Starts the REST client's token store on the desktop keyring of the session it runs in, then prints whether a
-// session could be remembered and what the client logged. The keyring tests run it in sessions with and without a
-// keyring.
+// session could be remembered and what the client logged; with "--save", then keeps a pair of tokens as a sign-in
+// does and says so; "--service=<name>" picks the keyring entries' service. The keyring tests run it in sessions with and without a keyring, and with a locked one.
 #include "engine/plugins/keychain_secure_storage.h"
 #include "kit/log.h"
 #include "kit/standard_folders.h"
@@ -13,12 +13,17 @@
 #include <cstdio>
 
 namespace {
-QCoro::Task<> probe()
+QCoro::Task<> probe(bool save)
 {
     auto& api = app::services::ApiClient::instance();
     co_await api.init();
     std::printf("can remember: %s\n", api.canRememberSession() ? "yes" : "no");
     std::fflush(stdout);
+    if (save) {
+        co_await api.saveTokens(QStringLiteral("probe-access"), QStringLiteral("probe-refresh"));
+        std::printf("saved\n");
+        std::fflush(stdout);
+    }
     QCoreApplication::exit(0);
 }
 } // namespace
@@ -38,8 +43,18 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     });
     app::services::EnvConfig::instance().setValues({{QStringLiteral("API_BASE_URL"), QStringLiteral("http://127.0.0.1:9")}});
-    const QString service = QStringLiteral("dusklane-probe-%1").arg(QCoreApplication::applicationPid());
+    // Entries of its own, unless a test names the service (to find what an earlier run kept).
+    QString service = QStringLiteral("dusklane-probe-%1").arg(QCoreApplication::applicationPid());
+    bool save = false;
+    for (int i = 2; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--save") {
+            save = true;
+        } else if (arg.startsWith("--service=")) {
+            service = QString::fromLocal8Bit(arg.mid(10));
+        }
+    }
     app::services::ApiClient::instance().setSecureStorage(std::make_shared<engine::KeychainSecureStorage>(service));
-    auto task = probe();
+    auto task = probe(save);
     return application.exec();
 }

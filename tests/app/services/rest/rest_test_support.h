@@ -117,6 +117,7 @@ protected:
         options.compactMedia = true;
         options.logSink = [](const std::string&) {};
         configureServer(options);
+        m_serverOptions = options;
         m_server = std::make_unique<dusklane::devserver::DevServer>(std::move(options));
         m_server->start();
 
@@ -158,6 +159,16 @@ protected:
             return client.Delete(path);
         }
         return client.Get(path);
+    }
+
+    // The back end goes away (its port refuses connections) and comes back on the same port with its data.
+    void stopServer() { m_server->stop(); }
+    void startServerAgain()
+    {
+        dusklane::devserver::DevServerOptions options = m_serverOptions;
+        options.port = m_server->port();
+        m_server = std::make_unique<dusklane::devserver::DevServer>(std::move(options));
+        m_server->start();
     }
 
     void addFault(const QJsonObject& rule) { ASSERT_EQ(control("POST", "/__test/faults", rule)->status, 204); }
@@ -219,6 +230,7 @@ protected:
     }
 
     std::unique_ptr<dusklane::devserver::DevServer> m_server;
+    dusklane::devserver::DevServerOptions m_serverOptions;
     std::shared_ptr<kit::FakeClock> m_clock;
     std::shared_ptr<MemorySecureStorage> m_storage;
 };

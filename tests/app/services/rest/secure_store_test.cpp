@@ -5,6 +5,7 @@
 #include "services/token_store.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
@@ -73,22 +74,31 @@ public:
 
 class SecureStoreTest : public ServicesTest {};
 
-TEST_F(SecureStoreTest, AStoreThatTakesLongToAnswerIsWaitedFor)
+TEST_F(SecureStoreTest, AStoreThatAnswersWithinTheLimitIsWaitedForAndOneThatDoesNotCountsAsUnavailable)
 {
     auto storage = std::make_shared<PromptingSecureStorage>();
     storage->values["access_token"] = "kept-access";
     TokenStore store(storage);
+    // The user unlocks the keyring soon enough.
     auto reading = store.read("access_token");
-    // Longer than any short limit: the user is still looking at the unlock prompt.
-    QTest::qWait(5500);
-    storage->answer();
+    QTimer::singleShot(TokenStore::kAnswerLimit / 3, QCoreApplication::instance(), [storage] { storage->answer(); });
     EXPECT_EQ(runTask(std::move(reading)), QString("kept-access"));
     EXPECT_TRUE(store.isAvailable());
-    auto writing = store.write("refresh_token", "new-refresh");
-    QTimer::singleShot(0, QCoreApplication::instance(), [storage] { storage->answer(); });
-    runTask(std::move(writing));
-    EXPECT_EQ(storage->values["refresh_token"], "new-refresh");
-    EXPECT_TRUE(store.isAvailable());
+
+    // Nobody answers the prompt: the read gives up at the limit, and the late answer changes nothing.
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_EQ(runTask(store.read("access_token")), std::nullopt);
+    // A coarse timer may fire up to 5 % early.
+    EXPECT_GE(waited.elapsed(), TokenStore::kAnswerLimit.count() * 9 / 10);
+    EXPECT_LT(waited.elapsed(), TokenStore::kAnswerLimit.count() + 2000);
+    EXPECT_FALSE(store.isAvailable());
+    storage->answer();
+    QCoreApplication::processEvents();
+    // Keeping tokens then asks the store nothing.
+    runTask(store.write("refresh_token", "new-refresh"));
+    EXPECT_TRUE(storage->pending.empty());
+    EXPECT_EQ(storage->values.count("refresh_token"), 0u);
 }
 
 TEST_F(SecureStoreTest, AFailingStoreCountsAsUnavailableForTheRun)

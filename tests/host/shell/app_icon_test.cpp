@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMainWindow>
+#include <QSystemTrayIcon>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "host/platform/linux/qt_host_windows.h"
+#include "host/platform/linux/qt_tray.h"
+
+namespace host::testing {
+namespace {
+
+using namespace platform;
+using platform::linux_desktop::QtHostWindows;
+using platform::linux_desktop::QtTray;
+
+// The application's picture, as the desktop entry and the pages show it.
+QImage applicationPicture()
+{
+    const char* source = std::getenv("DUSKLANE_SOURCE_DIR");
+    return QImage(QString::fromLocal8Bit(source ? source : ".") + QStringLiteral("/app/assets/icon.png"))
+        .convertToFormat(QImage::Format_ARGB32);
+}
+
+// Mean difference per channel (0..255) between `icon` at `size` and the application's picture scaled to it.
+double differenceAt(const QIcon& icon, int size, const QImage& picture)
+{
+    const QImage shown = icon.pixmap(QSize(size, size), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+    if (shown.size() != QSize(size, size)) {
+        ADD_FAILURE() << "asked for " << size << ", got " << shown.width() << "x" << shown.height();
+        return 255.0;
+    }
+    const QImage expected = picture.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    double sum = 0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const QRgb a = shown.pixel(x, y);
+            const QRgb b = expected.pixel(x, y);
+            sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b))
+                 + std::abs(qAlpha(a) - qAlpha(b));
+        }
+    }
+    return sum / (4.0 * size * size);
+}
+
+// The main window (its class names icon resource 101) and the tray icon show the application's picture at every
+// size a tray or a window manager asks for.
+TEST(AppIcon, TheWindowAndTheTrayShowTheApplicationsPictureAtTheSizesAskedFor)
+{
+    const QImage picture = applicationPicture();
+    ASSERT_FALSE(picture.isNull()) << "app/assets/icon.png";
+
+    QtHostWindows windows;
+    HostWindowClass windowClass;
+    windowClass.name = u"ICON_CLASS";
+    windowClass.iconResource = 101;
+    windowClass.proc = [&](WindowId window, std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) {
+        return windows.defWindowProc(window, message, wParam, lParam);
+    };
+    ASSERT_TRUE(windows.registerClass(windowClass));
+    const WindowId window = windows.createWindow(u"ICON_CLASS", u"dusklane", kWsOverlappedWindow, {10, 10},
+                                                 {1280, 720}, 0);
+    ASSERT_NE(window, 0u);
+    const QIcon windowIcon = windows.widget(window)->windowIcon();
+
+    QtTray tray(windows);
+    TrayIconData data;
+    data.window = window;
+    data.id = 1;
+    data.flags = kNifIcon | kNifTip;
+    data.iconResource = 101;
+    data.tip = u"Dusklane";
+    ASSERT_TRUE(tray.addIcon(data));
+    auto* trayIcon = qApp->findChild<QSystemTrayIcon*>(QString::fromLatin1(QtTray::kIconObjectName));
+    ASSERT_NE(trayIcon, nullptr);
+
+    for (const auto& [name, icon] : {std::pair{"window", windowIcon}, std::pair{"tray", trayIcon->icon()}}) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(icon.isNull());
+        for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+            SCOPED_TRACE(size);
+            EXPECT_LT(differenceAt(icon, size, picture), 4.0);
+        }
+        // Sizes between the prepared ones come out of the picture too.
+        EXPECT_LT(differenceAt(icon, 40, picture), 8.0);
+    }
+
+    EXPECT_TRUE(tray.deleteIcon(window, 1));
+    EXPECT_TRUE(windows.destroyWindow(window));
+    EXPECT_TRUE(windows.unregisterClass(u"ICON_CLASS"));
+}
+
+} // namespace
+} // namespace host::testing

@@ -82,8 +82,10 @@ protected:
     // when the video stops the desktop shows them again.
     void expectVideoOverOpaqueDesktop(const char* desktopName)
     {
+        // The icons come a moment after the backdrop.
+        ASSERT_TRUE(Eventually([&] { return icons().count > 200; }, 20s)) << "the desktop shows no icons";
+        std::this_thread::sleep_for(500ms);
         const Icons before = icons();
-        ASSERT_GT(before.count, 200) << "the desktop shows no icons";
         auto& live = start(desktopName);
         expectVideoEverywhere(live);
         EXPECT_LT(iconsShown(before), 0.5) << "icons seen above the video";

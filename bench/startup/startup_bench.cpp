@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/common/bench_summary.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -38,7 +40,7 @@ constexpr unsigned long kSplash = 0x0A0A0A;
 constexpr unsigned long kRoot = 0xFFFFFF;
 constexpr int kRuns = 7;
 constexpr auto kGiveUp = 30s;
-constexpr double kGoalMs = 300.0;
+constexpr double kGoalRatio = 1.3; // at most this many times the bare window's start
 
 // The exec'd baseline: as little as a Qt Widgets program can do to show such a window.
 int runBaseline(int argc, char** argv)
@@ -156,12 +158,6 @@ QRect primaryMonitor(Display* display, Window root)
     return rect;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -219,19 +215,9 @@ int main(int argc, char** argv)
     fs::remove_all(dir);
     XCloseDisplay(screen.display);
 
-    const double ourMedian = median(oursMs), baseMedian = median(baselineMs);
-    std::printf("cold start to the first styled frame (median of %d): %.0f ms (bare Qt window %.0f ms, ratio %.2f); "
-                "goal < %.0f ms\n",
-                kRuns, ourMedian, baseMedian, ourMedian / baseMedian, kGoalMs);
-    std::printf("runs (ms):");
-    for (double value : oursMs)
-        std::printf(" %.0f", value);
-    std::printf("  baseline:");
-    for (double value : baselineMs)
-        std::printf(" %.0f", value);
-    std::printf("\n");
+    const bool met = dusklane::bench::reportRatio("cold start to the first styled frame", oursMs,
+                                                  "bare Qt window", baselineMs, "ms", kGoalRatio);
     if (firstOther)
         std::printf("before the splash the point showed #%06lx once\n", *firstOther);
-    std::printf("%s\n", ourMedian < kGoalMs ? "goal met" : "goal NOT met");
-    return 0;
+    return met ? 0 : 1;
 }

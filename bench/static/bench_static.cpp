@@ -1,8 +1,9 @@
-// Still-image rendering benchmark: the whole-desktop offset-and-zoom bitmap for three 3840 x 2160 monitors and
-// the per-monitor layout bitmaps, from a 6000 x 4000 JPEG, against ImageMagick's convert and vipsthumbnail
-// doing the same cover-resize-crop into a bitmap of the same size, measured in the same run: convert and vips
-// writing BMP, and vips writing its own fast format (PPM; it writes BMP through another library). Our renders run in
-// a child process of their own so that their peak memory can be told apart.
+// Still-image rendering benchmark: the whole-desktop offset-and-zoom bitmap for three 3840 x 2160 monitors, one
+// per-monitor layout bitmap and a layout of one picture on three monitors, from a 6000 x 4000 JPEG, against
+// vipsthumbnail doing the same cover-resize-crop into a picture of the same size, measured in the same run, runs
+// alternating: whole processes on both sides (ours: a process that renders as the host does), vips writing its own
+// fast format (PPM; it writes BMP through another library), and BMP for reference. Our process also reports the
+// peak of its render.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/bench_summary.h"
 #include "host/host_context.h"
 #include "host/platform/sim/sim_desktop.h"
 #include "host/wallpaper/static_wallpaper_engine.h"
@@ -37,7 +39,9 @@ namespace {
 
 constexpr int kMonitorWidth = 3840;
 constexpr int kMonitorHeight = 2160;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
+constexpr double kGoalRatio = 0.5; // of vips writing PPM
+constexpr double kGoalPeak = 3.0;  // times the canvas
 
 long procStatusKb(const char* field)
 {
@@ -73,15 +77,15 @@ int runChild(const QString& mode, const QString& source, const QString& resultFi
             return 3;
         bitmaps = 1;
     } else {
+        bitmaps = mode == "layout3" ? 3 : 1;
         std::vector<host::MonitorLayoutEntry> layout;
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < bitmaps; ++i)
             layout.push_back({.monitorIndex = i, .type = "image", .path = "C:/Pictures/source.jpg", .mode = "Fill"});
         engine.ApplyStaticMonitorLayout(layout);
-        bitmaps = 3;
-        if (sim.imaging().renders() != 3)
+        if (sim.imaging().renders() != bitmaps)
             return 3;
     }
-    const double ms = double(timer.nsecsElapsed()) / 1e6 / bitmaps;
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
     const long peak = procStatusKb("VmHWM:");
     std::ofstream(resultFile.toStdString()) << ms << " " << (peak - before) * 1024.0 << "\n";
     return 0;
@@ -120,12 +124,6 @@ Run spawnAndWait(const std::vector<std::string>& args, const std::vector<std::st
     return {double(timer.nsecsElapsed()) / 1e6, double(usage.ru_maxrss) * 1024.0};
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1 : v[v.size() / 2];
-}
-
 QImage makeSource(int w, int h)
 {
     // A photograph-like picture: smooth gradients with some noise, so the JPEG is not trivially small.
@@ -145,11 +143,13 @@ QImage makeSource(int w, int h)
 
 int main(int argc, char** argv)
 {
+    if (argc == 5 && std::string(argv[1]) == "--child") {
+        // What rendering stills needs of Qt, and no more.
+        QCoreApplication app(argc, argv);
+        return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() == 5 && args[1] == "--child")
-        return runChild(args[2], args[3], args[4]);
 
     QTemporaryDir work;
     const QString source = work.filePath("source.jpg");
@@ -157,80 +157,64 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write the source picture\n");
         return 1;
     }
-    // Debian's ImageMagick policy caps memory far below an 11520 x 2160 canvas; lift it for the baseline.
-    QDir().mkpath(work.filePath("magick"));
-    {
-        QFile policy(work.filePath("magick/policy.xml"));
-        policy.open(QIODevice::WriteOnly);
-        policy.write("<policymap>\n"
-                     "  <policy domain=\"resource\" name=\"memory\" value=\"8GiB\"/>\n"
-                     "  <policy domain=\"resource\" name=\"map\" value=\"8GiB\"/>\n"
-                     "  <policy domain=\"resource\" name=\"area\" value=\"4GP\"/>\n"
-                     "  <policy domain=\"resource\" name=\"disk\" value=\"16GiB\"/>\n"
-                     "  <policy domain=\"resource\" name=\"width\" value=\"64KP\"/>\n"
-                     "  <policy domain=\"resource\" name=\"height\" value=\"64KP\"/>\n"
-                     "</policymap>\n");
-    }
-    const std::string magickEnv = "MAGICK_CONFIGURE_PATH=" + work.filePath("magick").toStdString();
-
     struct Case {
         const char* name;
         const char* mode;
         int width, height;
+        int bitmaps;
     };
-    const Case cases[] = {{"whole desktop 11520x2160", "desktop", 3 * kMonitorWidth, kMonitorHeight},
-                          {"layout bitmap 3840x2160", "layout", kMonitorWidth, kMonitorHeight}};
+    const Case cases[] = {{"whole desktop 11520x2160", "desktop", 3 * kMonitorWidth, kMonitorHeight, 1},
+                          {"layout bitmap 3840x2160", "layout1", kMonitorWidth, kMonitorHeight, 1},
+                          {"layout 3 x 3840x2160, one picture", "layout3", kMonitorWidth, kMonitorHeight, 3}};
 
-    std::printf("source 6000x4000 JPEG; median of %d runs; times per bitmap\n", kRuns);
-    std::printf("%-26s %10s %10s %10s %10s %9s %9s %9s %11s %11s\n", "case", "ours ms", "convert", "vips", "vips ppm",
-                "/convert", "/vips", "/vips ppm", "peak/canvas", "convert mem");
+    std::printf("source 6000x4000 JPEG; %d runs alternating; whole processes (vips: one process a bitmap)\n", kRuns);
     int status = 0;
     for (const auto& c : cases) {
-        std::vector<double> ours, ourPeak, magick, magickPeak, vips, vipsPpm;
+        std::vector<double> ours, ourRender, ourPeak, vips, vipsPpm;
         const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
         const std::string out = work.filePath("out.bmp").toStdString();
+        const std::string ppm = work.filePath("out.ppm").toStdString();
+        const auto vipsRuns = [&](const std::string& target) {
+            double total = 0;
+            for (int b = 0; b < c.bitmaps; ++b) {
+                const Run run = spawnAndWait({"vipsthumbnail", source.toStdString(), "--size", size, "--smartcrop",
+                                              "centre", "-o", target});
+                if (run.ms < 0 || QImageReader(QString::fromStdString(target)).size() != QSize(c.width, c.height))
+                    return -1.0;
+                total += run.ms;
+            }
+            return total;
+        };
         for (int run = 0; run < kRuns; ++run) {
             const QString result = work.filePath("result.txt");
+            QFile::remove(result);
             const Run child = spawnAndWait({QCoreApplication::applicationFilePath().toStdString(), "--child", c.mode,
                                             source.toStdString(), result.toStdString()});
             std::ifstream in(result.toStdString());
             double ms = -1, peak = -1;
             if (child.ms >= 0 && (in >> ms >> peak)) {
-                ours.push_back(ms);
-                ourPeak.push_back(peak);
+                ours.push_back(child.ms);
+                ourRender.push_back(ms);
+                ourPeak.push_back(peak / (double(c.width) * c.height * 4 * c.bitmaps));
             }
-            const Run im = spawnAndWait({"convert", source.toStdString(), "-resize", size + "^", "-gravity", "center",
-                                         "-extent", size, "BMP3:" + out},
-                                        {magickEnv});
-            if (im.ms >= 0) {
-                magick.push_back(im.ms);
-                magickPeak.push_back(im.peakBytes);
-            }
-            const Run vt = spawnAndWait({"vipsthumbnail", source.toStdString(), "--size", size, "--smartcrop", "centre",
-                                         "-o", out});
-            if (vt.ms >= 0 && QImageReader(QString::fromStdString(out)).size() == QSize(c.width, c.height))
-                vips.push_back(vt.ms);
-            const std::string ppm = work.filePath("out.ppm").toStdString();
-            const Run vp = spawnAndWait({"vipsthumbnail", source.toStdString(), "--size", size, "--smartcrop", "centre",
-                                         "-o", ppm});
-            if (vp.ms >= 0 && QImageReader(QString::fromStdString(ppm)).size() == QSize(c.width, c.height))
-                vipsPpm.push_back(vp.ms);
+            if (const double v = vipsRuns(ppm); v >= 0)
+                vipsPpm.push_back(v);
+            if (const double v = vipsRuns(out); v >= 0)
+                vips.push_back(v);
         }
-        const double canvas = double(c.width) * c.height * 4;
-        const double o = median(ours), m = median(magick), v = median(vips), vp = median(vipsPpm);
-        std::printf("%-26s %10.1f %10.1f %10.1f %10.1f %9.2f %9.2f %9.2f %11.2f %11.2f\n", c.name, o, m, v, vp,
-                    (o > 0 && m > 0) ? o / m : -1, (o > 0 && v > 0) ? o / v : -1, (o > 0 && vp > 0) ? o / vp : -1,
-                    median(ourPeak) / canvas, median(magickPeak) / canvas);
-        if (o < 0) {
-            std::fprintf(stderr, "%s: our render failed\n", c.name);
+        std::printf("== %s\n", c.name);
+        if (!dusklane::bench::reportRatio("  time", ours, "vips ppm", vipsPpm, "ms", kGoalRatio))
             status = 1;
-        }
-        if (m < 0)
-            std::fprintf(stderr, "%s: convert failed\n", c.name);
-        if (v < 0 || vp < 0)
+        std::printf("  (vips bmp %s; our render alone %s)\n", dusklane::bench::format(dusklane::bench::spreadOf(vips), "ms").c_str(),
+                    dusklane::bench::format(dusklane::bench::spreadOf(ourRender), "ms").c_str());
+        if (!dusklane::bench::reportLimit("  peak / canvas", ourPeak, "x", kGoalPeak, true))
+            status = 1;
+        if (ours.empty())
+            std::fprintf(stderr, "%s: our render failed\n", c.name);
+        if (vipsPpm.empty())
             std::fprintf(stderr, "%s: vipsthumbnail failed or gave another size\n", c.name);
     }
-    std::printf("goal: ours/convert <= 1.00, ours/vips ppm <= 1.00 and peak/canvas < 3.00 (canvas = W x H x 4 "
-                "bytes; peak = the render's resident-memory high-water mark above the state before it)\n");
+    std::printf("(canvas = W x H x 4 bytes a bitmap; peak = the render's resident-memory high-water mark above the "
+                "state before it)\n");
     return status;
 }

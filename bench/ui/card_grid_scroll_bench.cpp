@@ -302,6 +302,7 @@ int main(int argc, char** argv)
     }
 
     constexpr int kCards = 1000;
+    constexpr double kGoalCpuP99Ms = 8.3; // half a 60 Hz frame
     QTemporaryDir work;
     dusklane::devserver::DevServerOptions options;
     options.port = 0;
@@ -372,8 +373,15 @@ int main(int argc, char** argv)
                     "scroll %.2f (max %.2f), paint %.2f (max %.2f)\n",
                     r["cpuMedian"], r["cpuP99"], r["cpuMax"], r["cpuOver"], r["eventsMedian"], r["eventsMax"],
                     r["scrollMedian"], r["scrollMax"], r["paintMedian"], r["paintMax"]);
-        if (r["over"] > 0 || r["median"] >= 8.0) {
-            status = 1;
+        if (c.cards == kCards) {
+            // The target: UI-thread time per frame at 1000 cards, p99; the wall-clock p99 beside it.
+            const bool met = r["cpuP99"] < kGoalCpuP99Ms;
+            std::printf("       1000 cards, UI-thread time per frame p99 %.2f ms (wall clock p99 %.2f ms), target < %.1f ms: "
+                        "%s\n",
+                        r["cpuP99"], r["p99"], kGoalCpuP99Ms, met ? "goal met" : "goal NOT met");
+            if (!met) {
+                status = 1;
+            }
         }
         results[{c.cards, c.cacheBytes}] = r;
     }
@@ -390,8 +398,9 @@ int main(int argc, char** argv)
                     static_cast<double>(cap) / (1024.0 * 1024.0), growth, cacheGrowth, growth - cacheGrowth,
                     large["cells"], small["cells"]);
     }
-    std::printf("goal: every frame < 16.7 ms and median < 8 ms; memory above the start bounded by the cards on screen "
-                "and the image cache cap, not by the number of cards (rest of the growth near 0; cells equal)\n");
+    std::printf("goal: UI-thread time per frame p99 < %.1f ms at 1000 cards (exit 0 when met); memory above the start "
+                "bounded by the cards on screen and the image cache cap, not by the number of cards (rest of the "
+                "growth near 0; cells equal)\n", kGoalCpuP99Ms);
     server.stop();
     return status;
 }

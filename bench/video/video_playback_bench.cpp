@@ -1,6 +1,6 @@
 // One libmpv-backed player on a 1920 x 1080 H.264 clip, headless: 10 s playing, then 10 s paused. Prints
 // its CPU time and peak RSS against the mpv program playing the same file with the same options in the
-// same run. Each side runs in a child process so that the figures are its own.
+// same run, five runs of each alternating. Each side runs in a child process so that the figures are its own.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +12,9 @@
 #include <string>
 #include <thread>
 
+#include <vector>
+
+#include "bench/common/bench_summary.h"
 #include "host/platform/mpv/mpv_media_platform.h"
 
 namespace {
@@ -71,51 +74,59 @@ int main()
         return 1;
     }
 
-    // Ours.
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return 1;
-    const pid_t ours = fork();
-    if (ours == 0) {
+    constexpr int kRuns = 5;
+    std::vector<double> ourCpu, ourRss, pausedShare, mpvCpu, mpvRss;
+    for (int run = 0; run < kRuns; ++run) {
+        // Ours.
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0)
+            return 1;
+        const pid_t ours = fork();
+        if (ours == 0) {
+            close(pipeFds[0]);
+            _exit(runPlayer(clip, pipeFds[1]));
+        }
+        close(pipeFds[1]);
+        char buffer[256] = {};
+        const auto got = read(pipeFds[0], buffer, sizeof buffer - 1);
         close(pipeFds[0]);
-        _exit(runPlayer(clip, pipeFds[1]));
-    }
-    close(pipeFds[1]);
-    char buffer[256] = {};
-    const auto got = read(pipeFds[0], buffer, sizeof buffer - 1);
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(ours, &status, 0);
-    double playCpu = 0, pauseCpu = 0;
-    long ourRss = 0;
-    if (got <= 0 || std::sscanf(buffer, "%lf %lf %ld", &playCpu, &pauseCpu, &ourRss) != 3) {
-        std::fprintf(stderr, "player child failed\n");
-        return 1;
-    }
+        int status = 0;
+        waitpid(ours, &status, 0);
+        double playCpu = 0, pauseCpu = 0;
+        long rss = 0;
+        if (got <= 0 || std::sscanf(buffer, "%lf %lf %ld", &playCpu, &pauseCpu, &rss) != 3) {
+            std::fprintf(stderr, "player child failed\n");
+            return 1;
+        }
+        ourCpu.push_back(playCpu);
+        ourRss.push_back(double(rss) / 1024.0);
+        pausedShare.push_back(pauseCpu / 10.0 * 100);
 
-    // The mpv program, same file and options, playing for the same 10 s.
-    const pid_t baseline = fork();
-    if (baseline == 0) {
-        execlp("mpv", "mpv", "--no-config", "--really-quiet", "--vo=null", "--ao=null", "--hwdec=no", "--loop",
-               clip.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+        // The mpv program, same file and options, playing for the same 10 s.
+        const pid_t baseline = fork();
+        if (baseline == 0) {
+            execlp("mpv", "mpv", "--no-config", "--really-quiet", "--vo=null", "--ao=null", "--hwdec=no", "--loop",
+                   clip.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        std::this_thread::sleep_for(10s);
+        kill(baseline, SIGTERM);
+        rusage mpvUsage{};
+        wait4(baseline, &status, 0, &mpvUsage);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+            std::fprintf(stderr, "mpv not found (package mpv)\n");
+            fs::remove_all(dir);
+            return 1;
+        }
+        mpvCpu.push_back(cpuSeconds(mpvUsage));
+        mpvRss.push_back(double(mpvUsage.ru_maxrss) / 1024.0);
     }
-    std::this_thread::sleep_for(10s);
-    kill(baseline, SIGTERM);
-    rusage mpvUsage{};
-    wait4(baseline, &status, 0, &mpvUsage);
     fs::remove_all(dir);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
-        std::fprintf(stderr, "mpv not found (package mpv)\n");
-        return 1;
-    }
-    const double mpvCpu = cpuSeconds(mpvUsage);
-    const long mpvRss = mpvUsage.ru_maxrss;
 
-    std::printf("playing 10 s:  cpu %.2f s (mpv %.2f s, ratio %.2f)  peak rss %ld KiB (mpv %ld KiB, ratio %.2f)\n",
-                playCpu, mpvCpu, playCpu / mpvCpu, ourRss, mpvRss, static_cast<double>(ourRss) / mpvRss);
-    std::printf("paused 10 s:   cpu %.3f s = %.2f %% of one core (goal < 1 %%)\n", pauseCpu, pauseCpu / 10.0 * 100);
-    const bool ok = playCpu / mpvCpu <= 1.1 && static_cast<double>(ourRss) / mpvRss <= 1.1 && pauseCpu / 10.0 < 0.01;
-    std::printf("%s\n", ok ? "goals met" : "goals NOT met");
-    return 0;
+    using dusklane::bench::reportLimit;
+    using dusklane::bench::reportRatio;
+    const bool cpu = reportRatio("playing 10 s, cpu", ourCpu, "mpv", mpvCpu, "s", 1.0);
+    const bool memory = reportRatio("playing 10 s, peak rss", ourRss, "mpv", mpvRss, "MiB", 1.1);
+    const bool paused = reportLimit("paused 10 s, cpu", pausedShare, "% of a core", 1.0, true);
+    return cpu && memory && paused ? 0 : 1;
 }

@@ -16,7 +16,9 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "bench/common/bench_summary.h"
 #include "host/host_context.h"
 #include "host/platform/x11/live_desktop.h"
 #include "host/shell/wallpaper_engines.h"
@@ -115,55 +117,62 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // Ours, exec'd.
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string oursLine =
-        capture("'" + self + "' --ours '" + clip + "' '" + display + "' '" + dir.string() + "' 2>/dev/null");
-    double playCpu = 0, pauseCpu = 0;
-    long ourRss = 0;
-    if (std::sscanf(oursLine.c_str(), "%lf %lf %ld", &playCpu, &pauseCpu, &ourRss) != 3) {
-        std::fprintf(stderr, "our side failed: %s\n", oursLine.c_str());
-        return 1;
-    }
-
-    // mpv into a window of the same size, same output, same options where they matter.
+    constexpr int kRuns = 5;
+    std::vector<double> ourCpu, ourRss, pausedShare, mpvCpu, mpvRss;
     Display* x = XOpenDisplay(display.c_str());
     if (!x)
         return 1;
-    XSetWindowAttributes attributes{};
-    attributes.background_pixel = BlackPixel(x, DefaultScreen(x));
-    const Window window = XCreateWindow(x, DefaultRootWindow(x), 0, 0, 1920, 1080, 0, CopyFromParent, InputOutput,
-                                        CopyFromParent, CWBackPixel, &attributes);
-    XMapWindow(x, window);
-    XSync(x, False);
-    const pid_t baseline = fork();
-    if (baseline == 0) {
-        setenv("DISPLAY", display.c_str(), 1);
-        const std::string wid = "--wid=" + std::to_string(window);
-        execlp("mpv", "mpv", "--no-config", "--really-quiet", "--vo=x11", "--ao=null", "--hwdec=no", "--loop",
-               "--keepaspect=no", wid.c_str(), clip.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+    for (int run = 0; run < kRuns; ++run) {
+        // Ours, exec'd.
+        const std::string self = fs::read_symlink("/proc/self/exe").string();
+        const std::string oursLine =
+            capture("'" + self + "' --ours '" + clip + "' '" + display + "' '" + dir.string() + "' 2>/dev/null");
+        double playCpu = 0, pauseCpu = 0;
+        long rss = 0;
+        if (std::sscanf(oursLine.c_str(), "%lf %lf %ld", &playCpu, &pauseCpu, &rss) != 3) {
+            std::fprintf(stderr, "our side failed: %s\n", oursLine.c_str());
+            return 1;
+        }
+        ourCpu.push_back(playCpu);
+        ourRss.push_back(double(rss) / 1024.0);
+        pausedShare.push_back(pauseCpu / std::chrono::duration<double>(kPause).count() * 100);
+
+        // mpv into a window of the same size, same output, same options where they matter.
+        XSetWindowAttributes attributes{};
+        attributes.background_pixel = BlackPixel(x, DefaultScreen(x));
+        const Window window = XCreateWindow(x, DefaultRootWindow(x), 0, 0, 1920, 1080, 0, CopyFromParent, InputOutput,
+                                            CopyFromParent, CWBackPixel, &attributes);
+        XMapWindow(x, window);
+        XSync(x, False);
+        const pid_t baseline = fork();
+        if (baseline == 0) {
+            setenv("DISPLAY", display.c_str(), 1);
+            const std::string wid = "--wid=" + std::to_string(window);
+            execlp("mpv", "mpv", "--no-config", "--really-quiet", "--vo=x11", "--ao=null", "--hwdec=no", "--loop",
+                   "--keepaspect=no", wid.c_str(), clip.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        std::this_thread::sleep_for(kPlay);
+        kill(baseline, SIGTERM);
+        int status = 0;
+        rusage mpvUsage{};
+        wait4(baseline, &status, 0, &mpvUsage);
+        XDestroyWindow(x, window);
+        XSync(x, False);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+            std::fprintf(stderr, "mpv not found (package mpv)\n");
+            return 1;
+        }
+        mpvCpu.push_back(cpuSeconds(mpvUsage));
+        mpvRss.push_back(double(mpvUsage.ru_maxrss) / 1024.0);
     }
-    std::this_thread::sleep_for(kPlay);
-    kill(baseline, SIGTERM);
-    int status = 0;
-    rusage mpvUsage{};
-    wait4(baseline, &status, 0, &mpvUsage);
-    XDestroyWindow(x, window);
     XCloseDisplay(x);
     fs::remove_all(dir);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
-        std::fprintf(stderr, "mpv not found (package mpv)\n");
-        return 1;
-    }
-    const double mpvCpu = cpuSeconds(mpvUsage);
-    const long mpvRss = mpvUsage.ru_maxrss;
-    const double pausedShare = pauseCpu / std::chrono::duration<double>(kPause).count();
-    std::printf("window playing 10 s: cpu %.2f s (mpv --wid %.2f s, ratio %.2f, goal <= 1.0)  peak rss %ld KiB "
-                "(mpv %ld KiB, ratio %.2f, goal <= 1.1)\n",
-                playCpu, mpvCpu, playCpu / mpvCpu, ourRss, mpvRss, static_cast<double>(ourRss) / mpvRss);
-    std::printf("window paused 10 s:  cpu %.3f s = %.2f %% of one core (goal < 1 %%)\n", pauseCpu, pausedShare * 100);
-    const bool ok = playCpu / mpvCpu <= 1.0 && static_cast<double>(ourRss) / mpvRss <= 1.1 && pausedShare < 0.01;
-    std::printf("%s\n", ok ? "goals met" : "goals NOT met");
-    return 0;
+
+    using dusklane::bench::reportLimit;
+    using dusklane::bench::reportRatio;
+    const bool cpu = reportRatio("window playing 10 s, cpu", ourCpu, "mpv --wid", mpvCpu, "s", 1.0);
+    const bool memory = reportRatio("window playing 10 s, peak rss", ourRss, "mpv --wid", mpvRss, "MiB", 1.1);
+    const bool paused = reportLimit("window paused 10 s, cpu", pausedShare, "% of a core", 1.0, true);
+    return cpu && memory && paused ? 0 : 1;
 }

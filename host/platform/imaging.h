@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/platform/geometry.h"
 
@@ -21,6 +23,13 @@ struct DrawRect {
     friend bool operator==(const DrawRect&, const DrawRect&) = default;
 };
 
+// One bitmap to render: canvas size, where the source lands on it, the file to write.
+struct BmpTarget {
+    Size canvas;
+    DrawRect destination;
+    std::u16string bmpPath;
+};
+
 // Still-image drawing (GDI+): decode, draw into a canvas, save as BMP. Platform thread only.
 class Imaging {
 public:
@@ -38,6 +47,16 @@ public:
     // file at a Windows path. False when it cannot be drawn or written.
     virtual bool renderToBmp(const SourceImage& source, Size canvas, DrawRect destination,
                              std::u16string_view bmpPath) = 0;
+
+    // Several bitmaps of one source, each as renderToBmp draws and writes it; an imaging that can serves them all
+    // from one decode. Whether each was written, in order.
+    virtual std::vector<bool> renderToBmps(const SourceImage& source, const std::vector<BmpTarget>& targets)
+    {
+        std::vector<bool> written;
+        for (const auto& target : targets)
+            written.push_back(renderToBmp(source, target.canvas, target.destination, target.bmpPath));
+        return written;
+    }
 };
 
 } // namespace host::platform

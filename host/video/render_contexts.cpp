@@ -298,25 +298,40 @@ void VideoWallpaperEngine::ReconcileRenderWindows(const std::vector<MonitorLayou
     if (!host)
         return;
     m_context.platform.windows->showWindow(host, platform::ShowCommand::Show);
-    std::int32_t position = 0;
-    for (const auto& monitor : monitorsByPosition()) {
-        const std::int32_t p = position++;
-        if (auto it = wanted.find(p); it != wanted.end())
-            CreateLayoutWindowForMonitor(host, p, monitor.rect, it->second);
+    const auto monitors = monitorsByPosition();
+    // The pictures' bitmaps first, each picture decoded once for all the monitors that show it.
+    std::vector<MonitorLayoutEntry> images;
+    for (std::size_t p = 0; p < monitors.size(); ++p)
+        if (auto it = wanted.find(std::int32_t(p)); it != wanted.end() && it->second.type == "image")
+            images.push_back(it->second);
+    std::map<std::int32_t, std::u16string> rendered;
+    if (images.size() > 1) {
+        const auto files = StaticWallpaperEngine(m_context).RenderMonitorImages(images);
+        for (std::size_t i = 0; i < images.size(); ++i)
+            rendered[images[i].monitorIndex] = files[i];
     }
+    for (std::size_t p = 0; p < monitors.size(); ++p)
+        if (auto it = wanted.find(std::int32_t(p)); it != wanted.end())
+            CreateLayoutWindowForMonitor(host, std::int32_t(p), monitors[p].rect, it->second,
+                                         std::move(rendered[std::int32_t(p)]));
     FixRenderWindowZOrder();
     if (HasRenderWindows())
         StartForegroundWatcher();
 }
 
 void VideoWallpaperEngine::CreateLayoutWindowForMonitor(platform::WindowId host, std::int32_t position,
-                                                        platform::Rect rect, const MonitorLayoutEntry& entry)
+                                                        platform::Rect rect, const MonitorLayoutEntry& entry,
+                                                        std::u16string rendered)
 {
     const auto at = clientPosition(host, rect);
     const auto window = CreateRenderWindow(host, at.x, at.y, rect.width(), rect.height(), entry.type);
-    if (!window)
+    if (!window) {
+        if (!rendered.empty() && m_context.platform.files)
+            m_context.platform.files->deleteFile(rendered);
         return;
+    }
     auto context = MakeContext();
+    context->renderedImagePath = std::move(rendered); // deleted with the context
     context->path = NormalizePath(entry.path, m_context.platform.pathStyle);
     context->mode = entry.mode;
     context->window = window;

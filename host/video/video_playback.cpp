@@ -25,9 +25,10 @@ VideoPlayerContextPtr VideoWallpaperEngine::MakeContext()
 bool VideoWallpaperEngine::StartRenderContext(const VideoPlayerContextPtr& context)
 {
     if (context->type == "image") {
-        context->renderedImagePath = StaticWallpaperEngine(m_context).RenderMonitorImage(
-            context->monitorIndex, WideToUtf8(context->path), context->mode, context->zoom, context->offsetX,
-            context->offsetY);
+        if (context->renderedImagePath.empty())
+            context->renderedImagePath = StaticWallpaperEngine(m_context).RenderMonitorImage(
+                context->monitorIndex, WideToUtf8(context->path), context->mode, context->zoom, context->offsetX,
+                context->offsetY);
         if (context->renderedImagePath.empty())
             return false;
         if (!ShowImageInRenderWindow(*context))

@@ -113,8 +113,9 @@ private:
     // render windows and the desktop's picture shows again where they were.
     void dropUnplayableContexts();
     platform::WindowId hostWindowOrSearch(bool& searched);
+    // rendered: an image entry's bitmap drawn beforehand (handed over), empty to draw it here.
     void CreateLayoutWindowForMonitor(platform::WindowId host, std::int32_t position, platform::Rect rect,
-                                      const MonitorLayoutEntry& entry);
+                                      const MonitorLayoutEntry& entry, std::u16string rendered = {});
     void playOrPauseUnderLock(bool play); // caller holds RenderContextsLock
 
     void ForegroundWatcherThread(const std::shared_ptr<ForegroundWatcherRun>& run);

@@ -3,6 +3,7 @@
 #include "host/wallpaper/static_wallpaper_engine.h"
 
 #include <cmath>
+#include <map>
 
 #include "host/platform/displays.h"
 #include "host/platform/file_system.h"
@@ -72,58 +73,87 @@ bool StaticWallpaperEngine::ApplyOffsetZoomWallpaper(std::string_view path, std:
     return applied;
 }
 
+std::optional<platform::BmpTarget> StaticWallpaperEngine::LayoutBitmapTarget(platform::Size source,
+                                                                             const platform::Rect& monitorRect,
+                                                                             std::string_view mode, double zoom,
+                                                                             std::int32_t offsetX, std::int32_t offsetY,
+                                                                             std::int32_t position)
+{
+    const auto temp = tempFolder();
+    if (!temp)
+        return std::nullopt;
+    const platform::Size canvas{monitorRect.width(), monitorRect.height()};
+    if (canvas.width <= 0 || canvas.height <= 0)
+        return std::nullopt;
+    const auto placement = ComputePlacement(canvas.width, canvas.height, source.width, source.height, mode, zoom,
+                                            offsetX, offsetY);
+    const int n = NextTempImageIndex(m_context.tempImageCounters.layoutBitmaps, position);
+    return platform::BmpTarget{canvas, placement, *temp + LayoutBitmapFileName(position, n)};
+}
+
 std::optional<std::u16string> StaticWallpaperEngine::RenderLayoutBitmap(const platform::SourceImage& source,
                                                                          const platform::Rect& monitorRect,
                                                                          std::string_view mode, double zoom,
                                                                          std::int32_t offsetX, std::int32_t offsetY,
                                                                          std::int32_t position)
 {
-    const auto temp = tempFolder();
     auto* imaging = m_context.platform.imaging;
-    if (!temp || !imaging)
+    if (!imaging)
         return std::nullopt;
-    const platform::Size canvas{monitorRect.width(), monitorRect.height()};
-    if (canvas.width <= 0 || canvas.height <= 0)
+    const auto target = LayoutBitmapTarget(source.size(), monitorRect, mode, zoom, offsetX, offsetY, position);
+    if (!target || !imaging->renderToBmp(source, target->canvas, target->destination, target->bmpPath))
         return std::nullopt;
-    const auto placement = ComputePlacement(canvas.width, canvas.height, source.size().width, source.size().height,
-                                            mode, zoom, offsetX, offsetY);
-    const int n = NextTempImageIndex(m_context.tempImageCounters.layoutBitmaps, position);
-    const std::u16string file = *temp + LayoutBitmapFileName(position, n);
-    if (!imaging->renderToBmp(source, canvas, placement, file))
-        return std::nullopt;
-    return file;
+    return target->bmpPath;
 }
 
 std::u16string StaticWallpaperEngine::RenderMonitorImage(std::int32_t position, std::string_view path,
                                                          std::string_view mode, double zoom, std::int32_t offsetX,
                                                          std::int32_t offsetY)
 {
-    const auto monitors = ListMonitors();
-    if (position < 0 || static_cast<std::size_t>(position) >= monitors.size())
-        return {};
-    const auto& monitor = monitors[static_cast<std::size_t>(position)];
+    MonitorLayoutEntry entry;
+    entry.monitorIndex = position;
+    entry.type = "image";
+    entry.path = std::string(path);
+    entry.mode = std::string(mode);
+    entry.zoom = zoom;
+    entry.offsetX = offsetX;
+    entry.offsetY = offsetY;
+    return RenderMonitorImages({entry}).front();
+}
+
+std::vector<std::u16string> StaticWallpaperEngine::RenderMonitorImages(const std::vector<MonitorLayoutEntry>& entries)
+{
+    std::vector<std::u16string> results(entries.size());
     auto* imaging = m_context.platform.imaging;
-    if (!imaging || !imaging->startup())
-        return {};
-    auto source = imaging->load(NormalizePath(path, m_context.platform.pathStyle));
-    if (!source) {
-        imaging->shutdown();
-        return {};
-    }
-    std::u16string result;
+    if (!imaging)
+        return results;
+    const auto monitors = ListMonitors();
     const auto temp = tempFolder();
-    const platform::Size canvas{monitor.width, monitor.height};
-    if (temp && canvas.width > 0 && canvas.height > 0) {
-        const auto placement = ComputePlacement(canvas.width, canvas.height, source->size().width,
-                                                source->size().height, mode, zoom, offsetX, offsetY);
-        const int n = NextTempImageIndex(m_context.tempImageCounters.monitorImages, position);
-        const std::u16string file = *temp + MonitorImageFileName(position, n);
-        if (imaging->renderToBmp(*source, canvas, placement, file))
-            result = file;
+    std::map<std::u16string, BitmapBatch> pictures;
+    bool started = false;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& entry = entries[i];
+        if (entry.monitorIndex < 0 || static_cast<std::size_t>(entry.monitorIndex) >= monitors.size())
+            continue;
+        if (!started && !(started = imaging->startup()))
+            return results;
+        const std::u16string file = NormalizePath(entry.path, m_context.platform.pathStyle);
+        BitmapBatch& picture = batchFor(pictures, file);
+        const auto& monitor = monitors[static_cast<std::size_t>(entry.monitorIndex)];
+        const platform::Size canvas{monitor.width, monitor.height};
+        if (!picture.source || !temp || canvas.width <= 0 || canvas.height <= 0)
+            continue;
+        const auto placement = ComputePlacement(canvas.width, canvas.height, picture.source->size().width,
+                                                picture.source->size().height, entry.mode, entry.zoom, entry.offsetX,
+                                                entry.offsetY);
+        const int n = NextTempImageIndex(m_context.tempImageCounters.monitorImages, entry.monitorIndex);
+        picture.targets.push_back({canvas, placement, *temp + MonitorImageFileName(entry.monitorIndex, n)});
+        picture.owners.push_back(i);
     }
-    source.reset();
-    imaging->shutdown();
-    return result;
+    drawBatches(pictures, [&](std::size_t entry, const std::u16string& bitmap) { results[entry] = bitmap; });
+    if (started)
+        imaging->shutdown();
+    return results;
 }
 
 bool StaticWallpaperEngine::KeepMonitorBitmap(std::int32_t position, std::u16string_view bitmap)

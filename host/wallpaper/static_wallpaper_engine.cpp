@@ -1,6 +1,7 @@
 #include "host/wallpaper/static_wallpaper_engine.h"
 
 #include <array>
+#include <map>
 
 #include "host/platform/debug_output.h"
 #include "host/platform/desktop_wallpaper.h"
@@ -201,33 +202,69 @@ void StaticWallpaperEngine::ApplyStaticMonitorLayout(const std::vector<MonitorLa
     auto* imaging = m_context.platform.imaging;
     const bool imagingStarted = imaging && imaging->startup();
 
+    // What each entry sets, in list order; the bitmaps are drawn first, those of one picture from one decode.
+    struct Step {
+        std::u16string device;
+        std::u16string file; // empty: none
+        std::optional<std::u16string> bitmap;
+    };
+    std::vector<Step> steps;
+    std::map<std::u16string, BitmapBatch> pictures;
+    const auto monitors = ListMonitors();
     for (const auto& entry : entries) {
         const auto device = FindMonitorDevicePath(*wallpaper, entry.monitorIndex);
         if (!device)
             continue;
         if (entry.type == "image" && !entry.path.empty()) {
             const std::u16string file = NormalizePath(entry.path, m_context.platform.pathStyle);
-            std::optional<std::u16string> bitmap;
-            if (imagingStarted) {
-                if (const auto source = imaging->load(file)) {
-                    const auto monitors = ListMonitors();
-                    const auto index = static_cast<std::size_t>(entry.monitorIndex);
-                    if (index < monitors.size())
-                        bitmap = RenderLayoutBitmap(*source, rectOf(monitors[index]), entry.mode, entry.zoom,
-                                                    entry.offsetX, entry.offsetY, entry.monitorIndex);
-                }
+            steps.push_back({*device, file, std::nullopt});
+            if (!imagingStarted)
+                continue;
+            BitmapBatch& picture = batchFor(pictures, file);
+            const auto index = static_cast<std::size_t>(entry.monitorIndex);
+            if (!picture.source || index >= monitors.size())
+                continue;
+            if (auto target = LayoutBitmapTarget(picture.source->size(), rectOf(monitors[index]), entry.mode,
+                                                 entry.zoom, entry.offsetX, entry.offsetY, entry.monitorIndex)) {
+                picture.targets.push_back(std::move(*target));
+                picture.owners.push_back(steps.size() - 1);
             }
-            // Without a rendered bitmap Windows gets the picture itself and draws it filled.
-            wallpaper->setWallpaper(*device, bitmap ? *bitmap : file);
         } else if (entry.type == "none") {
-            wallpaper->setWallpaper(*device, u"");
+            steps.push_back({*device, std::u16string(), std::nullopt});
         }
     }
+    drawBatches(pictures, [&](std::size_t step, const std::u16string& bitmap) { steps[step].bitmap = bitmap; });
+    // Without a rendered bitmap Windows gets the picture itself and draws it filled.
+    for (const auto& step : steps)
+        wallpaper->setWallpaper(step.device, step.bitmap ? *step.bitmap : step.file);
 
     if (imagingStarted)
         imaging->shutdown();
     wallpaper.reset();
     PurgeWallpaperHistory();
+}
+
+StaticWallpaperEngine::BitmapBatch& StaticWallpaperEngine::batchFor(std::map<std::u16string, BitmapBatch>& batches,
+                                                                   const std::u16string& file)
+{
+    auto found = batches.find(file);
+    if (found == batches.end())
+        found = batches.emplace(file, BitmapBatch{m_context.platform.imaging->load(file), {}, {}}).first;
+    return found->second;
+}
+
+void StaticWallpaperEngine::drawBatches(std::map<std::u16string, BitmapBatch>& batches,
+                                        const std::function<void(std::size_t, const std::u16string&)>& written)
+{
+    for (auto& [file, batch] : batches) {
+        if (batch.targets.empty())
+            continue;
+        const auto done = m_context.platform.imaging->renderToBmps(*batch.source, batch.targets);
+        for (std::size_t i = 0; i < done.size() && i < batch.owners.size(); ++i)
+            if (done[i])
+                written(batch.owners[i], batch.targets[i].bmpPath);
+    }
+    batches.clear(); // the sources are let go
 }
 
 void StaticWallpaperEngine::PurgeWallpaperHistory()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <map>
 #include <optional>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "host/host_context.h"
 #include "host/platform/geometry.h"
+#include "host/platform/imaging.h"
 #include "host/wallpaper/monitor_info_entry.h"
 #include "host/wallpaper/monitor_layout_entry.h"
 
@@ -54,16 +57,38 @@ public:
                                                                    std::string_view mode, double zoom,
                                                                    std::int32_t offsetX, std::int32_t offsetY,
                                                                    std::int32_t position);
+    // What RenderLayoutBitmap draws for a source of that size (the next file name taken); nothing without a
+    // temporary folder or an empty monitor.
+    [[nodiscard]] std::optional<platform::BmpTarget> LayoutBitmapTarget(platform::Size source,
+                                                                        const platform::Rect& monitorRect,
+                                                                        std::string_view mode, double zoom,
+                                                                        std::int32_t offsetX, std::int32_t offsetY,
+                                                                        std::int32_t position);
     // The bitmap for an image render window; the empty text on failure.
     [[nodiscard]] std::u16string RenderMonitorImage(std::int32_t position, std::string_view path,
                                                     std::string_view mode, double zoom, std::int32_t offsetX,
                                                     std::int32_t offsetY);
+    // The bitmaps of several image render windows, those of one picture from one decode: one path per entry
+    // (the empty text where it failed), rendered and named as RenderMonitorImage does in the entries' order.
+    [[nodiscard]] std::vector<std::u16string> RenderMonitorImages(const std::vector<MonitorLayoutEntry>& entries);
     // Leaves a bitmap that an image render window showed as its monitor's own wallpaper: moved to the next of
     // that monitor's static-layout names (bitmaps that are never deleted) and set for the monitor. The caller
     // hands the file over: when it cannot be moved, it is deleted.
     bool KeepMonitorBitmap(std::int32_t position, std::u16string_view bitmap);
 
 private:
+    // The bitmaps asked of one source picture, each for an owner (a step of the caller's).
+    struct BitmapBatch {
+        std::unique_ptr<platform::SourceImage> source;
+        std::vector<platform::BmpTarget> targets;
+        std::vector<std::size_t> owners;
+    };
+    // Loads each file once (null source: it does not load); the batch to add that file's bitmaps to.
+    BitmapBatch& batchFor(std::map<std::u16string, BitmapBatch>& batches, const std::u16string& file);
+    // Draws every batch from one decode of its source; written(owner, bitmap path) for each bitmap written.
+    void drawBatches(std::map<std::u16string, BitmapBatch>& batches,
+                     const std::function<void(std::size_t, const std::u16string&)>& written);
+
     void log(std::string_view line);
     [[nodiscard]] std::optional<std::u16string> tempFolder();
 

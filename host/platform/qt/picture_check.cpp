@@ -1,6 +1,6 @@
 #include "host/platform/qt/picture_check.h"
 
-#include <QImage>
+#include <QImageIOHandler>
 #include <QImageReader>
 
 namespace host::platform {
@@ -16,6 +16,24 @@ bool WithinPictureLimit(QSize size)
     return size.width() > 0 && size.height() > 0 && std::int64_t(size.width()) * size.height() <= kMaxPicturePixels;
 }
 
+bool WithinDecodeBudget(QSize decoded)
+{
+    return decoded.width() > 0 && decoded.height() > 0
+           && std::int64_t(decoded.width()) * decoded.height() * 4 <= kPictureDecodeBudgetBytes;
+}
+
+QSize DecodedSize(QSize size, const QByteArray& format, QSize drawn)
+{
+    if (format != "jpeg" || drawn.isEmpty())
+        return size;
+    for (int denominator = 8; denominator > 1; denominator /= 2) {
+        const QSize scaled((size.width() + denominator - 1) / denominator, (size.height() + denominator - 1) / denominator);
+        if (scaled.width() >= drawn.width() && scaled.height() >= drawn.height())
+            return scaled;
+    }
+    return size;
+}
+
 std::optional<QSize> PictureSize(QImageReader& reader)
 {
     if (!reader.canRead())
@@ -28,16 +46,45 @@ std::optional<QSize> PictureSize(QImageReader& reader)
     return size;
 }
 
-bool PictureDecodes(const QString& file)
+DecodedPicture DecodePicture(const QString& file, const std::function<QSize(QSize)>& drawnAtMost)
 {
     QImageReader reader(file);
+    reader.setAutoTransform(true);
     if (!reader.canRead())
-        return false;
+        return {};
     const QSize declared = reader.size();
     if (declared.isValid() && !WithinPictureLimit(declared))
-        return false;
-    const QImage picture = reader.read();
-    return !picture.isNull() && WithinPictureLimit(picture.size());
+        return {};
+    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    QSize decodeAt = declared;
+    if (declared.isValid()) {
+        // The header's size is as stored; the drawn one as shown.
+        const QSize shown = turned ? declared.transposed() : declared;
+        const QSize drawn = drawnAtMost(shown);
+        decodeAt = DecodedSize(declared, reader.format(), turned ? drawn.transposed() : drawn);
+        if (!WithinDecodeBudget(decodeAt))
+            return {};
+        if (decodeAt != declared) {
+            reader.setScaledSize(decodeAt);
+            reader.setQuality(100); // the full inverse DCT and smooth upsampling, as a whole decode has
+        }
+    }
+    QImage image = reader.read();
+    if (image.isNull() || !WithinPictureLimit(image.size()))
+        return {};
+    // A format that declares no size is known only now: its decode is checked against the budget before it is
+    // widened to 32 bits.
+    if (!declared.isValid() && !WithinDecodeBudget(image.size()))
+        return {};
+    DecodedPicture picture;
+    picture.size = declared.isValid() ? (turned ? declared.transposed() : declared) : image.size();
+    picture.image = image.convertToFormat(QImage::Format_RGB32);
+    return picture;
+}
+
+bool PictureDecodes(const QString& file)
+{
+    return !DecodePicture(file, [](QSize) { return QSize(1, 1); }).image.isNull();
 }
 
 } // namespace host::platform

@@ -8,7 +8,7 @@ namespace host::platform {
 // Imaging over QImageReader and libjpeg with bicubic scaling of our own (BicubicResampler); files are found
 // through the file system's local paths. Decodes only the part of the source that lands on the canvas (JPEG
 // pictures at the DCT scale that still covers the drawn size, row batches fed to the scaling as they decode);
-// writes 32-bit BMP files itself.
+// writes 32-bit BMP files itself. Several bitmaps of one source come from one decode.
 class QtImaging final : public Imaging {
 public:
     explicit QtImaging(FileSystem& files);
@@ -18,6 +18,7 @@ public:
     std::unique_ptr<SourceImage> load(std::u16string_view path) override;
     bool renderToBmp(const SourceImage& source, Size canvas, DrawRect destination,
                      std::u16string_view bmpPath) override;
+    std::vector<bool> renderToBmps(const SourceImage& source, const std::vector<BmpTarget>& targets) override;
 
 private:
     FileSystem& m_files;

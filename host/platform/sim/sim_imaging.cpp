@@ -21,12 +21,20 @@ std::unique_ptr<SourceImage> SimImaging::load(std::u16string_view path) { return
 bool SimImaging::renderToBmp(const SourceImage& source, Size canvas, DrawRect destination,
                              std::u16string_view bmpPath)
 {
-    ++m_renders;
-    m_lastCanvas = canvas;
-    m_lastDestination = destination;
+    return renderToBmps(source, {BmpTarget{canvas, destination, std::u16string(bmpPath)}}).front();
+}
+
+std::vector<bool> SimImaging::renderToBmps(const SourceImage& source, const std::vector<BmpTarget>& targets)
+{
+    ++m_renderCalls;
+    m_renders += static_cast<int>(targets.size());
+    if (!targets.empty()) {
+        m_lastCanvas = targets.back().canvas;
+        m_lastDestination = targets.back().destination;
+    }
     if (m_saveFails)
-        return false;
-    return m_real.renderToBmp(source, canvas, destination, bmpPath);
+        return std::vector<bool>(targets.size(), false);
+    return m_real.renderToBmps(source, targets);
 }
 
 } // namespace host::platform::sim

@@ -14,11 +14,13 @@ public:
     std::unique_ptr<SourceImage> load(std::u16string_view path) override;
     bool renderToBmp(const SourceImage& source, Size canvas, DrawRect destination,
                      std::u16string_view bmpPath) override;
+    std::vector<bool> renderToBmps(const SourceImage& source, const std::vector<BmpTarget>& targets) override;
 
     void setStartupFails(bool fails) { m_startupFails = fails; }
     void setSaveFails(bool fails) { m_saveFails = fails; }
     [[nodiscard]] int running() const { return m_running; } // started minus shut down
-    [[nodiscard]] int renders() const { return m_renders; }
+    [[nodiscard]] int renders() const { return m_renders; } // bitmaps asked for
+    [[nodiscard]] int renderCalls() const { return m_renderCalls; } // each a decode of its source
     // The destination of the last render, for checking the placement without reading pixels.
     [[nodiscard]] DrawRect lastDestination() const { return m_lastDestination; }
     [[nodiscard]] Size lastCanvas() const { return m_lastCanvas; }
@@ -29,6 +31,7 @@ private:
     bool m_saveFails = false;
     int m_running = 0;
     int m_renders = 0;
+    int m_renderCalls = 0;
     DrawRect m_lastDestination;
     Size m_lastCanvas;
 };

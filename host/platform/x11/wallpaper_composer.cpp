@@ -1,12 +1,11 @@
 #include "host/platform/x11/wallpaper_composer.h"
 
-#include <QImageReader>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QPainter>
 
 #include <algorithm>
-#include <map>
-
-#include "host/platform/qt/picture_check.h"
+#include <cmath>
 
 namespace host::platform::x11 {
 
@@ -41,7 +40,48 @@ QRectF Placed(QSize picture, QRect target, FitMode fit)
     return {target.left() + (W - dw) / 2.0, target.top() + (H - dh) / 2.0, dw, dh};
 }
 
+QRect BoxOf(const std::vector<MonitorPicture>& monitors)
+{
+    QRect box;
+    for (const auto& m : monitors)
+        box = box.united(ToQRect(m.rect));
+    return box;
+}
+
 } // namespace
+
+const DecodedPicture& DecodedPictures::get(const QString& file, const std::vector<MonitorPicture>& monitors)
+{
+    const QRect box = BoxOf(monitors);
+    // The largest size the picture is drawn at on this layout; tiled or centred it is drawn at its own.
+    const auto drawnAtMost = [&](QSize picture) {
+        QSize drawn(1, 1);
+        for (const auto& m : monitors) {
+            if (m.file != file)
+                continue;
+            if (m.fit == FitMode::Tile || m.fit == FitMode::Center)
+                return picture;
+            const QRectF placed = Placed(picture, m.fit == FitMode::Span ? box : ToQRect(m.rect), m.fit);
+            drawn = drawn.expandedTo(QSize(int(std::ceil(placed.width())), int(std::ceil(placed.height()))));
+        }
+        return drawn;
+    };
+    const QFileInfo info(file);
+    const qint64 bytes = info.size(), modified = info.lastModified().toMSecsSinceEpoch();
+    auto found = m_pictures.find(file);
+    if (found != m_pictures.end()) {
+        const Kept& kept = found->second;
+        const QImage& image = kept.picture.image;
+        // Kept at a smaller scale than this layout draws it at: decoded again, larger.
+        const QSize wanted = image.isNull() || image.size() == kept.picture.size ? QSize() : drawnAtMost(kept.picture.size);
+        if (kept.bytes == bytes && kept.modified == modified && wanted.width() <= image.width()
+            && wanted.height() <= image.height())
+            return kept.picture;
+        m_pictures.erase(found);
+    }
+    ++m_decodes;
+    return m_pictures.emplace(file, Kept{DecodePicture(file, drawnAtMost), bytes, modified}).first->second.picture;
+}
 
 FitMode FitFromStyle(const QString& style, const QString& tile)
 {
@@ -59,33 +99,23 @@ FitMode FitFromStyle(const QString& style, const QString& tile)
 
 QImage ComposeDesktop(Size root, const std::vector<MonitorPicture>& monitors)
 {
+    DecodedPictures pictures;
+    return ComposeDesktop(root, monitors, pictures);
+}
+
+QImage ComposeDesktop(Size root, const std::vector<MonitorPicture>& monitors, DecodedPictures& pictures)
+{
     QImage canvas(std::max(1, root.width), std::max(1, root.height), QImage::Format_RGB32);
     canvas.fill(Qt::black);
-    QRect box;
-    for (const auto& m : monitors)
-        box = box.united(ToQRect(m.rect));
-
-    std::map<QString, QImage> pictures;
-    const auto picture = [&](const QString& file) -> const QImage& {
-        auto found = pictures.find(file);
-        if (found == pictures.end()) {
-            QImageReader reader(file);
-            reader.setAutoTransform(true);
-            const QSize declared = reader.size();
-            QImage image;
-            if (!declared.isValid() || WithinPictureLimit(declared))
-                image = reader.read().convertToFormat(QImage::Format_RGB32);
-            found = pictures.emplace(file, std::move(image)).first;
-        }
-        return found->second;
-    };
+    const QRect box = BoxOf(monitors);
 
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     for (const auto& m : monitors) {
         if (m.file.isEmpty())
             continue;
-        const QImage& image = picture(m.file);
+        const DecodedPicture& decoded = pictures.get(m.file, monitors);
+        const QImage& image = decoded.image;
         if (image.isNull())
             continue;
         const QRect target = ToQRect(m.rect);
@@ -100,7 +130,8 @@ QImage ComposeDesktop(Size root, const std::vector<MonitorPicture>& monitors)
             }
         } else {
             const QRect area = m.fit == FitMode::Span ? box : target;
-            painter.drawImage(Placed(image.size(), area, m.fit), image);
+            // Placed by its own size: a JPEG decoded at a smaller scale lands where the whole one would.
+            painter.drawImage(Placed(decoded.size, area, m.fit), image);
         }
         painter.restore();
     }

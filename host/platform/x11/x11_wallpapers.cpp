@@ -1,11 +1,16 @@
 #include "host/platform/x11/x11_wallpapers.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QThread>
+#include <QTimer>
+
+#include <utility>
 
 #include "host/platform/displays.h"
 #include "host/platform/qt/picture_check.h"
@@ -27,12 +32,6 @@ constexpr HResult kFileNotFound = static_cast<HResult>(0x80070002u);
 QString Q(std::u16string_view text)
 {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// A picture that does not decode (or is too large to) would only leave its monitors black.
-bool Readable(std::u16string_view path)
-{
-    return PictureDecodes(Q(path));
 }
 
 FitMode FitFromPosition(WallpaperPosition position)
@@ -62,9 +61,21 @@ QString DefaultStateFile()
     return base + "/dusklane/desktop-wallpaper.json";
 }
 
+// One operation: the pictures it decodes are kept until its end.
+class DecodedHold {
+public:
+    explicit DecodedHold(X11Wallpapers& owner) : m_owner(owner) { m_owner.holdDecoded(); }
+    ~DecodedHold() { m_owner.releaseDecoded(); }
+    DecodedHold(const DecodedHold&) = delete;
+    DecodedHold& operator=(const DecodedHold&) = delete;
+
+private:
+    X11Wallpapers& m_owner;
+};
+
 class X11DesktopWallpaper final : public DesktopWallpaper {
 public:
-    explicit X11DesktopWallpaper(X11Wallpapers& owner) : m_owner(owner) {}
+    explicit X11DesktopWallpaper(X11Wallpapers& owner) : m_owner(owner), m_hold(owner) {}
 
     HResult setPosition(WallpaperPosition position) override { return m_owner.setPosition(position); }
     std::optional<std::uint32_t> devicePathCount() override
@@ -96,12 +107,13 @@ public:
 
 private:
     X11Wallpapers& m_owner;
+    DecodedHold m_hold;
 };
 
 } // namespace
 
 X11Wallpapers::X11Wallpapers(Displays& displays, Registry& registry, Config config)
-    : m_displays(displays), m_registry(registry), m_config(std::move(config))
+    : m_displays(displays), m_registry(registry), m_config(std::move(config)), m_releaser(std::make_unique<QObject>())
 {
     if (m_config.stateFile.isEmpty())
         m_config.stateFile = DefaultStateFile();
@@ -111,18 +123,21 @@ X11Wallpapers::X11Wallpapers(Displays& displays, Registry& registry, Config conf
 bool X11Wallpapers::set(std::u16string_view path)
 {
     std::lock_guard lock(m_mutex);
+    const DecodedHold hold(*this);
     if (!canShow()) {
         m_lastError = kErrorNotSupported;
         return false;
     }
-    if (!path.empty() && !Readable(path)) {
+    // As on Windows, the whole-desktop picture replaces every monitor's own.
+    DesktopPictures next = m_pictures;
+    next.desktop = std::u16string(path);
+    next.perMonitor = false;
+    next.monitors.clear();
+    if (!path.empty() && !readable(path, next)) {
         m_lastError = kErrorFileNotFound;
         return false;
     }
-    // As on Windows, the whole-desktop picture replaces every monitor's own.
-    m_pictures.desktop = std::u16string(path);
-    m_pictures.perMonitor = false;
-    m_pictures.monitors.clear();
+    m_pictures = std::move(next);
     save();
     if (!publish()) {
         m_lastError = kErrorNotSupported;
@@ -148,6 +163,7 @@ std::uint32_t X11Wallpapers::lastError()
 bool X11Wallpapers::redrawCurrent(std::size_t)
 {
     std::lock_guard lock(m_mutex);
+    const DecodedHold hold(*this);
     if (!m_pictures.perMonitor && m_pictures.desktop.empty())
         return false;
     if (!canShow() || !publish()) {
@@ -176,6 +192,7 @@ std::vector<std::pair<std::u16string, Rect>> X11Wallpapers::devices()
 HResult X11Wallpapers::setPosition(WallpaperPosition position)
 {
     std::lock_guard lock(m_mutex);
+    const DecodedHold hold(*this);
     if (m_pictures.position == position)
         return kOk;
     m_pictures.position = position;
@@ -188,19 +205,22 @@ HResult X11Wallpapers::setPosition(WallpaperPosition position)
 HResult X11Wallpapers::setMonitorPicture(std::u16string_view device, std::u16string_view path)
 {
     std::lock_guard lock(m_mutex);
+    const DecodedHold hold(*this);
     const auto all = devices();
     const bool known = std::any_of(all.begin(), all.end(), [&](const auto& d) { return d.first == device; });
     if (!known)
         return kInvalidArgument;
-    if (!path.empty() && !Readable(path))
-        return kFileNotFound;
-    if (!m_pictures.perMonitor) {
+    DesktopPictures next = m_pictures;
+    if (!next.perMonitor) {
         // The other monitors keep what they showed.
         for (const auto& [name, rect] : all)
-            m_pictures.monitors[name] = m_pictures.desktop;
-        m_pictures.perMonitor = true;
+            next.monitors[name] = next.desktop;
+        next.perMonitor = true;
     }
-    m_pictures.monitors[std::u16string(device)] = std::u16string(path);
+    next.monitors[std::u16string(device)] = std::u16string(path);
+    if (!path.empty() && !readable(path, next))
+        return kFileNotFound;
+    m_pictures = std::move(next);
     save();
     return publish() ? kOk : kFail;
 }
@@ -223,11 +243,48 @@ DesktopPictures X11Wallpapers::pictures() const
 void X11Wallpapers::redraw(Redraw where)
 {
     std::lock_guard lock(m_mutex);
+    const DecodedHold hold(*this);
     if (m_pictures.perMonitor || !m_pictures.desktop.empty())
         publish(where);
 }
 
-bool X11Wallpapers::publish(Redraw where)
+void X11Wallpapers::holdDecoded()
+{
+    std::lock_guard lock(m_mutex);
+    ++m_decodedHolds;
+}
+
+void X11Wallpapers::releaseDecoded()
+{
+    std::lock_guard lock(m_mutex);
+    if (--m_decodedHolds > 0)
+        return;
+    // Nothing decoded stays after the request: the tray's memory is not the pictures'.
+    const auto letGo = [this] {
+        m_decodesBefore += m_decoded.decodes();
+        m_decoded = DecodedPictures();
+    };
+    if (!QCoreApplication::instance() || QThread::currentThread() != m_releaser->thread()) {
+        letGo();
+        return;
+    }
+    if (std::exchange(m_releasePending, true))
+        return;
+    QTimer::singleShot(0, m_releaser.get(), [this, letGo] {
+        std::lock_guard lock(m_mutex);
+        m_releasePending = false;
+        if (m_decodedHolds == 0)
+            letGo();
+    });
+}
+
+std::size_t X11Wallpapers::decodes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_decodesBefore + m_decoded.decodes();
+}
+
+X11Wallpapers::Layout X11Wallpapers::layoutOf(const DesktopPictures& pictures)
 {
     // The fit of the whole-desktop picture comes from the values the host wrote before setting it.
     QString style, tile;
@@ -235,43 +292,57 @@ bool X11Wallpapers::publish(Redraw where)
         style = Q(key->getString(u"WallpaperStyle", 32).value_or(u""));
         tile = Q(key->getString(u"TileWallpaper", 32).value_or(u""));
     }
-    const FitMode desktopFit = FitFromStyle(style, tile);
-    const FitMode monitorFit = FitFromPosition(m_pictures.position);
-
-    std::vector<MonitorPicture> layout;
-    std::vector<std::u16string> names;
-    Rect box;
+    Layout layout;
+    layout.desktopFit = FitFromStyle(style, tile);
+    const FitMode monitorFit = FitFromPosition(pictures.position);
     bool first = true;
     for (const auto& [name, rect] : devices()) {
         MonitorPicture picture;
         picture.rect = rect;
-        if (m_pictures.perMonitor) {
-            const auto found = m_pictures.monitors.find(name);
-            picture.file = found == m_pictures.monitors.end() ? QString() : Q(found->second);
+        if (pictures.perMonitor) {
+            const auto found = pictures.monitors.find(name);
+            picture.file = found == pictures.monitors.end() ? QString() : Q(found->second);
             picture.fit = monitorFit;
         } else {
-            picture.file = Q(m_pictures.desktop);
-            picture.fit = desktopFit;
+            picture.file = Q(pictures.desktop);
+            picture.fit = layout.desktopFit;
         }
-        layout.push_back(picture);
-        names.push_back(name);
-        box = first ? rect
-                    : Rect{std::min(box.left, rect.left), std::min(box.top, rect.top), std::max(box.right, rect.right),
-                           std::max(box.bottom, rect.bottom)};
+        layout.monitors.push_back(picture);
+        layout.names.push_back(name);
+        const Rect box = layout.box;
+        layout.box = first ? rect
+                           : Rect{std::min(box.left, rect.left), std::min(box.top, rect.top),
+                                  std::max(box.right, rect.right), std::max(box.bottom, rect.bottom)};
         first = false;
     }
+    return layout;
+}
 
+bool X11Wallpapers::readable(std::u16string_view path, const DesktopPictures& next)
+{
+    // A picture that does not decode (or is too large to) would only leave its monitors black.
+    std::vector<MonitorPicture> monitors = layoutOf(next).monitors;
+    const QString file = Q(path);
+    if (std::none_of(monitors.begin(), monitors.end(), [&](const MonitorPicture& m) { return m.file == file; }))
+        monitors.push_back({Rect{}, file, FitMode::Fill}); // shown nowhere: checked at the smallest scale
+    return !m_decoded.get(file, monitors).image.isNull();
+}
+
+bool X11Wallpapers::publish(Redraw where)
+{
+    const DecodedHold hold(*this);
+    const Layout layout = layoutOf(m_pictures);
     bool shown = false;
     if (m_config.hasX) {
-        const Size root{std::max(box.right, 1), std::max(box.bottom, 1)};
-        shown = PublishRootImage(m_config.displayName, ComposeDesktop(root, layout));
+        const Size root{std::max(layout.box.right, 1), std::max(layout.box.bottom, 1)};
+        shown = PublishRootImage(m_config.displayName, ComposeDesktop(root, layout.monitors, m_decoded));
         if (shown && m_config.onRootChanged)
             m_config.onRootChanged();
     }
     if (!m_config.desktop || where == Redraw::RootOnly)
         return shown;
     // The desktop's background covers the root: what it shows is the answer.
-    return publishToDesktop(layout, names, box, desktopFit);
+    return publishToDesktop(layout.monitors, layout.names, layout.box, layout.desktopFit);
 }
 
 bool X11Wallpapers::publishToDesktop(const std::vector<MonitorPicture>& layout,
@@ -285,7 +356,7 @@ bool X11Wallpapers::publishToDesktop(const std::vector<MonitorPicture>& layout,
         std::vector<MonitorPicture> shifted = monitors;
         for (auto& m : shifted)
             m.rect = {m.rect.left - box.left, m.rect.top - box.top, m.rect.right - box.left, m.rect.bottom - box.top};
-        return ComposeDesktop({box.width(), box.height()}, shifted);
+        return ComposeDesktop({box.width(), box.height()}, shifted, m_decoded);
     };
     const auto save = [&](const QImage& image, const QString& name) {
         const QString file = composedFile(QStringLiteral("%1-%2.png").arg(name).arg(turn));

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -71,7 +73,23 @@ public:
     HResult setMonitorPicture(std::u16string_view device, std::u16string_view path);
     [[nodiscard]] std::optional<std::u16string> monitorPicture(std::u16string_view device);
 
+    // While held (a desktop-wallpaper object, one call), the pictures decoded for checks and compositions are
+    // kept, so that every picture is decoded once; they go at the next turn of the event loop after the last
+    // release (at once without one), so that the calls of one request (a picture, then its mode) share them too.
+    void holdDecoded();
+    void releaseDecoded();
+    [[nodiscard]] std::size_t decodes() const;
+
 private:
+    struct Layout {
+        std::vector<MonitorPicture> monitors;
+        std::vector<std::u16string> names;
+        Rect box;
+        FitMode desktopFit = FitMode::Span;
+    };
+    [[nodiscard]] Layout layoutOf(const DesktopPictures& pictures);
+    // Whether the picture can be shown where `next` puts it: decoded for that layout and kept for the drawing.
+    [[nodiscard]] bool readable(std::u16string_view path, const DesktopPictures& next);
     [[nodiscard]] bool canShow() const { return m_config.hasX || m_config.desktop; }
     // Compose, root, the desktop's own; false when what the user sees did not take it.
     bool publish(Redraw where = Redraw::Everywhere);
@@ -88,6 +106,11 @@ private:
     DesktopPictures m_pictures;
     std::uint32_t m_lastError = 0;
     int m_composedTurn = 0;
+    DecodedPictures m_decoded;
+    int m_decodedHolds = 0;
+    bool m_releasePending = false;
+    std::unique_ptr<QObject> m_releaser; // the pending release's owner: it ends with this object
+    std::size_t m_decodesBefore = 0; // of the pictures let go
 };
 
 } // namespace host::platform::x11

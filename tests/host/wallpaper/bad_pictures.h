@@ -70,6 +70,19 @@ inline QByteArray jpegDeclaring(std::uint16_t width, std::uint16_t height)
     return jpeg;
 }
 
+// A picture bomb: a real, flat 16000 x 16000 PNG of a few dozen KB, inside the pixel limit, whose decode would
+// take a gigabyte (1 bit a pixel keeps making it cheap).
+inline QByteArray flatPng(int width, int height)
+{
+    QImage image(width, height, QImage::Format_Mono);
+    image.fill(0);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 inline std::vector<BadPicture> badPictures()
 {
     QByteArray junk("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 20);
@@ -84,6 +97,7 @@ inline std::vector<BadPicture> badPictures()
         {"huge.jpg", jpegDeclaring(65500, 65500)},         // the largest size a JPEG can declare
         {"empty.png", QByteArray()},
         {"text.png", QByteArray("not a picture at all\n")},
+        {"bomb.png", flatPng(16000, 16000)},
     };
 }
 

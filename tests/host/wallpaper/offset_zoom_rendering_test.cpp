@@ -262,6 +262,35 @@ TEST(StaticMonitorLayout, GivesEachDeviceARealBitmapOrItsOwnFile)
     EXPECT_EQ(f.sim.wallpapers().liveObjects(), 0);
 }
 
+// One picture on every monitor of a layout is decoded once for all its bitmaps, and each bitmap is what a render
+// of its own gives (monitors of different sizes, modes, zooms and offsets).
+TEST(StaticMonitorLayout, BitmapsOfOnePictureComeFromOneDecode)
+{
+    for (const char* picture : {"C:/Pictures/photo.jpg", "C:/Pictures/quarters.png"}) {
+        SCOPED_TRACE(picture);
+        RenderFixture f;
+        const auto source = f.sim.imaging().load(NormalizePath(picture, platform::PathStyle::Windows));
+        ASSERT_TRUE(source);
+        const auto alone0 = f.engine.RenderLayoutBitmap(*source, {0, 0, 1920, 1080}, "Fill", 1.0, 0, 0, 0);
+        const auto alone1 = f.engine.RenderLayoutBitmap(*source, {1920, 0, 3200, 1024}, "Stretch", 1.5, 40, -20, 1);
+        ASSERT_TRUE(alone0 && alone1);
+        const int before = f.sim.imaging().renderCalls();
+
+        f.engine.ApplyStaticMonitorLayout({
+            {.monitorIndex = 0, .type = "image", .path = picture, .mode = "Fill"},
+            {.monitorIndex = 1, .type = "image", .path = picture, .mode = "Stretch", .zoom = 1.5, .offsetX = 40, .offsetY = -20},
+        });
+        EXPECT_EQ(f.sim.imaging().renderCalls() - before, 1);
+        const auto left = f.sim.wallpapers().deviceWallpaper(f.leftDevice).value_or(u"");
+        const auto right = f.sim.wallpapers().deviceWallpaper(f.rightDevice).value_or(u"");
+        EXPECT_EQ(left, f.wtemp("dkl_temp_monitor_0_1.bmp"));
+        EXPECT_EQ(right, f.wtemp("dkl_temp_monitor_1_1.bmp"));
+        const std::pair<std::u16string, std::u16string> pairs[] = {{left, *alone0}, {right, *alone1}};
+        for (const auto& [shared, own] : pairs)
+            EXPECT_EQ(f.sim.files().readImage(shared), f.sim.files().readImage(own));
+    }
+}
+
 TEST(StaticMonitorLayout, FallsBackToTheFilesWhenImagingIsMissingAndStopsWithoutTheObject)
 {
     RenderFixture f;

@@ -17,13 +17,7 @@ using Calls = std::vector<std::string>;
 // its header, not after a decode of 900 million pixels.
 QByteArray HugeButValidPng()
 {
-    QImage image(30000, 30000, QImage::Format_Mono);
-    image.fill(0);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return test::flatPng(30000, 30000);
 }
 
 TEST(UnreadablePictures, AreRefusedBeforeTheyAreDrawn)
@@ -56,6 +50,37 @@ TEST(UnreadablePictures, AreRefusedBeforeTheyAreDrawn)
         const QString file = folder.filePath(QStringLiteral("good.") + QString::fromLatin1(format).toLower());
         ASSERT_TRUE(test::quarters(640, 480).save(file, format));
         EXPECT_TRUE(platform::PictureDecodes(file)) << format;
+    }
+}
+
+// What a decode would take decides, not the pixel count alone: a picture decoded whole counts whole, a JPEG at
+// the DCT scale that still covers the size it is drawn at.
+TEST(UnreadablePictures, TheDecodeBudgetCountsWhatTheDecodeTakes)
+{
+    struct Case {
+        QSize size;
+        const char* format;
+        QSize drawn;
+        QSize decoded;
+        bool withinBudget;
+    };
+    const Case cases[] = {
+        {{16000, 16000}, "png", {3840, 2160}, {16000, 16000}, false}, // the bomb
+        {{16000, 16000}, "jpeg", {3840, 2160}, {4000, 4000}, true},
+        {{16000, 16000}, "jpeg", {1920, 1080}, {2000, 2000}, true},
+        {{16000, 16000}, "jpeg", {}, {16000, 16000}, false},          // drawn nowhere: whole
+        {{6001, 4001}, "jpeg", {3000, 2000}, {3001, 2001}, true},      // rounded up, as libjpeg does
+        {{6000, 4000}, "jpeg", {6400, 3600}, {6000, 4000}, true},      // enlarged: whole
+        {{7680, 4320}, "png", {3840, 2160}, {7680, 4320}, true},       // an 8K picture
+        {{8192, 8192}, "png", {1920, 1080}, {8192, 8192}, true},       // exactly the budget
+        {{8193, 8192}, "png", {1920, 1080}, {8193, 8192}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format + std::string(" ") + std::to_string(c.size.width()));
+        const QSize decoded = platform::DecodedSize(c.size, c.format, c.drawn);
+        EXPECT_EQ(decoded, c.decoded);
+        EXPECT_EQ(platform::WithinDecodeBudget(decoded), c.withinBudget);
+        EXPECT_TRUE(platform::WithinPictureLimit(c.size));
     }
 }
 

@@ -47,7 +47,9 @@ QRect GridGeometry::cellRect(int width, int index) const
     const double y = padding.top() + row * (h + rowGap);
     const int left = static_cast<int>(std::lround(x));
     const int top = static_cast<int>(std::lround(y));
-    return QRect(left, top, static_cast<int>(std::lround(x + w)) - left, static_cast<int>(std::lround(y + h)) - top);
+    // One width for every column: rounding each cell's right edge on its own would make some cells a pixel
+    // narrower, and their pictures (16:9 of the width) a pixel shorter than their neighbours'.
+    return QRect(left, top, static_cast<int>(std::lround(w)), static_cast<int>(std::lround(y + h)) - top);
 }
 
 VirtualGrid::VirtualGrid(GridGeometry geometry, CellFactory make, CellBinder bind, QWidget* parent)

@@ -131,6 +131,18 @@ public:
     // Bitmaps for STATIC windows (LoadImageW with LR_LOADFROMFILE, DeleteObject); 0 on failure.
     virtual BitmapId loadBitmapFromFile(std::u16string_view path, std::int32_t width, std::int32_t height) = 0;
     virtual void deleteBitmap(BitmapId bitmap) = 0;
+
+    // Whether windows under the worker window are seen. Windows' own shell always shows them; a desktop that
+    // draws its own windows over them says why not, so that no call answers success for a picture nobody sees.
+    // Why no render window would be seen in this session at all; empty when they can be.
+    [[nodiscard]] virtual std::string renderWindowsRefused() { return {}; }
+    // Why this render window is not seen where it lies (another program's desktop window over it); empty
+    // when it is.
+    [[nodiscard]] virtual std::string unseenReason(WindowId window)
+    {
+        (void)window;
+        return {};
+    }
 };
 
 } // namespace host::platform

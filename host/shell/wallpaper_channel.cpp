@@ -93,7 +93,9 @@ void WallpaperChannelHandler::HandleWallpaperMethodCall(const engine::MethodCall
         // Found out before anything is stopped: a file that cannot be played leaves the desktop as it was.
         if (const std::string refusal = m_engines.video().ProbeVideoFile(path); !refusal.empty())
             return Fail(result, "Video wallpaper failed: " + refusal);
-        const std::string error = m_engines.video().StartVideoOnAllMonitors(path, mode);
+        const std::string error = startSeen(Extent::Whole, [&] {
+            return m_engines.video().StartVideoOnAllMonitors(path, mode);
+        });
         if (!error.empty())
             return Fail(result, "Video wallpaper failed: " + error);
         return result.success(true);
@@ -151,7 +153,9 @@ void WallpaperChannelHandler::HandleWallpaperMethodCall(const engine::MethodCall
         log("[Channel] setStaticWallpaperForMonitor: idx=" + std::to_string(index) + " path=" + path +
             " mode=" + mode + "\n");
         if (m_engines.video().HasRenderWindows()) {
-            const std::string error = m_engines.video().StartRenderWindowForMonitor(index, path, mode, "image");
+            const std::string error = startSeen(Extent::OneMonitor, [&] {
+                return m_engines.video().StartRenderWindowForMonitor(index, path, mode, "image");
+            });
             if (!error.empty())
                 return Fail(result, "Custom Static rendering failed: " + error);
         } else if (!m_engines.still().SetWallpaperForMonitor(index, path)) {
@@ -172,7 +176,9 @@ void WallpaperChannelHandler::HandleWallpaperMethodCall(const engine::MethodCall
         log("[Channel] setVideoWallpaperForMonitor: idx=" + std::to_string(index) + " path=" + path + "\n");
         if (const std::string refusal = m_engines.video().ProbeVideoFile(path); !refusal.empty())
             return Fail(result, "Video wallpaper for monitor failed: " + refusal);
-        const std::string error = m_engines.video().StartRenderWindowForMonitor(index, path, mode, "video");
+        const std::string error = startSeen(Extent::OneMonitor, [&] {
+            return m_engines.video().StartRenderWindowForMonitor(index, path, mode, "video");
+        });
         if (!error.empty())
             return Fail(result, "Video wallpaper for monitor failed: " + error);
         return result.success(true);
@@ -307,12 +313,37 @@ void WallpaperChannelHandler::applyPerMonitorLayout(const engine::Value& args, e
     const bool hasVideo =
         std::any_of(entries.begin(), entries.end(), [](const MonitorLayoutEntry& e) { return e.type == "video"; });
 
-    if (!hasVideo && !m_engines.video().HasRenderWindows())
+    const bool stillsApplied = !hasVideo && !m_engines.video().HasRenderWindows();
+    if (stillsApplied)
         m_engines.still().ApplyStaticMonitorLayout(entries);
-    m_engines.video().ReconcileRenderWindows(entries);
-    if (!hasVideo && m_engines.video().HasRenderWindows())
-        m_engines.video().ReattachRenderWindows();
+    const std::string unseen = startSeen(Extent::OneMonitor, [&] {
+        m_engines.video().ReconcileRenderWindows(entries);
+        if (!hasVideo && m_engines.video().HasRenderWindows())
+            m_engines.video().ReattachRenderWindows();
+        return std::string();
+    });
+    // Pictures set on the desktop above are seen even where their render windows are not.
+    if (!unseen.empty() && !stillsApplied)
+        return Fail(result, "Per-monitor layout failed: " + unseen);
     result.success(true);
+}
+
+std::string WallpaperChannelHandler::startSeen(Extent extent, const std::function<std::string()>& start)
+{
+    auto& video = m_engines.video();
+    if (std::string refused = video.RenderWindowsRefused(); !refused.empty()) {
+        log("[Channel] " + refused + "\n");
+        return refused;
+    }
+    if (std::string error = start(); !error.empty())
+        return error;
+    std::string unseen = video.StopUnseenRenderWindows();
+    if (unseen.empty())
+        return {};
+    log("[Channel] " + unseen + "\n");
+    if (extent == Extent::Whole)
+        video.StopAllRenderWindows();
+    return unseen;
 }
 
 WallpaperChannel::WallpaperChannel(engine::BinaryMessenger& messenger, WallpaperEngines& engines,

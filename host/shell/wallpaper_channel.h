@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/api/binary_messenger.h"
 #include "engine/api/method_channel.h"
@@ -40,6 +42,11 @@ public:
 
 private:
     void applyPerMonitorLayout(const engine::Value& arguments, engine::MethodResult& result);
+    // Runs a start of render windows and gives its error, or why what it made is not seen on the desktop (a
+    // desktop that covers render windows is not asked to start any; unseen ones are stopped, and with `whole`
+    // every render window). Empty: started and seen.
+    enum class Extent { OneMonitor, Whole };
+    std::string startSeen(Extent extent, const std::function<std::string()>& start);
     void log(const std::string& line);
 
     WallpaperEngines& m_engines;

@@ -70,6 +70,11 @@ public:
     // After monitors were resized or moved: every render window back on its monitor's rectangle (or the host
     // window's whole client area), a video placed again for its new size, a picture rendered again for it.
     void FitRenderWindowsToMonitors();
+    // Whether the render windows are seen on their monitors: why none would be on this desktop at all (empty:
+    // they can be), and, after a start, the reason the first unseen one is not, every unseen one stopped (empty:
+    // all are seen). Logged.
+    [[nodiscard]] std::string RenderWindowsRefused();
+    std::string StopUnseenRenderWindows();
 
     void SetVideoModeAll(std::string_view mode);
     void SetVideoOffsetAll(std::int32_t x, std::int32_t y);

@@ -42,6 +42,9 @@ struct Screen {
     std::chrono::milliseconds settle{150};
     // Runs after the settle time, before the grab (open a dialog, scroll, hover...).
     std::function<void(ScreenContext& context, QWidget* built)> prepare;
+    // prepare opens a pop-up, which a change of the window's size closes: the layout sweep opens it again after
+    // each resize.
+    bool opensPopup = false;
 };
 
 // Adds a screen; returns true so it can initialise a namespace-scope constant.

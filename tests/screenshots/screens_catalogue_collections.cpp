@@ -1,21 +1,12 @@
+#include "screen_backends.h"
 #include "screen_registry.h"
 
 #include "catalogue/collections/all_categories_page.h"
 #include "catalogue/collections/collection_page.h"
 #include "catalogue/common/search_field.h"
-#include "devserver/dev_server.h"
-#include "engine/api/plugins/secure_storage.h"
 #include "frame/elements/page_scroll_body.h"
-#include "services/api_client.h"
-#include "services/env_config.h"
 
 #include <QLineEdit>
-#include <QTcpServer>
-#include <QTemporaryDir>
-#include <QTimer>
-
-#include <map>
-#include <memory>
 
 // The all-categories and collection pages over a real catalogue: the dev back end runs in this process with a
 // small seeded catalogue (90 wallpapers, no clips, so "In Motion" is empty); "loading" points the pages at a
@@ -25,75 +16,8 @@ namespace {
 using app::catalogue::AllCategoriesPage;
 using app::catalogue::CollectionPage;
 using app::catalogue::CollectionPageInputs;
-
-class MemoryStorage final : public engine::SecureStorage {
-public:
-    void read(const std::string&, std::function<void(std::optional<std::string>)> done) override
-    {
-        QTimer::singleShot(0, [done = std::move(done)] { done(std::nullopt); });
-    }
-    void write(const std::string&, const std::string&, std::function<void(bool)> done) override
-    {
-        QTimer::singleShot(0, [done = std::move(done)] { done(true); });
-    }
-    void remove(const std::string&, std::function<void(bool)> done) override
-    {
-        QTimer::singleShot(0, [done = std::move(done)] { done(true); });
-    }
-};
-
-QString demoServerUrl()
-{
-    static QTemporaryDir folder;
-    static std::unique_ptr<dusklane::devserver::DevServer> server;
-    if (!server) {
-        dusklane::devserver::DevServerOptions options;
-        options.port = 0;
-        options.dataDir = folder.filePath(QStringLiteral("server")).toStdString();
-        options.userPassword = "screens-only-password";
-        options.creatorPassword = "screens-only-password";
-        options.adminPassword = "screens-only-password";
-        options.passwordIterations = 1000;
-        options.seedWallpapers = 90;
-        options.seedVideos = 0;
-        options.compactMedia = true;
-        options.logSink = [](const std::string&) {};
-        server = std::make_unique<dusklane::devserver::DevServer>(std::move(options));
-        server->start();
-    }
-    return QStringLiteral("http://127.0.0.1:%1").arg(server->port());
-}
-
-// Takes connections and never answers them.
-QString silentServerUrl()
-{
-    static QTcpServer* silent = [] {
-        auto* s = new QTcpServer();
-        s->listen(QHostAddress::LocalHost, 0);
-        return s;
-    }();
-    return QStringLiteral("http://127.0.0.1:%1").arg(silent->serverPort());
-}
-
-// A port that was free a moment ago: nothing listens there.
-QString offlineUrl()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("http://127.0.0.1:%1").arg(port);
-}
-
-enum class Backend { Demo, Silent, Offline };
-
-void useBackend(Backend backend)
-{
-    const QString url =
-        backend == Backend::Demo ? demoServerUrl() : (backend == Backend::Silent ? silentServerUrl() : offlineUrl());
-    app::services::EnvConfig::instance().setValues({{QStringLiteral("API_BASE_URL"), url}});
-    app::services::ApiClient::instance().setSecureStorage(std::make_shared<MemoryStorage>());
-}
+using screenshots::Backend;
+using screenshots::useBackend;
 
 CollectionPageInputs collectionInputs(const char* title, app::catalogue::CollectionMode mode, const char* id)
 {

@@ -1,50 +1,15 @@
 // Renders every registered screen offscreen in English, Portuguese and Spanish into PNG files.
 //   dusklane_screenshots --out <folder> [name filter ...]
 #include "screen_registry.h"
+#include "screen_session.h"
 
-#include "frame/elements/theme_binding.h"
-#include "kit/animation.h"
-#include "kit/serial_file_writer.h"
-#include "kit/singleton.h"
-#include "kit/standard_folders.h"
-#include "kit/stock_style.h"
-#include "services/app_localizations.h"
-#include "services/settings_controller.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 
 #include <cstdio>
-
-namespace {
-
-void runEventLoopFor(std::chrono::milliseconds time)
-{
-    QElapsedTimer timer;
-    timer.start();
-    do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    } while (timer.elapsed() < time.count());
-}
-
-bool matches(const QString& name, const QStringList& filters)
-{
-    if (filters.isEmpty()) {
-        return true;
-    }
-    for (const QString& filter : filters) {
-        if (name.contains(filter)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -71,62 +36,27 @@ int main(int argc, char** argv)
     int written = 0;
     int failed = 0;
     for (const auto& screen : screenshots::screens()) {
-        if (!matches(screen.name, parser.positionalArguments())) {
+        if (!screenshots::matchesFilters(screen.name, parser.positionalArguments())) {
             continue;
         }
         for (const QString& code : {QStringLiteral("en"), QStringLiteral("pt"), QStringLiteral("es")}) {
-            app::kit::resetSingletonsForTests();
-            const QString folder = scratch.filePath(QString(screen.name).replace('/', '_') + '_' + code);
-            QDir().mkpath(folder);
-            app::kit::StandardFolders::instance().setApplicationSupport(folder + QStringLiteral("/support"));
-            app::kit::StandardFolders::instance().setTemporary(folder + QStringLiteral("/tmp"));
-            app::kit::StandardFolders::instance().setCache(folder + QStringLiteral("/cache"));
-            app::kit::setAnimationDurationFactor(0.0);
-            app::services::SettingsController::instance().setLanguage(code);
-            app::frame::bindThemeToSettings();
-
-            auto window = std::make_unique<QWidget>();
-            window->setObjectName(QStringLiteral("ScreenshotWindow"));
-            window->resize(screen.size);
-            QPalette palette = window->palette();
-            palette.setColor(QPalette::Window, QColor::fromRgb(0x0A0A0A));
-            window->setPalette(palette);
-            window->setAutoFillBackground(true);
-            // The style the program's root sets on itself (dialogs get theirs from the window's overlay host).
-            app::kit::applyStockStyle(window.get());
-            const auto language = app::services::AppLocalizations::forLanguage(code);
-            app::services::AppLocalizations::installScope(window.get(), language);
-
-            screenshots::ScreenContext context{window.get(), language, code, folder + QStringLiteral("/data")};
-            QDir().mkpath(context.dataFolder);
-            QWidget* built = nullptr;
-            try {
-                built = screen.build(context);
-            } catch (const std::exception& error) {
-                std::fprintf(stderr, "screenshots: %s (%s): %s\n", qPrintable(screen.name), qPrintable(code), error.what());
+            QString error;
+            auto built = screenshots::buildScreen(screen, code, 1.0, screen.size, scratch.path(), true, &error);
+            if (!built) {
+                std::fprintf(stderr, "screenshots: %s (%s): %s\n", qPrintable(screen.name), qPrintable(code),
+                             qPrintable(error));
                 ++failed;
                 continue;
             }
-            if (built) {
-                auto* layout = new QVBoxLayout(window.get());
-                layout->setContentsMargins(0, 0, 0, 0);
-                layout->addWidget(built);
-            }
-            window->show();
-            runEventLoopFor(screen.settle);
-            if (screen.prepare) {
-                screen.prepare(context, built);
-                runEventLoopFor(std::chrono::milliseconds(50));
-            }
             const QString file = out.filePath(QString(screen.name).replace('/', '_') + '_' + code + QStringLiteral(".png"));
-            if (window->grab().save(file)) {
+            if (built->window->grab().save(file)) {
                 ++written;
             } else {
                 std::fprintf(stderr, "screenshots: could not write %s\n", qPrintable(file));
                 ++failed;
             }
-            window.reset();
-            runEventLoopFor(std::chrono::milliseconds(10));
+            built.reset();
+            screenshots::runEventLoopFor(std::chrono::milliseconds(10));
         }
     }
     std::printf("screenshots: %d written to %s\n", written, qPrintable(out.absolutePath()));

@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -218,7 +219,7 @@ public:
 
     DetailsButton(std::function<void()> tap, QWidget* parent) : QWidget(parent), m_tap(std::move(tap))
     {
-        setFixedHeight(48);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setCursor(Qt::PointingHandCursor);
         m_spinner = new kit::Spinner(this);
         m_spinner->setDiameter(18);
@@ -235,9 +236,20 @@ public:
         setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
         m_spinner->setVisible(spinning);
         m_spinner->setColor(look == Look::Dark ? QColor(Qt::white) : QColor(Qt::black));
+        updateGeometry();
         update();
     }
     [[nodiscard]] QString text() const { return m_text; }
+
+    // 48 high; a text too long for one line at the button's width (a long language, a large text scale) wraps and
+    // the button grows. (Its height follows its current width, as the column gives every button the same width.)
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        const int width = this->width() > 0 ? this->width() : kMinHeight * 4;
+        const QRectF text = textBounds(width);
+        return {kMinHeight * 4, std::max(kMinHeight, static_cast<int>(std::ceil(text.height())) + 2 * kTextMargin)};
+    }
+    [[nodiscard]] QSize minimumSizeHint() const override { return {kMinHeight, sizeHint().height()}; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
@@ -247,7 +259,13 @@ protected:
             m_tap();
         }
     }
-    void resizeEvent(QResizeEvent*) override { placeSpinner(); }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        placeSpinner();
+        if (event->size().width() != event->oldSize().width()) {
+            updateGeometry();
+        }
+    }
 
     void paintEvent(QPaintEvent*) override
     {
@@ -279,23 +297,34 @@ protected:
         painter.setBrush(fill);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 
-        const QFont font = kit::theme().font(14, 600);
-        const QFontMetricsF metrics(font);
-        const double textWidth = std::min(metrics.horizontalAdvance(m_text), width() - 72.0);
-        const double total = 18 + 10 + textWidth;
+        const QRectF text = textBounds(width());
+        const double total = 18 + 10 + text.width();
         const double left = (width() - total) / 2.0;
         m_glyphBox = QRectF(left, (height() - 18) / 2.0, 18, 18);
         if (!m_spinner->isVisible()) {
             drawGlyph(painter, m_glyphBox, m_glyph.toLatin1().constData(), 18, ink);
         }
-        painter.setFont(font);
+        painter.setFont(textFont());
         painter.setPen(ink);
-        painter.drawText(QRectF(left + 28, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(m_text, Qt::ElideRight, textWidth + 1));
+        painter.drawText(QRectF(left + 28, 0, text.width() + 1, height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_text);
         placeSpinner();
     }
 
 private:
+    static constexpr int kMinHeight = 48;
+    static constexpr int kTextMargin = 8;
+    // The side room around glyph and text.
+    static constexpr double kSides = 72.0;
+
+    [[nodiscard]] static QFont textFont() { return kit::theme().font(14, 600); }
+    // The text's box at `width`, wrapped at words when it does not fit on one line.
+    [[nodiscard]] QRectF textBounds(int width) const
+    {
+        const double room = std::max(1.0, width - kSides);
+        return QFontMetricsF(textFont()).boundingRect(QRectF(0, 0, room, 1e6), Qt::TextWordWrap, m_text);
+    }
+
     void placeSpinner()
     {
         if (!m_glyphBox.isEmpty()) {
@@ -327,7 +356,9 @@ WallpaperDetailsDialog::WallpaperDetailsDialog(WallpaperModel wallpaper, QWidget
     : kit::OverlayDialog(parent), m_wallpaper(std::move(wallpaper))
 {
     setObjectName(QStringLiteral("WallpaperDetailsDialog"));
-    setFixedSize(kWidth + 2 * kShadow, kHeight + 2 * kShadow);
+    // 800 by 500 where the window has room; in a smaller window the box keeps its shadow's room as its margin and
+    // shrinks to fit, so it stays whole and centred.
+    setMaximumWidth(kWidth + 2 * kShadow);
     setFocusPolicy(Qt::StrongFocus);
 
     auto* row = new QHBoxLayout(this);
@@ -509,11 +540,22 @@ void WallpaperDetailsDialog::apply()
     workspace::WallpaperActions::setAsWallpaper(QPointer<QWidget>(this), m_wallpaper);
 }
 
+QSize WallpaperDetailsDialog::sizeHint() const
+{
+    const int width = kWidth + 2 * kShadow;
+    return {width, heightForWidth(width)};
+}
+
+int WallpaperDetailsDialog::heightForWidth(int width) const
+{
+    return std::max(kHeight + 2 * kShadow, layout() ? layout()->totalHeightForWidth(width) : 0);
+}
+
 void WallpaperDetailsDialog::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(kShadow, kShadow, kWidth, kHeight);
+    const QRectF box = QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow);
     // A soft shadow: rings of falling opacity around the box, a little lower than it.
     for (int i = kShadow; i > 0; i -= 2) {
         const double t = 1.0 - static_cast<double>(i) / kShadow;

@@ -37,6 +37,11 @@ public:
 
     explicit WallpaperDetailsDialog(services::WallpaperModel wallpaper, QWidget* parent = nullptr);
 
+    // The full size (the 800 by 500 box and its shadow's room), taller only when its texts need it (a large text
+    // scale, many tags); the window's overlay host bounds it to the window.
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] int heightForWidth(int width) const override;
+
     [[nodiscard]] const services::WallpaperModel& wallpaper() const { return m_wallpaper; }
     [[nodiscard]] const kit::Observable<bool>& isInstalling() const { return m_isInstalling; }
     [[nodiscard]] ButtonState buttonState() const { return m_state; }

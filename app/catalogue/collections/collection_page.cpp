@@ -77,7 +77,7 @@ CollectionPage::CollectionPage(CollectionPageInputs inputs, QWidget* parent) : Q
             self->filter(text);
         }
     });
-    m_search->setFixedWidth(kSearchWidth);
+    m_search->setHeaderWidth(kSearchWidth);
     m_header = new frame::PageHeader(
         {.title = m_inputs.title, .trailing = m_search, .leading = m_back, .padding = QMargins(0, 50, 40, 16)});
     column->addWidget(m_header);

@@ -10,6 +10,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <cmath>
+
 namespace app::catalogue {
 
 using kit::palette::withOpacity;
@@ -17,12 +20,59 @@ using kit::palette::withOpacity;
 namespace {
 constexpr double kHoverScale = 1.02;
 constexpr double kRadius = 12;
+// The hover shadow: black at 30 %, 8 px down, blurred over 15 px.
+constexpr double kShadowOpacity = 0.3;
+constexpr int kShadowOffset = 8;
+constexpr int kShadowBlur = 15;
 
 bool isWebUrl(const QString& url)
 {
     return url.startsWith(QLatin1String("http://")) || url.startsWith(QLatin1String("https://"));
 }
 } // namespace
+
+// Under the hovered tile: its shadow and the rim of its grown box beyond the cell.
+class CollectionTileHalo : public QWidget {
+public:
+    CollectionTileHalo(CollectionTile* tile, QWidget* parent) : QWidget(parent), m_tile(tile)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    static int margin(const QSize& cell)
+    {
+        const double grown = (kHoverScale - 1.0) / 2.0 * std::max(cell.width(), cell.height());
+        return static_cast<int>(std::ceil(grown)) + kShadowBlur + kShadowOffset;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!m_tile) {
+            return;
+        }
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(m_tile->pos() - pos());
+        const QRectF box = m_tile->boxRect();
+        const double level = m_tile->m_hover.value();
+        // Rings of falling opacity approximate the blur.
+        painter.setPen(Qt::NoPen);
+        for (int i = kShadowBlur; i > 0; --i) {
+            const double falloff = 1.0 - static_cast<double>(i) / (kShadowBlur + 1);
+            painter.setBrush(withOpacity(kit::palette::kBlack, kShadowOpacity * level * falloff * falloff * 0.25));
+            painter.drawRoundedRect(box.adjusted(-i, -i + kShadowOffset, i, i + kShadowOffset), kRadius + i, kRadius + i);
+        }
+        QPainterPath clip;
+        clip.addRoundedRect(box, kRadius, kRadius);
+        painter.setClipPath(clip);
+        m_tile->paintBox(painter, box);
+    }
+
+private:
+    QPointer<CollectionTile> m_tile;
+};
 
 CollectionTile::CollectionTile(const QString& title, std::optional<QString> subtitle, std::optional<QString> badge,
                                std::optional<QString> coverUrl, bool isLarge, QWidget* parent)
@@ -41,6 +91,7 @@ CollectionTile::CollectionTile(const QString& title, std::optional<QString> subt
     m_subtitle->setPalette(subtitlePalette);
     connect(&m_hover, &kit::Animation::valueChanged, this, [this] {
         place();
+        placeHalo();
         update();
     });
     connect(&m_fade, &kit::Animation::valueChanged, this, qOverload<>(&QWidget::update));
@@ -49,6 +100,11 @@ CollectionTile::CollectionTile(const QString& title, std::optional<QString> subt
         update();
     });
     place();
+}
+
+CollectionTile::~CollectionTile()
+{
+    delete m_halo.data();
 }
 
 void CollectionTile::setTitle(const QString& title)
@@ -92,11 +148,43 @@ double CollectionTile::scale() const
     return kit::lerp(1.0, kHoverScale, m_hover.value());
 }
 
-// The box is the tile's whole cell: a widget cannot paint beyond its own rectangle, so the hover scale zooms the
-// cover inside the box instead of growing the box over its neighbours.
 QRectF CollectionTile::boxRect() const
 {
-    return QRectF(rect());
+    const QRectF cell(rect());
+    const QSizeF grown = cell.size() * scale();
+    return {cell.center() - QPointF(grown.width() / 2, grown.height() / 2), grown};
+}
+
+void CollectionTile::placeHalo()
+{
+    const bool shown = m_hover.value() > 0.0 && isVisible() && parentWidget();
+    if (!shown) {
+        if (m_halo) {
+            m_halo->hide();
+        }
+        return;
+    }
+    if (!m_halo || m_halo->parentWidget() != parentWidget()) {
+        delete m_halo.data();
+        m_halo = new CollectionTileHalo(this, parentWidget());
+    }
+    const int margin = CollectionTileHalo::margin(size());
+    m_halo->setGeometry(geometry().adjusted(-margin, -margin, margin, margin));
+    m_halo->stackUnder(this);
+    m_halo->show();
+    m_halo->update();
+}
+
+void CollectionTile::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    placeHalo();
+}
+
+void CollectionTile::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    placeHalo();
 }
 
 void CollectionTile::place()
@@ -121,6 +209,7 @@ void CollectionTile::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     place();
+    placeHalo();
 }
 
 void CollectionTile::showEvent(QShowEvent* event)
@@ -186,7 +275,11 @@ void CollectionTile::paintEvent(QPaintEvent*)
     QPainterPath clip;
     clip.addRoundedRect(box, kRadius, kRadius);
     painter.setClipPath(clip);
+    paintBox(painter, box);
+}
 
+void CollectionTile::paintBox(QPainter& painter, const QRectF& box) const
+{
     // The placeholder: a dark diagonal gradient.
     QLinearGradient placeholder(box.topLeft(), box.bottomRight());
     placeholder.setColorAt(0, QColor::fromRgba(kit::palette::kGrey1F));
@@ -194,7 +287,7 @@ void CollectionTile::paintEvent(QPaintEvent*)
     painter.fillRect(box, placeholder);
     if (!m_cover.isNull()) {
         painter.setOpacity(m_fade.value());
-        const QSizeF drawn = QSizeF(m_cover.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding) * scale();
+        const QSizeF drawn = QSizeF(m_cover.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
         painter.drawImage(QRectF(box.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), m_cover);
         painter.setOpacity(1.0);
     }

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -25,13 +26,18 @@ public:
     CollectionTile(const QString& title, std::optional<QString> subtitle = std::nullopt,
                    std::optional<QString> badge = std::nullopt, std::optional<QString> coverUrl = std::nullopt,
                    bool isLarge = false, QWidget* parent = nullptr);
+    ~CollectionTile() override;
 
     void setTitle(const QString& title);
     void setSubtitle(std::optional<QString> subtitle);
     void setBadge(std::optional<QString> badge);
     [[nodiscard]] const std::optional<QString>& badge() const { return m_badge; }
-    // The rounded box in the tile's coordinates (the whole cell).
+    // The rounded box in the tile's coordinates: the whole cell at rest, grown around its centre by the hover scale.
+    // The part beyond the cell and the hover shadow are drawn by a layer just under the tile (a widget cannot paint
+    // outside its own rectangle).
     [[nodiscard]] QRectF boxRect() const;
+    // The layer under the tile while it is hovered (null before the first hover).
+    [[nodiscard]] QWidget* hoverLayer() const { return m_halo; }
     void setCoverUrl(std::optional<QString> coverUrl);
 
     [[nodiscard]] bool isHovered() const { return m_hovered; }
@@ -50,9 +56,15 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
+    friend class CollectionTileHalo;
     void place();
+    void placeHalo();
+    // Cover, shade and badge inside `box` (clipped by the caller).
+    void paintBox(QPainter& painter, const QRectF& box) const;
     QCoro::Task<> loadCover();
 
     QString m_titleText;
@@ -68,6 +80,7 @@ private:
     kit::LivenessToken m_load;
     kit::AutoSizeLabel* m_title = nullptr;
     kit::AutoSizeLabel* m_subtitle = nullptr;
+    QPointer<QWidget> m_halo;
 };
 
 } // namespace app::catalogue

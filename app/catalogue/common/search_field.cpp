@@ -16,6 +16,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace app::catalogue {
 
 using kit::palette::withOpacity;
@@ -207,6 +209,23 @@ SearchField::~SearchField()
     if (m_ownsController) {
         delete m_controller.data();
     }
+}
+
+void SearchField::setHeaderWidth(int width)
+{
+    setMinimumWidth(std::min(width, kMinHeaderWidth));
+    setMaximumWidth(width);
+    setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+    updateGeometry();
+}
+
+QSize SearchField::sizeHint() const
+{
+    QSize hint = QWidget::sizeHint();
+    if (maximumWidth() < QWIDGETSIZE_MAX) {
+        hint.setWidth(maximumWidth());
+    }
+    return hint;
 }
 
 void SearchField::setHint(const QString& hint)

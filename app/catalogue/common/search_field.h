@@ -47,6 +47,11 @@ public:
     ~SearchField() override;
 
     void setHint(const QString& hint);
+    // The width of a page header's field: `width` wherever the header has room for it; in a window too narrow for
+    // the title beside it, it gives way down to kMinHeaderWidth rather than pushing the header past the page.
+    static constexpr int kMinHeaderWidth = 160;
+    void setHeaderWidth(int width);
+    [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] SearchTextController* controller() const { return m_controller; }
     [[nodiscard]] bool ownsController() const { return m_ownsController; }
     [[nodiscard]] bool hasText() const { return m_hasText; }

@@ -139,7 +139,7 @@ ExplorePage::ExplorePage(QWidget* parent) : QWidget(parent), m_controller(Explor
             }
         },
         m_text, &m_controller.searchState().loading());
-    m_search->setFixedWidth(kSearchWidth);
+    m_search->setHeaderWidth(kSearchWidth);
     m_header = new frame::PageHeader({.title = localized(kTitle), .trailing = m_search});
     column->addWidget(m_header);
     column->addSpacing(30);

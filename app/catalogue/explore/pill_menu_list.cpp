@@ -20,6 +20,10 @@ constexpr int kVerticalPadding = 4;
 constexpr int kHorizontalPadding = 20;
 constexpr int kMinWidth = 160;
 constexpr int kEdgeMargin = 8;
+// Opened above its button: the gap between the list and the button's top.
+constexpr int kAboveGap = 4;
+// A list that shows fewer rows than this under its button opens above it when there is more room there.
+constexpr int kMinRowsShown = 6;
 constexpr int kRadius = 8;
 constexpr int kTextPx = 12;
 
@@ -144,12 +148,21 @@ void PillMenuList::placeUnder(QWidget* button)
         width = std::max(width, bold.horizontalAdvance(entry) + 2 * kHorizontalPadding);
     }
     const int content = static_cast<int>(m_entries.size()) * kRowHeight + 2 * kVerticalPadding;
-    const QPoint at = button->mapTo(m_window, QPoint(0, kOffset));
-    const int room = std::max(kRowHeight + 2 * kVerticalPadding, m_window->height() - kEdgeMargin - at.y());
+    const int buttonTop = button->mapTo(m_window, QPoint(0, 0)).y();
+    const int belowTop = buttonTop + kOffset;
+    const int roomBelow = m_window->height() - kEdgeMargin - belowTop;
+    const int roomAbove = buttonTop - kAboveGap - kEdgeMargin;
+    // Under the button when the list (or a good part of a long one) fits there; otherwise on the side with more
+    // room, so a button near the window's bottom edge never opens a list of one row.
+    const int enough = std::min(content, kMinRowsShown * kRowHeight + 2 * kVerticalPadding);
+    const bool below = roomBelow >= enough || roomBelow >= roomAbove;
+    const int room = std::max(kRowHeight + 2 * kVerticalPadding, below ? roomBelow : roomAbove);
     const int height = std::min(content, room);
+    const int top = below ? belowTop : std::max(kEdgeMargin, buttonTop - kAboveGap - height);
     width = std::min(width, m_window->width() - 2 * kEdgeMargin);
-    const int x = std::clamp(at.x(), kEdgeMargin, std::max(kEdgeMargin, m_window->width() - kEdgeMargin - width));
-    setGeometry(x, at.y(), width, height);
+    const int left = button->mapTo(m_window, QPoint(0, 0)).x();
+    const int x = std::clamp(left, kEdgeMargin, std::max(kEdgeMargin, m_window->width() - kEdgeMargin - width));
+    setGeometry(x, top, width, height);
     m_scroll->setGeometry(1, 1, width - 2, height - 2);
     m_scroll->widget()->resize(width - 2, content - 2);
     // The current entry starts in view.

@@ -14,7 +14,8 @@ namespace app::catalogue {
 
 // The pop-up list of a MenuPill: one column of 36-pixel rows with 12-pixel labels (the current one bold white, the
 // others 55 % white), opened 40 pixels below the top of its button inside the button's window, as tall as its rows
-// but no taller than the room down to the window's bottom edge; longer lists scroll. It lives in the window as an
+// but no taller than the room down to the window's bottom edge; where that room shows fewer than six rows and
+// there is more room above the button, it opens above it instead. Longer lists scroll. It lives in the window as an
 // overlay: a choice, Escape, a press outside it or the window changing size closes (and deletes) it.
 class PillMenuList : public QWidget {
     Q_OBJECT

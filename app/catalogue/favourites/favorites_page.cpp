@@ -96,7 +96,7 @@ FavoritesPage::FavoritesPage(QWidget* parent) : QWidget(parent), m_controller(Fa
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_search = new SearchField(localized(kSearchHint), [this](const QString& text) { m_controller.search(text); });
-    m_search->setFixedWidth(kSearchWidth);
+    m_search->setHeaderWidth(kSearchWidth);
     m_header = new frame::PageHeader(
         {.title = localized(kTitle), .subtitle = localized(kSubtitle), .trailing = m_search});
     column->addWidget(m_header);

@@ -38,6 +38,8 @@ const services::LocalizedText LibraryPage::kEmpty{
 namespace {
 
 constexpr int kSearchWidth = 260;
+// The mini-mode button: 48 px wide, 32 px from the page's right edge.
+constexpr int kClearOfMiniButton = 32 + 48;
 
 QString localized(const services::LocalizedText& text)
 {
@@ -72,7 +74,7 @@ LibraryPage::LibraryPage(QWidget* parent) : QWidget(parent)
     m_search = new SearchField(localized(kSearchHint), [](const QString& text) {
         InstalledController::instance().search(text);
     });
-    m_search->setFixedWidth(kSearchWidth);
+    m_search->setHeaderWidth(kSearchWidth);
     m_header = new frame::PageHeader({.title = localized(kTitle), .subtitle = QString(), .trailing = m_search});
     column->addWidget(m_header);
     column->addWidget(new HeaderRule(this));
@@ -92,8 +94,11 @@ LibraryPage::LibraryPage(QWidget* parent) : QWidget(parent)
     m_downloadedHeading->setContentsMargins(40, 0, 40, 20 - WallpaperCardGrid::kLiftRoom);
     body->addWidget(m_downloadedHeading);
 
+    // The shell's mini-mode button floats over the page's bottom right corner: the message keeps clear of its
+    // column on both sides (so it stays centred) and wraps in a narrow window instead of running under it.
     m_empty = new EmptyStateView(std::nullopt, localized(kEmpty), std::nullopt,
-                                 QMargins(40, 40 + WallpaperCardGrid::kLiftRoom, 40, 40), content);
+                                 QMargins(kClearOfMiniButton, 40 + WallpaperCardGrid::kLiftRoom, kClearOfMiniButton, 40),
+                                 content);
     body->addWidget(m_empty);
     m_grid = new WallpaperCardGrid(WallpaperCardOptions::catalogue(), QMargins(40, 0, 40, 0), content);
     m_grid->setObjectName(QStringLiteral("installed_grid"));

@@ -14,6 +14,7 @@
 #include "frame/elements/route_navigation.h"
 #include "frame/accounts/support_footer.h"
 #include "frame/elements/view_localizations.h"
+#include "frame/elements/wrap_row.h"
 #include "kit/liveness.h"
 #include "kit/overlay_host.h"
 #include "kit/snack_bar.h"
@@ -111,10 +112,10 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent), m_controller(new LoginF
     card->addWidget(m_password);
     card->addSpacing(16);
 
-    auto* remember = new QHBoxLayout();
-    remember->setContentsMargins(0, 0, 0, 0);
-    remember->setSpacing(0);
-    m_rememberRow = new QWidget(m_card);
+    // The two ends of the row stack onto two lines when a long language or a large text scale leaves no room.
+    auto* remember = new WrapRow(WrapRow::Arrangement::Apart, 8, m_card);
+    remember->setObjectName(QStringLiteral("RememberRow"));
+    m_rememberRow = new QWidget(remember);
     m_rememberRow->setObjectName(QStringLiteral("RememberMe"));
     m_rememberRow->setCursor(Qt::PointingHandCursor);
     m_rememberRow->installEventFilter(this);
@@ -127,11 +128,10 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent), m_controller(new LoginF
     m_rememberLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     tapRow->addWidget(m_rememberLabel);
     remember->addWidget(m_rememberRow);
-    remember->addStretch(1);
-    m_forgot = new LinkText(QString(), kit::TextStyle{13, 500, 0.0, kit::ColorToken::TextPrimary}, false, m_card);
+    m_forgot = new LinkText(QString(), kit::TextStyle{13, 500, 0.0, kit::ColorToken::TextPrimary}, false, remember);
     m_forgot->setObjectName(QStringLiteral("ForgotPasswordLink"));
     remember->addWidget(m_forgot);
-    card->addLayout(remember);
+    card->addWidget(remember);
     m_keyringNotice = new kit::TextLabel(kit::TextStyle{12, 400, 0.0, kit::ColorToken::TextSecondary}, m_card);
     m_keyringNotice->setObjectName(QStringLiteral("KeyringNotice"));
     m_keyringNotice->setWordWrap(true);
@@ -144,16 +144,15 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent), m_controller(new LoginF
     card->addWidget(m_signIn);
     card->addSpacing(24);
 
-    auto* createRow = new QHBoxLayout();
-    createRow->setSpacing(6);
-    createRow->addStretch(1);
-    m_question = new kit::TextLabel(kit::TextStyle{13, 400, 0.0, kit::ColorToken::TextSecondary}, m_card);
+    // One centred line, or the question above the link where the line does not fit.
+    auto* createRow = new WrapRow(WrapRow::Arrangement::Centred, 6, m_card);
+    createRow->setObjectName(QStringLiteral("CreateAccountRow"));
+    m_question = new kit::TextLabel(kit::TextStyle{13, 400, 0.0, kit::ColorToken::TextSecondary}, createRow);
     createRow->addWidget(m_question);
-    m_create = new LinkText(QString(), kit::TextStyle{13, 700, 0.0, kit::ColorToken::TextPrimary}, true, m_card);
+    m_create = new LinkText(QString(), kit::TextStyle{13, 700, 0.0, kit::ColorToken::TextPrimary}, true, createRow);
     m_create->setObjectName(QStringLiteral("CreateAccountLink"));
     createRow->addWidget(m_create);
-    createRow->addStretch(1);
-    card->addLayout(createRow);
+    card->addWidget(createRow);
     card->addSpacing(24);
     card->addWidget(new SupportFooter(m_card));
 
@@ -163,7 +162,7 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent), m_controller(new LoginF
     column->addStretch(1);
     m_card->setMinimumWidth(0);
 
-    auto* body = new PageScrollBody(m_content, QMargins(24, kTopPadding, 24, kBottomPadding));
+    auto* body = PageScrollBody::centred(m_content, QMargins(24, kTopPadding, 24, kBottomPadding));
     body->setObjectName(QStringLiteral("LoginScrollBody"));
     makeTransparent(body);
     auto* screen = new FullWindowScreen(body, true, this);

@@ -235,7 +235,7 @@ RegisterPage::RegisterPage(QWidget* parent) : QWidget(parent), m_controller(new 
     column->addWidget(new LanguageSelector(content), 0, Qt::AlignHCenter);
     column->addStretch(1);
 
-    auto* body = new PageScrollBody(content, QMargins(40, 40, 40, 40));
+    auto* body = PageScrollBody::centred(content, QMargins(40, 40, 40, 40));
     body->setObjectName(QStringLiteral("RegisterScrollBody"));
     makeTransparent(body);
     auto* screen = new FullWindowScreen(body, true, this);

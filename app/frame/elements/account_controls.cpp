@@ -186,7 +186,12 @@ void CheckMark::setChecked(bool checked)
         return;
     }
     m_checked = checked;
-    m_progress.animateTo(checked ? 1.0 : 0.0, kCheckFade, kit::curves::linear());
+    // A box that has not been seen yet starts in its state: only a change the user can watch animates.
+    if (isVisible()) {
+        m_progress.animateTo(checked ? 1.0 : 0.0, kCheckFade, kit::curves::linear());
+    } else {
+        m_progress.jumpTo(checked ? 1.0 : 0.0);
+    }
     update();
 }
 

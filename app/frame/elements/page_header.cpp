@@ -1,7 +1,10 @@
 #include "frame/elements/page_header.h"
 
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace app::frame {
 
@@ -50,6 +53,23 @@ PageHeader::PageHeader(Options options, QWidget* parent) : QWidget(parent)
         row->addWidget(options.trailing, 0, itemAlignment);
     }
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+}
+
+QSize PageHeader::sizeHint() const
+{
+    QSize hint = QWidget::sizeHint();
+    if (width() > 0 && hasHeightForWidth()) {
+        hint.setHeight(std::max(hint.height(), heightForWidth(width())));
+    }
+    return hint;
+}
+
+void PageHeader::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width()) {
+        updateGeometry();
+    }
 }
 
 void PageHeader::setTitle(const QString& title)

@@ -38,6 +38,13 @@ public:
     [[nodiscard]] QWidget* leading() const { return m_leading; }
     [[nodiscard]] QWidget* trailing() const { return m_trailing; }
 
+    // At least as tall as its texts need at the current width: a narrow header (the search field beside the title)
+    // wraps its subtitle onto more lines and grows, although it never grows past its texts.
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     kit::PageHeaderStyle m_style;
     kit::TextLabel* m_title = nullptr;

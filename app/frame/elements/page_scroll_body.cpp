@@ -20,6 +20,18 @@ PageScrollBody::PageScrollBody(QWidget* content, const QMargins& padding, QWidge
     install(Content(content));
 }
 
+PageScrollBody* PageScrollBody::centred(QWidget* content, const QMargins& padding, QWidget* parent)
+{
+    Options options;
+    options.padding = padding;
+    options.centreShortContent = true;
+    options.builder = [content](QWidget*) -> Content { return content; };
+    auto* body = new PageScrollBody(std::move(options), parent);
+    // The content is given once: a rebuild must not place it again.
+    body->m_options.builder = nullptr;
+    return body;
+}
+
 void PageScrollBody::rebuild()
 {
     if (!m_options.builder) {
@@ -38,6 +50,9 @@ void PageScrollBody::install(Content content)
     layout->setSpacing(0);
     if (auto* single = std::get_if<QWidget*>(&content)) {
         layout->setContentsMargins(m_options.padding.value_or(QMargins()));
+        if (m_options.centreShortContent) {
+            layout->addStretch(1);
+        }
         if (*single) {
             layout->addWidget(*single);
         }

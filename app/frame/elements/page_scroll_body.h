@@ -26,11 +26,15 @@ public:
         kit::ScrollPhysics physics = kit::ScrollPhysics::Clamping;
         std::optional<QMargins> padding;
         Builder builder;
+        // Content shorter than the view: at its start (a list), or centred along the axis (the account forms).
+        bool centreShortContent = false;
     };
 
     explicit PageScrollBody(Options options, QWidget* parent = nullptr);
     // A single element inside `padding` (the common case of the pages).
     PageScrollBody(QWidget* content, const QMargins& padding, QWidget* parent = nullptr);
+    // The same, centred along the axis while shorter than the view.
+    static PageScrollBody* centred(QWidget* content, const QMargins& padding, QWidget* parent = nullptr);
 
     // Calls the builder again; the earlier content is deleted.
     void rebuild();

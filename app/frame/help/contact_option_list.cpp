@@ -16,6 +16,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace app::frame {
@@ -167,6 +168,8 @@ ContactOptionRow::ContactOptionRow(const services::HelpTopicModel& option, bool 
     auto* texts = new QVBoxLayout();
     texts->setSpacing(3);
     m_title = new kit::TextLabel(option.title, kit::TextStyle{14, 600, 0.0, kit::ColorToken::TextPrimary}, this);
+    // A long title wraps in a narrow window rather than pushing the row past the page's right edge.
+    m_title->setWordWrap(true);
     texts->addWidget(m_title);
     m_description = new kit::TextLabel(option.description, kit::TextStyle{12, 400, 0.0, kit::ColorToken::TextSecondary}, this);
     m_description->setWordWrap(true);
@@ -195,7 +198,13 @@ ContactOptionRow::ContactOptionRow(const services::HelpTopicModel& option, bool 
     m_trailing = new kit::CrossFadeStack(this);
     m_trailing->setCurrent(m_trailingBusy, kit::Transition::Instant);
     m_trailing->setCurrent(m_trailingIdle, kit::Transition::Instant);
-    m_trailing->setFixedSize(std::max(m_trailingBusy->sizeHint().width(), 40), 20);
+    // As wide as its wider state at the current text scale, so the cross-fade never moves the texts beside it.
+    const auto fitTrailing = [this] {
+        m_trailing->setFixedSize(std::max({m_trailingBusy->sizeHint().width(), m_trailingIdle->sizeHint().width(), 40}),
+                                 std::max(20, m_trailingBusy->sizeHint().height()));
+    };
+    fitTrailing();
+    connect(&kit::theme(), &kit::Theme::changed, this, fitTrailing);
     row->addWidget(m_trailing);
 
     connect(&m_opacity, &kit::Animation::valueChanged, this, [this](double value) { kit::setWidgetOpacity(this, value); });

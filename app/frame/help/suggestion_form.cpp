@@ -87,7 +87,8 @@ SuggestionForm::SuggestionForm(services::HelpController& controller, QWidget* pa
 
     auto* row = new QHBoxLayout();
     row->setSpacing(16);
-    m_note = new kit::TextLabel(kit::TextStyle{11, 400, 0.5, kit::ColorToken::TextTertiary}, this);
+    // Laid out by the label itself (a line height), so the long mail address may break anywhere in a narrow window.
+    m_note = new kit::TextLabel(kit::TextStyle{11, 400, 0.5, kit::ColorToken::TextTertiary, 1.3}, this);
     m_note->setObjectName(QStringLiteral("SuggestionNote"));
     m_note->setWordWrap(true);
     row->addWidget(m_note, 1);

@@ -146,12 +146,15 @@ void styleLanguageBox(QComboBox* box)
     box->setFont(theme.font(14));
     box->view()->setFont(theme.font(14));
     box->setStyleSheet(
+        // A plain list as its pop-up (combobox-popup: 0): the menu-like one keeps light margins of the stock palette.
         QStringLiteral("QComboBox { color: %1; background: transparent; border: none; border-bottom: 1px solid %2;"
-                       " padding: 4px 4px 4px 0px; }"
+                       " padding: 4px 4px 4px 0px; combobox-popup: 0; }"
                        "QComboBox:hover { border-bottom: 1px solid %3; }"
                        "QComboBox::drop-down { border: none; width: 20px; }"
-                       "QComboBox QAbstractItemView { color: %1; background: %4; border: 1px solid %2;"
-                       " selection-background-color: %5; selection-color: %1; outline: none; }")
+                       "QComboBox QAbstractItemView { color: %1; background: %4; border: none;"
+                       " selection-background-color: %5; selection-color: %1; outline: none; }"
+                       "QComboBox QAbstractItemView::item { padding: 6px 12px; }"
+                       "QComboBoxPrivateContainer { background: %4; border: 1px solid %2; padding: 0px; }")
             .arg(theme.color(kit::ColorToken::TextPrimary).name(), theme.color(kit::ColorToken::Outline).name(),
                  theme.accent().name(), theme.color(kit::ColorToken::Card).name(),
                  theme.color(kit::ColorToken::Border).name()));

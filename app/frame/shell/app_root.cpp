@@ -13,7 +13,6 @@
 #include "services/settings_controller.h"
 #include "services/update_service.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QTimer>
 
@@ -153,6 +152,45 @@ void AppRoot::evaluateGates()
     }
 }
 
+namespace {
+
+// The splash going out and the gated tree coming in, as two still pictures over both.
+class CrossFadeLayer : public QWidget {
+public:
+    CrossFadeLayer(QPixmap outgoing, QPixmap incoming, QWidget* parent)
+        : QWidget(parent), m_outgoing(std::move(outgoing)), m_incoming(std::move(incoming))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+    void setOpacities(double outgoing, double incoming)
+    {
+        m_outgoingOpacity = outgoing;
+        m_incomingOpacity = incoming;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), kit::theme().color(kit::ColorToken::Window));
+        painter.setOpacity(m_outgoingOpacity);
+        painter.drawPixmap(0, 0, m_outgoing);
+        painter.setOpacity(m_incomingOpacity);
+        painter.drawPixmap(0, 0, m_incoming);
+    }
+
+private:
+    QPixmap m_outgoing;
+    QPixmap m_incoming;
+    double m_outgoingOpacity = 1.0;
+    double m_incomingOpacity = 0.0;
+};
+
+} // namespace
+
 void AppRoot::crossFadeFromSplash()
 {
     m_routes->setGeometry(rect());
@@ -162,26 +200,24 @@ void AppRoot::crossFadeFromSplash()
         delete m_splash.data();
         return;
     }
-    // 600 ms: the gated tree comes in on the standard curve while the splash goes out on an ease-in.
-    auto* incoming = new QGraphicsOpacityEffect(m_routes);
-    incoming->setOpacity(0.0);
-    m_routes->setGraphicsEffect(incoming);
-    auto* outgoing = new QGraphicsOpacityEffect(m_splash);
-    m_splash->setGraphicsEffect(outgoing);
+    // 600 ms: the gated tree comes in on the standard curve while the splash goes out on an ease-in. Both are
+    // painted from still pictures by one layer above them: an opacity effect on the live tree lets a child that
+    // repaints itself meanwhile (the "Remember me" box ticking) reach the window at full strength, ahead of the rest.
+    auto* layer = new CrossFadeLayer(m_splash->grab(), m_routes->grab(), this);
+    layer->setGeometry(rect());
+    layer->show();
+    layer->raise();
+    m_fadeLayer = layer;
     const QEasingCurve in = kit::curves::standard();
     const QEasingCurve out = kit::curves::cubic(0.42, 0.0, 1.0, 1.0);
     connect(&m_fade, &kit::Animation::valueChanged, this, [this, in, out](double t) {
-        if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_routes->graphicsEffect())) {
-            effect->setOpacity(in.valueForProgress(t));
-        }
-        if (m_splash) {
-            if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_splash->graphicsEffect())) {
-                effect->setOpacity(1.0 - out.valueForProgress(t));
-            }
+        if (m_fadeLayer) {
+            static_cast<CrossFadeLayer*>(m_fadeLayer.data())->setOpacities(1.0 - out.valueForProgress(t),
+                                                                           in.valueForProgress(t));
         }
     });
     connect(&m_fade, &kit::Animation::finished, this, [this] {
-        m_routes->setGraphicsEffect(nullptr);
+        delete m_fadeLayer.data();
         if (m_splash) {
             // Its animations end with it.
             m_splash->deleteLater();
@@ -208,6 +244,9 @@ void AppRoot::resizeEvent(QResizeEvent* event)
     }
     if (m_splash) {
         m_splash->setGeometry(rect());
+    }
+    if (m_fadeLayer) {
+        m_fadeLayer->setGeometry(rect());
     }
 }
 

@@ -81,6 +81,8 @@ private:
     QPointer<SplashScreen> m_splash;
     QPointer<RouteStack> m_routes;
     kit::Animation m_fade;
+    // The cross-fade's pictures while it runs.
+    QPointer<QWidget> m_fadeLayer;
     bool m_started = false;
 };
 

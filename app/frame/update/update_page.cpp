@@ -300,8 +300,15 @@ void UpdatePage::rebuild()
     while (hostLayout->count() > 0) {
         delete hostLayout->takeAt(0);
     }
+    // Centred across by a row of its own: the row hands the column its own width when the layout asks how tall it
+    // is, so a title that wraps at a large text scale gets the height of its two lines.
+    auto* row = new QHBoxLayout();
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch();
+    row->addWidget(column);
+    row->addStretch();
     hostLayout->addStretch();
-    hostLayout->addWidget(column, 0, Qt::AlignHCenter);
+    hostLayout->addLayout(row);
     hostLayout->addStretch();
     fitColumn();
     column->show();

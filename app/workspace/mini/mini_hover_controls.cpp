@@ -228,8 +228,9 @@ MenuRow::MenuRow(QString glyph, QString label, QWidget* trailing, std::function<
     kit::setTextColor(icon, grey());
     row->addWidget(icon, 0, Qt::AlignVCenter);
     row->addSpacing(10);
-    m_label = new kit::TextLabel(label, kit::TextStyle{12, 500, 0.0, kit::ColorToken::TextPrimary}, this);
-    // A long label (Spanish) takes a second line rather than running under the switch.
+    // A long label (Spanish) takes a second line rather than running under the switch; laid out by the label
+    // itself (a line height), a word longer than the room at a large text scale breaks too.
+    m_label = new kit::TextLabel(label, kit::TextStyle{12, 500, 0.0, kit::ColorToken::TextPrimary, 1.3}, this);
     m_label->setWordWrap(true);
     m_label->setMinimumWidth(0);
     m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

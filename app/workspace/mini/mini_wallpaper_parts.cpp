@@ -138,8 +138,11 @@ PrimaryActionButton::PrimaryActionButton(const QString& label, std::function<voi
     : QAbstractButton(parent)
 {
     setText(label);
-    setFixedHeight(44);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setMinimumHeight(kMinHeight);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    connect(&kit::theme(), &kit::Theme::changed, this, [this] { updateGeometry(); });
     setCursor(Qt::PointingHandCursor);
     auto* glow = softShadow(this, kit::palette::withOpacity(kit::theme().accent(), 0.35), 18, 4);
     setGraphicsEffect(glow);
@@ -170,17 +173,31 @@ void PrimaryActionButton::paintEvent(QPaintEvent*)
         painter.setBrush(kit::palette::withOpacity(kit::palette::kBlack, 0.12));
         painter.drawRoundedRect(QRectF(rect()), 12, 12);
     }
-    const QFont font = theme.font(13, 800);
-    const int textWidth = QFontMetrics(font).horizontalAdvance(text());
-    constexpr int glyph = 16;
-    constexpr int gap = 8;
-    const int left = (width() - glyph - gap - textWidth) / 2;
+    const QRectF label = labelBounds(width());
+    const int left = static_cast<int>((width() - kGlyph - kGap - label.width()) / 2);
     const QColor ink = theme.color(kit::ColorToken::OnAccent);
     painter.setPen(ink);
-    painter.setFont(kit::iconFont(glyph));
-    painter.drawText(QRect(left, 0, glyph, height()), Qt::AlignCenter, kit::materialIcon(QStringLiteral("wallpaper")));
-    painter.setFont(font);
-    painter.drawText(QRect(left + glyph + gap, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    painter.setFont(kit::iconFont(kGlyph));
+    painter.drawText(QRect(left, 0, kGlyph, height()), Qt::AlignCenter, kit::materialIcon(QStringLiteral("wallpaper")));
+    painter.setFont(labelFont());
+    painter.drawText(QRectF(left + kGlyph + kGap, 0, label.width() + 1, height()),
+                     Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, text());
+}
+
+int PrimaryActionButton::heightForWidth(int width) const
+{
+    return std::max(kMinHeight, static_cast<int>(std::ceil(labelBounds(width).height())) + 2 * kTextMargin);
+}
+
+QFont PrimaryActionButton::labelFont()
+{
+    return kit::theme().font(13, 800);
+}
+
+QRectF PrimaryActionButton::labelBounds(int width) const
+{
+    const double room = std::max(1, width - kGlyph - kGap - 2 * kSide);
+    return QFontMetricsF(labelFont()).boundingRect(QRectF(0, 0, room, 1e6), Qt::TextWordWrap, text());
 }
 
 PrevNextBar::PrevNextBar(std::function<void()> previous, std::function<void()> next, QWidget* parent) : QWidget(parent)

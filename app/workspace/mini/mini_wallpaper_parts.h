@@ -63,10 +63,22 @@ class PrimaryActionButton : public QAbstractButton {
 public:
     PrimaryActionButton(const QString& label, std::function<void()> action, QWidget* parent = nullptr);
 
-    [[nodiscard]] QSize sizeHint() const override { return {292, 44}; }
+    // 44 high; a label too long for one line (a long language, a large text scale) wraps and the button grows.
+    [[nodiscard]] QSize sizeHint() const override { return {292, heightForWidth(292)}; }
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    static constexpr int kMinHeight = 44;
+    static constexpr int kTextMargin = 8;
+    static constexpr int kGlyph = 16;
+    static constexpr int kGap = 8;
+    static constexpr int kSide = 16; // room kept at each end
+    [[nodiscard]] static QFont labelFont();
+    [[nodiscard]] QRectF labelBounds(int width) const;
 };
 
 // "Previous" at the start and "Next" at the end (24 px from the sides and the bottom, 4 from the top).

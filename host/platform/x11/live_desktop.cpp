@@ -30,6 +30,12 @@ namespace {
 
 // A burst of monitor changes draws the root picture once.
 constexpr int kRedrawDelayMs = 200;
+// How often the stacking is looked at while videos play.
+constexpr int kKeepPlacedMs = 1000;
+
+constexpr char kPlasmaCovers[] =
+    "KDE Plasma's desktop covers video wallpapers and per-monitor pictures (they need a Plasma wallpaper plugin)";
+constexpr char kNoX[] = "no X11 display in this session: video wallpapers and per-monitor pictures are unavailable";
 
 std::string VideoOutput(const std::string& chosen)
 {
@@ -56,42 +62,52 @@ struct LiveDesktop::Parts {
     std::unique_ptr<NativeProcess> process;
     QObject context;
     QTimer redraw;
+    QTimer keepPlaced;
     bool layoutChanged = false; // the next redraw is for a new layout, not only for a root without picture
 };
 
 LiveDesktop::LiveDesktop(Options options) : m_options(std::move(options)), m_parts(std::make_unique<Parts>())
 {
-    const QByteArray name = m_options.displayName.toLocal8Bit();
-    // The X server is the desktop only in an X11 session: under a Wayland compositor the XWayland root window
-    // is never seen, so dressing it would be success for nothing.
-    const bool waylandSession = qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
-    if (!m_options.displayName.isEmpty() || (qEnvironmentVariableIsSet("DISPLAY") && !waylandSession))
-        m_connection = X11Connection::open(m_options.displayName.isEmpty() ? nullptr : name.constData());
-    // libmpv's video output opens the display that $DISPLAY names: the same one.
-    if (m_connection && !m_options.displayName.isEmpty())
-        qputenv("DISPLAY", m_options.displayName.toLocal8Bit());
     auto& p = *m_parts;
-    p.registry = std::make_unique<UserFileRegistry>(m_options.registryFile, m_options.log);
-    if (m_connection) {
-        auto displays = std::make_unique<X11Displays>(*m_connection);
-        auto windows = std::make_unique<X11WindowSystem>(*m_connection, *displays);
-        m_x11Windows = windows.get();
-        p.displays = std::move(displays);
-        p.windows = std::move(windows);
-    } else {
-        p.displays = std::make_unique<QtScreenDisplays>();
-        p.windows = std::make_unique<NoWindowSystem>();
-    }
     if (!m_options.desktop.isEmpty() || m_options.detectDesktop) {
         DesktopSession session = m_options.desktop.isEmpty() ? DesktopSession::current()
                                                              : DesktopSession{{m_options.desktop}, {}, {}};
         session.displayName = m_options.displayName;
         p.background = DetectDesktopBackground(session);
     }
+    const QByteArray name = m_options.displayName.toLocal8Bit();
+    // The X server is the desktop only in an X11 session: under a Wayland compositor the XWayland root window
+    // is never seen, so dressing it would be success for nothing. GNOME's compositor shows XWayland's
+    // desktop-type windows above its background, as on X11: there the render windows go through XWayland,
+    // while still pictures stay in GNOME's settings.
+    const bool waylandSession = m_options.waylandSession.value_or(qEnvironmentVariable("XDG_SESSION_TYPE") ==
+                                                                  QLatin1String("wayland"));
+    const bool xwaylandWindows = waylandSession && p.background && p.background->name() == QLatin1String("GNOME");
+    m_rootShown = !waylandSession;
+    if ((!waylandSession || xwaylandWindows) &&
+        (!m_options.displayName.isEmpty() || qEnvironmentVariableIsSet("DISPLAY")))
+        m_connection = X11Connection::open(m_options.displayName.isEmpty() ? nullptr : name.constData());
+    // libmpv's video output opens the display that $DISPLAY names: the same one.
+    if (m_connection && !m_options.displayName.isEmpty())
+        qputenv("DISPLAY", m_options.displayName.toLocal8Bit());
+    p.registry = std::make_unique<UserFileRegistry>(m_options.registryFile, m_options.log);
+    const bool covered = p.background && p.background->coversOtherDesktopWindows();
+    if (m_connection) {
+        auto displays = std::make_unique<X11Displays>(*m_connection);
+        auto windows = std::make_unique<X11WindowSystem>(*m_connection, *displays);
+        if (covered)
+            windows->setRenderWindowsRefused(kPlasmaCovers);
+        m_x11Windows = windows.get();
+        p.displays = std::move(displays);
+        p.windows = std::move(windows);
+    } else {
+        p.displays = std::make_unique<QtScreenDisplays>();
+        p.windows = std::make_unique<NoWindowSystem>(covered ? kPlasmaCovers : kNoX);
+    }
 
     X11Wallpapers::Config config;
     config.displayName = m_options.displayName;
-    config.hasX = m_connection != nullptr;
+    config.hasX = m_connection != nullptr && m_rootShown;
     config.desktop = p.background.get();
     config.stateFile = m_options.stateFile;
     config.log = m_options.log;
@@ -132,13 +148,24 @@ LiveDesktop::LiveDesktop(Options options) : m_options(std::move(options)), m_par
     m_platform.media = p.media.get();
     m_platform.process = p.process.get();
 
+    // A desktop program that starts after a video (at log-in they start together) maps its background over ours.
+    if (m_x11Windows) {
+        p.keepPlaced.setInterval(kKeepPlacedMs);
+        QObject::connect(&p.keepPlaced, &QTimer::timeout, &p.context, [windows = m_x11Windows] {
+            windows->keepWorkerPlaced();
+        });
+        p.keepPlaced.start();
+    }
+
     // A root picture does not grow with the root: draw it again for a new layout.
     if (m_connection) {
         p.redraw.setSingleShot(true);
         p.redraw.setInterval(kRedrawDelayMs);
         QObject::connect(&p.redraw, &QTimer::timeout, &p.context, [this] {
-            m_wallpapers->redraw(std::exchange(m_parts->layoutChanged, false) ? X11Wallpapers::Redraw::Everywhere
-                                                                              : X11Wallpapers::Redraw::RootOnly);
+            const bool layoutChanged = std::exchange(m_parts->layoutChanged, false);
+            if (m_rootShown)
+                m_wallpapers->redraw(layoutChanged ? X11Wallpapers::Redraw::Everywhere
+                                                   : X11Wallpapers::Redraw::RootOnly);
             if (m_x11Windows)
                 m_x11Windows->refreshWorker();
         });
@@ -163,7 +190,7 @@ LiveDesktop::LiveDesktop(Options options) : m_options(std::move(options)), m_par
         // root shows none (a new session, another program's wipe), what the state file holds is drawn again.
         // A picture that is up, ours or another setter's, stays as it is; a desktop with a background of its own
         // keeps that by itself, and a choice made there since stays.
-        if (!RootImageShown(*m_connection))
+        if (m_rootShown && !RootImageShown(*m_connection))
             p.redraw.start();
     }
 }
@@ -181,6 +208,11 @@ Registry& LiveDesktop::registry()
 
 QString LiveDesktop::unavailableFeatures() const
 {
+    if (m_connection && !m_rootShown)
+        return QStringLiteral("Wayland session: videos and per-monitor rendering windows go through XWayland, and "
+                              "only X11 programs' windows pause the videos; still pictures go through %1's "
+                              "background settings")
+            .arg(m_parts->background->name());
     if (m_connection)
         return {};
     if (m_parts->background)

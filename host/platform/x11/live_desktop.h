@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/platform/platform.h"
@@ -24,9 +25,10 @@ class X11Wallpapers;
 class UserFileRegistry;
 
 // The live Linux desktop behind the host: every platform service of the Linux program. In an X11 session the
-// desktop is dressed on X11; in a Wayland session (XWayland's root is never seen there) the monitors come from
-// Qt, still pictures work only through a desktop's own background settings (GNOME, KDE Plasma, ...), and
-// everything else fails as the host's replies say. Needs the QGuiApplication; made and used on the platform thread.
+// desktop is dressed on X11; in a Wayland session (XWayland's root is never seen there) still pictures work
+// only through a desktop's own background settings (GNOME, KDE Plasma, ...); on GNOME the render windows go
+// through XWayland (whose monitors are then the ones used), elsewhere the monitors come from Qt and everything
+// else fails as the host's replies say. Needs the QGuiApplication; made and used on the platform thread.
 class LiveDesktop {
 public:
     struct Options {
@@ -40,6 +42,8 @@ public:
         bool detectDesktop = true;
         std::string videoOutput; // libmpv's vo; empty: $DUSKLANE_VIDEO_OUTPUT, else DefaultVideoOutput()
         bool audio = true;
+        std::optional<bool> waylandSession; // empty: XDG_SESSION_TYPE says
+
         DebugOutput* log = nullptr; // the desktop's own lines (a damaged per-user file); null: standard error
     };
     explicit LiveDesktop(Options options);
@@ -63,6 +67,7 @@ private:
     std::unique_ptr<Parts> m_parts;
     X11WindowSystem* m_x11Windows = nullptr;
     X11Wallpapers* m_wallpapers = nullptr;
+    bool m_rootShown = true; // false under a Wayland compositor, which never shows XWayland's root
     Platform m_platform;
 };
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "host/platform/window_system.h"
 
 namespace host::platform::x11 {
@@ -8,6 +11,9 @@ namespace host::platform::x11 {
 // to make, so every render-window operation fails as it does on a desktop without one.
 class NoWindowSystem final : public WindowSystem {
 public:
+    explicit NoWindowSystem(std::string refused) : m_refused(std::move(refused)) {}
+
+    std::string renderWindowsRefused() override { return m_refused; }
     bool registerClass(const WindowClass&) override { return false; }
     bool isClassRegistered(std::u16string_view) override { return false; }
     WindowId createWindow(const CreateWindowParams&) override { return 0; }
@@ -42,6 +48,9 @@ public:
     }
     BitmapId loadBitmapFromFile(std::u16string_view, std::int32_t, std::int32_t) override { return 0; }
     void deleteBitmap(BitmapId) override {}
+
+private:
+    std::string m_refused;
 };
 
 } // namespace host::platform::x11

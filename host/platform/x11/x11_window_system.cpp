@@ -11,7 +11,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
+#include "host/platform/x11/desktop_stacking.h"
 #include "host/platform/x11/x11_connection.h"
 #include "host/platform/x11/x11_displays.h"
 
@@ -20,6 +23,13 @@ namespace host::platform::x11 {
 namespace {
 
 constexpr char16_t kStatic[] = u"STATIC";
+constexpr char kCovered[] = "the desktop's own background covers video wallpapers on this desktop";
+constexpr char kNotShown[] = "the window manager does not show the desktop window of video wallpapers";
+// How long the window manager may take to map or restack our desktop window.
+constexpr auto kWindowManagerWait = std::chrono::milliseconds(1500);
+// How long the stacking is left to settle after our desktop window was mapped or moved before it is judged:
+// a desktop program that keeps its window on top answers such a change within it.
+constexpr auto kStackingSettle = std::chrono::milliseconds(150);
 
 std::u16string Utf16(const std::string& text)
 {
@@ -107,6 +117,12 @@ WindowId X11WindowSystem::createWindow(const CreateWindowParams& params)
     if (params.style & kWsVisible)
         XMapWindow(display, window);
     XFlush(display);
+    if (m_worker && params.parent == m_worker) {
+        // Withdrawn while it held nothing.
+        if (!m_connection.isViewable(m_worker))
+            XMapWindow(display, m_worker);
+        placeWorker();
+    }
     return window;
 }
 
@@ -129,10 +145,14 @@ bool X11WindowSystem::destroyWindow(WindowId window)
     auto guard = m_connection.lock();
     if (!isOwn(window))
         return false;
+    const WindowId parentWindow = m_own.count(window) ? m_own[window].parent : 0;
     forget(window);
     XDestroyWindow(m_connection.display(), window);
     if (window == m_worker)
         m_worker = 0;
+    // Empty, it would only hide a desktop's own background and icons under the root's picture.
+    if (m_worker && parentWindow == m_worker && m_own[m_worker].children.empty())
+        XWithdrawWindow(m_connection.display(), m_worker, m_connection.screen());
     XFlush(m_connection.display());
     return true;
 }
@@ -446,7 +466,9 @@ bool X11WindowSystem::setWindowPos(WindowId window, WindowId insertAfter, Point 
         changes.height = std::max(1, size.height);
         mask |= CWWidth | CWHeight;
     }
-    if (!(flags & kSwpNoZOrder)) {
+    // The bottom for our desktop window is the lowest place where it is seen.
+    const bool placeOurs = window == m_worker && !(flags & kSwpNoZOrder) && insertAfter == kHwndBottom;
+    if (!(flags & kSwpNoZOrder) && !placeOurs) {
         if (insertAfter == kHwndTop) {
             changes.stack_mode = Above;
             mask |= CWStackMode;
@@ -470,6 +492,8 @@ bool X11WindowSystem::setWindowPos(WindowId window, WindowId insertAfter, Point 
     if (flags & kSwpHideWindow)
         XUnmapWindow(display, window);
     XFlush(display);
+    if (placeOurs)
+        placeWorker();
     return true;
 }
 
@@ -639,9 +663,124 @@ void X11WindowSystem::ensureWorker()
     m_own[worker] = OwnWindow{u"WorkerW", kWsVisible | kWsPopup, kWsExToolWindow, 0, 0, {}};
     refreshWorker();
     XMapWindow(display, worker);
-    // Below everything of its layer, so below a desktop-icons window of the same type.
-    XLowerWindow(display, worker);
     XSync(display, False);
+    placeWorker();
+}
+
+std::vector<Rect> X11WindowSystem::monitorRects()
+{
+    std::vector<Rect> rects;
+    for (const auto& monitor : m_displays.monitors())
+        rects.push_back(monitor.info.rect);
+    return rects;
+}
+
+void X11WindowSystem::placeWorker()
+{
+    auto guard = m_connection.lock();
+    if (!m_worker)
+        return;
+    Display* display = m_connection.display();
+    if (m_own[m_worker].children.empty()) {
+        // Below everything of its layer, so below a desktop-icons window of the same type.
+        XLowerWindow(display, m_worker);
+        XFlush(display);
+        return;
+    }
+    const std::vector<Rect> monitors = monitorRects();
+    const auto stacking = [&] { return DesktopStacking(m_connection, m_worker, monitors); };
+    const auto waitFor = [&](const auto& done) {
+        const auto end = std::chrono::steady_clock::now() + kWindowManagerWait;
+        for (;;) {
+            XSync(display, False);
+            if (done() || std::chrono::steady_clock::now() >= end)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    m_placedAt = std::chrono::steady_clock::now();
+    waitFor([&] { return stacking().oursViewable(); });
+    const XWindow background = stacking().topBackground();
+    if (!background) {
+        XLowerWindow(display, m_worker);
+        XFlush(display);
+        return;
+    }
+    if (stacking().oursJustAbove(background))
+        return;
+    // Above the background and still in the desktop's layer, so below every normal window. Through the
+    // window manager where it takes restack requests (pagers' ones are the kind they follow); else by asking
+    // for the place itself, which a window manager passes on as a configure request.
+    const auto supported = m_connection.atomList(m_connection.root(), "_NET_SUPPORTED");
+    const XWindow restack = m_connection.atom("_NET_RESTACK_WINDOW");
+    if (std::find(supported.begin(), supported.end(), restack) != supported.end()) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = m_worker;
+        event.xclient.message_type = restack;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;
+        event.xclient.data.l[1] = static_cast<long>(background);
+        event.xclient.data.l[2] = Above;
+        XSendEvent(display, m_connection.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        waitFor([&] { return stacking().oursJustAbove(background); });
+        m_placedAt = std::chrono::steady_clock::now();
+        if (stacking().oursJustAbove(background))
+            return;
+    }
+    XWindowChanges changes{};
+    changes.sibling = background;
+    changes.stack_mode = Above;
+    XReconfigureWMWindow(display, m_worker, m_connection.screen(), CWSibling | CWStackMode, &changes);
+    waitFor([&] { return stacking().oursJustAbove(background); });
+    m_placedAt = std::chrono::steady_clock::now();
+}
+
+void X11WindowSystem::keepWorkerPlaced()
+{
+    auto guard = m_connection.lock();
+    if (!m_worker || m_own[m_worker].children.empty())
+        return;
+    const DesktopStacking stacking(m_connection, m_worker, monitorRects());
+    if (!stacking.oursViewable())
+        return;
+    const XWindow background = stacking.topBackground();
+    if (!background || background == m_unplaceable || stacking.oursJustAbove(background))
+        return;
+    placeWorker();
+    m_unplaceable =
+        DesktopStacking(m_connection, m_worker, monitorRects()).oursJustAbove(background) ? 0 : background;
+}
+
+std::string X11WindowSystem::renderWindowsRefused()
+{
+    auto guard = m_connection.lock();
+    return m_refused;
+}
+
+void X11WindowSystem::setRenderWindowsRefused(std::string reason)
+{
+    auto guard = m_connection.lock();
+    m_refused = std::move(reason);
+}
+
+std::string X11WindowSystem::unseenReason(WindowId window)
+{
+    auto guard = m_connection.lock();
+    if (!m_refused.empty())
+        return m_refused;
+    if (!isOwn(window) || window == m_worker)
+        return {};
+    const auto rect = windowRect(window);
+    if (!rect)
+        return {};
+    const std::vector<Rect> monitors = monitorRects();
+    std::this_thread::sleep_until(m_placedAt + kStackingSettle);
+    XSync(m_connection.display(), False);
+    const DesktopStacking stacking(m_connection, parent(window) == m_worker ? m_worker : window, monitors);
+    if (!stacking.oursViewable())
+        return kNotShown;
+    return stacking.hiddenShare(*rect) > 0.5 ? kCovered : std::string();
 }
 
 void X11WindowSystem::refreshWorker()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
@@ -17,7 +18,9 @@ class X11Displays;
 //   for the worker window (0x052C) makes "WorkerW": our own window of type _NET_WM_WINDOW_TYPE_DESKTOP over
 //   the whole virtual desktop, kept at the bottom of the stack (below a desktop-icons window when there is
 //   one), without a taskbar entry, input passing through, showing the root's picture where no render
-//   window covers it;
+//   window covers it; while it holds render windows it lies just above another program's desktop window
+//   that hides what is below it (xfdesktop's or Caja's backdrop), below every normal window, and while it
+//   holds none it is withdrawn, so that such a desktop shows its icons again;
 // - the windows made here (render windows, children of WorkerW) are real X windows; a "STATIC" one shows
 //   the bitmap set with STM_SETIMAGE, a video one is black until its player draws into it;
 // - every other top-level window is a client of the window manager (_NET_CLIENT_LIST_STACKING), with its
@@ -67,6 +70,16 @@ public:
     BitmapId loadBitmapFromFile(std::u16string_view path, std::int32_t width, std::int32_t height) override;
     void deleteBitmap(BitmapId bitmap) override;
 
+    std::string renderWindowsRefused() override;
+    // Unseen: under another program's desktop window that hides it (more than half of it), or our desktop
+    // window not mapped.
+    std::string unseenReason(WindowId window) override;
+    // A desktop known to cover every render window whatever the stacking: each is refused with this reason.
+    void setRenderWindowsRefused(std::string reason);
+    // While it holds render windows, puts our desktop window back above a background that came over it since
+    // (a desktop program that started after the video); once per such background. Platform thread.
+    void keepWorkerPlaced();
+
     // The worker window; 0 until the shell was asked for it.
     [[nodiscard]] WindowId workerWindow() const;
     // Shows the root's current picture in the worker window again (after the root picture changed) and
@@ -92,6 +105,10 @@ private:
     [[nodiscard]] std::vector<unsigned long> states(WindowId window);
     [[nodiscard]] bool hasState(const std::vector<unsigned long>& states, const char* name);
     void ensureWorker();
+    // Our desktop window where it is seen: just above the topmost background of another program while it
+    // holds render windows, else at the bottom. Waits for the window manager to carry it out.
+    void placeWorker();
+    [[nodiscard]] std::vector<Rect> monitorRects();
     void forget(WindowId window);
 
     X11Connection& m_connection;
@@ -99,6 +116,9 @@ private:
     std::map<std::u16string, WindowClass> m_classes;
     std::map<WindowId, OwnWindow> m_own;
     WindowId m_worker = 0;
+    std::string m_refused;
+    std::chrono::steady_clock::time_point m_placedAt; // when our desktop window was last mapped or moved
+    unsigned long m_unplaceable = 0; // the background ours last failed to get above
 };
 
 } // namespace host::platform::x11

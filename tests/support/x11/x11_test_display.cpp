@@ -154,6 +154,58 @@ TestClientWindow::TestClientWindow(const X11TestDisplay& display, QRect geometry
     Eventually([this] { return managed(); });
 }
 
+TestBackgroundWindow::TestBackgroundWindow(const X11TestDisplay& display, QRect geometry, QRgb colour)
+{
+    host::platform::x11::X11Connection::installErrorHandler();
+    m_display = XOpenDisplay(display.name().toLocal8Bit().constData());
+    if (!m_display)
+        return;
+    const int screen = DefaultScreen(m_display);
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = colour & 0xFFFFFFu; // the 24-bit TrueColor layout of the test display
+    attributes.override_redirect = True;
+    m_window = XCreateWindow(m_display, RootWindow(m_display, screen), geometry.x(), geometry.y(),
+                             static_cast<unsigned>(geometry.width()), static_cast<unsigned>(geometry.height()), 0,
+                             CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect,
+                             &attributes);
+    const Atom type = XInternAtom(m_display, "_NET_WM_WINDOW_TYPE", False);
+    const Atom desktop = XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+    XChangeProperty(m_display, m_window, type, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&desktop), 1);
+    XSelectInput(m_display, RootWindow(m_display, screen), SubstructureNotifyMask);
+    XMapRaised(m_display, m_window);
+    XSync(m_display, False);
+    m_thread = std::thread([this] { keepOnTop(); });
+}
+
+void TestBackgroundWindow::keepOnTop()
+{
+    while (!m_stop) {
+        bool raise = false;
+        while (XPending(m_display)) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            raise = raise || ((event.type == MapNotify && event.xmap.window != m_window) ||
+                              (event.type == ConfigureNotify && event.xconfigure.window != m_window));
+        }
+        if (raise) {
+            XRaiseWindow(m_display, m_window);
+            XSync(m_display, False);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+TestBackgroundWindow::~TestBackgroundWindow()
+{
+    if (!m_display)
+        return;
+    m_stop = true;
+    m_thread.join();
+    XDestroyWindow(m_display, m_window);
+    XCloseDisplay(m_display);
+}
+
 TestClientWindow::~TestClientWindow()
 {
     close();

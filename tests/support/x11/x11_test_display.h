@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
+#include <atomic>
 
 struct _XDisplay;
 
@@ -64,6 +66,24 @@ private:
     void state(bool on, const char* first, const char* second);
     _XDisplay* m_display = nullptr;
     unsigned long m_window = 0;
+};
+
+// Another program's opaque desktop background that nothing gets above: an override-redirect window of type
+// _NET_WM_WINDOW_TYPE_DESKTOP that raises itself again whenever another window is mapped or restacked (on a
+// connection and a thread of its own, while it lives).
+class TestBackgroundWindow {
+public:
+    TestBackgroundWindow(const X11TestDisplay& display, QRect geometry, QRgb colour);
+    ~TestBackgroundWindow();
+    TestBackgroundWindow(const TestBackgroundWindow&) = delete;
+    TestBackgroundWindow& operator=(const TestBackgroundWindow&) = delete;
+
+private:
+    void keepOnTop();
+    _XDisplay* m_display = nullptr;
+    unsigned long m_window = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
 };
 
 // Polls a condition of the real desktop (no clock to step there).

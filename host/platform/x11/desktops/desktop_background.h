@@ -31,6 +31,9 @@ public:
     [[nodiscard]] virtual bool spans() const = 0;
     // perMonitor(): one entry per monitor; otherwise one entry. False when the desktop did not take them.
     virtual bool show(const std::vector<BackgroundPicture>& pictures) = 0;
+    // Whether its own desktop window covers every other program's, whatever the stacking: then no video or
+    // per-monitor picture window of ours is ever seen there.
+    [[nodiscard]] virtual bool coversOtherDesktopWindows() const { return false; }
 };
 
 } // namespace host::platform::x11

@@ -12,6 +12,9 @@ public:
     [[nodiscard]] QString name() const override { return QStringLiteral("KDE Plasma"); }
     [[nodiscard]] bool perMonitor() const override { return true; }
     [[nodiscard]] bool spans() const override { return false; }
+    // Plasma's desktop shell draws the wallpaper in its own window above ours; a video there needs a
+    // wallpaper plugin of Plasma's.
+    [[nodiscard]] bool coversOtherDesktopWindows() const override { return true; }
     bool show(const std::vector<BackgroundPicture>& pictures) override;
 
     // The script for these pictures (the pictures travel as JSON data, never as script text).

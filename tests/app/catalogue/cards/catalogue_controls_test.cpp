@@ -121,6 +121,9 @@ TEST_F(CardsTest, CollectionTileCoverAndTitleFit)
     tile->setGeometry(0, 0, 400, 225);
     tile->show();
     QCoreApplication::processEvents();
+    // The offscreen pointer rests at the window's corner, over this tile: move it off.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(tile, &leave);
     // At rest the box is the whole cell, its text 24 from the cell's left edge (a small tile).
     EXPECT_EQ(tile->boxRect(), QRectF(0, 0, 400, 225));
     EXPECT_EQ(tile->titleLabel()->geometry().left(), 24);
@@ -148,6 +151,40 @@ TEST_F(CardsTest, CollectionTileCoverAndTitleFit)
     ASSERT_TRUE(pumpUntil([&] { return !unreachable->isLoadingCover(); }));
     EXPECT_FALSE(unreachable->hasCover());
     test_support::saveWidgetShot(m_root.get(), QStringLiteral("catalogue_collection_tiles"));
+}
+
+// Hovered, the tile's box grows to 1.02 around its centre, past its cell, and casts its shadow below; left, both go.
+TEST_F(CardsTest, CollectionTileGrowsPastItsCellAndCastsItsShadowWhenHovered)
+{
+    showRoot();
+    auto* tile = new CollectionTile(QStringLiteral("Nature"), std::nullopt, std::nullopt, std::nullopt, false,
+                                    m_root.get());
+    const QRect cell(100, 100, 400, 225);
+    tile->setGeometry(cell);
+    tile->show();
+    QCoreApplication::processEvents();
+    const int ground = qRed(m_root->grab().toImage().pixel(cell.left() - 2, cell.center().y()));
+    const QPoint rim(cell.left() - 2, cell.center().y());              // inside the grown box, outside the cell
+    const QPoint shadow(cell.center().x(), cell.bottom() + 4 + 8);     // under the grown box
+    const auto shades = [&] {
+        const QImage shot = m_root->grab().toImage();
+        return std::pair{qRed(shot.pixel(rim)), qRed(shot.pixel(shadow))};
+    };
+    EXPECT_EQ(shades(), std::pair(ground, ground));
+
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(tile, &enter);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tile->boxRect(), QRectF(-4, -2.25, 408, 229.5));
+    const auto [rimHovered, shadowHovered] = shades();
+    EXPECT_GE(rimHovered, ground + 4);
+    EXPECT_LE(shadowHovered, ground - 2);
+    test_support::saveWidgetShot(m_root.get(), QStringLiteral("catalogue_collection_tile_hovered"));
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(tile, &leave);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shades(), std::pair(ground, ground));
 }
 
 TEST_F(CardsTest, ExploreGridsFollowTheFilterAndThePageState)

@@ -14,6 +14,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace app::testing {
 namespace {
 
@@ -107,7 +109,8 @@ protected:
 };
 
 // 14 categories are all chips; from 15 on the first 14 are chips and the rest sit in the overflow list, which opens
-// 40 below its pill as one column of 36-pixel rows, no taller than the window and scrolling.
+// 40 below its pill (above it when too little of it would show there) as one column of 36-pixel rows, no taller
+// than the window and scrolling.
 TEST_F(ExploreMenusTest, ChipsAndTheOverflowListByCategoryCount)
 {
     struct Case {
@@ -145,7 +148,16 @@ TEST_F(ExploreMenusTest, ChipsAndTheOverflowListByCategoryCount)
         EXPECT_EQ(list->entries(), categoryNames().mid(14));
         EXPECT_EQ(list->entries().size(), c.overflow);
         const QPoint pillTop = pill->mapTo(m_root.get(), QPoint(0, 0));
-        EXPECT_EQ(list->geometry().topLeft(), pillTop + QPoint(0, PillMenuList::kOffset));
+        // Under the pill where six rows (or the whole list) fit there, otherwise above it.
+        const int roomBelow = m_root->height() - (pillTop.y() + PillMenuList::kOffset);
+        if (roomBelow >= std::min(c.overflow, 6) * PillMenuList::kRowHeight + 16) {
+            EXPECT_EQ(list->geometry().topLeft(), pillTop + QPoint(0, PillMenuList::kOffset));
+        } else {
+            EXPECT_EQ(list->geometry().left(), pillTop.x());
+            EXPECT_LT(list->geometry().bottom(), pillTop.y());
+            EXPECT_GE(list->geometry().top(), 0);
+            EXPECT_GE(list->height(), std::min(c.overflow, 6) * PillMenuList::kRowHeight);
+        }
         EXPECT_LE(list->geometry().bottom(), m_root->height());
         EXPECT_EQ(list->rowRect(1).top() - list->rowRect(0).top(), PillMenuList::kRowHeight);
         EXPECT_EQ(list->rowRect(c.overflow - 1).left(), list->rowRect(0).left());

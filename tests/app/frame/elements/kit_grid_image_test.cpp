@@ -47,6 +47,17 @@ TEST(KitGridGeometry, ColumnRuleAndCellSizes)
     EXPECT_EQ(grid.cellRect(1000, 5), QRect(256, 209, 232, 194)) << "edges rounded: 209.33 .. 402.67";
     EXPECT_EQ(grid.height(1000, 9), static_cast<int>(std::ceil(3 * 232 / 1.2 + 2 * 16)));
     EXPECT_EQ(grid.height(1000, 0), 0);
+    // Five columns of a fractional width (1240 px: 228.8 each): every cell of a row
+    // the same size at the same top, the gaps 24 +- 1.
+    for (const int width : {1240, 1243, 1300}) {
+        SCOPED_TRACE(width);
+        ASSERT_EQ(grid.columns(width), 5);
+        for (int i = 1; i < 5; ++i) {
+            EXPECT_EQ(grid.cellRect(width, i).size(), grid.cellRect(width, 0).size());
+            EXPECT_EQ(grid.cellRect(width, i).top(), grid.cellRect(width, 0).top());
+            EXPECT_NEAR(grid.cellRect(width, i).left() - grid.cellRect(width, i - 1).right() - 1, 24, 1);
+        }
+    }
 }
 
 class IndexCell : public QLabel {

@@ -5,6 +5,7 @@
 
 #include "frame/elements/account_controls.h"
 #include "frame/accounts/forgot_password_dialog.h"
+#include "frame/accounts/login_page.h"
 #include "kit/overlay_host.h"
 #include "kit/theme.h"
 #include "services/auth_service.h"
@@ -16,6 +17,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -253,6 +255,57 @@ TEST_F(AppRootTest, DialogFieldsTakeTheStockStyleAndTheTextScale)
         }
         EXPECT_TRUE(ended);
     }
+}
+
+// The gated tree fades in over the splash as one picture: the sign-in page's ticked "Remember me" box comes in
+// with the rest of the page (its filled Sign In button), never ahead of it. Read back from what the window shows,
+// step by step through the cross-fade.
+TEST_F(AppRootTest, TheSignInPageFadesInWholeOverTheSplash)
+{
+    services::SettingsController::instance().setRememberMe(true);
+    frame::RootScreens screens = m_screens.make();
+    screens.login = [] { return new frame::LoginPage(); };
+    m_appRoot = new AppRoot(std::move(screens), m_root.get());
+    m_appRoot->setGeometry(0, 0, 1280, 800);
+    showRoot();
+    kit::setAnimationDurationFactor(1.0);
+    m_screens.startupEnded = true;
+    for (int i = 0; i < 10 && m_appRoot->screen() != Screen::Login; ++i) {
+        advance(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(m_appRoot->screen(), Screen::Login);
+    auto* page = m_appRoot->findChild<frame::LoginPage*>();
+    ASSERT_NE(page, nullptr);
+    auto* box = page->findChild<frame::CheckMark*>();
+    auto* signIn = page->findChild<QWidget*>(QStringLiteral("SignInButton"));
+    ASSERT_TRUE(box && signIn);
+    ASSERT_TRUE(box->isChecked());
+    const QColor ground = QColor::fromRgba(0xFF0A0A0A);
+    const QColor accent = services::SettingsController::instance().accentColor();
+    // How far a pixel has gone from the ground towards the accent (0 ground, 1 accent); inside the box's fill and
+    // the button's, clear of its label.
+    const auto strength = [&](const QImage& shot, QWidget* widget) {
+        const QPoint at = widget == box ? QPoint(3, widget->height() / 2) : QPoint(12, widget->height() / 2);
+        const QColor pixel = shot.pixelColor(widget->mapTo(m_root.get(), at));
+        return (pixel.greenF() - ground.greenF()) / (accent.greenF() - ground.greenF());
+    };
+    double boxSeen = 0.0;
+    bool halfway = false;
+    for (int step = 0; step < 14; ++step) {
+        advance(std::chrono::milliseconds(50));
+        // Only what the event loop paints: no forced repaint of the whole window.
+        for (int i = 0; i < 3; ++i) {
+            QTest::qWait(5);
+        }
+        const QImage shot = m_root->screen()->grabWindow(m_root->winId()).toImage();
+        SCOPED_TRACE(step);
+        const double boxStrength = strength(shot, box);
+        EXPECT_NEAR(boxStrength, strength(shot, signIn), 0.15);
+        boxSeen = std::max(boxSeen, boxStrength);
+        halfway = halfway || (strength(shot, signIn) > 0.2 && strength(shot, signIn) < 0.8);
+    }
+    EXPECT_TRUE(halfway); // the page comes in gradually
+    EXPECT_GT(boxSeen, 0.8); // and the fade does reach it
 }
 
 // The window closed to the tray gives back the pictures decoded for its pages; a screen hidden inside a window

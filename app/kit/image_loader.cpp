@@ -3,6 +3,7 @@
 #include "kit/async.h"
 #include "kit/log.h"
 #include "kit/regular_file.h"
+#include "kit/replies_in_flight.h"
 #include "kit/singleton.h"
 #include "kit/video_file_name.h"
 
@@ -157,6 +158,7 @@ QCoro::Task<QByteArray> ImageLoader::fetch(const ImageRequest& request)
         networkRequest.setRawHeader(name, value);
     }
     QNetworkReply* reply = m_network->get(networkRequest);
+    trackReplyInFlight(reply);
     co_await reply;
     QByteArray body;
     if (reply->error() == QNetworkReply::NoError) {

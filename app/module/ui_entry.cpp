@@ -4,6 +4,7 @@
 #include "engine/api/plugin_registry.h"
 #include "engine/api/plugins/window_control.h"
 #include "kit/log.h"
+#include "kit/replies_in_flight.h"
 #include "services/env_config.h"
 #include "services/module_plugins.h"
 
@@ -32,6 +33,12 @@ UiEntryView::UiEntryView(QString assetsFolder, std::function<QWidget*()> makeRoo
     engine::deferFirstFrame(*this);
     // The host fills the plugin registry right after the entry point returned: start on the next turn.
     QTimer::singleShot(0, this, [this] { main(); });
+}
+
+UiEntryView::~UiEntryView()
+{
+    // The program's loop has ended: requests still on their way would never finish.
+    kit::abortRepliesInFlight();
 }
 
 QCoro::Task<> UiEntryView::main()

@@ -24,6 +24,7 @@ public:
     // never says it is.
     UiEntryView(QString assetsFolder, std::function<QWidget*()> makeRoot, QWidget* parent = nullptr,
                 std::chrono::milliseconds readyTimeout = std::chrono::seconds(5));
+    ~UiEntryView() override;
 
     [[nodiscard]] QWidget* root() const { return m_root; }
 

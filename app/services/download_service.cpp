@@ -4,6 +4,7 @@
 #include "kit/failure.h"
 #include "kit/file_ops.h"
 #include "kit/log.h"
+#include "kit/replies_in_flight.h"
 #include "kit/standard_folders.h"
 #include "services/api_client.h"
 #include "services/detail/http_exchange.h"
@@ -343,6 +344,7 @@ QCoro::Task<QString> DownloadService::downloadWallpaper(QString wallpaperId, QSt
     request.setTransferTimeout(static_cast<int>(m_receiveTimeout.count()));
     QNetworkReply* reply = m_network->get(request);
     QPointer<QNetworkReply> guard(reply);
+    kit::trackReplyInFlight(reply);
     auto refusedRedirect = std::make_shared<bool>(false);
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, url, refusedRedirect](const QUrl& next) {
         const QUrl resolved = url.resolved(next);

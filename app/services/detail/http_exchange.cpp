@@ -1,6 +1,7 @@
 #include "services/detail/http_exchange.h"
 
 #include "kit/clock.h"
+#include "kit/replies_in_flight.h"
 
 #include <QCoroNetworkReply>
 #include <QHttpMultiPart>
@@ -59,6 +60,7 @@ QCoro::Task<HttpOutcome> exchange(QNetworkAccessManager& network, HttpSend send)
         reply = network.sendCustomRequest(send.request, send.method, send.body);
     }
     QPointer<QNetworkReply> guard(reply);
+    kit::trackReplyInFlight(reply);
 
     auto refusedRedirect = std::make_shared<bool>(false);
     const QUrl origin = send.request.url();
@@ -107,10 +109,12 @@ QCoro::Task<HttpOutcome> exchange(QNetworkAccessManager& network, HttpSend send)
         if (reply->isOpen()) {
             outcome.body = reply->readAll();
         }
+    } else if (kit::wasAbortedOnTeardown(reply)) {
+        outcome.error = networkErrorText(QNetworkReply::OperationCanceledError);
     } else if (*connectTimedOut) {
         outcome.error = QStringLiteral("Timed out while connecting");
     } else if (error == QNetworkReply::OperationCanceledError) {
-        // Nothing here cancels a request except the transfer time-out.
+        // Apart from the teardown, nothing here cancels a request except the transfer time-out.
         outcome.error = networkErrorText(QNetworkReply::TimeoutError);
     } else if (error == QNetworkReply::NoError) {
         outcome.error = QStringLiteral("The server sent no HTTP answer");

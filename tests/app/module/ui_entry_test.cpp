@@ -5,10 +5,15 @@
 #include "engine/api/first_frame.h"
 #include "engine/api/plugin_registry.h"
 #include "kit/log.h"
+#include "services/detail/http_exchange.h"
 #include "services/module_plugins.h"
 
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QTcpServer>
 #include <QTest>
+
+#include <optional>
 
 namespace app::testing {
 namespace {
@@ -150,6 +155,36 @@ TEST_F(UiEntryTest, WithoutWindowControlTheRootStillMounts)
     EXPECT_FALSE(engine::firstFrameDeferred(view));
     EXPECT_TRUE(m_log.contains(QStringLiteral("No window-control facility")));
     EXPECT_TRUE(m_window->calls.isEmpty());
+}
+
+// Awaits one exchange and keeps what it came back with.
+QCoro::Task<> keepOutcome(QNetworkAccessManager& network, QUrl url, std::optional<services::detail::HttpOutcome>& kept)
+{
+    services::detail::HttpSend send;
+    send.method = "GET";
+    send.request = QNetworkRequest(url);
+    kept = co_await services::detail::exchange(network, std::move(send));
+}
+
+// Closing the program ends its loop with a request still on its way (a server that took it and never answers):
+// the coroutine waiting for it must finish, not stay suspended, its frame lost, past the end of the program.
+TEST_F(UiEntryTest, ClosingTheViewEndsTheRequestsStillOnTheirWay)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    start();
+    ASSERT_TRUE(waitFor([&] { return mounted(); }));
+    QNetworkAccessManager network;
+    std::optional<services::detail::HttpOutcome> outcome;
+    keepOutcome(network, QUrl(QStringLiteral("http://127.0.0.1:%1/manifest").arg(silent.serverPort())), outcome);
+    ASSERT_TRUE(waitFor([&] { return silent.hasPendingConnections(); }));
+    QTest::qWait(50);
+    ASSERT_FALSE(outcome.has_value());
+
+    m_view.reset();
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_FALSE(outcome->answered);
+    EXPECT_EQ(outcome->error, QStringLiteral("Cancelled"));
 }
 
 } // namespace

@@ -112,9 +112,12 @@ public:
     // port 0: any free port. Gives the bound port, or -1.
     int bindTo(int port)
     {
-        if (port == 0)
-            return bind_to_any_port(m_host);
-        return bind_to_port(m_host, port) ? port : -1;
+        const int bound = port == 0 ? bind_to_any_port(m_host) : (bind_to_port(m_host, port) ? port : -1);
+        // cpp-httplib listens with a backlog of 5: a burst of clients would find the accept queue full and lose
+        // their first packets for seconds. Listening again only makes the queue longer.
+        if (bound > 0)
+            ::listen(svr_sock_, SOMAXCONN);
+        return bound;
     }
 
     void run()

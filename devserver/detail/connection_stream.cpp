@@ -22,7 +22,8 @@ bool waitFor(socket_t sock, short events, milliseconds wait)
     pollfd p{sock, events, 0};
     const auto deadline = ConnectionStream::Clock::now() + wait;
     for (;;) {
-        const auto left = std::chrono::duration_cast<milliseconds>(deadline - ConnectionStream::Clock::now());
+        // Rounded up: a wait never ends before its time.
+        const auto left = std::chrono::ceil<milliseconds>(deadline - ConnectionStream::Clock::now());
         const int r = ::poll(&p, 1, static_cast<int>(std::max<milliseconds::rep>(0, left.count())));
         if (r > 0)
             return (p.revents & (events | POLLHUP | POLLERR)) != 0;
@@ -116,7 +117,8 @@ milliseconds ConnectionStream::readWait() const
                                          ? 0
                                          : static_cast<milliseconds::rep>(m_bodyRead * 1000 / m_bodyPace.bytesPerSecond));
     const auto deadline = m_bodyStart + m_bodyPace.grace + earned;
-    const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+    // Rounded up, so a wait that runs out ends at or after the deadline.
+    const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) {
         m_tooSlow = true;
         return milliseconds(0);
@@ -148,7 +150,11 @@ bool ConnectionStream::is_readable() const
     if (m_begin < m_end)
         return true;
     const milliseconds wait = readWait();
-    return wait.count() > 0 && waitFor(m_sock, POLLIN, wait);
+    if (wait.count() > 0 && waitFor(m_sock, POLLIN, wait))
+        return true;
+    if (!m_inHead)
+        (void)readWait(); // notes a body that has run out of time
+    return false;
 }
 
 bool ConnectionStream::is_writable() const
@@ -158,6 +164,8 @@ bool ConnectionStream::is_writable() const
 
 ssize_t ConnectionStream::read(char* ptr, size_t size)
 {
+    if (m_tooSlow)
+        m_spent = true;
     if (m_spent && (m_overflowed || m_tooSlow))
         return -1;
     if (m_begin == m_end && !fill()) {

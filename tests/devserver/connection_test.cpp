@@ -217,9 +217,39 @@ TEST(Connections, ClientsThatTrickleTheirBodiesAreCutOffAtTheBodysDeadline)
         t.join();
     for (int i = 0; i < kSlowClients; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(statusLine(answers[i]), "HTTP/1.1 408 Request Timeout");
+        EXPECT_EQ(statusLine(answers[i]), "HTTP/1.1 408 Request Timeout") << answers[i];
         EXPECT_LT(sent[i], 40u);
     }
+}
+
+// A wait for a worker is no failure: many clients at once are all served, none is told the server is busy.
+TEST(Connections, TwoHundredClientsAtOnceAreAllServed)
+{
+    RunningServer srv;
+    constexpr int kClients = 200;
+    std::vector<std::unique_ptr<RawConnection>> clients;
+    for (int i = 0; i < kClients; ++i) {
+        clients.push_back(std::make_unique<RawConnection>(srv.port()));
+        ASSERT_TRUE(clients.back()->connected());
+    }
+    for (auto& c : clients)
+        ASSERT_TRUE(c->send("GET /tags HTTP/1.1\r\nHost: localhost\r\n\r\n"));
+    int served = 0;
+    for (auto& c : clients) {
+        std::string answer;
+        const auto until = Clock::now() + 20s;
+        while (answer.find("\r\n\r\n") == std::string::npos && Clock::now() < until) {
+            if (!c->readable(100ms))
+                continue;
+            char buffer[4096];
+            const ssize_t n = ::recv(c->fd(), buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            answer.append(buffer, static_cast<std::size_t>(n));
+        }
+        served += statusLine(answer) == "HTTP/1.1 200 OK" ? 1 : 0;
+    }
+    EXPECT_EQ(served, kClients);
 }
 
 // A kept-alive connection that has nothing more to ask gives its worker to one that waits.

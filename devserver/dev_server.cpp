@@ -82,7 +82,8 @@ std::runtime_error portTaken(const std::string& address, int port)
 class LoopbackListener : public httplib::Server {
 public:
     LoopbackListener(ServerContext& ctx, std::string host)
-        : m_host(std::move(host)), m_headTimeout(ctx.options.headTimeout)
+        : m_host(std::move(host)), m_headTimeout(ctx.options.headTimeout),
+          m_bodyPace{ctx.options.bodyTimeout, ctx.options.minBodyBytesPerSecond}
     {
         installMiddleware(*this, ctx);
         addAuthRoutes(*this, ctx);
@@ -98,8 +99,10 @@ public:
         set_keep_alive_max_count(kRequestsPerConnection);
         set_read_timeout(std::chrono::duration_cast<std::chrono::seconds>(kReadTimeout).count());
         set_write_timeout(std::chrono::duration_cast<std::chrono::seconds>(kWriteTimeout).count());
-        new_task_queue = [workers = ctx.options.workers, waiting = ctx.options.waitingConnections] {
-            return new WorkerPool(workers, waiting);
+        new_task_queue = [this, workers = ctx.options.workers, waiting = ctx.options.waitingConnections] {
+            auto* pool = new WorkerPool(workers, waiting);
+            m_pool = pool;
+            return pool;
         };
     }
     ~LoopbackListener() override { stopAndJoin(); }
@@ -109,15 +112,19 @@ public:
     // port 0: any free port. Gives the bound port, or -1.
     int bindTo(int port)
     {
-        if (port == 0)
-            return bind_to_any_port(m_host);
-        return bind_to_port(m_host, port) ? port : -1;
+        const int bound = port == 0 ? bind_to_any_port(m_host) : (bind_to_port(m_host, port) ? port : -1);
+        // cpp-httplib listens with a backlog of 5: a burst of clients would find the accept queue full and lose
+        // their first packets for seconds. Listening again only makes the queue longer.
+        if (bound > 0)
+            ::listen(svr_sock_, SOMAXCONN);
+        return bound;
     }
 
     void run()
     {
         m_thread = std::thread([this] {
             listen_after_bind();
+            m_pool = nullptr;
             m_finished = true;
         });
         while (!is_running() && !m_finished)
@@ -137,7 +144,7 @@ private:
     // here the head has a deadline and each request's body is capped by the middleware through the stream.
     bool process_and_close_socket(socket_t sock) override
     {
-        ConnectionStream stream(sock, kReadTimeout, kWriteTimeout);
+        ConnectionStream stream(sock, kReadTimeout, kWriteTimeout, m_bodyPace);
         if (WorkerPool::refusing()) {
             static constexpr char kBusy[] =
                 "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json; charset=utf-8\r\n"
@@ -150,7 +157,10 @@ private:
             auto headDeadline = ConnectionStream::Clock::now() + m_headTimeout;
             for (std::size_t left = keep_alive_max_count_; left > 0 && svr_sock_ != INVALID_SOCKET; --left) {
                 if (left != keep_alive_max_count_) {
-                    if (!stream.awaitRequest(std::chrono::seconds(keep_alive_timeout_sec_)))
+                    // An idle kept-alive connection gives its worker up to a connection that waits for one.
+                    WorkerPool* pool = m_pool.load();
+                    const auto othersWait = [pool] { return pool && pool->waitingCount() > 0; };
+                    if (!stream.awaitRequest(std::chrono::seconds(keep_alive_timeout_sec_), othersWait))
                         break;
                     headDeadline = ConnectionStream::Clock::now() + m_headTimeout;
                 }
@@ -170,6 +180,9 @@ private:
     std::string m_host;
     // A client that has not sent its whole request line and headers by then is dropped, silent ones included.
     std::chrono::milliseconds m_headTimeout;
+    ConnectionStream::BodyPace m_bodyPace;
+    // Made by cpp-httplib's listen loop, which owns it for as long as connections are served.
+    std::atomic<WorkerPool*> m_pool{nullptr};
     std::thread m_thread;
     std::atomic<bool> m_finished{false};
 };

@@ -30,10 +30,13 @@ struct DevServerOptions {
     int passwordIterations = 310000;       // PBKDF2-HMAC-SHA256 rounds for new hashes
 
     // Per listener: connections served at once, and how many more may wait for a worker (beyond that a new
-    // connection is answered 503 at once). A client has headTimeout to send its request line and headers.
+    // connection is answered 503 at once). A client has headTimeout to send its request line and headers, and
+    // bodyTimeout plus a second for every minBodyBytesPerSecond that arrived to send its body.
     std::size_t workers = 64;
-    std::size_t waitingConnections = 64;
+    std::size_t waitingConnections = 512;
     std::chrono::milliseconds headTimeout{5000};
+    std::chrono::milliseconds bodyTimeout{5000};
+    std::size_t minBodyBytesPerSecond = 64 * 1024;
 
     std::size_t maxUploadBytes = 200u * 1024 * 1024;
     std::size_t maxJsonBytes = 64u * 1024;

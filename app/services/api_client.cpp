@@ -405,57 +405,77 @@ QCoro::Task<ApiResponse> ApiClient::perform(Call call, bool isRetry)
     ApiResponse response = makeResponse(outcome.status, outcome.headers, outcome.body, false);
     if (outcome.status == 401 && !isRetry && m_refreshToken) {
         auto pending16 = renewAfter401(tokenUsed);
-        const bool renewed = co_await std::move(pending16);
+        const AfterRenewal next = co_await std::move(pending16);
         if (!self) {
             throw goneFailure();
         }
-        if (renewed) {
+        if (next == AfterRenewal::Repeat) {
             auto pending17 = perform(std::move(call), true);
             ApiResponse repeated = co_await std::move(pending17);
             co_return repeated;
+        }
+        if (next == AfterRenewal::Unavailable) {
+            // The session stands; only this request could not be completed.
+            const QString error = QStringLiteral("the session could not be renewed, the back end did not answer");
+            kit::logLine(logPrefix + error);
+            throw kit::Failure(error);
         }
     }
     co_return response;
 }
 
-QCoro::Task<bool> ApiClient::renewAfter401(QString tokenUsed)
+QCoro::Task<ApiClient::AfterRenewal> ApiClient::renewAfter401(QString tokenUsed)
 {
     if (m_renewal) {
         auto running = m_renewal;
         auto pending18 = running->wait();
-        const bool renewed = co_await std::move(pending18);
-        co_return renewed;
+        const AfterRenewal next = co_await std::move(pending18);
+        co_return next;
     }
     // Sent with a token that a finished renewal (or a new sign-in) has replaced: repeat with the current one.
     if (m_accessToken && *m_accessToken != tokenUsed) {
-        co_return true;
+        co_return AfterRenewal::Repeat;
     }
-    auto flight = std::make_shared<detail::SharedOutcome<bool>>();
+    auto flight = std::make_shared<detail::SharedOutcome<AfterRenewal>>();
     m_renewal = flight;
     QPointer<ApiClient> self(this);
-    Renewal outcome = Renewal::Failed;
-    try {
-        auto pending19 = renewTokens();
-        outcome = co_await std::move(pending19);
-    } catch (const std::exception&) {
-        outcome = Renewal::Failed;
+    Renewal outcome = Renewal::Unavailable;
+    constexpr int kAttempts = 3;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        try {
+            auto pending19 = renewTokens();
+            outcome = co_await std::move(pending19);
+        } catch (const std::exception&) {
+            outcome = Renewal::Unavailable;
+        }
+        if (!self || outcome != Renewal::Unavailable || attempt == kAttempts) {
+            break;
+        }
+        auto pause = kit::clock().delay(m_timeouts.renewalRetry * attempt);
+        co_await std::move(pause);
+        if (!self) {
+            break;
+        }
     }
     // A renewal overtaken by another session neither ends that session nor counts as its failure; the request is
     // repeated with the current token, if any.
     const bool superseded = outcome == Renewal::Superseded;
     const bool renewed = outcome == Renewal::Renewed || (superseded && self && m_accessToken.has_value());
-    if (self && outcome == Renewal::Failed) {
+    const AfterRenewal next = renewed ? AfterRenewal::Repeat
+        : outcome == Renewal::Unavailable ? AfterRenewal::Unavailable
+                                          : AfterRenewal::GiveThe401;
+    if (self && outcome == Renewal::Refused) {
         auto pending20 = clearTokens();
         co_await std::move(pending20);
     }
     if (self) {
         m_renewal.reset();
     }
-    flight->resolve(renewed);
-    if (self && outcome == Renewal::Failed) {
+    flight->resolve(next);
+    if (self && outcome == Renewal::Refused) {
         emit sessionExpired();
     }
-    co_return renewed;
+    co_return next;
 }
 
 QCoro::Task<bool> ApiClient::refreshAccessToken()
@@ -471,13 +491,13 @@ QCoro::Task<ApiClient::Renewal> ApiClient::renewTokens()
     QPointer<ApiClient> self(this);
     ensureClient();
     if (!m_refreshToken) {
-        co_return Renewal::Failed;
+        co_return Renewal::Refused;
     }
     const QString usedRefreshToken = *m_refreshToken;
     const QString base = baseUrl();
     if (!m_baseAddress->usable()) {
         kit::logLine(QString::fromLatin1(kRefreshErrorPrefix) + QStringLiteral("the configured base URL is refused"));
-        co_return Renewal::Failed;
+        co_return Renewal::Refused;
     }
     QNetworkRequest request(QUrl(base + QStringLiteral("/auth/refresh"), QUrl::TolerantMode));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -493,7 +513,7 @@ QCoro::Task<ApiClient::Renewal> ApiClient::renewTokens()
     auto pending21 = detail::exchange(*m_network, std::move(send));
     detail::HttpOutcome outcome = co_await std::move(pending21);
     if (!self) {
-        co_return Renewal::Failed;
+        co_return Renewal::Unavailable;
     }
     // Signed out or signed in again meanwhile: this answer belongs to a session that is gone.
     if (m_refreshToken != usedRefreshToken) {
@@ -501,20 +521,26 @@ QCoro::Task<ApiClient::Renewal> ApiClient::renewTokens()
     }
     if (!outcome.answered) {
         kit::logLine(QString::fromLatin1(kRefreshErrorPrefix) + outcome.error);
-        co_return Renewal::Failed;
+        co_return Renewal::Unavailable;
+    }
+    // Busy, timed out or failing: the back end has not judged the token.
+    if (outcome.status >= 500 || outcome.status == 408 || outcome.status == 429) {
+        kit::logLine(QString::fromLatin1(kRefreshErrorPrefix) + QStringLiteral("status ")
+                     + QString::number(outcome.status));
+        co_return Renewal::Unavailable;
     }
     if (outcome.status != 200) {
-        co_return Renewal::Failed;
+        co_return Renewal::Refused;
     }
     const ApiResponse answer = makeResponse(outcome.status, outcome.headers, outcome.body, false);
     if (!answer.isJson || !answer.body.is_object()) {
-        co_return Renewal::Failed;
+        co_return Renewal::Refused;
     }
     const kit::Json access = answer.body.value("access_token", kit::Json());
     const kit::Json refresh = answer.body.value("refresh_token", kit::Json());
     if (!access.is_string() || !refresh.is_string() || kit::toQString(access).isEmpty()
         || kit::toQString(refresh).isEmpty()) {
-        co_return Renewal::Failed;
+        co_return Renewal::Refused;
     }
     auto pending22 = saveTokens(kit::toQString(access), kit::toQString(refresh));
     co_await std::move(pending22);

@@ -45,6 +45,8 @@ public:
         std::chrono::milliseconds receive{15000};
         // Sending and receiving of the upload (the connect limit stays).
         std::chrono::milliseconds upload{120000};
+        // A renewal the back end could not answer is tried again after this, then after twice this.
+        std::chrono::milliseconds renewalRetry{1000};
     };
     // Text fields of a form, in the order they are sent.
     using FormFields = QList<QPair<QString, QString>>;
@@ -98,7 +100,9 @@ public:
     [[nodiscard]] int requestsInFlight() const { return m_inFlight; }
 
 signals:
-    // A renewal failed and the tokens were cleared: the session is over (the account service signs out).
+    // The back end refused the refresh token and the tokens were cleared: the session is over (the account service
+    // signs out). A renewal that got no answer, or a busy or failing back end, ends nothing: that request is raised
+    // as a failure, and the next 401 tries to renew again.
     void sessionExpired();
     // canRememberSession() turned false.
     void sessionCannotBeRemembered();
@@ -118,12 +122,17 @@ private:
         CacheMode cacheMode = CacheMode::Normal;
     };
 
-    enum class Renewal { Renewed, Failed, Superseded };
+    // Refused: the back end said no to the refresh token (or there is none). Unavailable: no answer, or one that
+    // tells nothing of the token (busy, failing).
+    enum class Renewal { Renewed, Refused, Unavailable, Superseded };
     QCoro::Task<Renewal> renewTokens();
     void ensureClient();
     QCoro::Task<ApiResponse> perform(Call call, bool isRetry);
-    // The one renewal of a 401: waits for a running one, repeats with a token that changed meanwhile, or renews.
-    QCoro::Task<bool> renewAfter401(QString tokenUsed);
+    // What to do with a 401 once the renewal has run.
+    enum class AfterRenewal { Repeat, GiveThe401, Unavailable };
+    // The one renewal of a 401: waits for a running one, repeats with a token that changed meanwhile, or renews
+    // (trying again while the back end can't answer).
+    QCoro::Task<AfterRenewal> renewAfter401(QString tokenUsed);
     [[nodiscard]] QString authorizationValue() const;
 
     std::optional<ServerAddress> m_baseAddress;
@@ -137,7 +146,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     int m_inFlight = 0;
     std::unique_ptr<ResponseCache> m_cache;
-    std::shared_ptr<detail::SharedOutcome<bool>> m_renewal;
+    std::shared_ptr<detail::SharedOutcome<AfterRenewal>> m_renewal;
 };
 
 } // namespace app::services

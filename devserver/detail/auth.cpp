@@ -37,6 +37,35 @@ bool holdsControlCharacter(const QString& password)
 
 constexpr const char* kControlInPassword = "The password must not hold control characters.";
 
+// A lone surrogate has no UTF-8 form: it would reach the key derivation as "?", so two different passwords (or
+// "?" itself) would match. Such a password is refused everywhere.
+constexpr const char* kMalformedPassword = "The password must be valid Unicode text.";
+
+// What is wrong with a password as it arrived, if anything: 400 with its message, else none.
+const char* passwordTextFault(const QString& password)
+{
+    if (!password.isValidUtf16())
+        return kMalformedPassword;
+    if (holdsControlCharacter(password))
+        return kControlInPassword;
+    return nullptr;
+}
+
+// A value of an url-encoded form as sent, bytes unchanged (QUrlQuery would turn malformed UTF-8 into U+FFFD).
+std::optional<QByteArray> formValue(const std::string& body, const QByteArray& key)
+{
+    for (const QByteArray& pair : QByteArray::fromStdString(body).split('&')) {
+        const auto eq = pair.indexOf('=');
+        QByteArray name = eq < 0 ? pair : pair.left(eq);
+        QByteArray value = eq < 0 ? QByteArray() : pair.mid(eq + 1);
+        name.replace('+', ' ');
+        value.replace('+', ' ');
+        if (QByteArray::fromPercentEncoding(name) == key)
+            return QByteArray::fromPercentEncoding(value);
+    }
+    return std::nullopt;
+}
+
 // The password member: a text of 8..256 characters without control characters, otherwise taken exactly as typed.
 std::optional<std::string> passwordField(const QJsonObject& obj, const char* key, httplib::Response& res)
 {
@@ -46,8 +75,8 @@ std::optional<std::string> passwordField(const QJsonObject& obj, const char* key
         return std::nullopt;
     }
     const QString pw = v.toString();
-    if (holdsControlCharacter(pw)) {
-        sendError(res, 400, kControlInPassword, "invalid_password");
+    if (const char* fault = passwordTextFault(pw)) {
+        sendError(res, 400, fault, "invalid_password");
         return std::nullopt;
     }
     if (pw.size() < kMinPassword || pw.size() > kMaxPassword) {
@@ -112,8 +141,8 @@ void handleLogin(ServerContext& ctx, const httplib::Request& req, httplib::Respo
         sendError(res, 422, "The fields \"email\" and \"password\" must be texts.", "invalid_field");
         return;
     }
-    if (holdsControlCharacter(password.toString())) {
-        sendError(res, 400, kControlInPassword, "invalid_password");
+    if (const char* fault = passwordTextFault(password.toString())) {
+        sendError(res, 400, fault, "invalid_password");
         return;
     }
     const std::string address = normalisedEmail(email.toString().toStdString());
@@ -267,6 +296,7 @@ void handleReset(ServerContext& ctx, const httplib::Request& req, httplib::Respo
 {
     const bool fromForm = req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0;
     std::string token, password;
+    bool wellFormed = true;
     if (fromForm) {
         if (req.body.size() > ctx.options.maxJsonBytes) {
             sendError(res, 413, "The request body is too large.", "payload_too_large");
@@ -274,7 +304,9 @@ void handleReset(ServerContext& ctx, const httplib::Request& req, httplib::Respo
         }
         const QUrlQuery form(QString::fromStdString(req.body));
         token = form.queryItemValue("token", QUrl::FullyDecoded).toStdString();
-        password = form.queryItemValue("password", QUrl::FullyDecoded).toStdString();
+        const QByteArray sent = formValue(req.body, "password").value_or(QByteArray());
+        wellFormed = sent.isValidUtf8();
+        password = sent.toStdString();
     } else {
         const auto body = readJsonObject(ctx, req, res);
         if (!body)
@@ -284,7 +316,9 @@ void handleReset(ServerContext& ctx, const httplib::Request& req, httplib::Respo
             return;
         }
         token = body->value("token").toString().toStdString();
-        password = body->value("password").toString().toStdString();
+        const QString sent = body->value("password").toString();
+        wellFormed = sent.isValidUtf16();
+        password = sent.toStdString();
     }
     const auto chars = QString::fromStdString(password).size();
     auto refuse = [&](int status, const std::string& message, const std::string& code) {
@@ -293,6 +327,10 @@ void handleReset(ServerContext& ctx, const httplib::Request& req, httplib::Respo
         else
             sendError(res, status, message, code);
     };
+    if (!wellFormed) {
+        refuse(400, kMalformedPassword, "invalid_password");
+        return;
+    }
     if (holdsControlCharacter(QString::fromStdString(password))) {
         refuse(400, kControlInPassword, "invalid_password");
         return;

@@ -22,7 +22,8 @@ bool waitFor(socket_t sock, short events, milliseconds wait)
     pollfd p{sock, events, 0};
     const auto deadline = ConnectionStream::Clock::now() + wait;
     for (;;) {
-        const auto left = std::chrono::duration_cast<milliseconds>(deadline - ConnectionStream::Clock::now());
+        // Rounded up: a wait never ends before its time.
+        const auto left = std::chrono::ceil<milliseconds>(deadline - ConnectionStream::Clock::now());
         const int r = ::poll(&p, 1, static_cast<int>(std::max<milliseconds::rep>(0, left.count())));
         if (r > 0)
             return (p.revents & (events | POLLHUP | POLLERR)) != 0;
@@ -48,8 +49,10 @@ void addressOf(const sockaddr_storage& a, std::string& ip, int& port)
 
 } // namespace
 
-ConnectionStream::ConnectionStream(socket_t sock, milliseconds readTimeout, milliseconds writeTimeout)
-    : m_sock(sock), m_readTimeout(readTimeout), m_writeTimeout(writeTimeout), m_headDeadline(Clock::now())
+ConnectionStream::ConnectionStream(socket_t sock, milliseconds readTimeout, milliseconds writeTimeout,
+                                   BodyPace bodyPace)
+    : m_sock(sock), m_readTimeout(readTimeout), m_writeTimeout(writeTimeout), m_bodyPace(bodyPace),
+      m_headDeadline(Clock::now())
 {
 }
 
@@ -68,13 +71,22 @@ ConnectionStream::Serving::~Serving()
     t_current = nullptr;
 }
 
-bool ConnectionStream::awaitRequest(milliseconds idle)
+bool ConnectionStream::awaitRequest(milliseconds idle, const std::function<bool()>& giveUp)
 {
     // As cpp-httplib's own loop, which reads each request through a buffer of its own: what the last request left
     // unread in the buffer (a body its answer did not need) is dropped, not taken for the next request.
     m_begin = m_end = 0;
-    if (!waitFor(m_sock, POLLIN, idle))
-        return false;
+    constexpr milliseconds kSlice{20};
+    const auto until = Clock::now() + idle;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now());
+        if (left.count() <= 0)
+            return false;
+        if (waitFor(m_sock, POLLIN, giveUp ? std::min(left, kSlice) : left))
+            break;
+        if (!giveUp || giveUp())
+            return false;
+    }
     char probe = 0;
     return ::recv(m_sock, &probe, 1, MSG_PEEK) > 0;
 }
@@ -86,26 +98,42 @@ void ConnectionStream::beginRequest(Clock::time_point headDeadline)
     m_bodyRead = 0;
     m_bodyLimit.reset();
     m_overflowed = false;
+    m_tooSlow = false;
 }
 
 void ConnectionStream::limitBody(std::size_t bytes)
 {
     m_inHead = false;
     m_bodyLimit = bytes;
+    m_bodyStart = Clock::now();
 }
 
 milliseconds ConnectionStream::readWait() const
 {
-    if (!m_inHead)
-        return m_readTimeout;
-    return std::max(milliseconds(0), std::chrono::duration_cast<milliseconds>(m_headDeadline - Clock::now()));
+    if (m_inHead)
+        return std::max(milliseconds(0), std::chrono::duration_cast<milliseconds>(m_headDeadline - Clock::now()));
+    // A body trickling in holds a worker as a trickling head would: what has arrived buys time, waiting does not.
+    const auto earned = milliseconds(m_bodyPace.bytesPerSecond == 0
+                                         ? 0
+                                         : static_cast<milliseconds::rep>(m_bodyRead * 1000 / m_bodyPace.bytesPerSecond));
+    const auto deadline = m_bodyStart + m_bodyPace.grace + earned;
+    // Rounded up, so a wait that runs out ends at or after the deadline.
+    const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) {
+        m_tooSlow = true;
+        return milliseconds(0);
+    }
+    return std::min(m_readTimeout, left);
 }
 
 bool ConnectionStream::fill()
 {
     const milliseconds wait = readWait();
-    if (wait.count() <= 0 || !waitFor(m_sock, POLLIN, wait))
+    if (wait.count() <= 0 || !waitFor(m_sock, POLLIN, wait)) {
+        if (!m_inHead)
+            (void)readWait(); // notes a body that has run out of time
         return false;
+    }
     ssize_t n = 0;
     do {
         n = ::recv(m_sock, m_buffer, sizeof m_buffer, 0);
@@ -122,7 +150,11 @@ bool ConnectionStream::is_readable() const
     if (m_begin < m_end)
         return true;
     const milliseconds wait = readWait();
-    return wait.count() > 0 && waitFor(m_sock, POLLIN, wait);
+    if (wait.count() > 0 && waitFor(m_sock, POLLIN, wait))
+        return true;
+    if (!m_inHead)
+        (void)readWait(); // notes a body that has run out of time
+    return false;
 }
 
 bool ConnectionStream::is_writable() const
@@ -132,10 +164,15 @@ bool ConnectionStream::is_writable() const
 
 ssize_t ConnectionStream::read(char* ptr, size_t size)
 {
-    if (m_spent && m_overflowed)
+    if (m_tooSlow)
+        m_spent = true;
+    if (m_spent && (m_overflowed || m_tooSlow))
         return -1;
-    if (m_begin == m_end && !fill())
+    if (m_begin == m_end && !fill()) {
+        if (m_tooSlow)
+            m_spent = true;
         return -1;
+    }
     std::size_t n = std::min(size, m_end - m_begin);
     if (!m_inHead && m_bodyLimit) {
         if (m_bodyRead >= *m_bodyLimit) {

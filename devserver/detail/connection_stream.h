@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 
 namespace dusklane::devserver {
@@ -16,17 +17,25 @@ class ConnectionStream final : public httplib::Stream {
 public:
     using Clock = std::chrono::steady_clock;
 
-    ConnectionStream(socket_t sock, std::chrono::milliseconds readTimeout, std::chrono::milliseconds writeTimeout);
+    // How long a body may take: `grace`, plus a second for every `bytesPerSecond` of it that has arrived.
+    struct BodyPace {
+        std::chrono::milliseconds grace{5000};
+        std::size_t bytesPerSecond = 64 * 1024;
+    };
+
+    ConnectionStream(socket_t sock, std::chrono::milliseconds readTimeout, std::chrono::milliseconds writeTimeout,
+                     BodyPace bodyPace);
 
     // Drops what is left of the last request in the buffer, then waits up to `idle` for the first byte of the next
-    // request; false when none came or the peer closed.
-    [[nodiscard]] bool awaitRequest(std::chrono::milliseconds idle);
+    // request; false when none came, the peer closed, or `giveUp` said so (asked every few milliseconds).
+    [[nodiscard]] bool awaitRequest(std::chrono::milliseconds idle, const std::function<bool()>& giveUp = {});
     // A new request: its head must be read by `headDeadline`.
     void beginRequest(Clock::time_point headDeadline);
-    // The head has been read (the routing starts): from here on the body is read with the read time-out, and
-    // reading more than `bytes` of it fails and spends the connection.
+    // The head has been read (the routing starts): from here on the body is read at the body's pace (see BodyPace),
+    // and reading more than `bytes` of it, or too slowly, fails and spends the connection.
     void limitBody(std::size_t bytes);
     [[nodiscard]] bool bodyOverflowed() const { return m_overflowed; }
+    [[nodiscard]] bool bodyTooSlow() const { return m_tooSlow; }
     void markSpent() { m_spent = true; }
     [[nodiscard]] bool spent() const { return m_spent; }
     // After the last answer of a spent connection: no more writes, then what the client still sends is read and
@@ -59,6 +68,7 @@ private:
     socket_t m_sock;
     std::chrono::milliseconds m_readTimeout;
     std::chrono::milliseconds m_writeTimeout;
+    BodyPace m_bodyPace;
     char m_buffer[4096];
     std::size_t m_begin = 0;
     std::size_t m_end = 0;
@@ -67,7 +77,9 @@ private:
     Clock::time_point m_headDeadline;
     std::size_t m_bodyRead = 0;
     std::optional<std::size_t> m_bodyLimit;
+    Clock::time_point m_bodyStart;
     bool m_overflowed = false;
+    mutable bool m_tooSlow = false;
     bool m_spent = false;
 };
 

@@ -12,6 +12,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <cctype>
 #include <charconv>
 #include <thread>
 
@@ -57,6 +58,7 @@ const char* reasonText(int status)
     case 403: return "Not allowed.";
     case 404: return "Not found.";
     case 405: return "Method not allowed.";
+    case 408: return "The request body did not arrive in time.";
     case 413: return "The request body is too large.";
     case 414: return "The request URL is too long.";
     case 415: return "Unsupported media type.";
@@ -158,6 +160,31 @@ bool declaresTooLargeBody(const ServerContext& ctx, const httplib::Request& req)
     return error == std::errc() && end == declared.data() + declared.size() && length > bodyLimit(ctx, req);
 }
 
+bool isDigits(const std::string& text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// A body whose end can't be told for sure: a length that is no plain number (or given twice), a length beside
+// chunked framing, or a transfer coding other than chunked. Read any way, it would leave the server waiting for
+// bytes that never come, or take part of one request for the next.
+bool hasAmbiguousFraming(const httplib::Request& req)
+{
+    const auto lengths = req.get_header_value_count("Content-Length");
+    const auto codings = req.get_header_value_count("Transfer-Encoding");
+    if (lengths > 1 || codings > 1 || (lengths == 1 && codings == 1))
+        return true;
+    if (lengths == 1)
+        return !isDigits(req.get_header_value("Content-Length"));
+    if (codings == 1) {
+        std::string coding = req.get_header_value("Transfer-Encoding");
+        for (auto& c : coding)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return coding != "chunked";
+    }
+    return false;
+}
+
 } // namespace
 
 void installMiddleware(httplib::Server& server, ServerContext& ctx)
@@ -170,6 +197,13 @@ void installMiddleware(httplib::Server& server, ServerContext& ctx)
         // Chunked bodies (and bodies without a length) declare nothing: the cap holds while the body streams in.
         if (connection)
             connection->limitBody(bodyLimit(ctx, req));
+        if (hasAmbiguousFraming(req)) {
+            sendError(res, 400, "The length of the request body is not clear.", "bad_framing");
+            res.set_header("Connection", "close");
+            if (connection)
+                connection->markSpent();
+            return httplib::Server::HandlerResponse::Handled;
+        }
         if (declaresTooLargeBody(ctx, req)) {
             sendError(res, 413, reasonText(413), "payload_too_large");
             res.set_header("Connection", "close");
@@ -210,9 +244,11 @@ void installMiddleware(httplib::Server& server, ServerContext& ctx)
             ConnectionStream* connection = ConnectionStream::current();
             if (connection && connection->bodyOverflowed()) {
                 sendError(res, 413, reasonText(413), "payload_too_large");
+            } else if (connection && connection->bodyTooSlow()) {
+                sendError(res, 408, reasonText(408), "body_timeout");
             }
             // A refused body is not read to its end: nothing after it on this connection can be understood.
-            if (res.status == 413) {
+            if (res.status == 413 || res.status == 408) {
                 res.set_header("Connection", "close");
                 if (connection)
                     connection->markSpent();

@@ -236,7 +236,7 @@ void seedIfEmpty(ServerContext& ctx)
     }
 
     std::vector<std::pair<std::string, std::string>> generated;
-    std::string demoUser;
+    std::string demoUser, demoCreator;
     for (const auto& a : kAccounts) {
         const auto& configured = o.*(a.password);
         const std::string password = configured ? *configured : randomPassword();
@@ -245,6 +245,8 @@ void seedIfEmpty(ServerContext& ctx)
         const std::string id = "u-" + randomHex(8);
         if (std::string(a.role) == "user")
             demoUser = id;
+        if (std::string(a.role) == "creator")
+            demoCreator = id;
         ctx.db->run("INSERT INTO users(id, email, name, role, password_hash, email_confirmed, terms_accepted_at, "
                     "terms_version, created_at) VALUES(?, ?, ?, ?, ?, 1, ?, ?, ?)",
                     id, a.email, a.name, a.role, hashPassword(password, o.passwordIterations),
@@ -254,6 +256,8 @@ void seedIfEmpty(ServerContext& ctx)
     for (int k = 0; k < 5 && k < static_cast<int>(wallpapers.size()); ++k)
         ctx.db->run("INSERT INTO favorites(user_id, wallpaper_id, seq, created_at) VALUES(?, ?, ?, ?)", demoUser,
                     wallpapers[static_cast<std::size_t>(k * 7) % wallpapers.size()].id, k + 1, ctx.clock.now());
+    // The demo creator has a collection of its own to upload into; the others belong to the team.
+    ctx.db->run("UPDATE collections SET owner_id = ? WHERE id = 'col-5'", demoCreator);
     ctx.db->run("INSERT INTO meta(key, value) VALUES('seeded', ?)", isoUtc(ctx.clock.now()));
     tx.commit();
 

@@ -1,4 +1,5 @@
 #include "devserver/detail/auth.h"
+#include "devserver/detail/connection_stream.h"
 #include "devserver/detail/crypto.h"
 #include "devserver/detail/http_util.h"
 #include "devserver/detail/media_tools.h"
@@ -19,6 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kMaxField = 64 * 1024;
+// The form has three text fields and a file; a few more parts are tolerated, no flood of them.
+constexpr std::size_t kMaxParts = 16;
+constexpr std::size_t kMaxFieldBytes = 256 * 1024;
 
 // Removes the files of an upload unless it was stored completely.
 struct FileCleanup {
@@ -41,9 +45,19 @@ struct ReceivedForm {
     fs::path filePath;
     std::size_t fileSize = 0;
     int fileParts = 0;
+    std::size_t fieldBytes = 0;
     bool tooLarge = false;
     bool fieldTooLarge = false;
+    bool tooManyParts = false;
 };
+
+// An answer given without reading the body: the rest of the connection can't be understood, so it closes.
+void refuseUnread(httplib::Response& res)
+{
+    res.set_header("Connection", "close");
+    if (ConnectionStream* connection = ConnectionStream::current())
+        connection->markSpent();
+}
 
 // A JSON list of id texts, e.g. ["3","9"]; none when the field is absent, an error text when malformed.
 std::optional<std::vector<std::string>> idList(const ReceivedForm& form, const std::string& key, std::string& error)
@@ -100,10 +114,14 @@ void handleUpload(ServerContext& ctx, const httplib::Request& req, httplib::Resp
         auto lock = ctx.lockDb();
         user = authenticate(ctx, req, res);
     }
+    // Who may upload is known from the head: a refused request costs no reading of its body.
+    if (!user || !requireCreator(*user, res)) {
+        refuseUnread(res);
+        return;
+    }
     if (!req.is_multipart_form_data()) {
-        reader([](const char*, size_t) { return true; });
-        if (user)
-            sendError(res, 415, "Send the upload as multipart/form-data.", "unsupported_media_type");
+        sendError(res, 415, "Send the upload as multipart/form-data.", "unsupported_media_type");
+        refuseUnread(res);
         return;
     }
 
@@ -111,14 +129,17 @@ void handleUpload(ServerContext& ctx, const httplib::Request& req, httplib::Resp
     FileCleanup cleanup;
     std::ofstream out;
     std::string current;
-    const bool accept = user && (user->role == "creator" || user->role == "admin");
     const bool received = reader(
         [&](const httplib::MultipartFormData& part) {
+            if (form.order.size() >= kMaxParts) {
+                form.tooManyParts = true;
+                return false;
+            }
             current = part.name;
             form.order.push_back(part.name);
             if (part.name == "file") {
                 ++form.fileParts;
-                if (accept && form.fileParts == 1) {
+                if (form.fileParts == 1) {
                     form.fileName = part.filename;
                     form.filePath = ctx.incomingDir / ("upload-" + randomHex(8));
                     cleanup.paths.push_back(form.filePath);
@@ -142,7 +163,8 @@ void handleUpload(ServerContext& ctx, const httplib::Request& req, httplib::Resp
                 return true;
             }
             auto& value = form.fields[current];
-            if (value.size() + n > kMaxField) {
+            form.fieldBytes += n;
+            if (value.size() + n > kMaxField || form.fieldBytes > kMaxFieldBytes) {
                 form.fieldTooLarge = true;
                 return false;
             }
@@ -152,10 +174,11 @@ void handleUpload(ServerContext& ctx, const httplib::Request& req, httplib::Resp
     out.close();
     RequestTrace::setFormFields(form.order);
 
-    if (!user)
-        return; // 401 already set
-    if (!requireCreator(*user, res))
+    if (form.tooManyParts) {
+        sendError(res, 413, "The form has too many fields.", "payload_too_large");
+        refuseUnread(res);
         return;
+    }
     if (form.tooLarge) {
         sendError(res, 413, "The file is too large.", "payload_too_large");
         return;
@@ -234,14 +257,15 @@ void handleUpload(ServerContext& ctx, const httplib::Request& req, httplib::Resp
             sendError(res, 422, "Unknown collection id: " + c, "unknown_collection");
             return;
         }
-        // Computed collections can't take wallpapers; other creators' collections are theirs.
+        // Computed collections can't take wallpapers; a collection is filled by its owner, and one without an
+        // owner (the team's own, such as the editors' picks) only by an admin.
         if (st.text(1) == "most-downloaded" || !st.isNull(2)) {
             sendError(res, 422, "The collection " + c + " is filled automatically.", "computed_collection");
             return;
         }
         const auto owner = st.optionalText(0);
-        if (owner && *owner != user->id && user->role != "admin") {
-            sendError(res, 403, "The collection " + c + " belongs to another creator.", "forbidden");
+        if (user->role != "admin" && owner != user->id) {
+            sendError(res, 403, "Only the owner of the collection " + c + " can add to it.", "forbidden");
             return;
         }
     }

@@ -21,6 +21,12 @@ bool WorkerPool::refusing()
     return t_refusing;
 }
 
+std::size_t WorkerPool::waitingCount()
+{
+    std::lock_guard lock(m_mutex);
+    return m_waiting.size();
+}
+
 void WorkerPool::enqueue(std::function<void()> fn)
 {
     {

@@ -23,6 +23,9 @@ public:
     void enqueue(std::function<void()> fn) override;
     void shutdown() override;
 
+    // Connections queued for a worker now.
+    [[nodiscard]] std::size_t waitingCount();
+
     // True while a refused connection's task runs on the calling thread.
     [[nodiscard]] static bool refusing();
 

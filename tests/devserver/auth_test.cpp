@@ -1,5 +1,6 @@
 #include "devserver_fixture.h"
 
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -197,6 +198,68 @@ TEST_F(AuthTest, PasswordsWithControlCharactersAreRefusedEverywhere)
     login(c, email, "good-password");
     EXPECT_EQ(postJson(c, "/auth/reset-password", {{"token", resetToken}, {"password", "other-password"}})->status,
               200);
+}
+
+// A lone surrogate has no UTF-8 form; taken as it came, "evepass12\ud800", "evepass12\udc00" and "evepass12?"
+// would all be one password.
+TEST_F(AuthTest, PasswordsThatAreNotValidTextAreRefusedEverywhere)
+{
+    auto c = client();
+    const std::string email = "eve.surrogate@example.com";
+    const auto json = [](const std::string& members) { return "{" + members + "}"; };
+    const auto signIn = [&](const std::string& password) {
+        return c.Post("/auth/login", json(R"("email":")" + email + R"(","password":")" + password + "\""),
+                      "application/json");
+    };
+    const auto registration = c.Post("/auth/register",
+                                     json(R"("name":"Eve","email":")" + email
+                                          + R"(","password":"evepass12\ud800","accepts_terms":true)"),
+                                     "application/json");
+    ASSERT_TRUE(registration);
+    EXPECT_EQ(registration->status, 400) << registration->body;
+    EXPECT_TRUE(mailFor(c, email).isEmpty());
+
+    registerConfirmed(c, email, "evepass12?");
+    ASSERT_EQ(postJson(c, "/auth/reset-password-request", {{"email", QString::fromStdString(email)}})->status, 200);
+    const std::string resetToken = mailFor(c, email).last().toObject().value("token").toString().toStdString();
+    const struct {
+        const char* what;
+        std::function<httplib::Result()> send;
+    } cases[] = {
+        {"sign-in with a lone high surrogate", [&] { return signIn(R"(evepass12\ud800)"); }},
+        {"sign-in with a lone low surrogate", [&] { return signIn(R"(evepass12\udc00)"); }},
+        {"sign-in with the halves swapped", [&] { return signIn(R"(evepass12\udc00\ud800)"); }},
+        {"reset with a lone surrogate",
+         [&] {
+             return c.Post("/auth/reset-password",
+                           json(R"("token":")" + resetToken + R"(","password":"newpass12\ud800")"), "application/json");
+         }},
+        {"reset form with a surrogate in UTF-8 form",
+         [&] {
+             return c.Post("/auth/reset-password", "token=" + resetToken + "&password=newpass12%ED%A0%80",
+                           "application/x-www-form-urlencoded");
+         }},
+        {"reset form with a byte that is no UTF-8",
+         [&] {
+             return c.Post("/auth/reset-password", "token=" + resetToken + "&password=newpass12%FF",
+                           "application/x-www-form-urlencoded");
+         }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const auto r = k.send();
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 400) << r->body;
+        EXPECT_NE(r->body.find("The password must be valid Unicode text."), std::string::npos) << r->body;
+    }
+    // The password is still the one set, and the reset link still works with a well-formed one.
+    EXPECT_EQ(signIn("evepass12?")->status, 200);
+    EXPECT_EQ(postJson(c, "/auth/reset-password",
+                       {{"token", QString::fromStdString(resetToken)}, {"password", QStringLiteral("newpass12\u00e9")}})
+                  ->status,
+              200);
+    EXPECT_EQ(signIn("newpass12\u00e9")->status, 200);
+    EXPECT_EQ(signIn("newpass12?")->status, 401);
 }
 
 TEST_F(AuthTest, MailLinksExpire)

@@ -156,6 +156,146 @@ TEST(Connections, BeyondTheWorkersAndTheQueueANewConnectionIsToldTheServerIsBusy
     EXPECT_EQ(status, 200);
 }
 
+// A body whose end can't be told is refused at once, not waited for.
+TEST(Connections, ABodyOfUnclearLengthIsRefusedAtOnce)
+{
+    RunningServer srv;
+    const struct {
+        const char* what;
+        std::string headers;
+    } cases[] = {
+        {"a negative length", "Content-Length: -5\r\n"},
+        {"a signed length", "Content-Length: +5\r\n"},
+        {"a length that is no number", "Content-Length: 5x\r\n"},
+        {"two lengths", "Content-Length: 5\r\nContent-Length: 7\r\n"},
+        {"a length beside chunked framing", "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n"},
+        {"another transfer coding", "Transfer-Encoding: gzip, chunked\r\n"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        RawConnection raw(srv.port());
+        ASSERT_TRUE(raw.connected());
+        const auto started = Clock::now();
+        ASSERT_TRUE(raw.send("POST /auth/login HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\n"
+                             + k.headers + "\r\n{}"));
+        const std::string answer = raw.readAll(3s);
+        EXPECT_EQ(statusLine(answer), "HTTP/1.1 400 Bad Request");
+        EXPECT_EQ(bodyOf(answer), R"({"code":"bad_framing","error":"The length of the request body is not clear."})");
+        EXPECT_LT(Clock::now() - started, 2500ms) << "the connection was held after the answer";
+    }
+    EXPECT_EQ(quickStatus(srv.port(), 5s), 200);
+}
+
+// Clients that send their body a byte at a time hold their workers only until the body's deadline.
+TEST(Connections, ClientsThatTrickleTheirBodiesAreCutOffAtTheBodysDeadline)
+{
+    RunningServer srv([](DevServerOptions& o) {
+        o.workers = 2;
+        o.waitingConnections = 8;
+        o.bodyTimeout = 500ms;
+    });
+    constexpr int kSlowClients = 4;
+    std::vector<std::string> answers(kSlowClients);
+    std::vector<std::size_t> sent(kSlowClients, 0);
+    std::vector<std::thread> slow;
+    for (int i = 0; i < kSlowClients; ++i) {
+        slow.emplace_back([&, i] {
+            RawConnection raw(srv.port());
+            if (!raw.connected() || !raw.send("POST /auth/login HTTP/1.1\r\nHost: localhost\r\nContent-Type: "
+                                              "application/json\r\nContent-Length: 1000\r\n\r\n"))
+                return;
+            // A byte every 100 ms keeps each read well inside the read time-out, for as long as the server listens.
+            const auto until = Clock::now() + 6s;
+            while (Clock::now() < until && sent[i] < 1000 && !raw.readable(100ms) && raw.send(" "))
+                ++sent[i];
+            answers[i] = raw.readAll(2s);
+        });
+    }
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(quickStatus(srv.port(), 3s), 200) << "the slow bodies held every worker";
+    for (auto& t : slow)
+        t.join();
+    for (int i = 0; i < kSlowClients; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(statusLine(answers[i]), "HTTP/1.1 408 Request Timeout") << answers[i];
+        EXPECT_LT(sent[i], 40u);
+    }
+}
+
+// A wait for a worker is no failure: many clients at once are all served, none is told the server is busy.
+TEST(Connections, TwoHundredClientsAtOnceAreAllServed)
+{
+    RunningServer srv;
+    constexpr int kClients = 200;
+    std::vector<std::unique_ptr<RawConnection>> clients;
+    for (int i = 0; i < kClients; ++i) {
+        clients.push_back(std::make_unique<RawConnection>(srv.port()));
+        ASSERT_TRUE(clients.back()->connected());
+    }
+    for (auto& c : clients)
+        ASSERT_TRUE(c->send("GET /tags HTTP/1.1\r\nHost: localhost\r\n\r\n"));
+    int served = 0;
+    for (auto& c : clients) {
+        std::string answer;
+        const auto until = Clock::now() + 20s;
+        while (answer.find("\r\n\r\n") == std::string::npos && Clock::now() < until) {
+            if (!c->readable(100ms))
+                continue;
+            char buffer[4096];
+            const ssize_t n = ::recv(c->fd(), buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            answer.append(buffer, static_cast<std::size_t>(n));
+        }
+        served += statusLine(answer) == "HTTP/1.1 200 OK" ? 1 : 0;
+    }
+    EXPECT_EQ(served, kClients);
+}
+
+// A kept-alive connection that has nothing more to ask gives its worker to one that waits.
+TEST(Connections, AnIdleKeptAliveConnectionMakesWayForAWaitingOne)
+{
+    RunningServer srv([](DevServerOptions& o) {
+        o.workers = 1;
+        o.waitingConnections = 4;
+    });
+    RawConnection kept(srv.port());
+    ASSERT_TRUE(kept.connected());
+    ASSERT_TRUE(kept.send("GET /tags HTTP/1.1\r\nHost: localhost\r\n\r\n"));
+    ASSERT_TRUE(kept.readable(5s));
+    std::this_thread::sleep_for(100ms);
+    const auto started = Clock::now();
+    EXPECT_EQ(quickStatus(srv.port(), 5s), 200);
+    EXPECT_LT(Clock::now() - started, 1s) << "waited for the idle connection's keep-alive to run out";
+}
+
+// Who may upload is known from the head; a refused upload is answered before a byte of its body is sent.
+TEST(Connections, ARefusedUploadIsAnsweredWithoutReadingItsBody)
+{
+    RunningServer srv;
+    auto c = srv.client();
+    const Tokens user = login(c, kUserEmail, kUserPassword);
+    const struct {
+        const char* what;
+        std::string authorization;
+        const char* status;
+    } cases[] = {
+        {"no token", "", "HTTP/1.1 401 Unauthorized"},
+        {"a token that is not valid", "Authorization: Bearer 0123\r\n", "HTTP/1.1 401 Unauthorized"},
+        {"a plain user", "Authorization: Bearer " + user.access + "\r\n", "HTTP/1.1 403 Forbidden"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        RawConnection raw(srv.port());
+        ASSERT_TRUE(raw.connected());
+        ASSERT_TRUE(raw.send("POST /wallpapers HTTP/1.1\r\nHost: localhost\r\n" + k.authorization
+                             + "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: 700000\r\n\r\n"));
+        const std::string answer = raw.readAll(3s);
+        EXPECT_EQ(statusLine(answer), k.status);
+        EXPECT_NE(answer.find("Connection: close"), std::string::npos) << answer;
+    }
+}
+
 class StreamedBodies : public SharedServerTest {};
 
 constexpr std::size_t kChunkContent = 0x10000;

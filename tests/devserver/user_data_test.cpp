@@ -83,6 +83,79 @@ TEST_F(UserDataTest, UploadByRoleAndTheFileIsDownloadable)
     EXPECT_EQ(QImage::fromData(QByteArray::fromStdString(thumb->body)).width(), 200);
 }
 
+// A collection is filled by its owner; the team's own (no owner) only by an admin.
+TEST_F(UserDataTest, OnlyTheOwnerOrAnAdminAddsToACollection)
+{
+    auto c = client();
+    const Tokens creator = login(c, kCreatorEmail, kCreatorPassword);
+    const Tokens admin = login(c, kAdminEmail, kAdminPassword);
+    const auto other = postJson(c, "/collections", {{"title", "Admin Shelf"}, {"slug", "admin-shelf"}},
+                                bearer(admin.access));
+    ASSERT_EQ(other->status, 201) << other->body;
+    const std::string adminsOwn = jsonObject(other).value("data").toObject().value("id").toString().toStdString();
+    const struct {
+        const char* what;
+        std::string token;
+        std::string collection;
+        int status;
+    } cases[] = {
+        {"creator into the editors' picks", creator.access, "col-2", 403},
+        {"creator into an admin's collection", creator.access, adminsOwn, 403},
+        {"creator into its own", creator.access, "col-5", 201},
+        {"admin into the editors' picks", admin.access, "col-2", 201},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::string title = std::string("Into ") + k.what;
+        const auto r = c.Post("/wallpapers", bearer(k.token),
+                              httplib::MultipartFormDataItems{field("title", title),
+                                                              field("collection_ids", "[\"" + k.collection + "\"]"),
+                                                              filePart("a.png", pngBytes())});
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, k.status) << r->body;
+        bool listed = false;
+        for (const auto& v : dataList(c.Get("/collections/" + k.collection + "/wallpapers?limit=100")))
+            listed = listed || v.toObject().value("title").toString().toStdString() == title;
+        EXPECT_EQ(listed, k.status == 201);
+        bool stored = false;
+        for (const auto& v : dataList(c.Get("/wallpapers?limit=40&offset=0&sort=newest")))
+            stored = stored || v.toObject().value("title").toString().toStdString() == title;
+        EXPECT_EQ(stored, k.status == 201) << "a refused upload stores nothing";
+    }
+}
+
+TEST_F(UserDataTest, AnUploadFormHasFewFieldsOfBoundedSize)
+{
+    auto c = client();
+    const Tokens creator = login(c, kCreatorEmail, kCreatorPassword);
+    httplib::MultipartFormDataItems manyFields{field("title", "Many fields")};
+    for (int i = 0; i < 40; ++i)
+        manyFields.push_back(field("extra" + std::to_string(i), "x"));
+    manyFields.push_back(filePart("a.png", pngBytes()));
+    httplib::MultipartFormDataItems largeFields{field("title", "Large fields")};
+    for (int i = 0; i < 5; ++i)
+        largeFields.push_back(field("extra" + std::to_string(i), std::string(60 * 1024, 'x')));
+    largeFields.push_back(filePart("a.png", pngBytes()));
+    const struct {
+        const char* what;
+        const httplib::MultipartFormDataItems& form;
+        const char* error;
+    } cases[] = {
+        {"forty small fields", manyFields, "The form has too many fields."},
+        {"five fields of 60 KB", largeFields, "A form field is too large."},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const auto r = c.Post("/wallpapers", bearer(creator.access), k.form);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 413) << r->body;
+        EXPECT_EQ(jsonObject(r).value("error").toString(), k.error);
+    }
+    const auto newest = dataList(c.Get("/wallpapers?limit=1&offset=0&sort=newest"))[0].toObject();
+    EXPECT_NE(newest.value("title").toString(), "Many fields");
+    EXPECT_NE(newest.value("title").toString(), "Large fields");
+}
+
 TEST_F(UserDataTest, VideoUploadGetsAStillAsThumbnail)
 {
     auto c = client();

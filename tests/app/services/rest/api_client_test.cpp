@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTimer>
 #include <QTest>
 #include <QTcpSocket>
 
@@ -57,6 +58,22 @@ protected:
     {
         return QDir(api().responseCache()->folder()).entryList(QDir::Files | QDir::Hidden);
     }
+
+    // While it lives, waits on the test's clock (the pauses between renewal tries) go by at once.
+    class ClockTicker {
+    public:
+        explicit ClockTicker(ApiClientTest& test)
+        {
+            QObject::connect(&m_timer, &QTimer::timeout, [&test] {
+                if (test.m_clock->pendingDelays() > 0)
+                    test.m_clock->advance(test.api().timeouts().renewalRetry * 2);
+            });
+            m_timer.start(5);
+        }
+
+    private:
+        QTimer m_timer;
+    };
 };
 
 TEST_F(ApiClientTest, PathGetsALeadingSlashAndTheTrimmedBaseUrl)
@@ -568,7 +585,7 @@ TEST_F(ApiClientTest, AFailedRenewalClearsTheTokensAndEndsTheSession)
         {{{"status", 200}, {"body", "{\"access_token\":\"new-access\"}"}}, false},
         {{{"status", 401}}, false},
         {{{"status", 200}, {"body", "{\"access_token\":\"a\",\"refresh_token\":7}"}}, false},
-        {{{"drop", true}}, true},
+        {{{"status", 403}}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QJsonDocument(c.refreshFault).toJson(QJsonDocument::Compact).toStdString());
@@ -589,6 +606,58 @@ TEST_F(ApiClientTest, AFailedRenewalClearsTheTokensAndEndsTheSession)
         EXPECT_EQ(expired.count(), 1);
         EXPECT_EQ(log.contains("[ApiClient] Refresh token failed: "), c.logged);
         EXPECT_EQ(serverRequests("/auth/me").size(), 1);
+    }
+}
+
+// Only the back end's no to the refresh token ends the session. No answer, or a busy or failing back end, is tried
+// again; when it stays so, that request fails and the session stands for the next one.
+TEST_F(ApiClientTest, ARenewalTheBackEndCouldNotAnswerIsTriedAgainAndEndsNothing)
+{
+    struct Case {
+        const char* what;
+        QJsonObject refreshFault;
+        int refreshes;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"busy once", {{"status", 503}, {"times", 1}}, 2, true},
+        {"no answer once", {{"drop", true}, {"times", 1}}, 1, true},
+        {"failing twice", {{"status", 500}, {"times", 2}}, 3, true},
+        {"busy every time", {{"status", 503}}, 3, false},
+        {"no answer every time", {{"drop", true}}, 3, false},
+    };
+    const ClockTicker ticker(*this);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearFaults();
+        signIn(kUserEmail);
+        expireAccessTokens();
+        QJsonObject rule = c.refreshFault;
+        rule.insert("method", "POST");
+        rule.insert("path", "/auth/refresh");
+        addFault(rule);
+        clearRequests();
+        QSignalSpy expired(&api(), &services::ApiClient::sessionExpired);
+        kit::LogCapture log;
+        if (c.answered) {
+            EXPECT_EQ(get("/auth/me").statusCode, 200);
+        } else {
+            EXPECT_THROW(get("/auth/me"), kit::Failure);
+            EXPECT_TRUE(log.contains("[ApiClient] Error on request: ")) << log.lines().join("\n").toStdString();
+        }
+        // Qt itself sends a request again once when its connection closes before the answer, so a dropped
+        // refresh may reach the server more often than it was tried.
+        EXPECT_GE(serverRequests("/auth/refresh").size(), c.refreshes);
+        if (c.refreshes > 1) {
+            EXPECT_TRUE(log.contains("[ApiClient] Refresh token failed: "));
+        }
+        EXPECT_EQ(expired.count(), 0);
+        EXPECT_TRUE(api().accessToken());
+        EXPECT_TRUE(api().refreshToken());
+        EXPECT_EQ(m_storage->values.count("refresh_token"), 1u) << "the remembered session was deleted";
+        // Once the back end answers again, the same session goes on.
+        clearFaults();
+        EXPECT_EQ(get("/auth/me").statusCode, 200);
     }
 }
 
@@ -623,9 +692,10 @@ TEST_F(ApiClientTest, MultipartKeepsTheFieldOrderAndIsRebuiltAfterARenewal)
     const auto seen = serverRequests("/wallpapers");
     ASSERT_EQ(seen.size(), 2);
     EXPECT_EQ(seen[0].status, 401);
+    EXPECT_TRUE(seen[0].formFields.isEmpty()) << "the back end refuses an upload without reading its body";
+    EXPECT_EQ(seen[1].formFields, QStringList({"title", "description", "tag_ids", "file"}));
     for (const auto& request : seen) {
         EXPECT_EQ(request.method, "POST");
-        EXPECT_EQ(request.formFields, QStringList({"title", "description", "tag_ids", "file"}));
         EXPECT_EQ(request.headers.value("accept-language").toString(), "en");
         EXPECT_TRUE(request.headers.value("content-type").toString().startsWith("multipart/form-data"));
     }
@@ -706,7 +776,10 @@ TEST_F(ApiClientTest, NoTokenPasswordOrBodyReachesTheLog)
     runTask(api().post("/auth/login", kit::Json{{"email", kUserEmail}, {"password", secret}}));
     expireAccessTokens();
     addFault({{"method", "POST"}, {"path", "/auth/refresh"}, {"drop", true}});
-    get("/auth/me");
+    {
+        const ClockTicker ticker(*this);
+        EXPECT_THROW(get("/auth/me"), kit::Failure);
+    }
     addFault({{"method", "GET"}, {"path", "/media-types"}, {"truncate_bytes", 3}});
     EXPECT_THROW(get("/media-types"), kit::Failure);
     EXPECT_FALSE(log.lines().isEmpty());

@@ -246,6 +246,22 @@ QCoro::Task<> NativeDesktopService::setVideoWallpaperForMonitor(QString path, in
     co_await std::move(calling);
 }
 
+QCoro::Task<> NativeDesktopService::setVideoWallpaperForGroup(QString path, std::vector<int> monitorIndices,
+                                                              QString mode)
+{
+    engine::ValueList members;
+    for (const int index : monitorIndices) {
+        members.emplace_back(std::int32_t{index});
+    }
+    const std::int32_t first = monitorIndices.empty() ? -1 : monitorIndices.front();
+    auto calling = callLogged(methods::kSetVideoWallpaperForMonitor,
+                              engine::ValueMap{{"path", utf8(path)},
+                                               {"monitorIndex", first},
+                                               {"monitorIndices", std::move(members)},
+                                               {"mode", utf8(mode)}});
+    co_await std::move(calling);
+}
+
 QCoro::Task<> NativeDesktopService::setVideoWallpaperMode(QString mode)
 {
     auto calling = callLoggedOnly(methods::kSetVideoWallpaperMode, engine::ValueMap{{"mode", utf8(mode)}});

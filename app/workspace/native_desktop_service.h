@@ -85,6 +85,8 @@ public:
     QCoro::Task<> setVideoWallpaper(QString path, QString mode);
     QCoro::Task<> setStaticWallpaperForMonitor(QString path, int monitorIndex, QString mode);
     QCoro::Task<> setVideoWallpaperForMonitor(QString path, int monitorIndex, QString mode);
+    // One video spanning a merged group: the first index and the whole group in one call.
+    QCoro::Task<> setVideoWallpaperForGroup(QString path, std::vector<int> monitorIndices, QString mode);
 
     // Other changing calls: a failure is logged only.
     QCoro::Task<> setVideoWallpaperMode(QString mode);

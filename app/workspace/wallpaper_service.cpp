@@ -353,12 +353,11 @@ QCoro::Task<> WallpaperService::applyCase(services::WallpaperModel wallpaper, QS
             }
             setCurrentWallpaper(path, video, thumbnail);
             if (video) {
-                for (const int index : members) {
-                    auto sending = host().setVideoWallpaperForMonitor(path, index, kStretch);
-                    co_await std::move(sending);
-                    if (!self) {
-                        co_return;
-                    }
+                // One video over the group's canvas, as a still spans it, not one copy per member.
+                auto sending = host().setVideoWallpaperForGroup(path, members, kStretch);
+                co_await std::move(sending);
+                if (!self) {
+                    co_return;
                 }
             } else {
                 // The image spans the whole desktop.

@@ -3,8 +3,10 @@
 // each state: (a) stills on every monitor after the library page was used, (b) one 1080p30 clip on one monitor,
 // against the mpv program playing the same clip into a window of the same size on the same display with the same
 // video output, in the same run, (c) that clip paused under a fullscreen window, (d) stills again after the videos
-// stopped; for information, the clip on all three monitors. The states are reached as a user reaches them: real
-// clicks on the library page and the monitor picker, the tray menu to open the window again.
+// stopped; the clip on all three monitors against three mpv programs, one per monitor; the clip on the three
+// monitors merged into one canvas against one mpv over the canvas. The states are reached as a user reaches
+// them: real clicks on the home page's merge, the library page and the monitor picker, the tray menu to open the
+// window again.
 // Needs an X display with a window manager ($DUSKLANE_X11_TEST_DISPLAY; scripts/bench starts one), ffmpeg,
 // mpv, xdotool and trayer. Arguments: the number of runs (default 3); each run starts the program afresh and the
 // medians are printed.
@@ -22,6 +24,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -174,13 +177,15 @@ public:
     TestScreen(const TestScreen&) = delete;
     TestScreen& operator=(const TestScreen&) = delete;
 
-    // A plain black window at the first monitor's place and size; fullscreen asks the window manager for it.
-    Window open(bool fullscreen, bool overrideRedirect)
+    // A plain black window, by default at the first monitor's place and size; fullscreen asks the window manager
+    // for it.
+    Window open(bool fullscreen, bool overrideRedirect, QRect area = QRect(0, 0, 1920, 1080))
     {
         XSetWindowAttributes attributes{};
         attributes.background_pixel = BlackPixel(m_display, DefaultScreen(m_display));
         attributes.override_redirect = overrideRedirect ? True : False;
-        const Window window = XCreateWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1920, 1080, 0,
+        const Window window = XCreateWindow(m_display, DefaultRootWindow(m_display), area.x(), area.y(),
+                                            unsigned(area.width()), unsigned(area.height()), 0,
                                             CopyFromParent, InputOutput, CopyFromParent,
                                             CWBackPixel | CWOverrideRedirect, &attributes);
         if (fullscreen) {
@@ -203,31 +208,64 @@ private:
     Display* m_display;
 };
 
-// mpv into a window of the first monitor's size: the same output as ours ends up with on a machine without a
-// GPU (the plain X11 one), no audio, the clip stretched over the window as a monitor of that size shows it.
-std::optional<Figures> measureMpv(TestScreen& screen, const QString& display, const QString& clip)
+// The test display's monitors and the canvas they make merged.
+const QRect kMonitorAreas[] = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}, {0, 1080, 1366, 768}};
+const QRect kCanvas{0, 0, 3200, 1848};
+
+// mpv into windows of the given places and sizes, one program each: the same output as ours ends up with on a
+// machine without a GPU (the plain X11 one), no audio, the clip stretched over each window as a monitor of that
+// size shows it. The figures are the programs' sums.
+std::optional<Figures> measureMpv(TestScreen& screen, const QString& display, const QString& clip,
+                                  const std::vector<QRect>& areas, const char* what)
 {
-    const Window window = screen.open(false, true);
-    const pid_t child = fork();
-    if (child == 0) {
-        setenv("DISPLAY", display.toLocal8Bit().constData(), 1);
-        const std::string wid = "--wid=" + std::to_string(window);
-        const QByteArray path = QFile::encodeName(clip);
-        execlp("mpv", "mpv", "--no-config", "--really-quiet", "--vo=x11", "--ao=null", "--hwdec=no", "--loop",
-               "--keepaspect=no", wid.c_str(), path.constData(), static_cast<char*>(nullptr));
-        _exit(127);
+    std::vector<Window> windows;
+    std::vector<pid_t> children;
+    for (const QRect& area : areas) {
+        const Window window = screen.open(false, true, area);
+        windows.push_back(window);
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("DISPLAY", display.toLocal8Bit().constData(), 1);
+            const std::string wid = "--wid=" + std::to_string(window);
+            const QByteArray path = QFile::encodeName(clip);
+            execlp("mpv", "mpv", "--no-config", "--really-quiet", "--vo=x11", "--ao=null", "--hwdec=no", "--loop",
+                   "--keepaspect=no", wid.c_str(), path.constData(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        children.push_back(child);
     }
     pause(std::chrono::duration_cast<std::chrono::milliseconds>(kSettle));
     int status = 0;
-    if (waitpid(child, &status, WNOHANG) == child)
-        fail("mpv ended at once (package mpv)");
-    const auto figures = measure(child);
+    for (const pid_t child : children)
+        if (waitpid(child, &status, WNOHANG) == child)
+            fail("mpv ended at once (package mpv)");
+    std::vector<std::optional<bench::ProcessSample>> before;
+    for (const pid_t child : children)
+        before.push_back(bench::sampleProcess(child));
+    pause(std::chrono::duration_cast<std::chrono::milliseconds>(kWindow));
+    std::optional<Figures> figures = Figures{};
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const auto after = bench::sampleProcess(children[i]);
+        if (!before[i] || !after) {
+            figures.reset();
+            break;
+        }
+        figures->cpu += bench::cpuBetween(*before[i], *after);
+        figures->rssMiB += after->rssKiB / kMiB;
+        figures->threads += after->threads;
+        figures->anonMiB += after->anonKiB / kMiB;
+        figures->fileMiB += after->fileKiB / kMiB;
+        figures->shmemMiB += after->shmemKiB / kMiB;
+    }
     if (figures)
-        std::fprintf(stderr, "  %-13s cpu %.3f s  rss %.0f MiB  threads %d\n", "mpv", figures->cpu, figures->rssMiB,
+        std::fprintf(stderr, "  %-13s cpu %.3f s  rss %.0f MiB  threads %d\n", what, figures->cpu, figures->rssMiB,
                      figures->threads);
-    kill(child, SIGTERM);
-    waitpid(child, &status, 0);
-    screen.close(window);
+    for (const pid_t child : children) {
+        kill(child, SIGTERM);
+        waitpid(child, &status, 0);
+    }
+    for (const Window window : windows)
+        screen.close(window);
     return figures;
 }
 
@@ -266,7 +304,11 @@ public:
         applyFromLibrary(m_still, QStringLiteral("SelectMonitorAll"));
         hideWindow();
         out["a"] = take(pid, "stills");
-        out["mpv"] = measureMpv(screen, m_display, m_clip).value_or(Figures{});
+        // The players alone, while the program only shows stills.
+        out["mpv"] = measureMpv(screen, m_display, m_clip, {kMonitorAreas[0]}, "mpv").value_or(Figures{});
+        out["mpv3"] = measureMpv(screen, m_display, m_clip, {std::begin(kMonitorAreas), std::end(kMonitorAreas)},
+                                 "three mpv").value_or(Figures{});
+        out["mpvCanvas"] = measureMpv(screen, m_display, m_clip, {kCanvas}, "mpv canvas").value_or(Figures{});
 
         // (b) the clip on the first monitor.
         showWindow();
@@ -280,11 +322,33 @@ public:
         out["c"] = take(pid, "paused");
         screen.close(cover);
 
-        // For information: the clip on all three monitors.
+        // The clip on all three monitors.
         showWindow();
         applyFromLibrary(m_clip, QStringLiteral("SelectMonitorAll"));
         hideWindow();
         out["three"] = take(pid, "three videos");
+
+        // The three monitors merged into one canvas, the clip over it (the picker closes itself: there is
+        // nothing to choose between); then unmerged again.
+        showWindow();
+        openSidebarItem(0, QStringLiteral("MergeDisplaysButton"));
+        clickWidget(QStringLiteral("MergeDisplaysButton"));
+        for (int row = 0; row < 3; ++row)
+            clickWidget(QStringLiteral("MergeMonitorRow%1").arg(row));
+        if (!Eventually([&] {
+                const auto merge = m_program.widget(QStringLiteral("MergeButton"));
+                return merge && merge->enabled;
+            }, kStep))
+            fail("three rows chosen, Merge stays off\n" + why());
+        clickWidget(QStringLiteral("MergeButton"));
+        applyFromLibrary(m_clip, QString());
+        hideWindow();
+        out["merged"] = take(pid, "merged canvas");
+        showWindow();
+        openSidebarItem(0, QStringLiteral("unmergeButton"));
+        clickWidget(QStringLiteral("unmergeButton"));
+        if (!m_program.waitForWidget(QStringLiteral("MergeDisplaysButton"), kStep))
+            fail("not unmerged\n" + why());
 
         // (d) stills again.
         showWindow();
@@ -433,20 +497,28 @@ private:
             fail("no shell after signing in\n" + why());
     }
 
-    // Library (the third item of the sidebar's top group), the import's card, then the monitor picker's choice.
-    void applyFromLibrary(const QString& path, const QString& choice)
+    // An item of the sidebar's top group (0 home, 2 library), waited for until the page shows the widget.
+    void openSidebarItem(int item, const QString& shown)
     {
         const auto area = m_program.waitForWidget(QStringLiteral("SidebarItemArea"), kStep);
         if (!area)
             fail("no sidebar\n" + why());
-        if (!m_program.click(QPoint(area->rect.x() + area->rect.width() / 2, area->rect.y() + 2 * 50 + 25)))
+        if (!m_program.click(QPoint(area->rect.x() + area->rect.width() / 2, area->rect.y() + item * 50 + 25)))
             fail(m_program.error().toStdString());
-        if (!m_program.waitForWidget(QStringLiteral("LibraryPage"), kStep))
-            fail("no library page\n" + why());
+        if (!m_program.waitForWidget(shown, kStep))
+            fail(shown.toStdString() + " not shown\n" + why());
+    }
+
+    // Library, the import's card, then the monitor picker's choice (none: the picker closes by itself).
+    void applyFromLibrary(const QString& path, const QString& choice)
+    {
+        openSidebarItem(2, QStringLiteral("LibraryPage"));
         clickWidget(QStringLiteral("wallpaper-card-") + md5(path));
-        if (!m_program.waitForWidget(QStringLiteral("SelectMonitorDialog"), kStep))
-            fail("no monitor picker\n" + why());
-        clickWidget(choice);
+        if (!choice.isEmpty()) {
+            if (!m_program.waitForWidget(QStringLiteral("SelectMonitorDialog"), kStep))
+                fail("no monitor picker\n" + why());
+            clickWidget(choice);
+        }
         if (!Eventually([&] { return !m_program.widget(QStringLiteral("SelectMonitorDialog")); }, kStep))
             fail("the monitor picker stays\n" + why());
         // The apply waits 400 ms before it calls the host, then the host renders or starts the player.
@@ -596,13 +668,21 @@ int main(int argc, char** argv)
     std::printf("(d) stills after video: cpu %.3f s = %.3f %% (goal <= 0.15 %%, within 10 %% of (a))  rss %.0f MiB "
                 "(goal <= 120, within 10 %% of (a)); to (a): cpu %.2f  rss %.2f\n",
                 cpu("d"), share("d"), rss("d"), ratio("d", "a", false), ratio("d", "a", true));
-    std::printf("for information, three monitors playing: cpu %.2f s  rss %.0f MiB; to one: cpu %.2f  rss %.2f\n",
-                cpu("three"), rss("three"), ratio("three", "b", false), ratio("three", "b", true));
+    std::printf("three monitors playing:  cpu %.2f s  rss %.0f MiB; three mpv cpu %.2f s  rss %.0f MiB; "
+                "ratio cpu %.2f  rss %.2f; to one video: cpu %.2f  rss %.2f\n",
+                cpu("three"), rss("three"), cpu("mpv3"), rss("mpv3"), ratio("three", "mpv3", false),
+                ratio("three", "mpv3", true), ratio("three", "b", false), ratio("three", "b", true));
+    std::printf("merged canvas playing:  cpu %.2f s  rss %.0f MiB; one mpv over the canvas cpu %.2f s  rss %.0f MiB; "
+                "ratio cpu %.2f (goal <= 1.1)  rss %.2f (goal <= 1.1)\n",
+                cpu("merged"), rss("merged"), cpu("mpvCanvas"), rss("mpvCanvas"), ratio("merged", "mpvCanvas", false),
+                ratio("merged", "mpvCanvas", true));
     const bool stills = share("a") <= 0.15 && rss("a") <= 120 && share("d") <= 0.15 && rss("d") <= 120;
     const bool video = ratio("b", "mpv", false) <= 1.0 && ratio("b", "mpv", true) <= 1.1;
     const bool paused = share("c") < 1.0;
     const bool after = rss("d") <= rss("a") * 1.1;
-    std::printf("goals: stills %s, one video %s, paused %s, after videos %s\n", stills ? "met" : "NOT met",
-                video ? "met" : "NOT met", paused ? "met" : "NOT met", after ? "met" : "NOT met");
+    const bool merged = ratio("merged", "mpvCanvas", false) <= 1.1 && ratio("merged", "mpvCanvas", true) <= 1.1;
+    std::printf("goals: stills %s, one video %s, paused %s, after videos %s, merged canvas %s\n",
+                stills ? "met" : "NOT met", video ? "met" : "NOT met", paused ? "met" : "NOT met",
+                after ? "met" : "NOT met", merged ? "met" : "NOT met");
     return 0;
 }

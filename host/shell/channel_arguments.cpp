@@ -62,6 +62,23 @@ std::string GetStringArgument(const engine::Value& arguments, std::string_view k
     return GetMapString(arguments, key, {});
 }
 
+std::optional<std::vector<std::int32_t>> GetIntListArgument(const engine::Value& arguments, std::string_view key)
+{
+    const auto* map = arguments.getIf<engine::ValueMap>();
+    const engine::Value* value = map ? map->find(key) : nullptr;
+    const auto* list = value ? value->getIf<engine::ValueList>() : nullptr;
+    if (!list)
+        return std::nullopt;
+    std::vector<std::int32_t> numbers;
+    for (const auto& element : *list) {
+        const auto* number = element.getIf<std::int32_t>();
+        if (!number)
+            return std::nullopt;
+        numbers.push_back(*number);
+    }
+    return numbers;
+}
+
 MonitorLayoutEntry ReadMonitorLayoutEntry(const engine::Value& map)
 {
     MonitorLayoutEntry entry;

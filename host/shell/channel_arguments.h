@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/api/value.h"
 #include "host/wallpaper/monitor_layout_entry.h"
@@ -15,6 +17,9 @@ namespace host {
 [[nodiscard]] std::int32_t GetIntArgument(const engine::Value& arguments, std::string_view key,
                                           std::int32_t defaultValue);
 [[nodiscard]] std::string GetStringArgument(const engine::Value& arguments, std::string_view key);
+// A list of 32-bit integers only; none when the key is missing or anything else is in it.
+[[nodiscard]] std::optional<std::vector<std::int32_t>> GetIntListArgument(const engine::Value& arguments,
+                                                                          std::string_view key);
 
 [[nodiscard]] std::int32_t GetMapInt(const engine::Value& map, std::string_view key, std::int32_t defaultValue);
 // A double, or a 32-bit integer converted to double. A double that is not finite gives the default.

@@ -173,11 +173,17 @@ void WallpaperChannelHandler::HandleWallpaperMethodCall(const engine::MethodCall
             return Fail(result, "No video path provided");
         if (index < 0)
             return Fail(result, "No valid monitorIndex provided");
+        // A merged group names all its members: one video spans them.
+        std::vector<std::int32_t> group{index};
+        if (const auto members = GetIntListArgument(args, "monitorIndices"))
+            group.insert(group.end(), members->begin(), members->end());
+        if (std::any_of(group.begin(), group.end(), [](std::int32_t member) { return member < 0; }))
+            return Fail(result, "No valid monitorIndex provided");
         log("[Channel] setVideoWallpaperForMonitor: idx=" + std::to_string(index) + " path=" + path + "\n");
         if (const std::string refusal = m_engines.video().ProbeVideoFile(path); !refusal.empty())
             return Fail(result, "Video wallpaper for monitor failed: " + refusal);
         const std::string error = startSeen(Extent::OneMonitor, [&] {
-            return m_engines.video().StartRenderWindowForMonitor(index, path, mode, "video");
+            return m_engines.video().StartVideoOnMonitorGroup(group, path, mode);
         });
         if (!error.empty())
             return Fail(result, "Video wallpaper for monitor failed: " + error);

@@ -71,7 +71,7 @@ std::vector<VideoPlayerContextPtr> VideoWallpaperEngine::takeContextsOfPosition(
     std::lock_guard lock(m_context.video.renderContextsLock);
     auto& list = m_context.video.renderContexts;
     std::erase_if(list, [&](const VideoPlayerContextPtr& c) {
-        if (c->monitorIndex != position)
+        if (!c->showsPosition(position))
             return false;
         taken.push_back(c);
         return true;
@@ -146,11 +146,17 @@ std::string VideoWallpaperEngine::StartVideoOnAllMonitors(std::string_view path,
 
     std::string error;
     std::int32_t position = 0;
-    for (const auto& monitor : monitorsByPosition()) {
+    const auto monitors = monitorsByPosition();
+    // "Stretch" is one picture over the whole canvas: one window and one player for every monitor, not one per
+    // monitor each drawing the whole canvas under the others.
+    const bool spanning = mode == "Stretch";
+    for (const auto& monitor : monitors) {
         const std::int32_t p = position++;
+        if (spanning && p > 0)
+            break;
         platform::Point at;
         platform::Size size{monitor.rect.width(), monitor.rect.height()};
-        if (mode == "Stretch") {
+        if (spanning) {
             const auto client = windows.clientRect(host).value_or(platform::Rect{});
             at = {client.left, client.top};
             size = {client.width(), client.height()};
@@ -169,7 +175,10 @@ std::string VideoWallpaperEngine::StartVideoOnAllMonitors(std::string_view path,
         context->width = size.width;
         context->height = size.height;
         context->monitorIndex = p;
-        context->coversHost = mode == "Stretch";
+        context->coversHost = spanning;
+        if (spanning && monitors.size() > 1)
+            for (std::int32_t q = 0; q < std::int32_t(monitors.size()); ++q)
+                context->spannedPositions.push_back(q);
         if (StartRenderContext(context))
             appendContext(context);
         else
@@ -262,7 +271,18 @@ void VideoWallpaperEngine::ReconcileRenderWindows(const std::vector<MonitorLayou
                     keep = SanitizeZoom(e.zoom) == context->zoom && e.offsetX == context->offsetX &&
                            e.offsetY == context->offsetY && e.mode == context->mode;
             }
+            // A spanning window stays only while every monitor it spans still wants the same video.
+            const auto sameVideo = [&](std::int32_t position) {
+                const auto other = wanted.find(position);
+                return other != wanted.end() && other->second.type == context->type &&
+                       NormalizePath(other->second.path, m_context.platform.pathStyle) == context->path;
+            };
+            if (keep)
+                keep = std::all_of(context->spannedPositions.begin(), context->spannedPositions.end(), sameVideo);
             if (keep) {
+                for (const std::int32_t position : context->spannedPositions)
+                    if (position != context->monitorIndex)
+                        wanted.erase(position);
                 const auto& e = it->second;
                 {
                     std::lock_guard layout(context->layoutLock);
@@ -452,7 +472,13 @@ void VideoWallpaperEngine::FitRenderWindowsToMonitors()
             continue;
         platform::Point at{client.left, client.top};
         platform::Size size{client.width(), client.height()};
-        if (!context->coversHost) {
+        if (!context->coversHost && !context->spannedPositions.empty()) {
+            const auto rect = spanRect(monitors, context->spannedPositions);
+            if (!rect)
+                continue;
+            at = clientPosition(host, *rect);
+            size = {rect->width(), rect->height()};
+        } else if (!context->coversHost) {
             // A position that no longer exists is left to the layout the module sends for the new count.
             if (context->monitorIndex < 0 || static_cast<std::size_t>(context->monitorIndex) >= monitors.size())
                 continue;
@@ -563,7 +589,7 @@ void VideoWallpaperEngine::SetVideoVolumeAll(double volume)
 void VideoWallpaperEngine::SetMonitorVideoMuted(std::int32_t position, bool muted)
 {
     for (const auto& context : snapshot()) {
-        if (context->monitorIndex != position)
+        if (!context->showsPosition(position))
             continue;
         context->muted = muted;
         if (auto engine = context->engine(); engine && context->playing)
@@ -576,7 +602,7 @@ void VideoWallpaperEngine::SetMonitorVideoVolume(std::int32_t position, double v
 {
     volume = sanitizeVolume(volume);
     for (const auto& context : snapshot()) {
-        if (context->monitorIndex != position)
+        if (!context->showsPosition(position))
             continue;
         context->volume = volume;
         if (auto engine = context->engine(); engine && context->playing)

@@ -1,5 +1,7 @@
 #include "host/video/video_player_context.h"
 
+#include <algorithm>
+
 #include "host/platform/file_system.h"
 #include "host/platform/window_system.h"
 
@@ -38,6 +40,12 @@ bool VideoPlayerContext::hasCompositionVisual()
 {
     std::lock_guard lock(engineLock);
     return compositionVisual != 0;
+}
+
+bool VideoPlayerContext::showsPosition(std::int32_t position) const
+{
+    return monitorIndex == position ||
+           std::find(spannedPositions.begin(), spannedPositions.end(), position) != spannedPositions.end();
 }
 
 } // namespace host

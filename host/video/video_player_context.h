@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "host/platform/manual_reset_event.h"
 #include "host/platform/media_engine.h"
@@ -35,6 +36,9 @@ struct VideoPlayerContext {
     std::atomic<platform::WindowId> window{0};
     std::int32_t width = 0, height = 0;
     bool coversHost = false; // the window spans the host window's whole client area ("Stretch" on every monitor)
+    // The monitor positions one spanning window shows (a merged canvas), monitorIndex first; empty for a window
+    // of one monitor. Written before the start.
+    std::vector<std::int32_t> spannedPositions;
     std::int32_t offsetX = 0, offsetY = 0;
     double zoom = 1.0;
     platform::BitmapId bitmap = 0;   // owned
@@ -63,6 +67,8 @@ struct VideoPlayerContext {
     [[nodiscard]] std::shared_ptr<platform::MediaEngine> engine();
     [[nodiscard]] std::shared_ptr<platform::MediaEngine> engineEx();
     [[nodiscard]] bool hasCompositionVisual();
+    // Whether the window shows the monitor at the position (its own, or one of those it spans).
+    [[nodiscard]] bool showsPosition(std::int32_t position) const;
 
 private:
     platform::Platform& m_platform;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -60,6 +61,11 @@ public:
     std::string StartVideoOnAllMonitors(std::string_view path, std::string_view mode);
     std::string StartRenderWindowForMonitor(std::int32_t position, std::string_view path, std::string_view mode,
                                             std::string_view type);
+    // One video over the bounding rectangle of the monitors at the positions (a merged group): one window and
+    // one player for the whole canvas, its context on the first position and spanning the others. Whatever the
+    // members showed is stopped; the other monitors keep theirs.
+    std::string StartVideoOnMonitorGroup(const std::vector<std::int32_t>& positions, std::string_view path,
+                                         std::string_view mode);
     void ReconcileRenderWindows(const std::vector<MonitorLayoutEntry>& entries);
     void StopAllRenderWindows();
     // The bitmaps that image render windows show, with their monitor positions; the caller owns those files from
@@ -111,8 +117,12 @@ private:
 
     std::vector<MonitorSlot> monitorsByPosition();
     platform::Point clientPosition(platform::WindowId host, platform::Rect monitorRect);
+    // The bounding rectangle of the monitors at the positions; none when a position has no monitor.
+    static std::optional<platform::Rect> spanRect(const std::vector<MonitorSlot>& monitors,
+                                                  const std::vector<std::int32_t>& positions);
     std::string normalisedMode(std::string_view mode);
     void stopContexts(std::vector<VideoPlayerContextPtr> contexts, std::chrono::milliseconds wait);
+    // The contexts that show the position, spanning ones included.
     std::vector<VideoPlayerContextPtr> takeContextsOfPosition(std::int32_t position);
     void appendContext(const VideoPlayerContextPtr& context);
     std::vector<VideoPlayerContextPtr> snapshot();

@@ -120,17 +120,16 @@ TEST_F(ApplyTest, OneMonitorKeepsItsOwnModeAndStoresBeforeSending)
     EXPECT_EQ(savedOnDisk(), service().snapshot());
 }
 
-// With monitors 0, 1, 2 and the group {1, 2}: the group's members get "Stretch"; a monitor outside it is a single
-// apply with its own mode.
+// With monitors 0, 1, 2 and the group {1, 2}: the group's members get "Stretch" and one video spans them (one
+// call naming the whole group, not a copy per member); a monitor outside it is a single apply with its own mode.
 TEST_F(ApplyTest, MergedGroup)
 {
     setMonitors(3);
     service().merge({1, 2});
     apply(QStringLiteral("/w/clip.mp4"), 2);
     EXPECT_EQ(host->calls,
-              (std::vector<std::string>{
-                  R"(setVideoWallpaperForMonitor {"path": "/w/clip.mp4", "monitorIndex": 1, "mode": "Stretch"})",
-                  R"(setVideoWallpaperForMonitor {"path": "/w/clip.mp4", "monitorIndex": 2, "mode": "Stretch"})"}));
+              std::vector<std::string>{R"(setVideoWallpaperForMonitor {"path": "/w/clip.mp4", "monitorIndex": 1, )"
+                                       R"("monitorIndices": [1, 2], "mode": "Stretch"})"});
     EXPECT_EQ(*service().monitorConfigs().find(1), expectedConfig(1, "video", "/w/clip.mp4", "Stretch"));
     EXPECT_EQ(*service().monitorConfigs().find(2), expectedConfig(2, "video", "/w/clip.mp4", "Stretch"));
     EXPECT_FALSE(service().monitorConfigs().contains(0));

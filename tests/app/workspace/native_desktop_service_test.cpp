@@ -29,6 +29,9 @@ TEST_F(NativeDesktopServiceTest, EveryOperationSendsItsExactArguments)
          R"(setStaticWallpaperForMonitor {"path": "/a.jpg", "monitorIndex": 1, "mode": "Center"})"},
         {[&] { return client().setVideoWallpaperForMonitor("/v.mp4", 2, "Stretch"); },
          R"(setVideoWallpaperForMonitor {"path": "/v.mp4", "monitorIndex": 2, "mode": "Stretch"})"},
+        {[&] { return client().setVideoWallpaperForGroup("/v.mp4", {1, 2}, "Stretch"); },
+         R"(setVideoWallpaperForMonitor {"path": "/v.mp4", "monitorIndex": 1, "monitorIndices": [1, 2], )"
+         R"("mode": "Stretch"})"},
         {[&] { return client().setVideoWallpaperMode("Fit"); }, R"(setVideoWallpaperMode {"mode": "Fit"})"},
         {[&] { return client().setWallpaperMode("Center"); }, R"(setWallpaperMode {"mode": "Center"})"},
         {[&] { return client().applyPerMonitorLayout({layoutEntry}); },

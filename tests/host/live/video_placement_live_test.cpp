@@ -7,6 +7,7 @@
 
 #include <sstream>
 
+#include "host/platform/mpv/mpv_player.h"
 #include "host/platform/x11/x11_window_system.h"
 #include "host/video/video_layout.h"
 #include "live_fixture.h"
@@ -146,6 +147,23 @@ protected:
         ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
     }
 
+    // The players the process holds, one per render window that plays a video.
+    std::size_t players()
+    {
+        std::size_t n = 0;
+        for (const auto& c : session->contexts()) {
+            auto engine = c->engine();
+            n += dynamic_cast<platform::mpv::MpvPlayer*>(engine.get()) != nullptr;
+        }
+        return n;
+    }
+
+    QRect windowRect(const VideoPlayerContextPtr& context)
+    {
+        const auto rect = session->desktop.x11Windows()->windowRect(context->window.load());
+        return rect ? QRect(rect->left, rect->top, rect->width(), rect->height()) : QRect();
+    }
+
     bool playing(std::size_t count)
     {
         std::size_t n = 0;
@@ -225,8 +243,8 @@ TEST_F(VideoPlacementLive, OneMonitorShowsEachModeZoomAndOffset)
 }
 
 // One video over every monitor: with "Fill" each monitor's window crops the clip for its own shape; with
-// "Stretch" every window spans the merged canvas of all monitors, so each monitor shows its part of one
-// picture, and zoom and offsets move that picture across the canvas.
+// "Stretch" one window and one player span the merged canvas of all monitors, so each monitor shows its part
+// of one picture, and zoom and offsets move that picture across the canvas.
 TEST_F(VideoPlacementLive, AllMonitorsPerMonitorAndOnTheMergedCanvas)
 {
     auto& live = startWithVideoOutput("gpu,x11");
@@ -239,8 +257,12 @@ TEST_F(VideoPlacementLive, AllMonitorsPerMonitorAndOnTheMergedCanvas)
 
     ASSERT_EQ(live.module.call("setVideoWallpaper", ValueMap{{"path", clip.toStdString()}, {"mode", "Stretch"}}),
               Ok());
-    ASSERT_TRUE(Eventually([&] { return playing(3); }, 15s));
+    // One window and one player over the canvas.
+    ASSERT_TRUE(Eventually([&] { return playing(1); }, 15s));
     const QRect canvas{0, 0, 3200, 1848};
+    ASSERT_EQ(session->contexts().size(), 1u);
+    EXPECT_EQ(players(), 1u);
+    EXPECT_EQ(windowRect(session->contexts().front()), canvas);
     std::vector<std::pair<QRect, QRect>> spanning;
     for (const auto& m : kMonitors)
         spanning.emplace_back(m, canvas);
@@ -250,6 +272,41 @@ TEST_F(VideoPlacementLive, AllMonitorsPerMonitorAndOnTheMergedCanvas)
     ASSERT_EQ(live.module.call("setWallpaperOffset", ValueMap{{"offsetX", -250}, {"offsetY", 120}, {"isVideo", true}}),
               Ok());
     expectShown(spanning, {"Stretch", 1.25, -250, 120}, "Stretch over the canvas, zoom 1.25, moved");
+}
+
+// A video on the merged group of the first two monitors: one window over the group's bounding rectangle and one
+// player, each member showing its part of one picture (the top band along the top of both, not a copy
+// stretched to each); the third monitor keeps its own video; a member's own mute reaches the spanning player.
+TEST_F(VideoPlacementLive, AVideoOnAMergedGroupSpansTheGroup)
+{
+    auto& live = startWithVideoOutput("gpu,x11");
+    ASSERT_EQ(live.module.call("setVideoWallpaperForMonitor",
+                               ValueMap{{"path", clip.toStdString()}, {"monitorIndex", 2}, {"mode", "Fill"}}),
+              Ok());
+    ASSERT_EQ(live.module.call("setVideoWallpaperForMonitor",
+                               ValueMap{{"path", clip.toStdString()},
+                                        {"monitorIndex", 0},
+                                        {"monitorIndices", engine::ValueList{0, 1}},
+                                        {"mode", "Stretch"}}),
+              Ok());
+    ASSERT_TRUE(Eventually([&] { return playing(2); }, 15s));
+    EXPECT_EQ(players(), 2u) << "one for the group, one for the third monitor";
+    const QRect group{0, 0, 3200, 1080};
+    VideoPlayerContextPtr spanning;
+    for (const auto& c : session->contexts())
+        if (c->monitorIndex == 0)
+            spanning = c;
+    ASSERT_TRUE(spanning);
+    EXPECT_EQ(windowRect(spanning), group);
+    expectShown({{kMonitors[0], group}, {kMonitors[1], group}}, {"Stretch"}, "the group spanned");
+    expectShown({{kMonitors[2], kMonitors[2]}}, {"Fill"}, "the third monitor on its own");
+    EXPECT_FALSE(Near(display->screenshot().pixel(1950, 540), kLeftBand))
+        << "no second copy starting at monitor 2's left edge";
+
+    ASSERT_EQ(live.module.call("setVideoMutedForMonitor", ValueMap{{"muted", false}, {"monitorIndex", 1}}), Ok());
+    auto* player = dynamic_cast<platform::mpv::MpvPlayer*>(spanning->engine().get());
+    ASSERT_TRUE(player);
+    EXPECT_TRUE(Eventually([&] { return player->muted() == false; }));
 }
 
 // Monitor 2 resized to 1600 x 900 while it plays: at the display change the host's render window takes the new

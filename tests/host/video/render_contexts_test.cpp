@@ -29,22 +29,23 @@ TEST_F(RenderContextsTest, AllMonitorsFillAndStretch)
 {
     engine.SetVideoMutedAll(false); // the global switch does not reach new contexts
     engine.SetVideoVolumeAll(0.3);
+    // "Stretch" is one picture over the whole canvas: one window and one player, not one per monitor each
+    // drawing the whole canvas under the others.
     struct Case {
         const char* mode;
-        Rect first, second; // screen rectangles of the two windows
+        std::vector<Rect> windows; // screen rectangles, one per context
     } cases[] = {
-        {"Fill", kPrimary, kLeft},
-        {"Stretch", kVirtual, kVirtual},
+        {"Fill", {kPrimary, kLeft}},
+        {"Stretch", {kVirtual}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         ASSERT_EQ(engine.StartVideoOnAllMonitors(kVideo, c.mode), "");
         auto list = contexts();
-        ASSERT_EQ(list.size(), 2u);
-        const Rect expected[] = {c.first, c.second};
-        for (int i = 0; i < 2; ++i) {
-            EXPECT_EQ(list[i]->monitorIndex, i);
-            EXPECT_EQ(sim.windows().windowRect(list[i]->window), expected[i]);
+        ASSERT_EQ(list.size(), c.windows.size());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            EXPECT_EQ(list[i]->monitorIndex, int(i));
+            EXPECT_EQ(sim.windows().windowRect(list[i]->window), c.windows[i]);
             EXPECT_EQ(list[i]->path, kVideoWide) << "slashes normalised";
             EXPECT_TRUE(list[i]->muted);
             EXPECT_EQ(list[i]->volume, 1.0);
@@ -92,6 +93,42 @@ TEST_F(RenderContextsTest, StartErrorsAndWhatTheyLeave)
     }
     sim.displays().failAfterReads(left, 1); // readable while listed, not when read again
     EXPECT_EQ(engine.StartRenderWindowForMonitor(1, kVideo, "Fill", "video"), "GetMonitorInfo failed");
+}
+
+// A merged group of the primary and a third monitor: one window over the group's bounding rectangle, one
+// player; the left monitor keeps its own video; the members' own setters reach the spanning player; a layout
+// that still wants the video on every member keeps it, one that breaks the group replaces it.
+TEST_F(RenderContextsTest, AVideoOnAMergedGroupSpansItsBoundingRectangle)
+{
+    const Rect right{1920, 0, 3200, 1024};
+    sim.displays().addMonitor(right, right, false, u"\\\\.\\DISPLAY3");
+    ASSERT_EQ(engine.StartRenderWindowForMonitor(1, kOtherVideo, "Fill", "video"), "");
+    ASSERT_EQ(engine.StartRenderWindowForMonitor(2, kOtherVideo, "Fill", "video"), "");
+    ASSERT_EQ(engine.StartVideoOnMonitorGroup({0, 2}, kVideo, "Stretch"), "");
+    auto list = contexts();
+    ASSERT_EQ(list.size(), 2u) << "monitor 2's own video gave way to the group's";
+    const auto group = onMonitor(list, 0);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(sim.windows().windowRect(group->window), (Rect{0, 0, 3200, 1080}));
+    EXPECT_EQ(group->spannedPositions, (std::vector<std::int32_t>{0, 2}));
+    EXPECT_EQ(onMonitor(list, 1)->path, u"C:\\Videos\\other.mp4");
+    ASSERT_TRUE(allPlaying());
+
+    engine.SetMonitorVideoMuted(2, false);
+    EXPECT_FALSE(engineOf(group)->muted());
+    engine.SetMonitorVideoVolume(2, 0.4);
+    EXPECT_EQ(engineOf(group)->volume(), 0.4);
+
+    engine.ReconcileRenderWindows({entry(0, "video", kVideo, "Stretch"), entry(1, "video", kOtherVideo),
+                                   entry(2, "video", kVideo, "Stretch")});
+    ASSERT_EQ(contexts().size(), 2u);
+    EXPECT_EQ(onMonitor(contexts(), 0), group) << "kept, not restarted";
+    engine.ReconcileRenderWindows({entry(0, "video", kVideo, "Stretch"), entry(2, "image", kImage)});
+    list = contexts();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_NE(onMonitor(list, 0), group);
+    EXPECT_EQ(sim.windows().windowRect(onMonitor(list, 0)->window), kPrimary);
+    EXPECT_EQ(onMonitor(list, 2)->type, "image");
 }
 
 // A file the engine cannot play is not reported as a running video once the engine said so: its context and

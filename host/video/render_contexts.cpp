@@ -248,7 +248,7 @@ void VideoWallpaperEngine::ReconcileRenderWindows(const std::vector<MonitorLayou
         return;
     }
 
-    std::vector<VideoPlayerContextPtr> kept, stopped;
+    std::vector<VideoPlayerContextPtr> kept, stopped, spanning;
     {
         std::lock_guard lock(m_context.video.renderContextsLock);
         for (auto& context : m_context.video.renderContexts) {
@@ -278,7 +278,9 @@ void VideoWallpaperEngine::ReconcileRenderWindows(const std::vector<MonitorLayou
                         if (auto engine = context->engine(); engine && context->playing)
                             engine->setPlaybackRate(speed);
                     }
-                    if (context->playing)
+                    if (context->coversHost)
+                        spanning.push_back(context); // laid out once it has its monitor's rectangle
+                    else if (context->playing)
                         UpdateVideoLayout(*context);
                 }
                 wanted.erase(it);
@@ -290,6 +292,9 @@ void VideoWallpaperEngine::ReconcileRenderWindows(const std::vector<MonitorLayou
         m_context.video.renderContexts = kept;
     }
     stopContexts(std::move(stopped), m_context.timings.playbackStopWait);
+    // A layout entry describes one monitor: a kept window that spans the whole desktop (a merged "Stretch")
+    // would otherwise go on showing the whole canvas on every monitor.
+    fitToOwnMonitor(spanning);
     if (wanted.empty())
         return;
 
@@ -317,6 +322,33 @@ void VideoWallpaperEngine::ReconcileRenderWindows(const std::vector<MonitorLayou
     FixRenderWindowZOrder();
     if (HasRenderWindows())
         StartForegroundWatcher();
+}
+
+void VideoWallpaperEngine::fitToOwnMonitor(const std::vector<VideoPlayerContextPtr>& contexts)
+{
+    if (contexts.empty())
+        return;
+    auto& windows = *m_context.platform.windows;
+    const auto host = m_context.video.wallpaperHostWindow;
+    const auto monitors = monitorsByPosition();
+    for (const auto& context : contexts) {
+        const platform::WindowId window = context->window;
+        if (!window || !windows.isWindow(window) || context->monitorIndex < 0 ||
+            static_cast<std::size_t>(context->monitorIndex) >= monitors.size())
+            continue;
+        const auto& rect = monitors[static_cast<std::size_t>(context->monitorIndex)].rect;
+        const platform::Point at = host ? clientPosition(host, rect) : platform::Point{rect.left, rect.top};
+        const platform::Size size{rect.width(), rect.height()};
+        windows.setWindowPos(window, 0, at, size, platform::kSwpNoActivate | platform::kSwpNoZOrder);
+        {
+            std::lock_guard lock(context->layoutLock);
+            context->width = size.width;
+            context->height = size.height;
+            context->coversHost = false;
+        }
+        if (context->playing)
+            UpdateVideoLayout(*context);
+    }
 }
 
 void VideoWallpaperEngine::CreateLayoutWindowForMonitor(platform::WindowId host, std::int32_t position,
@@ -369,6 +401,28 @@ void VideoWallpaperEngine::StopAllRenderWindows()
     state.wallpaperHostWindow = 0;
     state.progmanFallbackActive = false;
     state.videosPausedFlag = false;
+}
+
+void VideoWallpaperEngine::StopImageWindowsShowing(std::string_view path)
+{
+    const std::u16string widePath = NormalizePath(path, m_context.platform.pathStyle);
+    std::vector<VideoPlayerContextPtr> taken;
+    bool empty = false;
+    {
+        std::lock_guard lock(m_context.video.renderContextsLock);
+        std::erase_if(m_context.video.renderContexts, [&](const VideoPlayerContextPtr& c) {
+            if (c->type != "image" || c->path != widePath)
+                return false;
+            taken.push_back(c);
+            return true;
+        });
+        empty = m_context.video.renderContexts.empty();
+    }
+    if (taken.empty())
+        return;
+    if (empty)
+        StopAllRenderWindows(); // the watcher and the host window go with the last window
+    stopContexts(std::move(taken), m_context.timings.playbackStopWait);
 }
 
 // ---- z-order and re-attachment ----

@@ -62,6 +62,8 @@ public:
                                             std::string_view type);
     void ReconcileRenderWindows(const std::vector<MonitorLayoutEntry>& entries);
     void StopAllRenderWindows();
+    // Stops the image render windows that show this picture (the desktop's own picture of it is to be seen).
+    void StopImageWindowsShowing(std::string_view path);
     // The bitmaps that image render windows show, with their monitor positions; the caller owns those files from
     // then on (their contexts no longer delete them). For leaving the stills on the desktop.
     [[nodiscard]] std::vector<std::pair<std::int32_t, std::u16string>> TakeShownStills();
@@ -113,6 +115,8 @@ private:
     platform::Point clientPosition(platform::WindowId host, platform::Rect monitorRect);
     std::string normalisedMode(std::string_view mode);
     void stopContexts(std::vector<VideoPlayerContextPtr> contexts, std::chrono::milliseconds wait);
+    // Kept contexts whose window spans the host: each is moved and sized to its own monitor.
+    void fitToOwnMonitor(const std::vector<VideoPlayerContextPtr>& contexts);
     std::vector<VideoPlayerContextPtr> takeContextsOfPosition(std::int32_t position);
     void appendContext(const VideoPlayerContextPtr& context);
     std::vector<VideoPlayerContextPtr> snapshot();

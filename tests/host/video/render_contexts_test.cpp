@@ -195,6 +195,25 @@ TEST_F(RenderContextsTest, ReconcileKeepsReplacesOrIgnores)
     EXPECT_EQ(record->count("updateVideoStream(0,0,1,1|-953,-540,2887,1620)"), 1) << "Fit, zoom 2, moved by 7";
 }
 
+TEST_F(RenderContextsTest, ReconcileGivesASpanningWindowBackItsMonitor)
+{
+    // Unmerging: the videos that spanned the desktop stay, each on its own monitor again.
+    ASSERT_EQ(engine.StartVideoOnAllMonitors(kVideo, "Stretch"), "");
+    ASSERT_TRUE(allPlaying());
+    const auto before = contexts();
+    engine.ReconcileRenderWindows({entry(0, "video", kVideo), entry(1, "video", kVideo)});
+    const auto after = contexts();
+    ASSERT_EQ(after, before) << "kept, not restarted";
+    const Rect expected[] = {kPrimary, kLeft};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sim.windows().windowRect(after[i]->window), expected[i]);
+        EXPECT_EQ(after[i]->width, 1920);
+        EXPECT_EQ(after[i]->mode, "Fill");
+        EXPECT_EQ(engineOf(after[i])->count("updateVideoStream(0,0,1,1|0,0,1920,1080)"), 1) << "Fill on the monitor";
+    }
+}
+
 TEST_F(RenderContextsTest, ReconcileImagesAndStops)
 {
     SKIP_PICTURES_UNDER_TSAN();

@@ -251,7 +251,8 @@ TEST_F(RestoreTest, AMergedGroupSpansTheDesktopAgain)
         ASSERT_TRUE(service().initialized());
         auto calls = host->changingCalls();
         std::erase_if(calls, [](const std::string& c) { // speed and sound
-            return c.rfind("setVideoSpeed", 0) == 0 || c.rfind("setVideoMuted", 0) == 0 || c.rfind("setVideoVolume", 0) == 0;
+            return c.rfind("setVideoSpeed", 0) == 0 || c.rfind("setVideoMuted", 0) == 0 ||
+                   c.rfind("setVideoVolume", 0) == 0;
         });
         EXPECT_EQ(calls, row.sent) << "no layout: it would stretch a copy onto every monitor";
         EXPECT_TRUE(MonitorController::instance().hasMergedGroup());

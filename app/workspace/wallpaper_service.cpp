@@ -639,6 +639,107 @@ QCoro::Task<std::vector<MonitorConfig>> WallpaperService::withExistingFiles(std:
     co_return present;
 }
 
+void WallpaperService::adoptNativeBaseline(const NativeWallpapers& native)
+{
+    // Nothing is sent, so the desktop keeps its pictures; the state names them, or the home page would show
+    // empty monitors over a desktop that shows pictures.
+    const int count = monitors().monitorCount();
+    std::vector<std::pair<int, QString>> shown;
+    for (const auto& [index, path] : native) {
+        if (!path.isEmpty() && index >= 0 && (count == 0 || index < count)) {
+            shown.emplace_back(index, path);
+        }
+    }
+    if (shown.empty()) {
+        return;
+    }
+    const bool alike = std::all_of(shown.begin(), shown.end(), [&shown](const auto& entry) {
+        return normalized(entry.second) == normalized(shown.front().second);
+    });
+    if (alike) {
+        m_currentPath = shown.front().second;
+        return;
+    }
+    for (const auto& [index, path] : shown) {
+        m_monitorConfigs.put(index, freshConfig(index, false, path, kFill, QString()));
+    }
+}
+
+QCoro::Task<> WallpaperService::restoreMergedGroup()
+{
+    // Sent as the merge sent it: one wallpaper spanning the desktop, then zoom and offsets. A layout would give
+    // every member its own copy stretched to its own monitor.
+    QPointer<WallpaperService> self(this);
+    const QString path = m_currentPath.value_or(QString());
+    bool present = false;
+    if (!path.isEmpty()) {
+        auto checking = restoredFileExists(path);
+        present = co_await std::move(checking);
+        if (!self) {
+            co_return;
+        }
+    }
+    if (present) {
+        const bool video = m_isVideo;
+        try {
+            if (video) {
+                auto sending = host().setVideoWallpaper(path, kStretch);
+                co_await std::move(sending);
+            } else {
+                auto sending = host().setWallpaper(path, kStretch);
+                co_await std::move(sending);
+            }
+        } catch (const std::exception&) {
+            co_return; // logged by the client; zoom and offsets would go to what is still shown
+        }
+        if (!self) {
+            co_return;
+        }
+        if (m_zoomLevel != 1.0) {
+            auto zoom = host().setWallpaperZoom(video, kStretch, path, m_zoomLevel);
+            co_await std::move(zoom);
+            if (!self) {
+                co_return;
+            }
+        }
+        if (m_offsetX != 0 || m_offsetY != 0) {
+            auto offset = host().setWallpaperOffset(video, kStretch, m_offsetX, m_offsetY, path);
+            co_await std::move(offset);
+            if (!self) {
+                co_return;
+            }
+        }
+    }
+    if (!self) {
+        co_return;
+    }
+    // Monitors outside the group were given their own wallpaper over the span afterwards.
+    const auto group = monitors().mergedGroup();
+    std::vector<MonitorConfig> outside = sendableConfigs();
+    const int count = monitors().monitorCount();
+    std::erase_if(outside, [&](const MonitorConfig& c) {
+        return (group && group->contains(c.monitorIndex)) || (count > 0 && c.monitorIndex >= count);
+    });
+    auto filtering = withExistingFiles(std::move(outside));
+    const std::vector<MonitorConfig> own = co_await std::move(filtering);
+    for (const auto& config : own) {
+        if (!self) {
+            co_return;
+        }
+        try {
+            if (config.isVideo()) {
+                auto sending = host().setVideoWallpaperForMonitor(config.path, config.monitorIndex, config.mode);
+                co_await std::move(sending);
+            } else {
+                auto sending = host().setStaticWallpaperForMonitor(config.path, config.monitorIndex, config.mode);
+                co_await std::move(sending);
+            }
+        } catch (const std::exception&) {
+            // Logged by the client; the other monitors are restored still.
+        }
+    }
+}
+
 QCoro::Task<std::optional<std::vector<MonitorModel>>> WallpaperService::fetchMonitors()
 {
     auto asking = host().getMonitors();
@@ -753,6 +854,9 @@ QCoro::Task<> WallpaperService::runInitialize()
         m_isVideo = false;
         m_thumbnailUrl.reset();
         m_mode = kFill;
+        if (native) {
+            adoptNativeBaseline(*native);
+        }
     } else {
         restoreGlobals(*saved, false);
         restoreConfigs(*saved);
@@ -786,6 +890,13 @@ QCoro::Task<> WallpaperService::runInitialize()
                         co_return;
                     }
                 }
+            }
+        } else if (monitors().hasMergedGroup()) {
+            log(QStringLiteral("Restaurando layout multi-monitor ou vídeo salvo."));
+            auto restoring = restoreMergedGroup();
+            co_await std::move(restoring);
+            if (gone()) {
+                co_return;
             }
         } else {
             log(QStringLiteral("Restaurando layout multi-monitor ou vídeo salvo."));

@@ -134,6 +134,8 @@ private:
     QCoro::Task<std::vector<MonitorConfig>> withExistingFiles(std::vector<MonitorConfig> configs);
     QCoro::Task<bool> restoredFileExists(QString path);
     QCoro::Task<> runInitialize();
+    QCoro::Task<> restoreMergedGroup();
+    void adoptNativeBaseline(const NativeWallpapers& native);
 
     std::optional<QString> m_currentPath;
     std::optional<QString> m_thumbnailUrl;

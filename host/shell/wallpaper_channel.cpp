@@ -228,6 +228,7 @@ void WallpaperChannelHandler::HandleWallpaperMethodCall(const engine::MethodCall
             return Fail(result, "No path provided for offset");
         if (!m_engines.still().ApplyOffsetZoomWallpaper(path, mode, m_rememberedZoom, offsetX, offsetY))
             return Fail(result, "Failed to apply wallpaper offset");
+        m_engines.video().StopImageWindowsShowing(path); // they would hide the change
         return result.success(true);
     }
     if (method == "getWallpaperOffset") {
@@ -282,6 +283,7 @@ void WallpaperChannelHandler::HandleWallpaperMethodCall(const engine::MethodCall
         if (!m_engines.still().ApplyOffsetZoomWallpaper(path, mode, zoom, m_rememberedOffset.offsetX,
                                                 m_rememberedOffset.offsetY))
             return Fail(result, "Failed to apply wallpaper zoom");
+        m_engines.video().StopImageWindowsShowing(path);
         return result.success(true);
     }
     if (method == "getRealNativeWallpapers") {

@@ -67,16 +67,63 @@ void VideoWallpaperEngine::appendContext(const VideoPlayerContextPtr& context)
 
 std::vector<VideoPlayerContextPtr> VideoWallpaperEngine::takeContextsOfPosition(std::int32_t position)
 {
-    std::vector<VideoPlayerContextPtr> taken;
-    std::lock_guard lock(m_context.video.renderContextsLock);
-    auto& list = m_context.video.renderContexts;
-    std::erase_if(list, [&](const VideoPlayerContextPtr& c) {
-        if (!c->showsPosition(position))
-            return false;
-        taken.push_back(c);
-        return true;
-    });
+    std::vector<VideoPlayerContextPtr> taken, shrunk;
+    {
+        std::lock_guard lock(m_context.video.renderContextsLock);
+        auto& list = m_context.video.renderContexts;
+        std::erase_if(list, [&](const VideoPlayerContextPtr& c) {
+            if (!c->showsPosition(position))
+                return false;
+            // The merged canvas under a monitor that gets a wallpaper of its own: the canvas goes on over the
+            // other monitors, as it did when every monitor had its own copy of it.
+            if (c->coversHost && c->spannedPositions.size() > 1) {
+                std::erase(c->spannedPositions, position);
+                if (c->monitorIndex == position)
+                    c->monitorIndex = c->spannedPositions.front();
+                if (c->spannedPositions.size() == 1)
+                    c->spannedPositions.clear();
+                shrunk.push_back(c);
+                return false;
+            }
+            taken.push_back(c);
+            return true;
+        });
+    }
+    for (const auto& c : shrunk) {
+        {
+            std::lock_guard layout(c->layoutLock);
+            c->coversHost = false;
+        }
+        fitToSpan(*c);
+    }
     return taken;
+}
+
+void VideoWallpaperEngine::fitToSpan(VideoPlayerContext& context)
+{
+    auto& windows = *m_context.platform.windows;
+    const platform::WindowId window = context.window;
+    if (!window || !windows.isWindow(window))
+        return;
+    const auto monitors = monitorsByPosition();
+    std::optional<platform::Rect> rect;
+    if (!context.spannedPositions.empty())
+        rect = spanRect(monitors, context.spannedPositions);
+    else if (context.monitorIndex >= 0 && static_cast<std::size_t>(context.monitorIndex) < monitors.size())
+        rect = monitors[static_cast<std::size_t>(context.monitorIndex)].rect;
+    if (!rect)
+        return;
+    const auto host = m_context.video.wallpaperHostWindow;
+    const platform::Point at = host ? clientPosition(host, *rect) : platform::Point{rect->left, rect->top};
+    const platform::Size size{rect->width(), rect->height()};
+    windows.setWindowPos(window, 0, at, size, platform::kSwpNoActivate | platform::kSwpNoZOrder);
+    {
+        std::lock_guard lock(context.layoutLock);
+        context.width = size.width;
+        context.height = size.height;
+    }
+    if (context.playing)
+        UpdateVideoLayout(context);
 }
 
 void VideoWallpaperEngine::stopContexts(std::vector<VideoPlayerContextPtr> contexts, std::chrono::milliseconds wait)
@@ -257,7 +304,7 @@ void VideoWallpaperEngine::ReconcileRenderWindows(const std::vector<MonitorLayou
         return;
     }
 
-    std::vector<VideoPlayerContextPtr> kept, stopped;
+    std::vector<VideoPlayerContextPtr> kept, stopped, spanning;
     {
         std::lock_guard lock(m_context.video.renderContextsLock);
         for (auto& context : m_context.video.renderContexts) {
@@ -277,12 +324,21 @@ void VideoWallpaperEngine::ReconcileRenderWindows(const std::vector<MonitorLayou
                 return other != wanted.end() && other->second.type == context->type &&
                        NormalizePath(other->second.path, m_context.platform.pathStyle) == context->path;
             };
-            if (keep)
+            // A window over the whole desktop (the merged canvas) stays whole only while the layout asks for its
+            // "Stretch"; otherwise it keeps playing on its own monitor alone and the others get windows of theirs.
+            bool keepsSpan = keep && !context->spannedPositions.empty();
+            if (keepsSpan && context->coversHost && it->second.mode != "Stretch") {
+                keepsSpan = false;
+            } else if (keepsSpan) {
                 keep = std::all_of(context->spannedPositions.begin(), context->spannedPositions.end(), sameVideo);
+                keepsSpan = keep;
+            }
             if (keep) {
-                for (const std::int32_t position : context->spannedPositions)
-                    if (position != context->monitorIndex)
-                        wanted.erase(position);
+                if (keepsSpan) {
+                    for (const std::int32_t position : context->spannedPositions)
+                        if (position != context->monitorIndex)
+                            wanted.erase(position);
+                }
                 const auto& e = it->second;
                 {
                     std::lock_guard layout(context->layoutLock);
@@ -298,7 +354,11 @@ void VideoWallpaperEngine::ReconcileRenderWindows(const std::vector<MonitorLayou
                         if (auto engine = context->engine(); engine && context->playing)
                             engine->setPlaybackRate(speed);
                     }
-                    if (context->playing)
+                    if (context->coversHost && !keepsSpan) {
+                        context->spannedPositions.clear();
+                        spanning.push_back(context); // laid out once it has its monitor's rectangle
+                    }
+                    else if (context->playing)
                         UpdateVideoLayout(*context);
                 }
                 wanted.erase(it);
@@ -310,6 +370,9 @@ void VideoWallpaperEngine::ReconcileRenderWindows(const std::vector<MonitorLayou
         m_context.video.renderContexts = kept;
     }
     stopContexts(std::move(stopped), m_context.timings.playbackStopWait);
+    // A layout entry describes one monitor: a kept window that spans the whole desktop (a merged "Stretch")
+    // would otherwise go on showing the whole canvas on every monitor.
+    fitToOwnMonitor(spanning);
     if (wanted.empty())
         return;
 
@@ -337,6 +400,33 @@ void VideoWallpaperEngine::ReconcileRenderWindows(const std::vector<MonitorLayou
     FixRenderWindowZOrder();
     if (HasRenderWindows())
         StartForegroundWatcher();
+}
+
+void VideoWallpaperEngine::fitToOwnMonitor(const std::vector<VideoPlayerContextPtr>& contexts)
+{
+    if (contexts.empty())
+        return;
+    auto& windows = *m_context.platform.windows;
+    const auto host = m_context.video.wallpaperHostWindow;
+    const auto monitors = monitorsByPosition();
+    for (const auto& context : contexts) {
+        const platform::WindowId window = context->window;
+        if (!window || !windows.isWindow(window) || context->monitorIndex < 0 ||
+            static_cast<std::size_t>(context->monitorIndex) >= monitors.size())
+            continue;
+        const auto& rect = monitors[static_cast<std::size_t>(context->monitorIndex)].rect;
+        const platform::Point at = host ? clientPosition(host, rect) : platform::Point{rect.left, rect.top};
+        const platform::Size size{rect.width(), rect.height()};
+        windows.setWindowPos(window, 0, at, size, platform::kSwpNoActivate | platform::kSwpNoZOrder);
+        {
+            std::lock_guard lock(context->layoutLock);
+            context->width = size.width;
+            context->height = size.height;
+            context->coversHost = false;
+        }
+        if (context->playing)
+            UpdateVideoLayout(*context);
+    }
 }
 
 void VideoWallpaperEngine::CreateLayoutWindowForMonitor(platform::WindowId host, std::int32_t position,
@@ -389,6 +479,28 @@ void VideoWallpaperEngine::StopAllRenderWindows()
     state.wallpaperHostWindow = 0;
     state.progmanFallbackActive = false;
     state.videosPausedFlag = false;
+}
+
+void VideoWallpaperEngine::StopImageWindowsShowing(std::string_view path)
+{
+    const std::u16string widePath = NormalizePath(path, m_context.platform.pathStyle);
+    std::vector<VideoPlayerContextPtr> taken;
+    bool empty = false;
+    {
+        std::lock_guard lock(m_context.video.renderContextsLock);
+        std::erase_if(m_context.video.renderContexts, [&](const VideoPlayerContextPtr& c) {
+            if (c->type != "image" || c->path != widePath)
+                return false;
+            taken.push_back(c);
+            return true;
+        });
+        empty = m_context.video.renderContexts.empty();
+    }
+    if (taken.empty())
+        return;
+    if (empty)
+        StopAllRenderWindows(); // the watcher and the host window go with the last window
+    stopContexts(std::move(taken), m_context.timings.playbackStopWait);
 }
 
 // ---- z-order and re-attachment ----

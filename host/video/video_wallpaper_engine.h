@@ -68,6 +68,8 @@ public:
                                          std::string_view mode);
     void ReconcileRenderWindows(const std::vector<MonitorLayoutEntry>& entries);
     void StopAllRenderWindows();
+    // Stops the image render windows that show this picture (the desktop's own picture of it is to be seen).
+    void StopImageWindowsShowing(std::string_view path);
     // The bitmaps that image render windows show, with their monitor positions; the caller owns those files from
     // then on (their contexts no longer delete them). For leaving the stills on the desktop.
     [[nodiscard]] std::vector<std::pair<std::int32_t, std::u16string>> TakeShownStills();
@@ -122,6 +124,10 @@ private:
                                                   const std::vector<std::int32_t>& positions);
     std::string normalisedMode(std::string_view mode);
     void stopContexts(std::vector<VideoPlayerContextPtr> contexts, std::chrono::milliseconds wait);
+    // Kept contexts whose window spans the host: each is moved and sized to its own monitor.
+    void fitToOwnMonitor(const std::vector<VideoPlayerContextPtr>& contexts);
+    // Moves and sizes the context's window to the monitors it spans now (its own monitor when none).
+    void fitToSpan(VideoPlayerContext& context);
     // The contexts that show the position, spanning ones included.
     std::vector<VideoPlayerContextPtr> takeContextsOfPosition(std::int32_t position);
     void appendContext(const VideoPlayerContextPtr& context);

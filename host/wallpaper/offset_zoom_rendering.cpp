@@ -44,8 +44,11 @@ bool StaticWallpaperEngine::ApplyOffsetZoomWallpaper(std::string_view path, std:
         if (canvas.width <= 0 || canvas.height <= 0)
             canvas = displays->primaryScreenSize();
     }
+    // The bitmap is shown spanned, and a spanned picture keeps its aspect: "Stretch" (the span) covers here, or
+    // the first offset would distort what the span showed undistorted.
+    const std::string_view placed = mode == "Stretch" ? std::string_view("span") : mode;
     const auto placement = ComputePlacement(canvas.width, canvas.height, source->size().width,
-                                            source->size().height, mode, zoom, offsetX, offsetY);
+                                            source->size().height, placed, zoom, offsetX, offsetY);
     const auto temp = tempFolder();
     const std::u16string file = temp ? *temp + kOffsetWallpaperFile : std::u16string();
     const bool saved = temp && canvas.width > 0 && canvas.height > 0

@@ -162,15 +162,6 @@ TEST_F(RestoreTest, VideosLayoutsAndGroupsAreSentAsOneLayout)
              return s;
          },
          true},
-        {"a merged single image",
-         [&] {
-             SavedWallpaperState s = imageState(a);
-             s.mode = "Stretch";
-             s.perMonitorConfigs.put(0, config(0, "image", a, "Stretch"));
-             s.mergedConfig = MergedDisplayConfig::fromIndices({0, 1});
-             return s;
-         },
-         true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -205,6 +196,67 @@ TEST_F(RestoreTest, VideosLayoutsAndGroupsAreSentAsOneLayout)
         }
         EXPECT_EQ(service().monitorConfigs(), state.perMonitorConfigs);
         EXPECT_EQ(MonitorController::instance().mergedGroup(), state.mergedConfig);
+    }
+}
+
+TEST_F(RestoreTest, AMergedGroupSpansTheDesktopAgain)
+{
+    host->setMonitorCount(3);
+    const QString video = mediaFile("clip.mp4");
+    const QString wide = mediaFile("wide.jpg");
+    const QString own = mediaFile("own.jpg");
+    struct Row {
+        const char* name;
+        QString path;
+        const char* type;
+        std::vector<int> group;
+        std::vector<std::string> sent;
+    };
+    const std::string w = wide.toStdString(), v = video.toStdString(), o = own.toStdString();
+    const std::vector<Row> rows = {
+        {"picture on all three", wide, "image", {0, 1, 2},
+         {R"(setWallpaper {"path": ")" + w + R"(", "mode": "Stretch"})",
+          R"(setWallpaperZoom {"zoom": 1.5, "path": ")" + w + R"(", "mode": "Stretch", "isVideo": false})",
+          R"(setWallpaperOffset {"offsetX": 30, "offsetY": 0, "path": ")" + w + R"(", "mode": "Stretch", "isVideo": false})"}},
+        {"video on two, a picture of its own on the third", video, "video", {0, 1},
+         {R"(setVideoWallpaper {"path": ")" + v + R"(", "mode": "Stretch"})",
+          R"(setWallpaperZoom {"zoom": 1.5, "path": ")" + v + R"(", "mode": "Stretch", "isVideo": true})",
+          R"(setWallpaperOffset {"offsetX": 30, "offsetY": 0, "path": ")" + v + R"(", "mode": "Stretch", "isVideo": true})",
+          R"(setStaticWallpaperForMonitor {"path": ")" + o + R"(", "monitorIndex": 2, "mode": "Fit"})"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        settle();
+        kit::resetSingletonsForTests();
+        kit::setClock(m_clock);
+        kit::StandardFolders::instance().setApplicationSupport(m_dir.filePath(QStringLiteral("support")));
+        workspace::NativeDesktopService::instance().attach(host->router.moduleEnd());
+        signIn();
+        SavedWallpaperState state = imageState(row.path);
+        state.isVideo = QString::fromLatin1(row.type) == "video";
+        state.mode = "Stretch";
+        state.zoomLevel = 1.5;
+        state.offsetX = 30;
+        for (const int index : row.group) {
+            state.perMonitorConfigs.put(index, config(index, row.type, row.path, "Stretch"));
+        }
+        if (row.group.size() < 3) {
+            state.perMonitorConfigs.put(2, config(2, "image", own, "Fit"));
+        }
+        state.mergedConfig = MergedDisplayConfig::fromIndices(row.group);
+        save(state);
+        host->native = ValueMap{{0, w}, {1, w}, {2, w}};
+        host->calls.clear();
+        initialize();
+        ASSERT_TRUE(service().initialized());
+        auto calls = host->changingCalls();
+        std::erase_if(calls, [](const std::string& c) { // speed and sound
+            return c.rfind("setVideoSpeed", 0) == 0 || c.rfind("setVideoMuted", 0) == 0 ||
+                   c.rfind("setVideoVolume", 0) == 0;
+        });
+        EXPECT_EQ(calls, row.sent) << "no layout: it would stretch a copy onto every monitor";
+        EXPECT_TRUE(MonitorController::instance().hasMergedGroup());
+        EXPECT_EQ(service().mode(), "Stretch");
     }
 }
 
@@ -385,6 +437,48 @@ TEST_F(RestoreTest, FailedQueriesDoNotEndTheRun)
     initialize();
     EXPECT_TRUE(service().initialized());
     EXPECT_EQ(MonitorController::instance().monitorCount(), 0);
+}
+
+TEST_F(RestoreTest, TheBaselineNamesWhatTheDesktopShows)
+{
+    // Another user's pictures stay on the desktop; the state (and so the home page) shows them, nothing is sent.
+    host->setMonitorCount(3);
+    struct Row {
+        const char* name;
+        Value native;
+        std::optional<QString> current;
+        std::map<int, QString> configs;
+    };
+    const std::vector<Row> rows = {
+        {"one picture on all", ValueMap{{0, "/home/c/wide.jpg"}, {1, "/HOME/c/wide.jpg"}, {2, "/home/c/wide.jpg"}},
+         QStringLiteral("/home/c/wide.jpg"), {}},
+        {"a picture each", ValueMap{{0, "/a.jpg"}, {1, ""}, {2, "/b.jpg"}, {5, "/gone.jpg"}}, std::nullopt,
+         {{0, QStringLiteral("/a.jpg")}, {2, QStringLiteral("/b.jpg")}}},
+        {"nothing shown", ValueMap{}, std::nullopt, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        settle();
+        kit::resetSingletonsForTests();
+        kit::setClock(m_clock);
+        kit::StandardFolders::instance().setApplicationSupport(m_dir.filePath(QStringLiteral("support")));
+        workspace::NativeDesktopService::instance().attach(host->router.moduleEnd());
+        services::UserStorage::instance().reset(); // the sign-in page: no state.dat to read
+        host->native = row.native;
+        host->calls.clear();
+        initialize();
+        ASSERT_TRUE(service().initialized());
+        EXPECT_TRUE(host->changingCalls().empty());
+        EXPECT_EQ(service().currentPath(), row.current);
+        EXPECT_FALSE(service().isVideo());
+        EXPECT_EQ(service().mode(), "Fill");
+        std::map<int, QString> configs;
+        for (const auto& [index, c] : service().monitorConfigs()) {
+            EXPECT_EQ(c.type, "image");
+            configs[index] = c.path;
+        }
+        EXPECT_EQ(configs, row.configs);
+    }
 }
 
 TEST_F(RestoreTest, NoUserSignedInTakesTheBaseline)

@@ -456,6 +456,32 @@ TEST(WallpaperChannel, OffsetAndZoomAreRememberedBeforeThePathCheck)
               engine::debugString(ValueMap{{"offsetX", 12}, {"offsetY", 4}}));
 }
 
+TEST(WallpaperChannel, OffsetAndZoomOfAPictureShownInImageWindowsReachTheScreen)
+{
+    // Image windows would hide the desktop's own, offset picture; those of another picture stay.
+    for (const char* method : {"setWallpaperOffset", "setWallpaperZoom"}) {
+        SCOPED_TRACE(method);
+        ChannelSetup s;
+        QImage other(32, 32, QImage::Format_RGB32);
+        other.fill(Qt::blue);
+        s.session.desktop.files().writeImage(u"C:\\Pictures\\other.png", other, "PNG");
+        const ValueList layout = {
+            ValueMap{{"monitorIndex", 0}, {"type", "image"}, {"path", ChannelSetup::kImage}, {"mode", "Stretch"}},
+            ValueMap{{"monitorIndex", 1}, {"type", "image"}, {"path", "C:/Pictures/other.png"}, {"mode", "Fill"}},
+        };
+        ASSERT_TRUE(s.module.call("applyPerMonitorLayout", ValueMap{{"layout", layout}}).isSuccess());
+        ASSERT_EQ(s.contexts().size(), 2u);
+        ASSERT_TRUE(s.module.call(method, ValueMap{{"path", ChannelSetup::kImage}, {"mode", "Stretch"},
+                                                   {"offsetX", 40}, {"offsetY", 0}, {"zoom", 1.5}})
+                        .isSuccess());
+        const auto left = s.contexts();
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0]->monitorIndex, 1);
+        EXPECT_NE(s.module.call("getCurrentWallpaper").result.get<std::string>().find("dkl_offset_wallpaper"),
+                  std::string::npos);
+    }
+}
+
 TEST(WallpaperChannel, LaunchOnStartupWritesTheQuotedPathAndDeletes)
 {
     ChannelSetup s;

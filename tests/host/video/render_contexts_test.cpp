@@ -131,6 +131,32 @@ TEST_F(RenderContextsTest, AVideoOnAMergedGroupSpansItsBoundingRectangle)
     EXPECT_EQ(onMonitor(list, 2)->type, "image");
 }
 
+// Merging some of the monitors puts one video over the whole canvas, then each monitor outside the group gets its
+// own wallpaper: the canvas gives way on that monitor only and goes on over the group, the same player.
+TEST_F(RenderContextsTest, AMonitorGivenItsOwnVideoLeavesTheCanvasOverTheOthers)
+{
+    const Rect right{1920, 0, 3200, 1024};
+    sim.displays().addMonitor(right, right, false, u"\\\\.\\DISPLAY3");
+    ASSERT_EQ(engine.StartVideoOnAllMonitors(kVideo, "Stretch"), "");
+    const auto canvas = contexts().front();
+    ASSERT_EQ(engine.StartRenderWindowForMonitor(2, kOtherVideo, "Fill", "video"), "");
+    auto list = contexts();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(onMonitor(list, 0), canvas) << "kept, not restarted";
+    EXPECT_EQ(sim.windows().windowRect(canvas->window), kVirtual);
+    EXPECT_FALSE(canvas->showsPosition(2));
+    EXPECT_EQ(sim.windows().windowRect(onMonitor(list, 2)->window), right);
+    EXPECT_EQ(onMonitor(list, 2)->path, u"C:\\Videos\\other.mp4");
+
+    // Then monitor 1 too: the canvas is left on monitor 0 alone.
+    ASSERT_EQ(engine.StartRenderWindowForMonitor(1, kOtherVideo, "Fill", "video"), "");
+    list = contexts();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(onMonitor(list, 0), canvas);
+    EXPECT_EQ(sim.windows().windowRect(canvas->window), kPrimary);
+    ASSERT_TRUE(allPlaying());
+}
+
 // A file the engine cannot play is not reported as a running video once the engine said so: its context and
 // window go, the other monitor's video stays the active one.
 TEST_F(RenderContextsTest, AVideoTheEngineCannotPlayStopsCountingOnceItSaysSo)
@@ -230,6 +256,25 @@ TEST_F(RenderContextsTest, ReconcileKeepsReplacesOrIgnores)
     ASSERT_TRUE(record);
     EXPECT_EQ(record->count("setPlaybackRate(1.5)"), 1);
     EXPECT_EQ(record->count("updateVideoStream(0,0,1,1|-953,-540,2887,1620)"), 1) << "Fit, zoom 2, moved by 7";
+}
+
+TEST_F(RenderContextsTest, ReconcileGivesASpanningWindowBackItsMonitor)
+{
+    // Unmerging: the videos that spanned the desktop stay, each on its own monitor again.
+    ASSERT_EQ(engine.StartVideoOnAllMonitors(kVideo, "Stretch"), "");
+    ASSERT_TRUE(allPlaying());
+    const auto before = contexts();
+    engine.ReconcileRenderWindows({entry(0, "video", kVideo), entry(1, "video", kVideo)});
+    const auto after = contexts();
+    ASSERT_EQ(after, before) << "kept, not restarted";
+    const Rect expected[] = {kPrimary, kLeft};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sim.windows().windowRect(after[i]->window), expected[i]);
+        EXPECT_EQ(after[i]->width, 1920);
+        EXPECT_EQ(after[i]->mode, "Fill");
+        EXPECT_EQ(engineOf(after[i])->count("updateVideoStream(0,0,1,1|0,0,1920,1080)"), 1) << "Fill on the monitor";
+    }
 }
 
 TEST_F(RenderContextsTest, ReconcileImagesAndStops)

@@ -143,6 +143,10 @@ TEST(OffsetZoomRendering, RendersTheWholeVirtualScreenSpansItAndPurgesTheHistory
     EXPECT_EQ(bmp.pixel(1610, 650), test::kBottomRight);
     EXPECT_EQ(f.sim.imaging().running(), 0);
 
+    // "Stretch" is the span, which keeps the picture's aspect: an offset must not distort it.
+    EXPECT_TRUE(f.engine.ApplyOffsetZoomWallpaper("C:/Pictures/quarters.png", "Stretch", 1.0, 0, 100));
+    EXPECT_EQ(f.sim.imaging().lastDestination(), (platform::DrawRect{0, -960, 3200, 3200}));
+
     // With no virtual-screen metrics the primary screen's size is used.
     f.sim.displays().setVirtualScreenSizeOverride(platform::Size{0, 0});
     EXPECT_TRUE(f.engine.ApplyOffsetZoomWallpaper("C:/Pictures/quarters.png", "Fill", 2.0, 0, 0));

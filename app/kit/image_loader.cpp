@@ -75,6 +75,13 @@ QImage ImageLoader::fitted(const QImage& image, QSize target, ImageFit fit)
     if (scaled.width() >= image.width() || scaled.height() >= image.height()) {
         return image;
     }
+    // A smooth scale of a palette image (a two-colour PNG) comes back in the palette format without its colours.
+    if (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB ||
+        image.format() == QImage::Format_Indexed8) {
+        const QImage colours = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                              : QImage::Format_RGB32);
+        return colours.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     return image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 

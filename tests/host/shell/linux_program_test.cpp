@@ -483,3 +483,62 @@ TEST(LinuxProgram, RunsTheModuleAndQuitsFromTheTrayMenu)
 
 } // namespace
 } // namespace host::testing
+
+namespace host::testing {
+namespace {
+
+// A log-out sends SIGTERM, Ctrl+C SIGINT, a closed terminal SIGHUP: each leaves as "Sair" does (the tray icon
+// goes, the loop ends with 0) instead of ending the process where it stands. The module's lines are in the log.
+TEST(LinuxProgram, TerminationSignalsLeaveAsTheMenuDoes)
+{
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        QTemporaryDir home;
+        LinuxProgramOptions options;
+        options.argv = {"dusklane"};
+        options.programPath = BinDir() + QStringLiteral("/dusklane");
+        options.runtimeFolder = home.path() + QStringLiteral("/run");
+        options.autostartFolder = home.path() + QStringLiteral("/autostart");
+        options.logFile = home.path() + QStringLiteral("/state/dusklane.log");
+        options.desktop.registryFile = home.path() + QStringLiteral("/registry.json");
+        options.desktop.stateFile = home.path() + QStringLiteral("/desktop-wallpaper.json");
+        options.desktop.tempFolder = home.path() + QStringLiteral("/tmp");
+
+        bool sent = false;
+        int ticks = 0;
+        QTimer driver;
+        const auto trayIcon = [] {
+            return QCoreApplication::instance()->findChild<QSystemTrayIcon*>(QtTray::kIconObjectName);
+        };
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (++ticks > 1500) { // 30 s
+                ADD_FAILURE() << "the module did not start";
+                sent = true;
+                ::kill(::getpid(), signal);
+                driver.stop();
+                return;
+            }
+            QMainWindow* window = MainWindow();
+            // Started: shown, in the tray, and the module's start-up has written to the log.
+            if (!window || !window->isVisible() || !trayIcon() ||
+                !ReadAll(options.logFile).contains("[WallpaperService]"))
+                return;
+            sent = true;
+            ::kill(::getpid(), signal);
+            driver.stop();
+        });
+        driver.start(20);
+
+        EXPECT_EQ(RunLinuxHost(options), 0);
+        EXPECT_TRUE(sent);
+        EXPECT_EQ(trayIcon(), nullptr);
+        EXPECT_EQ(MainWindow(), nullptr);
+        EXPECT_TRUE(ReadAll(options.logFile).contains("[Host] Signal " + QByteArray::number(signal)));
+        struct sigaction now {};
+        ::sigaction(signal, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << "given back when the program ends";
+    }
+}
+
+} // namespace
+} // namespace host::testing

@@ -33,7 +33,7 @@ QCoro::Task<> InstalledController::loadPersonalWallpapers()
     QString error;
     bool dropped = false;
     try {
-        auto checking = kit::fileExists(path);
+        auto checking = kit::ownFileExists(path);
         if (!co_await std::move(checking)) {
             co_return;
         }

@@ -244,7 +244,7 @@ QCoro::Task<std::optional<SavedWallpaperState>> WallpaperService::readState()
     const QString path = storage.statePath();
     QString error;
     try {
-        auto checking = kit::fileExists(path);
+        auto checking = kit::ownFileExists(path);
         if (!co_await std::move(checking)) {
             co_return std::nullopt;
         }

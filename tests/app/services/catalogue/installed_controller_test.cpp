@@ -433,6 +433,22 @@ TEST_F(PersonalImportsTest, ABrokenEntryLoadsNothingAndTheFileIsKeptAside)
     EXPECT_FALSE(QFileInfo::exists(storage().personalPath()));
 }
 
+// A folder where personal.dat belongs: logged and moved aside at sign-in, so the next import is kept for the
+// next start instead of showing once and being lost.
+TEST_F(PersonalImportsTest, AFolderInPlaceOfTheListIsMovedAsideAndImportsAreKept)
+{
+    ASSERT_TRUE(QDir().mkpath(storage().personalPath() + "/inside"));
+    kit::LogCapture log;
+    runTask(library().loadForCurrentUser());
+    EXPECT_TRUE(log.contains("Error loading personal wallpapers: " + storage().personalPath() + " is a folder"));
+    EXPECT_TRUE(log.contains("Kept unreadable file as " + storage().personalPath() + ".bad-"));
+    const QString hills = userFile("hills.jpg");
+    runTask(library().addPersonalWallpaper(hills));
+    EXPECT_EQ(personalOnDisk().size(), 1);
+    runTask(library().loadForCurrentUser());
+    EXPECT_EQ(personalPaths(), (QStringList{hills}));
+}
+
 TEST_F(PersonalImportsTest, OneUsersImportsAreNotAnothers)
 {
     runTask(library().addPersonalWallpaper(userFile("mine.png")));

@@ -449,6 +449,19 @@ TEST_F(PersonalImportsTest, AFolderInPlaceOfTheListIsMovedAsideAndImportsAreKept
     EXPECT_EQ(personalPaths(), (QStringList{hills}));
 }
 
+// A save that fails (a full disk; here a folder made in the file's place after sign-in) is told to the user,
+// whose import would otherwise be gone at the next start without a word.
+TEST_F(PersonalImportsTest, AFailedSaveIsShownToTheUser)
+{
+    ASSERT_TRUE(QDir().mkpath(storage().personalPath() + "/inside"));
+    kit::LogCapture log;
+    runTask(library().addPersonalWallpaper(userFile("hills.jpg")));
+    settle();
+    EXPECT_TRUE(log.contains("Error saving personal wallpapers: "));
+    ASSERT_TRUE(library().errorMessage().value());
+    EXPECT_TRUE(library().errorMessage().value()->startsWith("Não foi possível salvar seus wallpapers pessoais."));
+}
+
 TEST_F(PersonalImportsTest, OneUsersImportsAreNotAnothers)
 {
     runTask(library().addPersonalWallpaper(userFile("mine.png")));

@@ -46,13 +46,13 @@ TerminationSignals::TerminationSignals(std::function<void(int)> onSignal) : m_on
     action.sa_handler = WriteSignalNumber;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signal : kSignals)
-        ::sigaction(signal, &action, nullptr);
+    for (std::size_t i = 0; i < kSignals.size(); ++i)
+        ::sigaction(kSignals[i], &action, &m_before[i]);
 }
 
 TerminationSignals::~TerminationSignals()
 {
-    restoreDefaults();
+    restoreBefore();
     g_writeEnd.store(-1);
     for (int& fd : m_fds) {
         if (fd >= 0)
@@ -61,15 +61,13 @@ TerminationSignals::~TerminationSignals()
     }
 }
 
-void TerminationSignals::restoreDefaults()
+void TerminationSignals::restoreBefore()
 {
-    if (!m_notifier)
+    if (!m_notifier || m_restored)
         return;
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : kSignals)
-        ::sigaction(signal, &action, nullptr);
+    m_restored = true;
+    for (std::size_t i = 0; i < kSignals.size(); ++i)
+        ::sigaction(kSignals[i], &m_before[i], nullptr);
 }
 
 void TerminationSignals::takeSignal()
@@ -81,7 +79,7 @@ void TerminationSignals::takeSignal()
     if (!got)
         return;
     m_notifier->setEnabled(false);
-    restoreDefaults();
+    restoreBefore();
     if (m_onSignal)
         m_onSignal(number);
 }

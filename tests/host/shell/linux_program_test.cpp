@@ -487,56 +487,54 @@ TEST(LinuxProgram, RunsTheModuleAndQuitsFromTheTrayMenu)
 namespace host::testing {
 namespace {
 
-// A log-out sends SIGTERM, Ctrl+C SIGINT, a closed terminal SIGHUP: each leaves as "Sair" does (the tray icon
-// goes, the loop ends with 0) instead of ending the process where it stands. The module's lines are in the log.
+// A log-out sends SIGTERM, Ctrl+C SIGINT, a closed terminal SIGHUP: each leaves as "Sair" does (the loop ends
+// with 0 and the program says why) instead of ending the process where it stands. The built program, started
+// for each signal with folders of its own; the module's lines are in its log.
 TEST(LinuxProgram, TerminationSignalsLeaveAsTheMenuDoes)
 {
+    const QString program = BinDir() + QStringLiteral("/dusklane");
+    ASSERT_TRUE(QFile::exists(program));
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         QTemporaryDir home;
-        LinuxProgramOptions options;
-        options.argv = {"dusklane"};
-        options.programPath = BinDir() + QStringLiteral("/dusklane");
-        options.runtimeFolder = home.path() + QStringLiteral("/run");
-        options.autostartFolder = home.path() + QStringLiteral("/autostart");
-        options.logFile = home.path() + QStringLiteral("/state/dusklane.log");
-        options.desktop.registryFile = home.path() + QStringLiteral("/registry.json");
-        options.desktop.stateFile = home.path() + QStringLiteral("/desktop-wallpaper.json");
-        options.desktop.tempFolder = home.path() + QStringLiteral("/tmp");
+        ASSERT_TRUE(home.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString runtime = home.path() + QStringLiteral("/run");
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        environment.insert("HOME", home.path());
+        environment.insert("XDG_RUNTIME_DIR", runtime);
+        environment.insert("XDG_STATE_HOME", home.path() + QStringLiteral("/state"));
+        environment.insert("XDG_CONFIG_HOME", home.path() + QStringLiteral("/config"));
+        environment.insert("XDG_DATA_HOME", home.path() + QStringLiteral("/data"));
+        environment.insert("XDG_CACHE_HOME", home.path() + QStringLiteral("/cache"));
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        const QString log = home.path() + QStringLiteral("/state/dusklane/dusklane.log");
 
-        bool sent = false;
-        int ticks = 0;
-        QTimer driver;
-        const auto trayIcon = [] {
-            return QCoreApplication::instance()->findChild<QSystemTrayIcon*>(QtTray::kIconObjectName);
-        };
-        QObject::connect(&driver, &QTimer::timeout, [&] {
-            if (++ticks > 1500) { // 30 s
-                ADD_FAILURE() << "the module did not start";
-                sent = true;
-                ::kill(::getpid(), signal);
-                driver.stop();
-                return;
-            }
-            QMainWindow* window = MainWindow();
-            // Started: shown, in the tray, and the module's start-up has written to the log.
-            if (!window || !window->isVisible() || !trayIcon() ||
-                !ReadAll(options.logFile).contains("[WallpaperService]"))
-                return;
-            sent = true;
-            ::kill(::getpid(), signal);
-            driver.stop();
-        });
-        driver.start(20);
-
-        EXPECT_EQ(RunLinuxHost(options), 0);
-        EXPECT_TRUE(sent);
-        EXPECT_EQ(trayIcon(), nullptr);
-        EXPECT_EQ(MainWindow(), nullptr);
-        EXPECT_TRUE(ReadAll(options.logFile).contains("[Host] Signal " + QByteArray::number(signal)));
-        struct sigaction now {};
-        ::sigaction(signal, nullptr, &now);
-        EXPECT_EQ(now.sa_handler, SIG_DFL) << "given back when the program ends";
+        QProcess process;
+        process.setProgram(program);
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start();
+        ASSERT_TRUE(process.waitForStarted(10000));
+        // Started: the module's start-up has written to the program's log.
+        bool started = false;
+        for (int i = 0; i < 600 && !started && process.state() == QProcess::Running; ++i) {
+            process.waitForFinished(50);
+            started = ReadAll(log).contains("[WallpaperService]");
+        }
+        EXPECT_TRUE(started) << ReadAll(log).toStdString();
+        ASSERT_EQ(process.state(), QProcess::Running);
+        ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), signal), 0);
+        if (!process.waitForFinished(30000)) {
+            ADD_FAILURE() << "still running after the signal";
+            process.kill();
+            process.waitForFinished(5000);
+            continue;
+        }
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
+        EXPECT_EQ(process.exitCode(), 0);
+        EXPECT_TRUE(ReadAll(log).contains("[Host] Signal " + QByteArray::number(signal) + ": leaving as from the menu."));
     }
 }
 

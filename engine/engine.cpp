@@ -39,6 +39,14 @@ Engine::Engine(EngineProject project, std::unique_ptr<detail::ModuleLibrary> mod
     m_context.arguments = m_argumentPointers.data();
     m_context.argumentCount = m_argumentPointers.size();
     m_context.assetsPath = m_assetsPath.c_str();
+    if (m_project.log) {
+        m_context.log = [](void* target, const char* line, std::size_t size) {
+            std::string text(line, size);
+            text += '\n';
+            static_cast<Engine*>(target)->m_project.log(text);
+        };
+        m_context.logTarget = this;
+    }
 }
 
 Engine::~Engine()

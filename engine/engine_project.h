@@ -2,7 +2,9 @@
 
 #include <QString>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -18,6 +20,8 @@ struct EngineProject {
     QString modulePath;
     QString assetsDir;
     std::vector<std::string> arguments; // UTF-8
+    // The module's diagnostic lines, each with its line end (the program's log); empty: standard error.
+    std::function<void(std::string_view line)> log;
 
     // `folder` is resolved against the program's own folder, never the working directory. An empty or relative
     // program folder gives a project without paths (no module is looked for).

@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace app::kit {
 
@@ -121,6 +123,32 @@ QCoro::Task<bool> fileExists(QString path)
     co_return co_await std::move(running);
 }
 
+QCoro::Task<bool> ownFileExists(QString path)
+{
+    auto job = [path]() -> QString {
+        const QFileInfo info(path);
+        if (info.isFile()) {
+            return QStringLiteral("file");
+        }
+        if (info.isSymLink()) {
+            return QStringLiteral("a link to no file");
+        }
+        if (!info.exists()) {
+            return {};
+        }
+        return info.isDir() ? QStringLiteral("a folder") : QStringLiteral("no regular file");
+    };
+    auto running = runInThreadPool(std::move(job));
+    const QString kind = co_await std::move(running);
+    if (kind.isEmpty()) {
+        co_return false;
+    }
+    if (kind == QLatin1String("file")) {
+        co_return true;
+    }
+    throw Failure(path + QStringLiteral(" is ") + kind + QStringLiteral(", not a file"));
+}
+
 QCoro::Task<QByteArray> readWholeFile(QString path)
 {
     auto job = [path] {
@@ -177,20 +205,21 @@ QCoro::Task<QString> moveAside(QString path, QString component)
     const QString stamp = clock().now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     auto job = [path, stamp] {
         IoResult r;
-        if (!QFileInfo::exists(path)) {
+        const QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink()) {
             r.ok = true;
             return r;
         }
         QString target = path + QStringLiteral(".bad-") + stamp;
-        for (int n = 2; QFileInfo::exists(target); ++n) {
+        for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n) {
             target = path + QStringLiteral(".bad-") + stamp + QLatin1Char('-') + QString::number(n);
         }
-        QFile file(path);
-        r.ok = file.rename(target);
+        // rename(2) moves a folder or a link as it is, where QFile would refuse or follow it.
+        r.ok = ::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) == 0;
         if (r.ok) {
             r.data = target.toUtf8();
         } else {
-            r.error = file.errorString();
+            r.error = QString::fromLocal8Bit(std::strerror(errno));
         }
         return r;
     };

@@ -10,6 +10,10 @@ namespace app::kit {
 // UI thread. Failures raise kit::Failure with a readable message.
 
 [[nodiscard]] QCoro::Task<bool> fileExists(QString path);
+// For one of the module's own data files: false when nothing is there (a first run), true for a regular file
+// (links followed); raises kit::Failure naming what is there instead (a folder, a link to nothing, a FIFO), so
+// that the loader logs it and moves it aside like a file that does not parse.
+[[nodiscard]] QCoro::Task<bool> ownFileExists(QString path);
 // The whole file.
 [[nodiscard]] QCoro::Task<QByteArray> readWholeFile(QString path);
 // Creates the folder with all missing parents; an existing folder is kept.

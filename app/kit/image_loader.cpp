@@ -35,7 +35,12 @@ QImage decode(const QByteArray& bytes, QSize target, ImageFit fit)
     if (original.isValid() && target.isValid() && !target.isEmpty() && fit != ImageFit::None) {
         const QSize scaled = original.scaled(target, fit == ImageFit::Cover ? Qt::KeepAspectRatioByExpanding
                                                                            : Qt::KeepAspectRatio);
-        if (scaled.width() < original.width() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        // A palette picture (a two-colour PNG) scaled by the reader comes back in its palette format without
+        // the colours; fitted() scales it from full colour instead.
+        const QImage::Format stored = reader.imageFormat();
+        const bool palette = stored == QImage::Format_Mono || stored == QImage::Format_MonoLSB ||
+                             stored == QImage::Format_Indexed8;
+        if (!palette && scaled.width() < original.width() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
             reader.setScaledSize(scaled);
         }
     }
@@ -75,6 +80,13 @@ QImage ImageLoader::fitted(const QImage& image, QSize target, ImageFit fit)
                                                                          : Qt::KeepAspectRatio);
     if (scaled.width() >= image.width() || scaled.height() >= image.height()) {
         return image;
+    }
+    // A smooth scale of a palette image comes back in the palette format without its colours.
+    if (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB ||
+        image.format() == QImage::Format_Indexed8) {
+        const QImage colours = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                              : QImage::Format_RGB32);
+        return colours.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     return image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }

@@ -7,8 +7,8 @@
 
 namespace app::kit {
 
-// The module's debug output: whole lines such as "[UserStorage] Reset realizado.". There is no log file; by default
-// lines go to the Qt debug output. Never pass a token, a password or a request body.
+// The module's debug output: whole lines such as "[UserStorage] Reset realizado.". By default lines go to the Qt
+// debug output; the module's entry adds the program's log file. Never pass a token, a password or a request body.
 void logLine(const QString& line);
 
 // Where log lines go; an empty function restores the default. Thread-safe.

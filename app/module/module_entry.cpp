@@ -1,11 +1,14 @@
 #include "engine/api/module_abi.h"
 #include "frame/shell/app_root.h"
 #include "kit/assets.h"
+#include "kit/log.h"
 #include "kit/standard_folders.h"
 #include "module_services.h"
 #include "services/module_plugins.h"
 #include "ui_entry.h"
 #include "workspace/native_desktop_service.h"
+
+#include <QDebug>
 
 #include <type_traits>
 
@@ -19,11 +22,25 @@ QWidget* dusklane_module_main(const DusklaneModuleContext* context)
         return nullptr;
     // The host fills the registry right after this returns; the services look their facilities up later.
     app::services::setPluginRegistry(context->plugins);
+    if (context->log) {
+        // Into the program's log as well as standard error, as the README says.
+        const auto write = context->log;
+        void* const target = context->logTarget;
+        app::kit::setLogSink([write, target](const QString& line) {
+            const QByteArray bytes = line.toUtf8();
+            write(target, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+            qDebug().noquote() << line;
+        });
+    }
     const QString assets = context->assetsPath ? QString::fromUtf8(context->assetsPath) : QString();
     app::kit::setAssetsFolder(assets);
     if (!assets.isEmpty())
         app::kit::StandardFolders::instance().setAssets(assets);
     app::workspace::NativeDesktopService::instance().attach(*context->messenger);
     app::installServiceHooks();
-    return new app::UiEntryView(assets, [] { return new app::frame::AppRoot(); });
+    auto* view = new app::UiEntryView(assets, [] { return new app::frame::AppRoot(); });
+    // The engine, which the log target belongs to, lets go of the view first.
+    if (context->log)
+        QObject::connect(view, &QObject::destroyed, [] { app::kit::setLogSink({}); });
+    return view;
 }

@@ -45,7 +45,7 @@ QCoro::Task<kit::Json> AssetManifestService::load()
     kit::Json map = kit::Json::object();
     QString error;
     try {
-        auto checking = kit::fileExists(path);
+        auto checking = kit::ownFileExists(path);
         if (co_await std::move(checking)) {
             auto reading = kit::readWholeFile(path);
             const QByteArray bytes = co_await std::move(reading);

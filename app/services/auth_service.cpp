@@ -124,6 +124,7 @@ QCoro::Task<bool> AuthService::selectCurrentUser()
 {
     QPointer guard(this);
     const quint64 generation = ++m_generation;
+    m_userFolderFailed = false;
     const auto current = [&] { return guard && m_generation == generation; };
     QString error;
     try {
@@ -154,8 +155,18 @@ QCoro::Task<bool> AuthService::selectCurrentUser()
         if (id != m_userId || !m_userLoaded) {
             m_userId = id;
             m_userLoaded = false;
-            auto selecting = UserStorage::instance().init(*id);
-            co_await std::move(selecting);
+            try {
+                auto selecting = UserStorage::instance().init(*id);
+                co_await std::move(selecting);
+            } catch (const std::exception& failure) {
+                // Not the network's fault: the user must hear what to look at.
+                if (guard) {
+                    m_userFolderFailed = true;
+                }
+                kit::logLine(QStringLiteral("[UserStorage] A pasta do usuário não pode ser usada: ") +
+                             kit::errorText(failure));
+                throw;
+            }
             if (!current()) {
                 co_return false;
             }
@@ -254,7 +265,7 @@ QCoro::Task<std::optional<QString>> AuthService::login(QString email, QString pa
             // The tokens came but no session started (/auth/me refused or failed, or another sign-in or a sign-out
             // overtook this one): that is no success.
             if (!signedIn) {
-                co_return text(kUnexpectedError);
+                co_return text(guard && m_userFolderFailed ? kUserFolderError : kUnexpectedError);
             }
             co_return std::nullopt;
         }

@@ -27,6 +27,9 @@ public:
     static constexpr char kEmailConfirmationRequired[] = "EMAIL_CONFIRMATION_REQUIRED";
     // No answer, or an answer that can't be read.
     static constexpr char kUnexpectedError[] = "Ocorreu um erro inesperado. Verifique sua conexão e tente novamente.";
+    // The server accepted the sign-in but the user's folder on this computer cannot be made or used.
+    static constexpr char kUserFolderError[] =
+        "Não foi possível usar a pasta dos seus dados neste computador. Os detalhes estão no log do programa.";
 
     static AuthService& instance();
 
@@ -89,6 +92,8 @@ private:
     std::optional<QString> m_userId;
     // m_userId's folder and data are loaded (not merely being loaded).
     bool m_userLoaded = false;
+    // The last selectCurrentUser failed on the user's folder, not on the server.
+    bool m_userFolderFailed = false;
     // Bumped by every sign-in attempt and sign-out: a continuation of an older one changes nothing.
     quint64 m_generation = 0;
 };

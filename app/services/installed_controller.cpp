@@ -165,7 +165,7 @@ QCoro::Task<> InstalledController::loadLibrary()
     const QString path = storage.libraryPath();
     QString error;
     try {
-        auto checking = kit::fileExists(path);
+        auto checking = kit::ownFileExists(path);
         if (!co_await std::move(checking)) {
             co_return;
         }

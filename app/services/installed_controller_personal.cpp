@@ -33,7 +33,7 @@ QCoro::Task<> InstalledController::loadPersonalWallpapers()
     QString error;
     bool dropped = false;
     try {
-        auto checking = kit::fileExists(path);
+        auto checking = kit::ownFileExists(path);
         if (!co_await std::move(checking)) {
             co_return;
         }
@@ -89,6 +89,11 @@ QCoro::Task<> InstalledController::savePersonalWallpapers()
         co_await std::move(writing);
     } catch (const std::exception& e) {
         kit::logLine(QStringLiteral("Error saving personal wallpapers: ") + kit::errorText(e));
+        // The list on screen would be gone at the next start (a full disk, a folder in the file's place).
+        if (guard && guard->m_epoch == epoch) {
+            m_errorMessage.set(QStringLiteral("Não foi possível salvar seus wallpapers pessoais. As últimas "
+                                              "mudanças não estarão lá no próximo início."));
+        }
     }
 }
 

@@ -205,7 +205,7 @@ QCoro::Task<> SettingsController::loadGlobalSettings()
     QString error;
     int keysTaken = 0;
     try {
-        auto checking = kit::fileExists(path);
+        auto checking = kit::ownFileExists(path);
         if (!co_await std::move(checking)) {
             co_return;
         }
@@ -253,7 +253,7 @@ QCoro::Task<> SettingsController::loadUserSettings()
     QString error;
     int keysTaken = 0;
     try {
-        auto checking = kit::fileExists(path);
+        auto checking = kit::ownFileExists(path);
         if (!co_await std::move(checking)) {
             co_return;
         }

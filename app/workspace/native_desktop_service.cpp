@@ -404,12 +404,19 @@ QCoro::Task<std::optional<std::vector<MonitorModel>>> NativeDesktopService::getM
 
 QCoro::Task<std::optional<NativeWallpapers>> NativeDesktopService::getRealNativeWallpapers()
 {
+    auto reading = readNativeWallpapers();
+    NativeWallpapersReply reply = co_await std::move(reading);
+    co_return std::move(reply.wallpapers);
+}
+
+QCoro::Task<NativeWallpapersReply> NativeDesktopService::readNativeWallpapers()
+{
     try {
         auto calling = call(methods::kGetRealNativeWallpapers, engine::Value());
         const engine::Value reply = co_await std::move(calling);
         NativeWallpapers wallpapers;
         if (reply.isNull()) {
-            co_return wallpapers;
+            co_return NativeWallpapersReply{wallpapers};
         }
         const auto* map = reply.getIf<engine::ValueMap>();
         if (!map) {
@@ -428,12 +435,19 @@ QCoro::Task<std::optional<NativeWallpapers>> NativeDesktopService::getRealNative
             }
             wallpapers.emplace_back(*index, path);
         }
-        co_return wallpapers;
+        co_return NativeWallpapersReply{std::move(wallpapers)};
+    } catch (const ChannelCallError& e) {
+        if (e.kind() == ChannelCallError::Kind::ErrorReply &&
+            e.message().startsWith(QLatin1String(methods::kDesktopForgotErrorCode) + QStringLiteral(": "))) {
+            co_return NativeWallpapersReply{std::nullopt, true};
+        }
+        kit::logLine(QStringLiteral("[NativeDesktopService] Erro em %1: %2")
+                         .arg(QLatin1String(methods::kGetRealNativeWallpapers), kit::errorText(e)));
     } catch (const std::exception& e) {
         kit::logLine(QStringLiteral("[NativeDesktopService] Erro em %1: %2")
                          .arg(QLatin1String(methods::kGetRealNativeWallpapers), kit::errorText(e)));
     }
-    co_return std::nullopt;
+    co_return NativeWallpapersReply{};
 }
 
 } // namespace app::workspace

@@ -49,6 +49,13 @@ struct VideoWallpaperState {
 // What Windows (or the live desktop) shows per monitor, in the order the host listed it. A null path is empty.
 using NativeWallpapers = std::vector<std::pair<int, QString>>;
 
+// What "getRealNativeWallpapers" told: the pictures (none: the call failed), or that the host forgot what it
+// showed before, so that its answer says nothing about what the user set.
+struct NativeWallpapersReply {
+    std::optional<NativeWallpapers> wallpapers;
+    bool hostForgot = false;
+};
+
 // The UI module's only caller of "wallpaper/channel". No wallpaper state: one asynchronous operation per host
 // method, each building its argument map (integers as int32, reals as double) and handling the reply. Every
 // failure is logged "[NativeDesktopService] Erro em <method>: <error>"; the four calls that set a wallpaper and
@@ -110,6 +117,8 @@ public:
     // No value: the call failed or its reply could not be read (both logged); an empty list when the host replied
     // null. Keys must be integers and values texts or null.
     QCoro::Task<std::optional<NativeWallpapers>> getRealNativeWallpapers();
+    // The same, telling a host that forgot its pictures from any other failure (which is logged; that one is not).
+    QCoro::Task<NativeWallpapersReply> readNativeWallpapers();
 
 private:
     friend NativeDesktopService& app::kit::singleton<NativeDesktopService>();

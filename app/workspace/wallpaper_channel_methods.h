@@ -22,6 +22,9 @@ inline constexpr char kSetVideoVolumeForMonitor[] = "setVideoVolumeForMonitor";
 inline constexpr char kSetLaunchOnStartup[] = "setLaunchOnStartup";
 inline constexpr char kGetVideoWallpaperState[] = "getVideoWallpaperState";
 inline constexpr char kGetRealNativeWallpapers[] = "getRealNativeWallpapers";
+// Its error code when the host lost what it showed before (its own saved file was damaged): the saved state is
+// then all that is left of the user's layout.
+inline constexpr char kDesktopForgotErrorCode[] = "DESKTOP_FORGOT";
 inline constexpr char kGetMonitors[] = "getMonitors";
 
 // The host's one call to the module.

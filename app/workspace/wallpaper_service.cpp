@@ -244,7 +244,7 @@ QCoro::Task<std::optional<SavedWallpaperState>> WallpaperService::readState()
     const QString path = storage.statePath();
     QString error;
     try {
-        auto checking = kit::fileExists(path);
+        auto checking = kit::ownFileExists(path);
         if (!co_await std::move(checking)) {
             co_return std::nullopt;
         }
@@ -796,12 +796,19 @@ QCoro::Task<> WallpaperService::runInitialize()
         co_return;
     }
 
-    auto askingNative = host().getRealNativeWallpapers();
-    const std::optional<NativeWallpapers> native = co_await std::move(askingNative);
+    auto askingNative = host().readNativeWallpapers();
+    const NativeWallpapersReply nativeReply = co_await std::move(askingNative);
     if (gone()) {
         co_return;
     }
-    const bool valid = native && reconcile(saved, *native);
+    const std::optional<NativeWallpapers>& native = nativeReply.wallpapers;
+    // A host that lost its own memory shows defaults: the saved state is then the user's layout, not a stale one.
+    const bool hostForgot = nativeReply.hostForgot && saved;
+    if (hostForgot) {
+        log(QStringLiteral("O host perdeu os papéis de parede que mostrava (arquivo dele danificado). state.dat "
+                           "mantido e restaurado."));
+    }
+    const bool valid = hostForgot || (native && reconcile(saved, *native));
 
     auto askingVideo = host().getVideoWallpaperState();
     const std::optional<VideoWallpaperState> video = co_await std::move(askingVideo);
@@ -866,6 +873,25 @@ QCoro::Task<> WallpaperService::runInitialize()
                               });
         const bool simple = !needsPerMonitorLayout() && !monitors().hasMergedGroup() && !hasVideo;
         const QString path = m_currentPath.value_or(QString());
+        if (simple && hostForgot && !path.isEmpty()) {
+            // The desktop no longer holds the image itself.
+            auto checking = restoredFileExists(path);
+            const bool present = co_await std::move(checking);
+            if (gone()) {
+                co_return;
+            }
+            if (present) {
+                try {
+                    auto sending = host().setWallpaper(path, m_mode);
+                    co_await std::move(sending);
+                } catch (const std::exception&) {
+                    // Logged by the client; the restore goes on.
+                }
+                if (gone()) {
+                    co_return;
+                }
+            }
+        }
         if (simple) {
             // Windows still shows the image itself; only what it cannot keep is sent.
             const bool offset = m_offsetX != 0 || m_offsetY != 0;

@@ -30,6 +30,10 @@ struct DusklaneModuleContext {
     std::size_t argumentCount;
     // The module's asset folder (UTF-8, absolute).
     const char* assetsPath;
+    // Where the module's diagnostic lines go (the program's log): one whole line, UTF-8, without its line end;
+    // safe from any thread. Null: the module keeps them on standard error.
+    void (*log)(void* logTarget, const char* line, std::size_t size);
+    void* logTarget;
 };
 
 using DusklaneModuleEntryPoint = QWidget* (*)(const DusklaneModuleContext* context);
@@ -37,7 +41,7 @@ using DusklaneModuleEntryPoint = QWidget* (*)(const DusklaneModuleContext* conte
 } // extern "C"
 
 namespace engine {
-inline constexpr std::uint32_t kModuleAbiVersion = 1;
+inline constexpr std::uint32_t kModuleAbiVersion = 2;
 inline constexpr char kModuleEntryPointName[] = "dusklane_module_main";
 } // namespace engine
 

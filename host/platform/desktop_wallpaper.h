@@ -38,6 +38,9 @@ public:
     virtual ~DesktopWallpaperFactory() = default;
     // CoCreateInstance(CLSID_DesktopWallpaper, CLSCTX_LOCAL_SERVER); null when it fails.
     [[nodiscard]] virtual std::unique_ptr<DesktopWallpaper> create() = 0;
+    // True while what the desktop reports are defaults because the pictures it was given in an earlier run could
+    // not be read back (its own file was damaged); false again once it was given a picture. Windows keeps them.
+    [[nodiscard]] virtual bool lostSavedPictures() const { return false; }
 };
 
 } // namespace host::platform

@@ -4,6 +4,7 @@
 
 #include "engine/engine_project.h"
 #include "host/host_context.h"
+#include "host/platform/debug_output.h"
 #include "host/platform/host_windows.h"
 #include "host/platform/shell_platform.h"
 #include "host/platform/startup_services.h"
@@ -82,6 +83,9 @@ int RunHost(HostContext& context, ShellPlatform& shell, EngineViewFactory& views
 
     auto project = engine::EngineProject::fromProgramFolder(ProgramFolder(*shell.startup),
                                                             CollectCommandLineArguments(*shell.startup));
+    // The module's lines join the host's in its diagnostic output (the log file on Linux).
+    if (DebugOutput* output = context.platform.debugOutput)
+        project.log = [output](std::string_view line) { output->write(line); };
 
     WallpaperEngines engines(context);
     Win32WindowClassState classState;

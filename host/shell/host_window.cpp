@@ -84,6 +84,10 @@ std::int64_t HostWindow::HandleMessage(WindowId window, std::uint32_t message, s
             process->releaseFreedMemory();
         return 0;
     }
+    if (message == kLeaveProgramMessage) {
+        ExitFromTray();
+        return 0;
+    }
     if (message == kTrayCallbackMessage) {
         switch (static_cast<std::uint32_t>(lParam) & 0xFFFFu) {
         case kWmLButtonDblClk: BringToFront(); break;

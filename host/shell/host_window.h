@@ -20,6 +20,8 @@ struct ShellPlatform;
 }
 
 inline constexpr std::uint32_t kTrayCallbackMessage = 0x8001u; // WM_APP + 1
+// Posted to the main window when the session ends the program (a termination signal): it leaves as "Sair" does.
+inline constexpr std::uint32_t kLeaveProgramMessage = 0x8002u; // WM_APP + 2
 inline constexpr std::uint32_t kTrayIconId = 1;
 inline constexpr std::uint32_t kMenuOpenId = 1001;
 inline constexpr std::uint32_t kMenuExitId = 1002;

@@ -287,6 +287,9 @@ void WallpaperChannelHandler::HandleWallpaperMethodCall(const engine::MethodCall
         return result.success(true);
     }
     if (method == "getRealNativeWallpapers") {
+        // Defaults after a damaged file must not read as a desktop the user changed elsewhere.
+        if (m_engines.still().DesktopLostSavedPictures())
+            return result.error(kDesktopForgotErrorCode, "The desktop's saved pictures could not be read back");
         engine::ValueMap wallpapers;
         for (const auto& [index, path] : m_engines.still().GetRealMonitorsWallpapers())
             wallpapers.append(index, path);

@@ -21,6 +21,8 @@ class WallpaperEngines;
 
 inline constexpr char kWallpaperChannelName[] = "wallpaper/channel";
 inline constexpr char kChannelErrorCode[] = "ERROR";
+// getRealNativeWallpapers' error while the desktop forgot the pictures of an earlier run.
+inline constexpr char kDesktopForgotErrorCode[] = "DESKTOP_FORGOT";
 
 // The position offsets that setWallpaperOffset last received; setWallpaperZoom renders still images with them.
 struct RememberedOffset {

@@ -193,6 +193,11 @@ std::map<std::int32_t, std::string> StaticWallpaperEngine::GetRealMonitorsWallpa
     return result;
 }
 
+bool StaticWallpaperEngine::DesktopLostSavedPictures() const
+{
+    return m_context.platform.desktopWallpaper && m_context.platform.desktopWallpaper->lostSavedPictures();
+}
+
 void StaticWallpaperEngine::ApplyStaticMonitorLayout(const std::vector<MonitorLayoutEntry>& entries)
 {
     auto wallpaper = m_context.platform.desktopWallpaper ? m_context.platform.desktopWallpaper->create() : nullptr;

@@ -45,6 +45,9 @@ public:
     [[nodiscard]] std::string ReadWallpaperMode();
     // Keyed by the desktop-wallpaper interface's own device order, not by monitor position.
     [[nodiscard]] std::map<std::int32_t, std::string> GetRealMonitorsWallpapers();
+    // Whether the desktop forgot the pictures of an earlier run (its saved copy was damaged): what
+    // GetRealMonitorsWallpapers reports then are defaults, not something the user chose.
+    [[nodiscard]] bool DesktopLostSavedPictures() const;
     void ApplyStaticMonitorLayout(const std::vector<MonitorLayoutEntry>& entries);
     void PurgeWallpaperHistory();
 

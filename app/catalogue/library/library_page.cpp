@@ -28,6 +28,7 @@ using services::InstalledController;
 
 const services::LocalizedText LibraryPage::kTitle{"Library", "Biblioteca", "Biblioteca"};
 const services::LocalizedText LibraryPage::kItemsSuffix{" Items", " itens", " elementos"};
+const services::LocalizedText LibraryPage::kItemSuffix{" Item", " item", " elemento"};
 const services::LocalizedText LibraryPage::kSearchHint{"Search Assets", "Buscar Arquivos", "Buscar Activos"};
 const services::LocalizedText LibraryPage::kDownloadedHeading{"Downloaded", "Baixados", "Descargado"};
 const services::LocalizedText LibraryPage::kEmpty{
@@ -143,7 +144,8 @@ void LibraryPage::setAsWallpaper(const services::WallpaperModel& wallpaper)
 void LibraryPage::updateSubtitle()
 {
     const auto count = InstalledController::instance().installedWallpapers().value().size();
-    m_header->setSubtitle(QString::number(count) + localized(kItemsSuffix));
+    // "1 Items" reads wrong in every language.
+    m_header->setSubtitle(QString::number(count) + localized(count == 1 ? kItemSuffix : kItemsSuffix));
 }
 
 void LibraryPage::updateDownloaded()

@@ -37,6 +37,7 @@ class LibraryPage : public QWidget {
 public:
     static const services::LocalizedText kTitle;
     static const services::LocalizedText kItemsSuffix;
+    static const services::LocalizedText kItemSuffix; // after a count of one
     static const services::LocalizedText kSearchHint;
     static const services::LocalizedText kDownloadedHeading;
     static const services::LocalizedText kEmpty;

@@ -17,10 +17,12 @@
 #include "host/platform/linux/qt_tray.h"
 #include "host/platform/linux/session_environment.h"
 #include "host/platform/linux/standard_descriptors.h"
+#include "host/platform/linux/termination_signals.h"
 #include "host/platform/linux/widget_geometry_dump.h"
 #include "host/platform/shell_platform.h"
 #include "host/platform/x11/x11_connection.h"
 #include "host/shell/host_startup.h"
+#include "host/shell/host_window.h"
 #include "host/shell/qt_engine_view.h"
 #include "host/platform/linux/native_plugins.h"
 
@@ -49,6 +51,13 @@ int RunLinuxHost(const LinuxProgramOptions& options)
     ShellPlatform shell{&windows, &tray, &startup};
     QtEngineViewFactory views(windows, RegisterNativePlugin);
     WidgetGeometryDump geometry(qEnvironmentVariable(WidgetGeometryDump::kFileVariable));
+    // A log-out (SIGTERM), Ctrl+C or a closed terminal leaves as "Sair" does: the layout stays on the desktop.
+    TerminationSignals termination([&windows, &log](int signal) {
+        debugPrintf(log, "[Host] Signal %d: leaving as from the menu.\n", signal);
+        const WindowId main = windows.findWindowByTitle(kMainWindowTitle);
+        if (!main || !windows.postMessage({main, kLeaveProgramMessage, 0, 0}))
+            windows.postQuitMessage(0);
+    });
     return RunHost(context, shell, views);
 }
 

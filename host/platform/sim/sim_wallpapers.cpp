@@ -164,6 +164,18 @@ void SimWallpapers::setGetFails(bool fails)
     m_getFails = fails;
 }
 
+bool SimWallpapers::lostSavedPictures() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lostSaved;
+}
+
+void SimWallpapers::setLostSavedPictures(bool lost)
+{
+    std::lock_guard lock(m_mutex);
+    m_lostSaved = lost;
+}
+
 void SimWallpapers::setCreateFails(bool fails)
 {
     std::lock_guard lock(m_mutex);

@@ -28,6 +28,7 @@ public:
     std::optional<std::u16string> get(std::size_t bufferChars) override;
     std::uint32_t lastError() override;
     std::unique_ptr<DesktopWallpaper> create() override;
+    bool lostSavedPictures() const override;
 
     // test and inspection API
     [[nodiscard]] std::u16string current() const;
@@ -35,6 +36,7 @@ public:
     void setSetFailure(std::optional<std::uint32_t> errorCode);
     void setGetFails(bool fails);
     void setCreateFails(bool fails);
+    void setLostSavedPictures(bool lost); // as after a damaged saved copy, until cleared
     void setDevicePathUnreadable(std::uint32_t index, bool unreadable);
     void setDeviceWallpaperUnreadable(std::u16string devicePath, bool unreadable);
     void setDeviceSetResult(HResult hr);
@@ -57,6 +59,7 @@ private:
     std::optional<std::uint32_t> m_setFailure;
     bool m_getFails = false;
     bool m_createFails = false;
+    bool m_lostSaved = false;
     std::uint32_t m_lastError = 0;
     std::set<std::uint32_t> m_unreadablePaths;
     std::set<std::u16string> m_unreadableWallpapers;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <string_view>
@@ -15,5 +16,14 @@ namespace host::platform::x11 {
 // the new name after `prefix` (such as "[Registry]") to `log`, or to standard error without one. Gives the new
 // name; empty when the file is gone or could not be moved (also logged).
 QString KeepDamagedFile(const QString& path, std::string_view prefix, DebugOutput* log);
+
+// One of our own files, read whole. Absent: a first run. Damaged: present but no regular file (a directory, a
+// link to none, a device) or unreadable; such a one is already logged and kept aside as above.
+struct OwnFile {
+    enum class State { Absent, Read, Damaged };
+    State state = State::Absent;
+    QByteArray bytes;
+};
+OwnFile ReadOwnFile(const QString& path, std::string_view prefix, DebugOutput* log);
 
 } // namespace host::platform::x11

@@ -118,18 +118,24 @@ std::unique_ptr<RegistryKey> UserFileRegistry::openCurrentUser(std::u16string_vi
 
 void UserFileRegistry::load()
 {
-    QFile file(m_file);
-    if (!file.open(QIODevice::ReadOnly))
+    const OwnFile file = ReadOwnFile(m_file, "[Registry]", m_log);
+    if (file.state != OwnFile::State::Read)
         return;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    file.close();
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+    const QJsonDocument document = QJsonDocument::fromJson(file.bytes, &error);
+    bool sound = error.error == QJsonParseError::NoError && document.isObject();
+    const QJsonObject root = document.object();
+    for (auto key = root.begin(); sound && key != root.end(); ++key) {
+        sound = key.value().isObject();
+        const QJsonObject values = key.value().toObject();
+        for (auto v = values.begin(); sound && v != values.end(); ++v)
+            sound = v.value().isString() || v.value().isDouble();
+    }
+    if (!sound) {
         // Its values (the autostart one among them) would be lost with the next write.
         KeepDamagedFile(m_file, "[Registry]", m_log);
         return;
     }
-    const QJsonObject root = document.object();
     for (auto key = root.begin(); key != root.end(); ++key) {
         Key entry;
         entry.name = key.key().toStdU16String();
@@ -138,7 +144,7 @@ void UserFileRegistry::load()
             const std::u16string name = v.key().toStdU16String();
             if (v.value().isString())
                 entry.values[Lower(name)] = {name, v.value().toString().toStdU16String()};
-            else if (v.value().isDouble())
+            else
                 entry.values[Lower(name)] = {name, static_cast<std::uint32_t>(v.value().toInteger())};
         }
         m_keys[Lower(entry.name)] = std::move(entry);

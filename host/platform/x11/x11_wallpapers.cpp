@@ -403,26 +403,45 @@ QString X11Wallpapers::composedFile(const QString& name) const
 
 void X11Wallpapers::load()
 {
-    QFile file(m_config.stateFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    file.close();
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        // Every monitor's picture would be lost with the next write.
-        KeepDamagedFile(m_config.stateFile, "[WallpaperAPI]", m_config.log);
+    const OwnFile file = ReadOwnFile(m_config.stateFile, "[WallpaperAPI]", m_config.log);
+    if (file.state != OwnFile::State::Read) {
+        m_lostSaved = file.state == OwnFile::State::Damaged;
         return;
     }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.bytes, &error);
+    // Every value of the wrong type counts: taking it as empty would lose the monitors' pictures with the next
+    // write without a word.
+    bool sound = error.error == QJsonParseError::NoError && document.isObject();
     const QJsonObject root = document.object();
+    const auto typed = [&root](const char* key, QJsonValue::Type type) {
+        const QJsonValue value = root.value(QLatin1String(key));
+        return value.isUndefined() || value.type() == type;
+    };
+    sound = sound && typed("desktop", QJsonValue::String) && typed("perMonitor", QJsonValue::Bool) &&
+            typed("position", QJsonValue::Double) && typed("monitors", QJsonValue::Object);
+    const QJsonObject monitors = root.value("monitors").toObject();
+    for (auto m = monitors.begin(); sound && m != monitors.end(); ++m)
+        sound = m.value().isString();
+    if (!sound) {
+        // Every monitor's picture would be lost with the next write.
+        KeepDamagedFile(m_config.stateFile, "[WallpaperAPI]", m_config.log);
+        m_lostSaved = true;
+        return;
+    }
     m_pictures.desktop = root.value("desktop").toString().toStdU16String();
     m_pictures.perMonitor = root.value("perMonitor").toBool();
     const int position = root.value("position").toInt(static_cast<int>(WallpaperPosition::Fill));
     if (position >= 0 && position <= static_cast<int>(WallpaperPosition::Span))
         m_pictures.position = static_cast<WallpaperPosition>(position);
-    const QJsonObject monitors = root.value("monitors").toObject();
     for (auto m = monitors.begin(); m != monitors.end(); ++m)
         m_pictures.monitors[m.key().toStdU16String()] = m.value().toString().toStdU16String();
+}
+
+bool X11Wallpapers::lostSavedPictures() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lostSaved;
 }
 
 void X11Wallpapers::save()
@@ -438,7 +457,8 @@ void X11Wallpapers::save()
     QSaveFile file(m_config.stateFile);
     if (file.open(QIODevice::WriteOnly)) {
         file.write(QJsonDocument(root).toJson());
-        file.commit();
+        if (file.commit())
+            m_lostSaved = false;
     }
 }
 

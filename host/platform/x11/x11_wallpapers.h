@@ -58,6 +58,7 @@ public:
 
     // DesktopWallpaperFactory: null when the desktop cannot show per-monitor pictures.
     std::unique_ptr<DesktopWallpaper> create() override;
+    [[nodiscard]] bool lostSavedPictures() const override;
 
     // Draws the pictures again, for a new monitor layout (a root pixmap does not grow with the root); the
     // root only: for a root that lost its picture, where the desktop keeps its own settings by itself.
@@ -104,6 +105,7 @@ private:
     Config m_config;
     mutable std::recursive_mutex m_mutex;
     DesktopPictures m_pictures;
+    bool m_lostSaved = false; // the state file was damaged at start and nothing was saved since
     std::uint32_t m_lastError = 0;
     int m_composedTurn = 0;
     DecodedPictures m_decoded;

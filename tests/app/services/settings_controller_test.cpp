@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace app::services;
@@ -391,4 +392,47 @@ TEST_F(SettingsTest, SaveFailuresAreLogged)
     settings().setCompactSidebar(true);
     settle();
     EXPECT_TRUE(log.contains("Error saving user settings: "));
+}
+
+// A folder or a link to nothing where a settings file belongs: logged, moved aside, and the next change writes
+// the file again (it used to stay silently unwritable).
+TEST_F(SettingsTest, SomethingOtherThanAFileIsLoggedAndMovedAside)
+{
+    signIn();
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> plant;
+        const char* kind;
+    } kinds[] = {
+        {"a folder", [](const QString& p) { return QDir().mkpath(p + "/inside"); }, "a folder"},
+        {"a link to nothing", [](const QString& p) { return QFile::link(p + ".gone", p); }, "a link to no file"},
+    };
+    const struct {
+        const char* name;
+        QString path;
+        std::function<QCoro::Task<>()> load;
+        const char* logged;
+        std::function<void()> change;
+    } files[] = {
+        {"global_settings.json", globalPath(), [this] { return settings().loadGlobalSettings(); },
+         "Error loading global settings: ", [this] { settings().setRememberMe(!settings().rememberMe()); }},
+        {"pref.dat", UserStorage::instance().prefPath(), [this] { return settings().loadUserSettings(); },
+         "Error loading user settings: ", [this] { settings().setCompactSidebar(!settings().compactSidebar()); }},
+    };
+    for (const auto& file : files) {
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(std::string(file.name) + ", " + kind.name);
+            QFile::remove(file.path);
+            ASSERT_TRUE(kind.plant(file.path));
+            app::kit::LogCapture log;
+            runTask(file.load());
+            EXPECT_TRUE(log.contains(QString::fromLatin1(file.logged) + file.path + " is " + kind.kind));
+            EXPECT_TRUE(log.contains("Kept unreadable file as " + file.path + ".bad-"));
+            const QFileInfo info(file.path);
+            EXPECT_FALSE(info.exists() || info.isSymLink());
+            file.change();
+            settle();
+            EXPECT_TRUE(QFileInfo(file.path).isFile());
+        }
+    }
 }

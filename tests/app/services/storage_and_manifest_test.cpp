@@ -237,6 +237,7 @@ TEST_F(UserStorageTest, TamperedOrMistypedEntries)
 TEST_F(UserStorageTest, ManifestSaveFailureReachesTheCaller)
 {
     signIn("alice");
+    runTask(manifest().load()); // read while it is missing; a folder there at sign-in would be moved aside
     QDir().mkpath(storage().manifestPath()); // a folder where the file should be
     EXPECT_THROW(runTask(manifest().put("w1", ".mp4")), app::kit::Failure);
 }

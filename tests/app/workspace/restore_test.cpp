@@ -373,6 +373,55 @@ TEST_F(RestoreTest, AFailedNativeQueryKeepsStateDat)
     EXPECT_FALSE(log.contains(QStringLiteral("state.dat removido")));
 }
 
+// A host whose own file was damaged starts from defaults and says so: the saved layout is the user's, so it is
+// kept and sent again, never taken for a desktop changed elsewhere.
+TEST_F(RestoreTest, AHostThatForgotItsPicturesGetsTheSavedStateBack)
+{
+    const QString a = mediaFile("a.jpg");
+    const QString b = mediaFile("b.jpg");
+    SavedWallpaperState layout = imageState(a);
+    layout.zoomLevel = 1.5;
+    layout.perMonitorConfigs.put(0, config(0, "image", a));
+    layout.perMonitorConfigs.put(1, config(1, "image", b));
+    SavedWallpaperState single = imageState(a);
+    single.mode = "Fit";
+    const struct {
+        const char* name;
+        SavedWallpaperState state;
+        std::string firstCall;
+    } cases[] = {
+        {"per-monitor layout", layout,
+         callText("applyPerMonitorLayout",
+                  ValueMap{{"layout", engine::ValueList{layout.perMonitorConfigs.find(0)->toChannelValue(),
+                                                        layout.perMonitorConfigs.find(1)->toChannelValue()}}})},
+        {"one picture", single, callText("setWallpaper", ValueMap{{"path", a.toStdString()}, {"mode", "Fit"}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases[0]) { // fresh services for every case
+            TearDown();
+            SetUp();
+        }
+        save(c.state);
+        const QByteArray before = readFile(statePath());
+        host->fixed["getRealNativeWallpapers"] =
+            engine::MethodReply::failure({"DESKTOP_FORGOT", "The desktop's saved pictures could not be read back", Value()});
+        kit::LogCapture log;
+        initialize();
+        EXPECT_TRUE(service().initialized());
+        EXPECT_EQ(readFile(statePath()), before);
+        EXPECT_FALSE(log.contains(QStringLiteral("Invalidando")));
+        EXPECT_FALSE(log.contains(QStringLiteral("state.dat removido")));
+        EXPECT_FALSE(log.contains(QStringLiteral("[NativeDesktopService] Erro")));
+        EXPECT_TRUE(log.contains(QStringLiteral("[WallpaperService] O host perdeu os papéis de parede")));
+        EXPECT_EQ(service().currentPath(), a);
+        EXPECT_EQ(service().monitorConfigs(), c.state.perMonitorConfigs);
+        const auto calls = host->changingCalls();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.front(), c.firstCall);
+    }
+}
+
 TEST_F(RestoreTest, ARejectedStateIsDeleted)
 {
     save(imageState("/w/a.jpg"));

@@ -483,3 +483,60 @@ TEST(LinuxProgram, RunsTheModuleAndQuitsFromTheTrayMenu)
 
 } // namespace
 } // namespace host::testing
+
+namespace host::testing {
+namespace {
+
+// A log-out sends SIGTERM, Ctrl+C SIGINT, a closed terminal SIGHUP: each leaves as "Sair" does (the loop ends
+// with 0 and the program says why) instead of ending the process where it stands. The built program, started
+// for each signal with folders of its own; the module's lines are in its log.
+TEST(LinuxProgram, TerminationSignalsLeaveAsTheMenuDoes)
+{
+    const QString program = BinDir() + QStringLiteral("/dusklane");
+    ASSERT_TRUE(QFile::exists(program));
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString runtime = home.path() + QStringLiteral("/run");
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        environment.insert("HOME", home.path());
+        environment.insert("XDG_RUNTIME_DIR", runtime);
+        environment.insert("XDG_STATE_HOME", home.path() + QStringLiteral("/state"));
+        environment.insert("XDG_CONFIG_HOME", home.path() + QStringLiteral("/config"));
+        environment.insert("XDG_DATA_HOME", home.path() + QStringLiteral("/data"));
+        environment.insert("XDG_CACHE_HOME", home.path() + QStringLiteral("/cache"));
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        const QString log = home.path() + QStringLiteral("/state/dusklane/dusklane.log");
+
+        QProcess process;
+        process.setProgram(program);
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start();
+        ASSERT_TRUE(process.waitForStarted(10000));
+        // Started: the module's start-up has written to the program's log.
+        bool started = false;
+        for (int i = 0; i < 600 && !started && process.state() == QProcess::Running; ++i) {
+            process.waitForFinished(50);
+            started = ReadAll(log).contains("[WallpaperService]");
+        }
+        EXPECT_TRUE(started) << ReadAll(log).toStdString();
+        ASSERT_EQ(process.state(), QProcess::Running);
+        ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), signal), 0);
+        if (!process.waitForFinished(30000)) {
+            ADD_FAILURE() << "still running after the signal";
+            process.kill();
+            process.waitForFinished(5000);
+            continue;
+        }
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
+        EXPECT_EQ(process.exitCode(), 0);
+        EXPECT_TRUE(ReadAll(log).contains("[Host] Signal " + QByteArray::number(signal) + ": leaving as from the menu."));
+    }
+}
+
+} // namespace
+} // namespace host::testing

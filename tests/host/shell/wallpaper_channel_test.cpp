@@ -399,6 +399,20 @@ TEST(WallpaperChannel, GettersReplyInTheirShapes)
         EXPECT_EQ(key.kind(), engine::ValueKind::Int32);
 }
 
+// A desktop that lost the pictures of an earlier run answers with its own error code, never with defaults that
+// would read as a desktop the user changed elsewhere.
+TEST(WallpaperChannel, ADesktopThatForgotItsPicturesSaysSo)
+{
+    ChannelSetup s;
+    auto& wallpapers = s.session.desktop.wallpapers();
+    wallpapers.setLostSavedPictures(true);
+    const auto forgot = s.module.call("getRealNativeWallpapers");
+    ASSERT_EQ(forgot.kind, engine::MethodReply::Kind::Error);
+    EXPECT_EQ(forgot.error.code, "DESKTOP_FORGOT");
+    wallpapers.setLostSavedPictures(false);
+    EXPECT_TRUE(s.module.call("getRealNativeWallpapers").isSuccess());
+}
+
 TEST(WallpaperChannel, NumbersAreReadByKind)
 {
     ChannelSetup s;

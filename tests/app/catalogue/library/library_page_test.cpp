@@ -548,6 +548,33 @@ TEST_F(LibraryPageTest, EmptyLibraryInEveryLanguage)
     }
 }
 
+// One download is one item, in every language; other counts keep the plural.
+TEST_F(LibraryPageTest, OneDownloadIsCountedInTheSingular)
+{
+    writeLibrary(seedIds(1, 1));
+    runTask(library().loadForCurrentUser());
+    auto* page = openPage();
+    ASSERT_TRUE(pumpUntil([&] { return library().installedWallpapers().value().size() == 1; }));
+    const struct {
+        services::AppLocalizations language;
+        const char* code;
+        const char* subtitle;
+    } cases[] = {
+        {services::AppLocalizations::english(), "en", "1 Item"},
+        {services::AppLocalizations::portuguese(), "pt", "1 item"},
+        {services::AppLocalizations::spanish(), "es", "1 elemento"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        services::SettingsController::instance().setLanguage(QString::fromLatin1(c.code));
+        services::AppLocalizations::installScope(m_root.get(), c.language);
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(page, &change);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page->header()->subtitleLabel()->text(), QString::fromUtf8(c.subtitle));
+    }
+}
+
 // The page left while a page of the library loads: the load ends without it.
 TEST_F(LibraryPageTest, PageDeletedWhileLoading)
 {

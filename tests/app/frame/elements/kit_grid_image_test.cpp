@@ -363,6 +363,29 @@ TEST_F(ImageLoaderTest, CacheIsBoundedByDecodedBytes)
     EXPECT_EQ(load({QUrl::fromLocalFile(path), {}, QSize(32, 32)}).size(), QSize(32, 32));
 }
 
+// A two-colour PNG is stored as a 1-bit palette image; its thumbnail shows the same two colours.
+TEST_F(ImageLoaderTest, APaletteImageKeepsItsColoursWhenScaled)
+{
+    for (const auto format : {QImage::Format_Mono, QImage::Format_Indexed8}) {
+        SCOPED_TRACE(format);
+        QImage picture(400, 200, format);
+        picture.setColorCount(2);
+        picture.setColor(0, qRgb(200, 30, 40));
+        picture.setColor(1, qRgb(20, 60, 210));
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, x < picture.width() / 2 ? 0 : 1);
+        const QString path = m_dir.filePath(QStringLiteral("two-colours-%1.png").arg(format));
+        ASSERT_TRUE(picture.save(path, "PNG"));
+        const QImage thumbnail = load({QUrl::fromLocalFile(path), {}, QSize(100, 50), kit::ImageFit::Cover});
+        ASSERT_EQ(thumbnail.size(), QSize(100, 50));
+        for (int y = 0; y < 50; y += 7) {
+            EXPECT_EQ(thumbnail.pixelColor(10, y).rgb(), qRgb(200, 30, 40)) << y;
+            EXPECT_EQ(thumbnail.pixelColor(90, y).rgb(), qRgb(20, 60, 210)) << y;
+        }
+    }
+}
+
 // Local files that are no picture to decode: a FIFO and a folder are never opened so that the reading thread
 // waits (a writer comes to the FIFO after three seconds, so a fault shows as a slow answer), and a video file is
 // never handed to the decoder, even one that holds a picture's bytes.

@@ -218,6 +218,28 @@ TEST_F(AuthServiceTest, TokensWithoutASessionAreNoSuccess)
     EXPECT_FALSE(log.contains("made-up"));
 }
 
+// The server accepts the sign-in but the per-user folders cannot be made (a file stands where one of them
+// goes): the user is told it is this computer's folder, not the connection, and the log says which.
+TEST_F(AuthServiceTest, AFileInPlaceOfTheUserFoldersIsNoNetworkError)
+{
+    startSession();
+    for (const char* blocked : {".sys", ".sys/runtime"}) {
+        SCOPED_TRACE(blocked);
+        const QString path = appSupport() + QLatin1Char('/') + QLatin1String(blocked);
+        QDir(appSupport()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        kit::LogCapture log;
+        EXPECT_EQ(runTask(auth().login(kUserEmail, kPassword)), QString::fromUtf8(AuthService::kUserFolderError));
+        EXPECT_FALSE(auth().currentUser());
+        EXPECT_TRUE(log.contains("[UserStorage] A pasta do usuário não pode ser usada: "));
+    }
+    QDir(appSupport()).removeRecursively();
+    EXPECT_EQ(runTask(auth().login(kUserEmail, kPassword)), std::nullopt) << "signs in once the folder can be made";
+}
+
 TEST_F(AuthServiceTest, AnAnswerOfMeThatCannotBeReadSignsOut)
 {
     struct Case {

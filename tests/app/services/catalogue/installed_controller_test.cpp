@@ -433,6 +433,35 @@ TEST_F(PersonalImportsTest, ABrokenEntryLoadsNothingAndTheFileIsKeptAside)
     EXPECT_FALSE(QFileInfo::exists(storage().personalPath()));
 }
 
+// A folder where personal.dat belongs: logged and moved aside at sign-in, so the next import is kept for the
+// next start instead of showing once and being lost.
+TEST_F(PersonalImportsTest, AFolderInPlaceOfTheListIsMovedAsideAndImportsAreKept)
+{
+    ASSERT_TRUE(QDir().mkpath(storage().personalPath() + "/inside"));
+    kit::LogCapture log;
+    runTask(library().loadForCurrentUser());
+    EXPECT_TRUE(log.contains("Error loading personal wallpapers: " + storage().personalPath() + " is a folder"));
+    EXPECT_TRUE(log.contains("Kept unreadable file as " + storage().personalPath() + ".bad-"));
+    const QString hills = userFile("hills.jpg");
+    runTask(library().addPersonalWallpaper(hills));
+    EXPECT_EQ(personalOnDisk().size(), 1);
+    runTask(library().loadForCurrentUser());
+    EXPECT_EQ(personalPaths(), (QStringList{hills}));
+}
+
+// A save that fails (a full disk; here a folder made in the file's place after sign-in) is told to the user,
+// whose import would otherwise be gone at the next start without a word.
+TEST_F(PersonalImportsTest, AFailedSaveIsShownToTheUser)
+{
+    ASSERT_TRUE(QDir().mkpath(storage().personalPath() + "/inside"));
+    kit::LogCapture log;
+    runTask(library().addPersonalWallpaper(userFile("hills.jpg")));
+    settle();
+    EXPECT_TRUE(log.contains("Error saving personal wallpapers: "));
+    ASSERT_TRUE(library().errorMessage().value());
+    EXPECT_TRUE(library().errorMessage().value()->startsWith("Não foi possível salvar seus wallpapers pessoais."));
+}
+
 TEST_F(PersonalImportsTest, OneUsersImportsAreNotAnothers)
 {
     runTask(library().addPersonalWallpaper(userFile("mine.png")));

@@ -5,6 +5,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 
+#include <utility>
 #include <vector>
 
 namespace app::kit {
@@ -15,12 +16,23 @@ constexpr char kAbortedOnTeardown[] = "dusklaneAbortedOnTeardown";
 
 struct RepliesInFlight {
     std::vector<QPointer<QNetworkReply>> replies;
+    bool closing = false;
 };
+
+void abortOnTeardown(QNetworkReply& reply)
+{
+    reply.setProperty(kAbortedOnTeardown, true);
+    reply.abort();
+}
 
 } // namespace
 
 void trackReplyInFlight(QNetworkReply* reply)
 {
+    if (singleton<RepliesInFlight>().closing) {
+        abortOnTeardown(*reply); // nothing would ever deliver its answer
+        return;
+    }
     auto& flights = singleton<RepliesInFlight>().replies;
     std::erase_if(flights, [](const QPointer<QNetworkReply>& kept) { return !kept || kept->isFinished(); });
     flights.emplace_back(reply);
@@ -28,20 +40,19 @@ void trackReplyInFlight(QNetworkReply* reply)
 
 void abortRepliesInFlight()
 {
-    // Aborting resumes the waiting coroutines at once; one of them may start another request meanwhile, which
-    // goes the same way on the next round.
-    for (int round = 0; round < 8; ++round) {
-        std::vector<QPointer<QNetworkReply>> flights;
-        flights.swap(singleton<RepliesInFlight>().replies);
-        if (flights.empty())
-            return;
-        for (const QPointer<QNetworkReply>& reply : flights) {
-            if (reply && !reply->isFinished()) {
-                reply->setProperty(kAbortedOnTeardown, true);
-                reply->abort();
-            }
-        }
+    // Aborting resumes the waiting coroutines at once; a request one of them starts meanwhile ends at once too.
+    auto& flights = singleton<RepliesInFlight>();
+    flights.closing = true;
+    const std::vector<QPointer<QNetworkReply>> taken = std::exchange(flights.replies, {});
+    for (const QPointer<QNetworkReply>& reply : taken) {
+        if (reply && !reply->isFinished())
+            abortOnTeardown(*reply);
     }
+}
+
+bool closingDown()
+{
+    return singleton<RepliesInFlight>().closing;
 }
 
 bool wasAbortedOnTeardown(const QNetworkReply* reply)

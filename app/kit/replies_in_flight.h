@@ -9,6 +9,8 @@ namespace app::kit {
 // program. Aborting them finishes those coroutines while their owners still live.
 void trackReplyInFlight(QNetworkReply* reply);
 void abortRepliesInFlight();
+// After `abortRepliesInFlight`: new requests end at once, and nothing should wait to try again.
+[[nodiscard]] bool closingDown();
 // True for a reply that `abortRepliesInFlight` ended (not a time-out or the server).
 [[nodiscard]] bool wasAbortedOnTeardown(const QNetworkReply* reply);
 

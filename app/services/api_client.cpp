@@ -6,6 +6,7 @@
 #include "kit/failure.h"
 #include "kit/json.h"
 #include "kit/log.h"
+#include "kit/replies_in_flight.h"
 #include "kit/standard_folders.h"
 #include "services/detail/http_exchange.h"
 #include "services/detail/no_cookie_jar.h"
@@ -448,7 +449,7 @@ QCoro::Task<ApiClient::AfterRenewal> ApiClient::renewAfter401(QString tokenUsed)
         } catch (const std::exception&) {
             outcome = Renewal::Unavailable;
         }
-        if (!self || outcome != Renewal::Unavailable || attempt == kAttempts) {
+        if (!self || outcome != Renewal::Unavailable || attempt == kAttempts || kit::closingDown()) {
             break;
         }
         auto pause = kit::clock().delay(m_timeouts.renewalRetry * attempt);

@@ -102,9 +102,11 @@ std::string VideoWallpaperEngine::ProbeVideoFile(std::string_view path)
     case Verdict::Unknown:
         break;
     }
-    VideoDebugLog("[VideoWP] %s: no frame within %lld ms\n", WideToUtf8(widePath).c_str(),
+    // Slow is not broken: a busy machine or a slow disk may take longer than the wait, and a file that cannot be
+    // played is still taken out once its player says so.
+    VideoDebugLog("[VideoWP] %s: no frame within %lld ms; started all the same\n", WideToUtf8(widePath).c_str(),
                   static_cast<long long>(limit.count()));
-    return "The video did not start in time";
+    return {};
 }
 
 } // namespace host

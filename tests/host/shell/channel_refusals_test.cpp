@@ -39,7 +39,7 @@ ValueMap VideoOn(const std::string& path, std::int32_t monitor)
 
 // Files that are no video to play, given to both video calls while monitor 1 plays a clip: each call answers
 // its error, found out before anything was stopped, so the clip plays on in the same window and the state
-// still names it. The engine's own error, a folder, a FIFO, a device and an engine that never answers.
+// still names it. The engine's own error, a folder, a FIFO, and a device.
 TEST(ChannelRefusals, AVideoThatCannotBePlayedIsAnErrorAndTheMonitorKeepsItsVideo)
 {
     ChannelSetup s;
@@ -59,12 +59,10 @@ TEST(ChannelRefusals, AVideoThatCannotBePlayedIsAnErrorAndTheMonitorKeepsItsVide
     Fifo fifo(files, u"C:\\Videos\\pipe.mp4");
     ASSERT_TRUE(fifo.made());
     ASSERT_TRUE(QFile::link("/dev/zero", QString::fromStdString(files.localPath(u"C:\\Videos\\zero.mp4"))));
-    files.writeFile(u"C:\\Videos\\slow.mp4", "a disk that never answers");
 
     struct Case {
         std::string path;
         std::string error;
-        bool hangs = false;
     };
     const Case cases[] = {
         {"C:\\Videos\\cut.mp4", "The video cannot be played"},
@@ -72,18 +70,13 @@ TEST(ChannelRefusals, AVideoThatCannotBePlayedIsAnErrorAndTheMonitorKeepsItsVide
         {"C:\\Videos\\folder.mp4", "Not a video file"},
         {"C:\\Videos\\pipe.mp4", "Not a video file"},
         {"C:\\Videos\\zero.mp4", "Not a video file"},
-        {"C:\\Videos\\slow.mp4", "The video did not start in time", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        if (c.hangs)
-            media.hangStep(platform::sim::SimMediaStep::Load);
         EXPECT_EQ(s.module.call("setVideoWallpaperForMonitor", VideoOn(c.path, 1)),
                   Error("Video wallpaper for monitor failed: " + c.error));
         EXPECT_EQ(s.module.call("setVideoWallpaper", ValueMap{{"path", c.path}, {"mode", "Fill"}}),
                   Error("Video wallpaper failed: " + c.error));
-        if (c.hangs)
-            media.releaseStep(platform::sim::SimMediaStep::Load);
         ASSERT_EQ(s.contexts().size(), 1u);
         EXPECT_EQ(s.contexts().front(), playing);
         EXPECT_TRUE(playing->playing);

@@ -11,8 +11,9 @@ using platform::sim::SimMediaStep;
 class VideoProbeTest : public VideoFixture {};
 
 // A file that plays, one the engine refuses, one without a picture, one whose engine cannot be made, one whose
-// load never answers (given up after the time limit, its thread left to end by itself) and one whose shutdown
-// hangs after it played: each gets its verdict, and no player of a probe stays alive.
+// load never answers (started all the same after the time limit: slow is not broken; the probe's thread is left
+// to end by itself) and one whose shutdown hangs after it played: each gets its verdict, and no player of a probe
+// stays alive.
 TEST_F(VideoProbeTest, EachFileGetsItsVerdictAndNoPlayerStays)
 {
     host.timings.videoProbeWait = 300ms;
@@ -30,7 +31,8 @@ TEST_F(VideoProbeTest, EachFileGetsItsVerdictAndNoPlayerStays)
     sim.media().failStep(SimMediaStep::Engine, false);
 
     sim.media().hangStep(SimMediaStep::Load);
-    EXPECT_EQ(engine.ProbeVideoFile(kVideo), "The video did not start in time");
+    EXPECT_EQ(engine.ProbeVideoFile(kVideo), "") << "slow is not proof that it cannot play";
+    EXPECT_TRUE(sim.debug().contains("no frame within 300 ms; started all the same"));
     sim.media().releaseStep(SimMediaStep::Load);
     sim.media().hangStep(SimMediaStep::Shutdown);
     EXPECT_EQ(engine.ProbeVideoFile(kOtherVideo), "");

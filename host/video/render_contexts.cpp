@@ -74,9 +74,9 @@ std::vector<VideoPlayerContextPtr> VideoWallpaperEngine::takeContextsOfPosition(
         std::erase_if(list, [&](const VideoPlayerContextPtr& c) {
             if (!c->showsPosition(position))
                 return false;
-            // The merged canvas under a monitor that gets a wallpaper of its own: the canvas goes on over the
-            // other monitors, as it did when every monitor had its own copy of it.
-            if (c->coversHost && c->spannedPositions.size() > 1) {
+            // A spanning window (the merged canvas, a group) under a monitor that gets a wallpaper of its own:
+            // the span gives way there and goes on over the other monitors, the same player.
+            if (c->spannedPositions.size() > 1) {
                 std::erase(c->spannedPositions, position);
                 if (c->monitorIndex == position)
                     c->monitorIndex = c->spannedPositions.front();

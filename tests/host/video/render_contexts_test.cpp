@@ -260,13 +260,14 @@ TEST_F(RenderContextsTest, ReconcileKeepsReplacesOrIgnores)
 
 TEST_F(RenderContextsTest, ReconcileGivesASpanningWindowBackItsMonitor)
 {
-    // Unmerging: the videos that spanned the desktop stay, each on its own monitor again.
+    // Unmerging: the video that spanned the desktop stays on its own monitor; the other gets a player of its own.
     ASSERT_EQ(engine.StartVideoOnAllMonitors(kVideo, "Stretch"), "");
     ASSERT_TRUE(allPlaying());
     const auto before = contexts();
     engine.ReconcileRenderWindows({entry(0, "video", kVideo), entry(1, "video", kVideo)});
     const auto after = contexts();
-    ASSERT_EQ(after, before) << "kept, not restarted";
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0], before[0]) << "the canvas's player kept, not restarted";
     const Rect expected[] = {kPrimary, kLeft};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);

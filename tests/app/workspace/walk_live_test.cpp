@@ -320,6 +320,10 @@ TEST_F(WorkspaceWalk, EveryStepShowsWhatTheSavedStateSays)
 {
     const auto seed = static_cast<std::uint32_t>(EnvironmentNumber("DUSKLANE_WALK_SEED", kDefaultSeed));
     const int steps = EnvironmentNumber("DUSKLANE_WALK_STEPS", kDefaultSteps);
+    // DUSKLANE_WALK_KEEP_GOING=1: a step that shows the wrong thing is reported and the walk goes on (to see
+    // more than the first fault of a walk; later steps may then fail only because of it).
+    const bool keepGoing = EnvironmentNumber("DUSKLANE_WALK_KEEP_GOING", 0) != 0;
+    int failedSteps = 0;
     std::mt19937 random(seed);
     const auto pick = [&](int n) { return static_cast<int>(std::uniform_int_distribution<int>(0, n - 1)(random)); };
     std::vector<std::string> taken;
@@ -339,7 +343,10 @@ TEST_F(WorkspaceWalk, EveryStepShowsWhatTheSavedStateSays)
         FAIL() << history() << "expected:\n" << expectation.text() << "found:\n" << m;
 
     enum Action { Picture, Video, Merge, Unmerge, Zoom, Offsets, Mode, Speed, Restart, Resolution, Output, kActions };
-    const int weights[kActions] = {14, 12, 8, 6, 8, 8, 4, 4, 4, 3, 3};
+    int weights[kActions] = {14, 12, 8, 6, 8, 8, 4, 4, 4, 3, 3};
+    // DUSKLANE_WALK_NO_MERGE=1: a walk without merged groups.
+    if (EnvironmentNumber("DUSKLANE_WALK_NO_MERGE", 0) != 0)
+        weights[Merge] = 0;
     std::discrete_distribution<int> action(std::begin(weights), std::end(weights));
     for (int step = 1; step <= steps; ++step) {
         auto& ws = WallpaperService::instance();
@@ -466,9 +473,17 @@ TEST_F(WorkspaceWalk, EveryStepShowsWhatTheSavedStateSays)
         pump();
         if (HasFailure())
             FAIL() << history();
-        if (auto m = check(expectation); !m.empty())
-            FAIL() << history() << "expected:\n" << expectation.text() << "found:\n" << m;
+        if (auto m = check(expectation); !m.empty()) {
+            if (!keepGoing)
+                FAIL() << history() << "expected:\n" << expectation.text() << "found:\n" << m;
+            ADD_FAILURE() << "step " << step << " (" << taken.back() << "):\nexpected:\n"
+                          << expectation.text() << "found:\n" << m;
+            if (++failedSteps >= 12)
+                FAIL() << history();
+        }
     }
+    if (failedSteps > 0)
+        FAIL() << history();
 }
 
 } // namespace

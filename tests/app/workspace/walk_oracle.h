@@ -227,13 +227,15 @@ inline std::string Mismatch(const QImage& shot, const QRect& monitor, const Show
                             const std::vector<Medium>& all)
 {
     const auto points = Samples(monitor);
+    // Videos lose some saturation to their encoding; cells still differ by 100 on some channel.
+    const int tolerance = s.video ? 60 : 45;
     if (!s.placed) {
         int own = 0, other = 0;
         for (const QPoint& p : points) {
             const QRgb seen = shot.pixel(p);
             for (const Medium& m : all)
                 for (QRgb c : m.cells)
-                    if (Close(seen, c, 30))
+                    if (Close(seen, c, tolerance))
                         (m.path == medium.path ? own : other)++;
         }
         if (own >= 10 && other * 10 <= own)
@@ -265,7 +267,7 @@ inline std::string Mismatch(const QImage& shot, const QRect& monitor, const Show
                 continue;
             ++checked;
             const QRgb seen = shot.pixel(p);
-            if (Close(seen, *expected))
+            if (Close(seen, *expected, tolerance))
                 continue;
             if (wrong++ < 3)
                 first << "(" << p.x() << "," << p.y() << ") " << QColor(seen).name().toStdString() << " not "

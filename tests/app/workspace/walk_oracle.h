@@ -211,14 +211,14 @@ inline std::vector<Candidate> VideoCandidates(const Medium& medium, const Shows&
                     (src.right - src.left) * medium.size.width(), (src.bottom - src.top) * medium.size.height())}};
 }
 
-// Sample points of a monitor: a 12 x 8 grid, inset from the edges.
+// Sample points of a monitor: a 16 x 10 grid, inset from the edges.
 inline std::vector<QPoint> Samples(const QRect& monitor)
 {
     std::vector<QPoint> out;
-    for (int i = 0; i < 12; ++i)
-        for (int j = 0; j < 8; ++j)
-            out.emplace_back(monitor.left() + monitor.width() * (2 * i + 1) / 24,
-                             monitor.top() + monitor.height() * (2 * j + 1) / 16);
+    for (int i = 0; i < 16; ++i)
+        for (int j = 0; j < 10; ++j)
+            out.emplace_back(monitor.left() + monitor.width() * (2 * i + 1) / 32,
+                             monitor.top() + monitor.height() * (2 * j + 1) / 20);
     return out;
 }
 
@@ -273,7 +273,9 @@ inline std::string Mismatch(const QImage& shot, const QRect& monitor, const Show
                 first << "(" << p.x() << "," << p.y() << ") " << QColor(seen).name().toStdString() << " not "
                       << QColor(*expected).name().toStdString() << "; ";
         }
-        if (checked >= 10 && wrong * 10 <= checked)
+        // Points near an edge are left out, so a wrong point is a wrong placement, not noise: a small zoom
+        // moves only a few of them.
+        if (checked >= 10 && wrong * 25 <= checked)
             return {};
         std::ostringstream out;
         out << wrong << " of " << checked << " points wrong: " << first.str();

@@ -355,6 +355,7 @@ TEST_F(WorkspaceWalk, DISABLED_EveryStepShowsWhatTheSavedStateSays)
         const int count = MonitorController::instance().monitorCount();
         const bool merged = ws.isMerged();
         std::ostringstream what;
+        const int partsBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
         const int chosenAction = action(random);
         try {
         switch (chosenAction) {
@@ -473,7 +474,7 @@ TEST_F(WorkspaceWalk, DISABLED_EveryStepShowsWhatTheSavedStateSays)
             ADD_FAILURE() << "the step failed: " << e.what();
         }
         pump();
-        if (HasFailure())
+        if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() > partsBefore)
             FAIL() << history();
         if (auto m = check(expectation); !m.empty()) {
             if (!keepGoing)

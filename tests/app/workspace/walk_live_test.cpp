@@ -316,8 +316,7 @@ protected:
     int applies = 0;
 };
 
-// Disabled until a merged group spans only its own monitors (pictures and one video player alike, zoom, offsets
-// and mode included), keeps spanning after a restart and an unmerge, and panel layouts leave out monitors turned off.
+// Disabled until a merged group spans only its members (restart, zoom, offset too) and layouts skip absent monitors.
 TEST_F(WorkspaceWalk, DISABLED_EveryStepShowsWhatTheSavedStateSays)
 {
     const auto seed = static_cast<std::uint32_t>(EnvironmentNumber("DUSKLANE_WALK_SEED", kDefaultSeed));

@@ -338,7 +338,7 @@ TEST_F(WorkspaceWalk, DISABLED_EveryStepShowsWhatTheSavedStateSays)
 
     // Every monitor starts with a wallpaper of the program's.
     apply(media[0], std::nullopt);
-    taken.push_back("picture " + walk::Shows::QFileInfoName(media[0].path) + " to all");
+    taken.push_back("picture " + walk::Shows::FileName(media[0].path) + " to all");
     Expectation expectation;
     if (auto m = check(expectation); !m.empty())
         FAIL() << history() << "expected:\n" << expectation.text() << "found:\n" << m;
@@ -369,7 +369,7 @@ TEST_F(WorkspaceWalk, DISABLED_EveryStepShowsWhatTheSavedStateSays)
                 --step;
                 continue;
             }
-            what << (m.video ? "video " : "picture ") << walk::Shows::QFileInfoName(m.path) << " to "
+            what << (m.video ? "video " : "picture ") << walk::Shows::FileName(m.path) << " to "
                  << (target < 0 ? std::string("all") : "monitor " + std::to_string(target))
                  << (target >= 0 && ws.isMonitorMerged(target) && merged ? " (the merged group)" : "");
             taken.push_back(what.str());

@@ -90,13 +90,13 @@ struct Shows {
     [[nodiscard]] std::string text() const
     {
         std::ostringstream out;
-        out << (video ? "video " : "picture ") << QFileInfoName(path) << " " << mode.toStdString() << " zoom " << zoom
+        out << (video ? "video " : "picture ") << FileName(path) << " " << mode.toStdString() << " zoom " << zoom
             << " offset " << offsetX << "," << offsetY << " over " << target.x() << "," << target.y() << " "
             << target.width() << "x" << target.height() << (spanning ? " (spanning the group)" : "")
             << (placed ? "" : " (file only)");
         return out.str();
     }
-    static std::string QFileInfoName(const QString& path) { return path.section('/', -1).toStdString(); }
+    static std::string FileName(const QString& path) { return path.section('/', -1).toStdString(); }
 };
 
 inline QRect RectOf(const workspace::MonitorModel& m) { return {m.left, m.top, m.width, m.height}; }

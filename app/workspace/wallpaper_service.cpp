@@ -558,12 +558,16 @@ bool WallpaperService::needsPerMonitorLayout() const
     if (withPath.empty()) {
         return false;
     }
+    // The desktop keeps only the plain picture: a monitor's own zoom or offsets must be drawn again.
+    const auto placed = [](const MonitorConfig* config) {
+        return config->zoom != 1.0 || config->offsetX != 0 || config->offsetY != 0;
+    };
     if (withPath.size() == 1) {
-        return withPath.front()->isVideo();
+        return withPath.front()->isVideo() || placed(withPath.front());
     }
     const MonitorConfig& first = *withPath.front();
-    return std::any_of(withPath.begin(), withPath.end(), [&first](const MonitorConfig* config) {
-        return config->path != first.path || config->type != first.type || config->isVideo();
+    return std::any_of(withPath.begin(), withPath.end(), [&first, &placed](const MonitorConfig* config) {
+        return config->path != first.path || config->type != first.type || config->isVideo() || placed(config);
     });
 }
 

@@ -146,8 +146,14 @@ bool WallpaperService::hasMultipleMonitors() const
 
 std::vector<MonitorConfig> WallpaperService::sendableConfigs() const
 {
+    // Configs of monitors that are not connected stay stored for their return, but the host refuses a layout with
+    // more entries than it has monitors.
+    const int count = monitors().monitorCount();
     std::vector<MonitorConfig> configs;
     for (const auto& [index, config] : m_monitorConfigs) {
+        if (count > 0 && index >= count) {
+            continue;
+        }
         if (config.hasPath() && config.type != MonitorConfig::kTypeNone) {
             configs.push_back(config);
         }
@@ -551,12 +557,16 @@ bool WallpaperService::needsPerMonitorLayout() const
     if (withPath.empty()) {
         return false;
     }
+    // The desktop keeps only the plain picture: a monitor's own zoom or offsets must be drawn again.
+    const auto placed = [](const MonitorConfig* config) {
+        return config->zoom != 1.0 || config->offsetX != 0 || config->offsetY != 0;
+    };
     if (withPath.size() == 1) {
-        return withPath.front()->isVideo();
+        return withPath.front()->isVideo() || placed(withPath.front());
     }
     const MonitorConfig& first = *withPath.front();
-    return std::any_of(withPath.begin(), withPath.end(), [&first](const MonitorConfig* config) {
-        return config->path != first.path || config->type != first.type || config->isVideo();
+    return std::any_of(withPath.begin(), withPath.end(), [&first, &placed](const MonitorConfig* config) {
+        return config->path != first.path || config->type != first.type || config->isVideo() || placed(config);
     });
 }
 
@@ -926,13 +936,7 @@ QCoro::Task<> WallpaperService::runInitialize()
             }
         } else {
             log(QStringLiteral("Restaurando layout multi-monitor ou vídeo salvo."));
-            // Configurations of monitors that are not connected stay saved but are not sent: the host refuses a
-            // layout longer than its monitors.
-            std::vector<MonitorConfig> sendable = sendableConfigs();
-            if (const int count = monitors().monitorCount(); count > 0) {
-                std::erase_if(sendable, [count](const MonitorConfig& c) { return c.monitorIndex >= count; });
-            }
-            auto filtering = withExistingFiles(std::move(sendable));
+            auto filtering = withExistingFiles(sendableConfigs());
             const std::vector<MonitorConfig> layout = co_await std::move(filtering);
             if (gone()) {
                 co_return;

@@ -91,7 +91,7 @@ public:
     QCoro::Task<> setModeAndApply(QString mode);
 
     // The stored configs that a layout call may carry: those with a path and a type other than "none", in map
-    // order (derived "none" entries would clear a monitor's wallpaper on the host).
+    // order (derived "none" entries would clear a monitor's wallpaper on the host), of connected monitors only.
     [[nodiscard]] std::vector<MonitorConfig> sendableConfigs() const;
 
     // state.dat. persistState writes the current state while the user's folder is ready (failures logged);

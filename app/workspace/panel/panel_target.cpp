@@ -82,7 +82,12 @@ void PanelTarget::applyOffsets() const
     if (path.isEmpty()) {
         return;
     }
-    start(desktop().setWallpaperOffset(ws.isVideo(), merged ? kStretch : ws.mode(), ws.offsetX(), ws.offsetY(), path));
+    const QString mode = merged ? kStretch : ws.mode();
+    if (!ws.isVideo()) {
+        // The host draws a still's offsets with the last zoom it was sent, which a new wallpaper does not reset.
+        start(desktop().setWallpaperZoom(false, mode, path, ws.zoomLevel()));
+    }
+    start(desktop().setWallpaperOffset(ws.isVideo(), mode, ws.offsetX(), ws.offsetY(), path));
 }
 
 void PanelTarget::changeSpeed(double speed) const
@@ -177,7 +182,12 @@ void PanelTarget::applyZoom(double zoom) const
     if (path.isEmpty()) {
         return;
     }
-    start(desktop().setWallpaperZoom(ws.isVideo(), merged ? kStretch : ws.mode(), path, z));
+    const QString mode = merged ? kStretch : ws.mode();
+    if (!ws.isVideo()) {
+        // Likewise its zoom with the last offsets it was sent.
+        start(desktop().setWallpaperOffset(false, mode, ws.offsetX(), ws.offsetY(), path));
+    }
+    start(desktop().setWallpaperZoom(ws.isVideo(), mode, path, z));
 }
 
 void PanelTarget::stepZoom(double zoom) const

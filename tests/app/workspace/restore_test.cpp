@@ -154,6 +154,26 @@ TEST_F(RestoreTest, VideosLayoutsAndGroupsAreSentAsOneLayout)
              return s;
          },
          false},
+        {"two images alike, one moved on its monitor",
+         [&] {
+             SavedWallpaperState s = imageState(a);
+             s.perMonitorConfigs.put(0, config(0, "image", a));
+             MonitorConfig moved = config(1, "image", a);
+             moved.offsetX = 50;
+             s.perMonitorConfigs.put(1, moved);
+             return s;
+         },
+         true},
+        {"two images alike, one zoomed on its monitor",
+         [&] {
+             SavedWallpaperState s = imageState(a);
+             MonitorConfig zoomed = config(0, "image", a);
+             zoomed.zoom = 1.5;
+             s.perMonitorConfigs.put(0, zoomed);
+             s.perMonitorConfigs.put(1, config(1, "image", a));
+             return s;
+         },
+         true},
         {"two images that differ",
          [&] {
              SavedWallpaperState s = imageState(b);

@@ -4,6 +4,8 @@
 
 #include "channel_fixture.h"
 
+#include "workspace/panel/panel_target.h"
+
 namespace app::testing {
 namespace {
 
@@ -138,6 +140,66 @@ TEST_F(WorkspaceSeamTest, AVideoTheHostCannotPlayIsRecordedNowhere)
     initialize();
     EXPECT_EQ(WallpaperService::instance().configFor(0).path.compare(QString(video).replace('/', '\\'), Qt::CaseInsensitive), 0)
         << WallpaperService::instance().configFor(0).path.toStdString();
+}
+
+// A monitor that was there when its wallpaper was set and is gone now: the panel's layout of the others still
+// reaches the host, and the gone monitor's config stays stored for its return.
+TEST_F(WorkspaceSeamTest, ALayoutLeavesOutTheConfigOfAMonitorThatIsGone)
+{
+    initialize();
+    auto& service = WallpaperService::instance();
+    ASSERT_EQ(workspace::MonitorController::instance().monitorCount(), 2);
+    const QString image = QString::fromUtf8(host::testing::ChannelSetup::kImage);
+    for (int index : {0, 1, 2}) {
+        workspace::MonitorConfig config;
+        config.monitorIndex = index;
+        config.type = QStringLiteral("image");
+        config.path = image;
+        service.putMonitorConfig(index, config);
+    }
+    const auto target = workspace::PanelTarget::current(1, false);
+    target.storeOffsets(40, 0);
+    target.applyOffsets();
+    pumpUntil([&] { return desk->contexts().size() == 2u; }, 2000);
+
+    const auto contexts = desk->contexts();
+    ASSERT_EQ(contexts.size(), 2u);
+    for (const auto& context : contexts) {
+        EXPECT_EQ(context->offsetX, context->monitorIndex == 1 ? 40 : 0) << context->monitorIndex;
+    }
+    EXPECT_EQ(service.configFor(2).path, image);
+}
+
+// The host draws a still's offsets with the last zoom it was sent and its zoom with the last offsets. After a new
+// picture (zoom 1, offsets 0 in the state) the next offset or zoom must not bring back those of the old one.
+TEST_F(WorkspaceSeamTest, AStillIsDrawnWithTheZoomAndOffsetsOfItsOwnState)
+{
+    initialize();
+    auto& service = WallpaperService::instance();
+    const auto& handler = desk->channel->handler();
+    const QString image = QString::fromUtf8(host::testing::ChannelSetup::kImage);
+    service.setCurrentWallpaper(image, false, std::nullopt);
+    service.merge({0, 1});
+    const auto panel = [] { return workspace::PanelTarget::current(0, true); };
+
+    panel().storeZoom(0.8);
+    panel().applyZoom(0.8);
+    settle();
+    service.setCurrentWallpaper(image, false, std::nullopt);
+    panel().storeOffsets(-100, 100);
+    panel().applyOffsets();
+    settle();
+    EXPECT_DOUBLE_EQ(handler.rememberedZoom(), 1.0);
+    EXPECT_EQ(handler.rememberedOffset().offsetX, -100);
+    EXPECT_EQ(handler.rememberedOffset().offsetY, 100);
+
+    service.setCurrentWallpaper(image, false, std::nullopt);
+    panel().storeZoom(1.5);
+    panel().applyZoom(1.5);
+    settle();
+    EXPECT_DOUBLE_EQ(handler.rememberedZoom(), 1.5);
+    EXPECT_EQ(handler.rememberedOffset().offsetX, 0);
+    EXPECT_EQ(handler.rememberedOffset().offsetY, 0);
 }
 
 } // namespace

@@ -242,7 +242,7 @@ TEST_F(MonitorPanelTest, OnlyMonitorPositionStoresWhileDraggingAndSendsAtTheEnd)
     auto connection = QObject::connect(&ws(), &WallpaperService::changed, [&] { seen.push_back(ws().offsetX()); });
     const auto calls = callsDuring([&] { drag(position->sliderX(), {0, 20, 40}); });
     QObject::disconnect(connection);
-    EXPECT_EQ(calls, (std::vector<std::string>{offsetCall(false, "Fill", 40, 0, image)}));
+    EXPECT_EQ(calls, (std::vector<std::string>{zoomCall(false, "Fill", image, 1.0), offsetCall(false, "Fill", 40, 0, image)}));
     EXPECT_EQ(ws().offsetX(), 40);
     EXPECT_EQ(ws().offsetY(), 0);
     EXPECT_NE(std::find(seen.begin(), seen.end(), 20), seen.end()); // stored at every step
@@ -250,10 +250,10 @@ TEST_F(MonitorPanelTest, OnlyMonitorPositionStoresWhileDraggingAndSendsAtTheEnd)
     ASSERT_FALSE(position->resetButton()->isHidden());
 
     EXPECT_EQ(callsDuring([&] { drag(position->sliderY(), {0, -120}); }),
-              (std::vector<std::string>{offsetCall(false, "Fill", 40, -120, image)}));
+              (std::vector<std::string>{zoomCall(false, "Fill", image, 1.0), offsetCall(false, "Fill", 40, -120, image)}));
 
     EXPECT_EQ(callsDuring([&] { tap(position->resetButton()); }),
-              (std::vector<std::string>{offsetCall(false, "Fill", 0, 0, image)}));
+              (std::vector<std::string>{zoomCall(false, "Fill", image, 1.0), offsetCall(false, "Fill", 0, 0, image)}));
     EXPECT_EQ(ws().offsetX(), 0);
     EXPECT_EQ(ws().offsetY(), 0);
     EXPECT_TRUE(position->resetButton()->isHidden());
@@ -278,7 +278,7 @@ TEST_F(MonitorPanelTest, PositionSlidersStopAtTheirEnds)
         SCOPED_TRACE(c.name);
         const auto calls = callsDuring([&] { dragAt(slider, c.xs); });
         EXPECT_EQ(ws().offsetX(), c.expected);
-        EXPECT_EQ(calls, (std::vector<std::string>{offsetCall(false, "Fill", c.expected, 0, image)}));
+        EXPECT_EQ(calls, (std::vector<std::string>{zoomCall(false, "Fill", image, 1.0), offsetCall(false, "Fill", c.expected, 0, image)}));
     }
     // A stored value out of range shows at the end of the track but keeps its number.
     ws().setOffsetX(900);
@@ -313,7 +313,7 @@ TEST_F(MonitorPanelTest, MergedPositionSendsStretch)
     ws().merge({0, 1});
     auto* position = openPanel()->positionSection();
     EXPECT_EQ(callsDuring([&] { drag(position->sliderY(), {0, 30}); }),
-              (std::vector<std::string>{offsetCall(false, "Stretch", 0, 30, image)}));
+              (std::vector<std::string>{zoomCall(false, "Stretch", image, 1.0), offsetCall(false, "Stretch", 0, 30, image)}));
     EXPECT_EQ(ws().offsetY(), 30);
 }
 
@@ -344,7 +344,7 @@ TEST_F(MonitorPanelTest, ZoomButtonsPercentageAndSlider)
     EXPECT_NEAR(zoom->emphasis(), 0.0, 1e-9);
 
     EXPECT_EQ(callsDuring([&] { tap(zoom->plusButton()); }),
-              (std::vector<std::string>{zoomCall(false, "Fill", image, 1.1)}));
+              (std::vector<std::string>{offsetCall(false, "Fill", 0, 0, image), zoomCall(false, "Fill", image, 1.1)}));
     EXPECT_DOUBLE_EQ(ws().zoomLevel(), 1.1);
     EXPECT_EQ(s(zoom->percentText()), "110%");
     EXPECT_NEAR(zoom->emphasis(), 1.0, 1e-9);
@@ -362,10 +362,10 @@ TEST_F(MonitorPanelTest, ZoomButtonsPercentageAndSlider)
     });
     EXPECT_TRUE(during.empty());
     EXPECT_NEAR(ws().zoomLevel(), 1.3, 1e-9);
-    EXPECT_EQ(calls, (std::vector<std::string>{zoomCall(false, "Fill", image, ws().zoomLevel())}));
+    EXPECT_EQ(calls, (std::vector<std::string>{offsetCall(false, "Fill", 0, 0, image), zoomCall(false, "Fill", image, ws().zoomLevel())}));
     EXPECT_EQ(s(zoom->percentText()), "130%");
 
-    EXPECT_EQ(callsDuring([&] { tap(percent); }), (std::vector<std::string>{zoomCall(false, "Fill", image, 1.0)}));
+    EXPECT_EQ(callsDuring([&] { tap(percent); }), (std::vector<std::string>{offsetCall(false, "Fill", 0, 0, image), zoomCall(false, "Fill", image, 1.0)}));
     EXPECT_DOUBLE_EQ(ws().zoomLevel(), 1.0);
 
     dragAt(slider, {slider->width() / 2.0, slider->width() + 60.0});
@@ -374,14 +374,14 @@ TEST_F(MonitorPanelTest, ZoomButtonsPercentageAndSlider)
     EXPECT_TRUE(zoom->minusButton()->isEnabled());
     EXPECT_TRUE(callsDuring([&] { tap(zoom->plusButton()); }).empty());
     EXPECT_EQ(callsDuring([&] { tap(zoom->minusButton()); }),
-              (std::vector<std::string>{zoomCall(false, "Fill", image, 2.9)}));
+              (std::vector<std::string>{offsetCall(false, "Fill", 0, 0, image), zoomCall(false, "Fill", image, 2.9)}));
 
     dragAt(slider, {slider->width() / 2.0, -60.0});
     EXPECT_DOUBLE_EQ(ws().zoomLevel(), 0.5);
     EXPECT_FALSE(zoom->minusButton()->isEnabled());
     EXPECT_TRUE(zoom->plusButton()->isEnabled());
     EXPECT_EQ(callsDuring([&] { tap(zoom->plusButton()); }),
-              (std::vector<std::string>{zoomCall(false, "Fill", image, 0.6)}));
+              (std::vector<std::string>{offsetCall(false, "Fill", 0, 0, image), zoomCall(false, "Fill", image, 0.6)}));
 }
 
 TEST_F(MonitorPanelTest, ZoomOfAMonitorOfSeveral)

@@ -274,8 +274,10 @@ TEST_F(RenderContextsTest, ReconcileGivesASpanningWindowBackItsMonitor)
         EXPECT_EQ(sim.windows().windowRect(after[i]->window), expected[i]);
         EXPECT_EQ(after[i]->width, 1920);
         EXPECT_EQ(after[i]->mode, "Fill");
-        EXPECT_EQ(engineOf(after[i])->count("updateVideoStream(0,0,1,1|0,0,1920,1080)"), 1) << "Fill on the monitor";
     }
+    ASSERT_TRUE(allPlaying());
+    for (const auto& context : after)
+        EXPECT_EQ(engineOf(context)->count("updateVideoStream(0,0,1,1|0,0,1920,1080)"), 1) << "Fill on the monitor";
 }
 
 TEST_F(RenderContextsTest, ReconcileImagesAndStops)

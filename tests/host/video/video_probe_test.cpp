@@ -32,7 +32,8 @@ TEST_F(VideoProbeTest, EachFileGetsItsVerdictAndNoPlayerStays)
 
     sim.media().hangStep(SimMediaStep::Load);
     EXPECT_EQ(engine.ProbeVideoFile(kVideo), "") << "slow is not proof that it cannot play";
-    EXPECT_TRUE(sim.debug().contains("no frame within 300 ms; started all the same"));
+    EXPECT_TRUE(
+        sim.debug().contains("[VideoWP] C:\\Videos\\clip.mp4: no frame within 300 ms; started all the same\n"));
     sim.media().releaseStep(SimMediaStep::Load);
     sim.media().hangStep(SimMediaStep::Shutdown);
     EXPECT_EQ(engine.ProbeVideoFile(kOtherVideo), "");

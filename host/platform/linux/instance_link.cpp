@@ -15,7 +15,9 @@
 namespace host::platform::linux_desktop {
 namespace {
 
-constexpr int kRequestTimeoutMs = 1000;
+// Long enough for a first copy whose loop is busy for a moment (starting a video, a busy machine); a copy that is
+// stopped or hung still gets its answer in seconds.
+constexpr int kRequestTimeoutMs = 5000;
 constexpr qint64 kMaxRequestBytes = 1024;
 
 QString Escape(const QString& title) { return QString::fromLatin1(title.toUtf8().toBase64()); }

@@ -723,7 +723,14 @@ QCoro::Task<> WallpaperService::restoreMergedGroup()
     if (!self) {
         co_return;
     }
-    // Monitors outside the group were given their own wallpaper over the span afterwards.
+    auto outside = showMonitorsOutsideGroup();
+    co_await std::move(outside);
+}
+
+QCoro::Task<> WallpaperService::showMonitorsOutsideGroup()
+{
+    // Each monitor outside the group gets its own wallpaper again, over the span that covered it.
+    QPointer<WallpaperService> self(this);
     const auto group = monitors().mergedGroup();
     std::vector<MonitorConfig> outside = sendableConfigs();
     const int count = monitors().monitorCount();
@@ -745,7 +752,7 @@ QCoro::Task<> WallpaperService::restoreMergedGroup()
                 co_await std::move(sending);
             }
         } catch (const std::exception&) {
-            // Logged by the client; the other monitors are restored still.
+            // Logged by the client; the other monitors are shown still.
         }
     }
 }

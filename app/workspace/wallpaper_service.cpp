@@ -723,14 +723,7 @@ QCoro::Task<> WallpaperService::restoreMergedGroup()
     if (!self) {
         co_return;
     }
-    auto outside = showMonitorsOutsideGroup();
-    co_await std::move(outside);
-}
-
-QCoro::Task<> WallpaperService::showMonitorsOutsideGroup()
-{
-    // Each monitor outside the group gets its own wallpaper again, over the span that covered it.
-    QPointer<WallpaperService> self(this);
+    // Monitors outside the group were given their own wallpaper over the span afterwards.
     const auto group = monitors().mergedGroup();
     std::vector<MonitorConfig> outside = sendableConfigs();
     const int count = monitors().monitorCount();
@@ -752,7 +745,7 @@ QCoro::Task<> WallpaperService::showMonitorsOutsideGroup()
                 co_await std::move(sending);
             }
         } catch (const std::exception&) {
-            // Logged by the client; the other monitors are shown still.
+            // Logged by the client; the other monitors are restored still.
         }
     }
 }

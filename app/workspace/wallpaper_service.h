@@ -89,8 +89,6 @@ public:
     void setZoom(double zoom);
     // The panel's mode options: setMode, then the host calls for the current wallpaper.
     QCoro::Task<> setModeAndApply(QString mode);
-    // After a wallpaper spanning the desktop for a merged group: the monitors outside the group show their own.
-    QCoro::Task<> showMonitorsOutsideGroup();
 
     // The stored configs that a layout call may carry: those with a path and a type other than "none", in map
     // order (derived "none" entries would clear a monitor's wallpaper on the host), of connected monitors only.

@@ -330,12 +330,7 @@ QCoro::Task<> HomePage::mergeDisplays()
         co_await desktop.setWallpaperOffset(video, stretch, ws.offsetX(), ws.offsetY(), path);
     } catch (const std::exception&) {
         // Logged by the channel client; the merged state stays as stored.
-        co_return;
     }
-    if (!guard) {
-        co_return;
-    }
-    co_await ws.showMonitorsOutsideGroup();
 }
 
 QCoro::Task<> HomePage::unmergeDisplays()

@@ -225,14 +225,7 @@ TEST_F(HomePageTest, MergingTwoAndZeroTakesMonitorZeroAndUnmergeSendsEveryStored
     third.monitorIndex = 2;
     third.type = "video";
     third.path = b;
-    // Monitor 1 stays outside the group with its own picture.
-    const QString own = mediaFile(QStringLiteral("c.jpg"));
-    workspace::MonitorConfig second;
-    second.monitorIndex = 1;
-    second.type = "image";
-    second.path = own;
     ws.putMonitorConfig(0, first);
-    ws.putMonitorConfig(1, second);
     ws.putMonitorConfig(2, third);
     HomePage* page = showPage();
     host->calls.clear();
@@ -265,10 +258,7 @@ TEST_F(HomePageTest, MergingTwoAndZeroTakesMonitorZeroAndUnmergeSendsEveryStored
                                                           {"offsetY", std::int32_t{-8}},
                                                           {"path", path},
                                                           {"mode", "Stretch"},
-                                                          {"isVideo", false}}),
-                  // The span covered monitor 1 too: it gets its own picture back over it.
-                  callText("setStaticWallpaperForMonitor",
-                           ValueMap{{"path", own.toStdString()}, {"monitorIndex", std::int32_t{1}}, {"mode", "Fill"}})}));
+                                                          {"isVideo", false}})}));
     EXPECT_EQ(ws.currentPath(), a);
     EXPECT_FALSE(ws.isVideo());
     EXPECT_EQ(ws.mode(), "Stretch");
@@ -285,7 +275,7 @@ TEST_F(HomePageTest, MergingTwoAndZeroTakesMonitorZeroAndUnmergeSendsEveryStored
     for (const auto& config : ws.monitorConfigs().values()) {
         layout.push_back(config.toChannelValue());
     }
-    ASSERT_EQ(ws.monitorConfigs().size(), 3);
+    ASSERT_EQ(ws.monitorConfigs().size(), 2);
     EXPECT_EQ(host->changingCalls(),
               (std::vector<std::string>{callText("applyPerMonitorLayout", ValueMap{{"layout", layout}})}));
     EXPECT_FALSE(workspace::MonitorController::instance().hasMergedGroup());

@@ -99,12 +99,12 @@ std::vector<VideoPlayerContextPtr> VideoWallpaperEngine::takeContextsOfPosition(
     return taken;
 }
 
-void VideoWallpaperEngine::fitToSpan(VideoPlayerContext& context)
+bool VideoWallpaperEngine::fitToSpan(VideoPlayerContext& context)
 {
     auto& windows = *m_context.platform.windows;
     const platform::WindowId window = context.window;
     if (!window || !windows.isWindow(window))
-        return;
+        return false;
     const auto monitors = monitorsByPosition();
     std::optional<platform::Rect> rect;
     if (!context.spannedPositions.empty())
@@ -112,7 +112,7 @@ void VideoWallpaperEngine::fitToSpan(VideoPlayerContext& context)
     else if (context.monitorIndex >= 0 && static_cast<std::size_t>(context.monitorIndex) < monitors.size())
         rect = monitors[static_cast<std::size_t>(context.monitorIndex)].rect;
     if (!rect)
-        return;
+        return false;
     const auto host = m_context.video.wallpaperHostWindow;
     const platform::Point at = host ? clientPosition(host, *rect) : platform::Point{rect->left, rect->top};
     const platform::Size size{rect->width(), rect->height()};
@@ -124,6 +124,7 @@ void VideoWallpaperEngine::fitToSpan(VideoPlayerContext& context)
     }
     if (context.playing)
         UpdateVideoLayout(context);
+    return true;
 }
 
 void VideoWallpaperEngine::stopContexts(std::vector<VideoPlayerContextPtr> contexts, std::chrono::milliseconds wait)
@@ -404,28 +405,11 @@ void VideoWallpaperEngine::ReconcileRenderWindows(const std::vector<MonitorLayou
 
 void VideoWallpaperEngine::fitToOwnMonitor(const std::vector<VideoPlayerContextPtr>& contexts)
 {
-    if (contexts.empty())
-        return;
-    auto& windows = *m_context.platform.windows;
-    const auto host = m_context.video.wallpaperHostWindow;
-    const auto monitors = monitorsByPosition();
     for (const auto& context : contexts) {
-        const platform::WindowId window = context->window;
-        if (!window || !windows.isWindow(window) || context->monitorIndex < 0 ||
-            static_cast<std::size_t>(context->monitorIndex) >= monitors.size())
+        if (!fitToSpan(*context))
             continue;
-        const auto& rect = monitors[static_cast<std::size_t>(context->monitorIndex)].rect;
-        const platform::Point at = host ? clientPosition(host, rect) : platform::Point{rect.left, rect.top};
-        const platform::Size size{rect.width(), rect.height()};
-        windows.setWindowPos(window, 0, at, size, platform::kSwpNoActivate | platform::kSwpNoZOrder);
-        {
-            std::lock_guard lock(context->layoutLock);
-            context->width = size.width;
-            context->height = size.height;
-            context->coversHost = false;
-        }
-        if (context->playing)
-            UpdateVideoLayout(*context);
+        std::lock_guard lock(context->layoutLock);
+        context->coversHost = false;
     }
 }
 

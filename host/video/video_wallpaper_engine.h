@@ -126,8 +126,9 @@ private:
     void stopContexts(std::vector<VideoPlayerContextPtr> contexts, std::chrono::milliseconds wait);
     // Kept contexts whose window spans the host: each is moved and sized to its own monitor.
     void fitToOwnMonitor(const std::vector<VideoPlayerContextPtr>& contexts);
-    // Moves and sizes the context's window to the monitors it spans now (its own monitor when none).
-    void fitToSpan(VideoPlayerContext& context);
+    // Moves and sizes the context's window to the monitors it spans now (its own monitor when none); false when
+    // it has no window or no such monitor.
+    bool fitToSpan(VideoPlayerContext& context);
     // The contexts that show the position, spanning ones included.
     std::vector<VideoPlayerContextPtr> takeContextsOfPosition(std::int32_t position);
     void appendContext(const VideoPlayerContextPtr& context);

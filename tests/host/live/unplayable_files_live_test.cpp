@@ -97,8 +97,9 @@ TEST_F(UnplayableFilesLive, AVideoLibmpvCannotPlayIsAnErrorAndTheMonitorKeepsIts
                   Failed(std::string("Video wallpaper failed: ") + c.error));
         // The FIFO's writer comes after 3 s: a call that opened it would wait that long. The files libmpv
         // tries take their own time on a busy machine and are not timed.
-        if (std::string_view(c.error) == "Not a video file")
+        if (std::string_view(c.error) == "Not a video file") {
             EXPECT_LT(timer.elapsed(), 2900) << "a call waited on the file";
+        }
         ASSERT_EQ(live.contexts().size(), 1u);
         EXPECT_EQ(live.contexts().front(), playing);
         EXPECT_EQ(live.module.call("getVideoWallpaperState"),

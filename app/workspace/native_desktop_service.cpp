@@ -67,6 +67,15 @@ std::string utf8(const QString& text)
     return text.toStdString();
 }
 
+engine::ValueList indexList(const std::vector<int>& indices)
+{
+    engine::ValueList list;
+    for (const int index : indices) {
+        list.emplace_back(std::int32_t{index});
+    }
+    return list;
+}
+
 QString valueText(const engine::Value& value)
 {
     return QString::fromStdString(engine::debugString(value));
@@ -249,16 +258,20 @@ QCoro::Task<> NativeDesktopService::setVideoWallpaperForMonitor(QString path, in
 QCoro::Task<> NativeDesktopService::setVideoWallpaperForGroup(QString path, std::vector<int> monitorIndices,
                                                               QString mode)
 {
-    engine::ValueList members;
-    for (const int index : monitorIndices) {
-        members.emplace_back(std::int32_t{index});
-    }
     const std::int32_t first = monitorIndices.empty() ? -1 : monitorIndices.front();
     auto calling = callLogged(methods::kSetVideoWallpaperForMonitor,
                               engine::ValueMap{{"path", utf8(path)},
                                                {"monitorIndex", first},
-                                               {"monitorIndices", std::move(members)},
+                                               {"monitorIndices", indexList(monitorIndices)},
                                                {"mode", utf8(mode)}});
+    co_await std::move(calling);
+}
+
+QCoro::Task<> NativeDesktopService::setWallpaperForGroup(QString path, std::vector<int> monitorIndices, QString mode)
+{
+    auto calling = callLogged(methods::kSetWallpaper, engine::ValueMap{{"path", utf8(path)},
+                                                                       {"mode", utf8(mode)},
+                                                                       {"monitorIndices", indexList(monitorIndices)}});
     co_await std::move(calling);
 }
 
@@ -285,23 +298,29 @@ QCoro::Task<> NativeDesktopService::applyPerMonitorLayout(std::vector<MonitorCon
     co_await std::move(calling);
 }
 
-QCoro::Task<> NativeDesktopService::setWallpaperZoom(bool isVideo, QString mode, QString path, double zoom)
+QCoro::Task<> NativeDesktopService::setWallpaperZoom(bool isVideo, QString mode, QString path, double zoom,
+                                                     std::vector<int> monitorIndices)
 {
-    auto calling = callLoggedOnly(
-        methods::kSetWallpaperZoom,
-        engine::ValueMap{{"zoom", zoom}, {"path", utf8(path)}, {"mode", utf8(mode)}, {"isVideo", isVideo}});
+    engine::ValueMap arguments{{"zoom", zoom}, {"path", utf8(path)}, {"mode", utf8(mode)}, {"isVideo", isVideo}};
+    if (!monitorIndices.empty()) {
+        arguments.set("monitorIndices", indexList(monitorIndices));
+    }
+    auto calling = callLoggedOnly(methods::kSetWallpaperZoom, std::move(arguments));
     co_await std::move(calling);
 }
 
 QCoro::Task<> NativeDesktopService::setWallpaperOffset(bool isVideo, QString mode, int offsetX, int offsetY,
-                                                       QString path)
+                                                       QString path, std::vector<int> monitorIndices)
 {
-    auto calling = callLoggedOnly(methods::kSetWallpaperOffset,
-                                  engine::ValueMap{{"offsetX", std::int32_t{offsetX}},
-                                                   {"offsetY", std::int32_t{offsetY}},
-                                                   {"path", utf8(path)},
-                                                   {"mode", utf8(mode)},
-                                                   {"isVideo", isVideo}});
+    engine::ValueMap arguments{{"offsetX", std::int32_t{offsetX}},
+                               {"offsetY", std::int32_t{offsetY}},
+                               {"path", utf8(path)},
+                               {"mode", utf8(mode)},
+                               {"isVideo", isVideo}};
+    if (!monitorIndices.empty()) {
+        arguments.set("monitorIndices", indexList(monitorIndices));
+    }
+    auto calling = callLoggedOnly(methods::kSetWallpaperOffset, std::move(arguments));
     co_await std::move(calling);
 }
 

@@ -94,13 +94,18 @@ public:
     QCoro::Task<> setVideoWallpaperForMonitor(QString path, int monitorIndex, QString mode);
     // One video spanning a merged group: the first index and the whole group in one call.
     QCoro::Task<> setVideoWallpaperForGroup(QString path, std::vector<int> monitorIndices, QString mode);
+    // One picture spanning a merged group only, the other monitors keeping what they show.
+    QCoro::Task<> setWallpaperForGroup(QString path, std::vector<int> monitorIndices, QString mode);
 
     // Other changing calls: a failure is logged only.
     QCoro::Task<> setVideoWallpaperMode(QString mode);
     QCoro::Task<> setWallpaperMode(QString mode);
     QCoro::Task<> applyPerMonitorLayout(std::vector<MonitorConfig> layout);
-    QCoro::Task<> setWallpaperZoom(bool isVideo, QString mode, QString path, double zoom);
-    QCoro::Task<> setWallpaperOffset(bool isVideo, QString mode, int offsetX, int offsetY, QString path);
+    // A merged group names its members: the change is made over them only.
+    QCoro::Task<> setWallpaperZoom(bool isVideo, QString mode, QString path, double zoom,
+                                   std::vector<int> monitorIndices = {});
+    QCoro::Task<> setWallpaperOffset(bool isVideo, QString mode, int offsetX, int offsetY, QString path,
+                                     std::vector<int> monitorIndices = {});
     QCoro::Task<> setVideoSpeed(double speed);
     QCoro::Task<> setVideoMuted(bool muted);
     // The volume is sent clamped to 0.0 to 1.0.

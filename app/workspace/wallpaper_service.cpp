@@ -366,8 +366,7 @@ QCoro::Task<> WallpaperService::applyCase(services::WallpaperModel wallpaper, QS
                     co_return;
                 }
             } else {
-                // The image spans the whole desktop.
-                auto sending = host().setWallpaper(path, kStretch);
+                auto sending = host().setWallpaperForGroup(path, members, kStretch);
                 co_await std::move(sending);
             }
         } else if (monitorIndex) {
@@ -375,7 +374,12 @@ QCoro::Task<> WallpaperService::applyCase(services::WallpaperModel wallpaper, QS
             const MonitorConfig* stored = m_monitorConfigs.find(index);
             const QString mode = stored ? stored->mode : m_mode;
             m_monitorConfigs.put(index, freshConfig(index, video, path, mode, thumbnail));
-            setCurrentWallpaper(path, video, thumbnail);
+            if (monitors().hasMergedGroup()) {
+                // The globals are what the group shows, and a monitor outside it does not change that.
+                persistAndNotify();
+            } else {
+                setCurrentWallpaper(path, video, thumbnail);
+            }
             if (video) {
                 auto sending = host().setVideoWallpaperForMonitor(path, index, mode);
                 co_await std::move(sending);
@@ -477,6 +481,42 @@ void WallpaperService::merge(const std::vector<int>& monitorIndices)
     }
     m_mode = kStretch;
     persistAndNotify();
+}
+
+QCoro::Task<> WallpaperService::sendMergedGroup(bool evenNeutral)
+{
+    QPointer<WallpaperService> self(this);
+    const auto& group = monitors().mergedGroup();
+    const QString path = m_currentPath.value_or(QString());
+    if (!group || path.isEmpty()) {
+        co_return;
+    }
+    const std::vector<int> members = group->monitorIndices;
+    const bool video = m_isVideo;
+    const double zoom = m_zoomLevel;
+    const int offsetX = m_offsetX, offsetY = m_offsetY;
+    // One wallpaper spanning the members, as the merge shows it: a layout would give every member its own copy.
+    if (video) {
+        auto sending = host().setVideoWallpaperForGroup(path, members, kStretch);
+        co_await std::move(sending);
+    } else {
+        auto sending = host().setWallpaperForGroup(path, members, kStretch);
+        co_await std::move(sending);
+    }
+    if (!self) {
+        co_return;
+    }
+    if (evenNeutral || zoom != 1.0) {
+        auto zooming = host().setWallpaperZoom(video, kStretch, path, zoom, members);
+        co_await std::move(zooming);
+        if (!self) {
+            co_return;
+        }
+    }
+    if (evenNeutral || offsetX != 0 || offsetY != 0) {
+        auto moving = host().setWallpaperOffset(video, kStretch, offsetX, offsetY, path, members);
+        co_await std::move(moving);
+    }
 }
 
 void WallpaperService::unmerge()
@@ -690,34 +730,11 @@ QCoro::Task<> WallpaperService::restoreMergedGroup()
         }
     }
     if (present) {
-        const bool video = m_isVideo;
         try {
-            if (video) {
-                auto sending = host().setVideoWallpaper(path, kStretch);
-                co_await std::move(sending);
-            } else {
-                auto sending = host().setWallpaper(path, kStretch);
-                co_await std::move(sending);
-            }
+            auto sending = sendMergedGroup(false);
+            co_await std::move(sending);
         } catch (const std::exception&) {
-            co_return; // logged by the client; zoom and offsets would go to what is still shown
-        }
-        if (!self) {
-            co_return;
-        }
-        if (m_zoomLevel != 1.0) {
-            auto zoom = host().setWallpaperZoom(video, kStretch, path, m_zoomLevel);
-            co_await std::move(zoom);
-            if (!self) {
-                co_return;
-            }
-        }
-        if (m_offsetX != 0 || m_offsetY != 0) {
-            auto offset = host().setWallpaperOffset(video, kStretch, m_offsetX, m_offsetY, path);
-            co_await std::move(offset);
-            if (!self) {
-                co_return;
-            }
+            co_return; // logged by the client
         }
     }
     if (!self) {

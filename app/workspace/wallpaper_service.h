@@ -66,6 +66,9 @@ public:
     // Merge and unmerge: change the state and write state.dat; the caller tells the host.
     void merge(const std::vector<int>& monitorIndices);
     void unmerge();
+    // Tells the host what the merged group shows: the current wallpaper spanning its members only, then its zoom
+    // and offsets (with `evenNeutral` also at 1 and 0). Raises the error of the wallpaper-setting call.
+    QCoro::Task<> sendMergedGroup(bool evenNeutral);
 
     // Once per run: reads the monitors and state.dat, reconciles it with what the desktop shows, restores what
     // Windows cannot keep by itself, and installs the handler of the host's calls. Errors are logged; a failed run

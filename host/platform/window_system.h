@@ -128,6 +128,11 @@ public:
     virtual std::optional<std::int64_t> sendMessageTimeout(WindowId window, std::uint32_t message, std::uint64_t wParam,
                                                            std::int64_t lParam, std::uint32_t timeoutMs) = 0;
 
+    // SetWindowRgn / GetWindowRgn: only these rectangles of the window (client coordinates) are drawn and seen;
+    // none: the whole window. False where windows cannot be shaped.
+    virtual bool setWindowRegion(WindowId window, const std::vector<Rect>& visible) = 0;
+    [[nodiscard]] virtual std::vector<Rect> windowRegion(WindowId window) = 0;
+
     // Bitmaps for STATIC windows (LoadImageW with LR_LOADFROMFILE, DeleteObject); 0 on failure.
     virtual BitmapId loadBitmapFromFile(std::u16string_view path, std::int32_t width, std::int32_t height) = 0;
     virtual void deleteBitmap(BitmapId bitmap) = 0;

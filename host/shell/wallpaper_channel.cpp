@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "host/shell/channel_arguments.h"
 #include "host/shell/startup_run_value.h"
 #include "host/shell/wallpaper_engines.h"
+#include "host/wide_text.h"
 
 namespace host {
 namespace {
@@ -67,7 +69,9 @@ void WallpaperChannelHandler::HandleWallpaperMethodCall(const engine::MethodCall
     const engine::Value& args = call.arguments;
 
     if (method == "setWallpaper") {
-        m_engines.video().StopAllRenderWindows(); // before the arguments: even a refused call leaves no render window
+        const auto group = groupLeavingMonitorsOut(args);
+        if (!group)
+            m_engines.video().StopAllRenderWindows(); // before the arguments: even a refused call leaves none
         const std::string path = GetStringArgument(args, "path");
         std::string mode = GetStringArgument(args, "mode");
         if (mode.empty())
@@ -75,6 +79,11 @@ void WallpaperChannelHandler::HandleWallpaperMethodCall(const engine::MethodCall
         if (path.empty())
             return Fail(result, "No image path provided");
         log("[Channel] setWallpaper: " + path + " mode=" + mode + "\n");
+        if (group) {
+            if (const std::string error = showPictureOnGroup(*group, path, mode, 1.0, 0, 0); !error.empty())
+                return Fail(result, "SetWallpaper failed: " + error);
+            return result.success(true);
+        }
         // The mode is applied once the picture is set: applying it sets the current picture again, which would
         // replace each monitor's own picture even when the new one turns out not to show.
         if (!m_engines.still().SetWallpaper(path))
@@ -220,12 +229,19 @@ void WallpaperChannelHandler::HandleWallpaperMethodCall(const engine::MethodCall
         const std::string path = GetStringArgument(args, "path");
         const std::string mode = GetStringArgument(args, "mode");
         m_rememberedOffset = {offsetX, offsetY};
+        const auto members = GetIntListArgument(args, "monitorIndices");
         if (isVideo && m_engines.video().HasRenderWindows()) {
-            m_engines.video().SetVideoOffsetAll(offsetX, offsetY);
+            m_engines.video().SetVideoOffsetOn(members.value_or(std::vector<std::int32_t>()), offsetX, offsetY);
             return result.success(true);
         }
         if (path.empty())
             return Fail(result, "No path provided for offset");
+        if (const auto group = groupLeavingMonitorsOut(args)) {
+            const std::string error = showPictureOnGroup(*group, path, mode, m_rememberedZoom, offsetX, offsetY);
+            if (!error.empty())
+                return Fail(result, "Failed to apply wallpaper offset: " + error);
+            return result.success(true);
+        }
         if (!m_engines.still().ApplyOffsetZoomWallpaper(path, mode, m_rememberedZoom, offsetX, offsetY))
             return Fail(result, "Failed to apply wallpaper offset");
         m_engines.video().StopImageWindowsShowing(path); // they would hide the change
@@ -274,12 +290,20 @@ void WallpaperChannelHandler::HandleWallpaperMethodCall(const engine::MethodCall
         const std::string path = GetMapString(args, "path", "");
         const std::string mode = GetMapString(args, "mode", "Stretch");
         m_rememberedZoom = zoom;
+        const auto members = GetIntListArgument(args, "monitorIndices");
         if (isVideo && m_engines.video().HasRenderWindows()) {
-            m_engines.video().SetVideoZoomAll(zoom);
+            m_engines.video().SetVideoZoomOn(members.value_or(std::vector<std::int32_t>()), zoom);
             return result.success(true);
         }
         if (path.empty())
             return Fail(result, "No path provided for zoom");
+        if (const auto group = groupLeavingMonitorsOut(args)) {
+            const std::string error = showPictureOnGroup(*group, path, mode, zoom, m_rememberedOffset.offsetX,
+                                                         m_rememberedOffset.offsetY);
+            if (!error.empty())
+                return Fail(result, "Failed to apply wallpaper zoom: " + error);
+            return result.success(true);
+        }
         if (!m_engines.still().ApplyOffsetZoomWallpaper(path, mode, zoom, m_rememberedOffset.offsetX,
                                                 m_rememberedOffset.offsetY))
             return Fail(result, "Failed to apply wallpaper zoom");
@@ -337,6 +361,49 @@ void WallpaperChannelHandler::applyPerMonitorLayout(const engine::Value& args, e
     if (!unseen.empty() && !stillsApplied)
         return Fail(result, "Per-monitor layout failed: " + unseen);
     result.success(true);
+}
+
+std::optional<std::vector<std::int32_t>> WallpaperChannelHandler::groupLeavingMonitorsOut(const engine::Value& args)
+{
+    auto members = GetIntListArgument(args, "monitorIndices");
+    if (!members)
+        return std::nullopt;
+    const auto count = static_cast<std::int32_t>(m_engines.still().ListMonitors().size());
+    std::erase_if(*members, [count](std::int32_t m) { return m < 0 || m >= count; });
+    bool leavesOut = false;
+    for (std::int32_t i = 0; i < count && !leavesOut; ++i)
+        leavesOut = std::find(members->begin(), members->end(), i) == members->end();
+    // A group of every monitor is the whole desktop, spanned as such.
+    if (members->empty() || !leavesOut)
+        return std::nullopt;
+    return members;
+}
+
+std::string WallpaperChannelHandler::showPictureOnGroup(const std::vector<std::int32_t>& members,
+                                                        const std::string& path, const std::string& mode,
+                                                        double zoom, std::int32_t offsetX, std::int32_t offsetY)
+{
+    const auto bitmaps = m_engines.still().RenderGroupBitmaps(members, path, mode, zoom, offsetX, offsetY);
+    if (bitmaps.empty())
+        return "the picture cannot be drawn over the group";
+    auto& video = m_engines.video();
+    video.StopRenderWindowsOn(members);
+    if (video.HasRenderWindows()) {
+        // Videos play on other monitors, over the desktop's own picture: the members' parts go into windows too.
+        for (const auto& [position, bitmap] : bitmaps) {
+            const std::string file = WideToUtf8(bitmap);
+            const std::string error = startSeen(Extent::OneMonitor, [&] {
+                return video.StartRenderWindowForMonitor(position, file, "Fill", "image");
+            });
+            if (!error.empty())
+                return error;
+        }
+        return {};
+    }
+    for (const auto& [position, bitmap] : bitmaps)
+        if (!m_engines.still().SetWallpaperForMonitor(position, WideToUtf8(bitmap)))
+            return "SetWallpaperForMonitor failed";
+    return {};
 }
 
 std::string WallpaperChannelHandler::startSeen(Extent extent, const std::function<std::string()>& start)

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/api/binary_messenger.h"
 #include "engine/api/method_channel.h"
@@ -49,6 +51,12 @@ private:
     // every render window). Empty: started and seen.
     enum class Extent { OneMonitor, Whole };
     std::string startSeen(Extent extent, const std::function<std::string()>& start);
+    // The members of a "monitorIndices" list when they leave some monitor out (the others are ignored); none
+    // for no list or a group of every monitor, which is the whole desktop.
+    std::optional<std::vector<std::int32_t>> groupLeavingMonitorsOut(const engine::Value& args);
+    // A still spanning the members only, the other monitors keeping what they show; empty on success.
+    std::string showPictureOnGroup(const std::vector<std::int32_t>& members, const std::string& path,
+                                   const std::string& mode, double zoom, std::int32_t offsetX, std::int32_t offsetY);
     void log(const std::string& line);
 
     WallpaperEngines& m_engines;

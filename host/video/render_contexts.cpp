@@ -67,18 +67,25 @@ void VideoWallpaperEngine::appendContext(const VideoPlayerContextPtr& context)
 
 std::vector<VideoPlayerContextPtr> VideoWallpaperEngine::takeContextsOfPosition(std::int32_t position)
 {
+    return takeContextsOfPositions({position});
+}
+
+std::vector<VideoPlayerContextPtr>
+VideoWallpaperEngine::takeContextsOfPositions(const std::vector<std::int32_t>& positions)
+{
+    const auto given = [&](std::int32_t p) { return std::find(positions.begin(), positions.end(), p) != positions.end(); };
     std::vector<VideoPlayerContextPtr> taken, shrunk;
     {
         std::lock_guard lock(m_context.video.renderContextsLock);
         auto& list = m_context.video.renderContexts;
         std::erase_if(list, [&](const VideoPlayerContextPtr& c) {
-            if (!c->showsPosition(position))
+            if (!std::any_of(positions.begin(), positions.end(), [&](std::int32_t p) { return c->showsPosition(p); }))
                 return false;
-            // A spanning window (the merged canvas, a group) under a monitor that gets a wallpaper of its own:
+            // A spanning window (the merged canvas, a group) under monitors that get a wallpaper of their own:
             // the span gives way there and goes on over the other monitors, the same player.
-            if (c->spannedPositions.size() > 1) {
-                std::erase(c->spannedPositions, position);
-                if (c->monitorIndex == position)
+            if (c->spannedPositions.size() > 1 && !std::all_of(c->spannedPositions.begin(), c->spannedPositions.end(), given)) {
+                std::erase_if(c->spannedPositions, given);
+                if (given(c->monitorIndex))
                     c->monitorIndex = c->spannedPositions.front();
                 if (c->spannedPositions.size() == 1)
                     c->spannedPositions.clear();
@@ -117,6 +124,7 @@ bool VideoWallpaperEngine::fitToSpan(VideoPlayerContext& context)
     const platform::Point at = host ? clientPosition(host, *rect) : platform::Point{rect->left, rect->top};
     const platform::Size size{rect->width(), rect->height()};
     windows.setWindowPos(window, 0, at, size, platform::kSwpNoActivate | platform::kSwpNoZOrder);
+    shapeToMembers(context, *rect);
     {
         std::lock_guard lock(context.layoutLock);
         context.width = size.width;
@@ -624,9 +632,34 @@ void VideoWallpaperEngine::SetVideoModeAll(std::string_view mode)
     }
 }
 
+void VideoWallpaperEngine::StopRenderWindowsOn(const std::vector<std::int32_t>& positions)
+{
+    stopContexts(takeContextsOfPositions(positions), m_context.timings.playbackStopWait);
+}
+
 void VideoWallpaperEngine::SetVideoOffsetAll(std::int32_t x, std::int32_t y)
 {
-    for (const auto& context : snapshot()) {
+    SetVideoOffsetOn({}, x, y);
+}
+
+void VideoWallpaperEngine::SetVideoZoomAll(double zoom)
+{
+    SetVideoZoomOn({}, zoom);
+}
+
+std::vector<VideoPlayerContextPtr> VideoWallpaperEngine::contextsShowing(const std::vector<std::int32_t>& positions)
+{
+    auto contexts = snapshot();
+    if (!positions.empty())
+        std::erase_if(contexts, [&](const VideoPlayerContextPtr& c) {
+            return std::none_of(positions.begin(), positions.end(), [&](std::int32_t p) { return c->showsPosition(p); });
+        });
+    return contexts;
+}
+
+void VideoWallpaperEngine::SetVideoOffsetOn(const std::vector<std::int32_t>& positions, std::int32_t x, std::int32_t y)
+{
+    for (const auto& context : contextsShowing(positions)) {
         {
             std::lock_guard lock(context->layoutLock);
             context->offsetX = x;
@@ -637,10 +670,10 @@ void VideoWallpaperEngine::SetVideoOffsetAll(std::int32_t x, std::int32_t y)
     }
 }
 
-void VideoWallpaperEngine::SetVideoZoomAll(double zoom)
+void VideoWallpaperEngine::SetVideoZoomOn(const std::vector<std::int32_t>& positions, double zoom)
 {
     zoom = SanitizeZoom(zoom);
-    for (const auto& context : snapshot()) {
+    for (const auto& context : contextsShowing(positions)) {
         {
             std::lock_guard lock(context->layoutLock);
             context->zoom = zoom;

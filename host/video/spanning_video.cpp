@@ -29,6 +29,25 @@ std::optional<platform::Rect> VideoWallpaperEngine::spanRect(const std::vector<M
     return span;
 }
 
+void VideoWallpaperEngine::shapeToMembers(VideoPlayerContext& context, const platform::Rect& span)
+{
+    // A group whose box takes in a monitor outside it (an L of three, say): the window is seen over the members
+    // only, the one player still drawing the whole box.
+    std::vector<platform::Rect> visible;
+    std::int64_t area = 0;
+    const auto monitors = monitorsByPosition();
+    for (const std::int32_t position : context.spannedPositions) {
+        if (position < 0 || static_cast<std::size_t>(position) >= monitors.size())
+            continue;
+        const auto& r = monitors[static_cast<std::size_t>(position)].rect;
+        visible.push_back({r.left - span.left, r.top - span.top, r.right - span.left, r.bottom - span.top});
+        area += std::int64_t{r.width()} * r.height();
+    }
+    if (area >= std::int64_t{span.width()} * span.height())
+        visible.clear(); // the members fill the box
+    m_context.platform.windows->setWindowRegion(context.window, visible);
+}
+
 std::string VideoWallpaperEngine::StartVideoOnMonitorGroup(const std::vector<std::int32_t>& positions,
                                                            std::string_view path, std::string_view mode)
 {
@@ -40,8 +59,7 @@ std::string VideoWallpaperEngine::StartVideoOnMonitorGroup(const std::vector<std
         return members.empty() ? "Monitor index out of range"
                                : StartRenderWindowForMonitor(members.front(), path, mode, "video");
 
-    for (const std::int32_t position : members)
-        stopContexts(takeContextsOfPosition(position), m_context.timings.playbackStopWait);
+    stopContexts(takeContextsOfPositions(members), m_context.timings.playbackStopWait);
 
     auto& windows = *m_context.platform.windows;
     bool searched = false;
@@ -70,6 +88,7 @@ std::string VideoWallpaperEngine::StartVideoOnMonitorGroup(const std::vector<std
     context->height = span->height();
     context->monitorIndex = members.front();
     context->spannedPositions = members;
+    shapeToMembers(*context, *span);
     if (!StartRenderContext(context)) {
         windows.destroyWindow(window);
         return "Fail start thread";

@@ -68,6 +68,8 @@ public:
                                          std::string_view mode);
     void ReconcileRenderWindows(const std::vector<MonitorLayoutEntry>& entries);
     void StopAllRenderWindows();
+    // Stops what plays over those monitors; a window spanning others as well gives way to them only.
+    void StopRenderWindowsOn(const std::vector<std::int32_t>& positions);
     // Stops the image render windows that show this picture (the desktop's own picture of it is to be seen).
     void StopImageWindowsShowing(std::string_view path);
     // The bitmaps that image render windows show, with their monitor positions; the caller owns those files from
@@ -87,6 +89,9 @@ public:
     void SetVideoModeAll(std::string_view mode);
     void SetVideoOffsetAll(std::int32_t x, std::int32_t y);
     void SetVideoZoomAll(double zoom);
+    // The same for the videos over some monitors only (a merged group); none given: every video.
+    void SetVideoOffsetOn(const std::vector<std::int32_t>& positions, std::int32_t x, std::int32_t y);
+    void SetVideoZoomOn(const std::vector<std::int32_t>& positions, double zoom);
     void SetVideoSpeedAll(double speed);
     void SetVideoMutedAll(bool muted);
     void SetVideoVolumeAll(double volume);
@@ -129,8 +134,12 @@ private:
     // Moves and sizes the context's window to the monitors it spans now (its own monitor when none); false when
     // it has no window or no such monitor.
     bool fitToSpan(VideoPlayerContext& context);
+    // Shows a spanning window over its members only, where their box takes in other monitors.
+    void shapeToMembers(VideoPlayerContext& context, const platform::Rect& span);
     // The contexts that show the position, spanning ones included.
     std::vector<VideoPlayerContextPtr> takeContextsOfPosition(std::int32_t position);
+    std::vector<VideoPlayerContextPtr> takeContextsOfPositions(const std::vector<std::int32_t>& positions);
+    std::vector<VideoPlayerContextPtr> contextsShowing(const std::vector<std::int32_t>& positions);
     void appendContext(const VideoPlayerContextPtr& context);
     std::vector<VideoPlayerContextPtr> snapshot();
     // Stops and removes the contexts whose file the engine could not play, so that they no longer count as

@@ -2,6 +2,7 @@
 // render windows.
 #include "host/wallpaper/static_wallpaper_engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -74,6 +75,62 @@ bool StaticWallpaperEngine::ApplyOffsetZoomWallpaper(std::string_view path, std:
     if (applied)
         PurgeWallpaperHistory();
     return applied;
+}
+
+std::vector<std::pair<std::int32_t, std::u16string>>
+StaticWallpaperEngine::RenderGroupBitmaps(const std::vector<std::int32_t>& members, std::string_view path,
+                                          std::string_view mode, double zoom, std::int32_t offsetX,
+                                          std::int32_t offsetY)
+{
+    const auto monitors = ListMonitors();
+    std::vector<std::int32_t> present;
+    platform::Rect box;
+    for (const auto member : members) {
+        if (member < 0 || static_cast<std::size_t>(member) >= monitors.size() ||
+            std::find(present.begin(), present.end(), member) != present.end())
+            continue;
+        const auto rect = monitors[static_cast<std::size_t>(member)].rect();
+        box = present.empty() ? rect
+                              : platform::Rect{std::min(box.left, rect.left), std::min(box.top, rect.top),
+                                               std::max(box.right, rect.right), std::max(box.bottom, rect.bottom)};
+        present.push_back(member);
+    }
+    auto* imaging = m_context.platform.imaging;
+    const auto temp = tempFolder();
+    if (present.empty() || box.width() <= 0 || box.height() <= 0 || !imaging || !temp)
+        return {};
+    if (!imaging->startup()) {
+        log("[WallpaperAPI] GDI+ startup failed\n");
+        return {};
+    }
+    auto source = imaging->load(NormalizePath(path, m_context.platform.pathStyle));
+    if (!source) {
+        log("[WallpaperAPI] Failed to load source image\n");
+        imaging->shutdown();
+        return {};
+    }
+    // Placed over the group's box as the whole-desktop span is placed over the desktop's, then cut per member.
+    const std::string_view placed = mode == "Stretch" ? std::string_view("span") : mode;
+    const auto placement = ComputePlacement(box.width(), box.height(), source->size().width, source->size().height,
+                                            placed, SanitizeZoom(zoom), offsetX, offsetY);
+    std::vector<platform::BmpTarget> targets;
+    for (const auto member : present) {
+        const auto rect = monitors[static_cast<std::size_t>(member)].rect();
+        const platform::DrawRect shifted{placement.x - (rect.left - box.left), placement.y - (rect.top - box.top),
+                                         placement.width, placement.height};
+        const int n = NextTempImageIndex(m_context.tempImageCounters.layoutBitmaps, member);
+        targets.push_back({{rect.width(), rect.height()}, shifted, *temp + LayoutBitmapFileName(member, n)});
+    }
+    const auto written = imaging->renderToBmps(*source, targets);
+    source.reset();
+    imaging->shutdown();
+    std::vector<std::pair<std::int32_t, std::u16string>> bitmaps;
+    for (std::size_t i = 0; i < present.size(); ++i) {
+        if (i >= written.size() || !written[i])
+            return {}; // a member left out would show something else under the group's picture
+        bitmaps.emplace_back(present[i], targets[i].bmpPath);
+    }
+    return bitmaps;
 }
 
 std::optional<platform::BmpTarget> StaticWallpaperEngine::LayoutBitmapTarget(platform::Size source,

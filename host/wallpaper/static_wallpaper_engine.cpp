@@ -27,11 +27,6 @@ constexpr std::u16string_view kHistoryKey = u"Software\\Microsoft\\Windows\\Curr
 
 std::u16string historySlot(int i) { return u"BackgroundHistoryPath" + std::u16string(1, char16_t(u'0' + i)); }
 
-platform::Rect rectOf(const MonitorInfoEntry& m)
-{
-    return {m.left, m.top, m.left + m.width, m.top + m.height};
-}
-
 } // namespace
 
 void StaticWallpaperEngine::log(std::string_view line)
@@ -77,7 +72,7 @@ std::optional<std::u16string> StaticWallpaperEngine::FindMonitorDevicePath(platf
     const auto monitors = ListMonitors();
     if (position < 0 || static_cast<std::size_t>(position) >= monitors.size())
         return std::nullopt;
-    const auto wanted = rectOf(monitors[static_cast<std::size_t>(position)]);
+    const auto wanted = monitors[static_cast<std::size_t>(position)].rect();
     const auto count = wallpaper.devicePathCount().value_or(0);
     for (std::uint32_t i = 0; i < count; ++i) {
         const auto device = wallpaper.devicePathAt(i);
@@ -229,7 +224,7 @@ void StaticWallpaperEngine::ApplyStaticMonitorLayout(const std::vector<MonitorLa
             const auto index = static_cast<std::size_t>(entry.monitorIndex);
             if (!picture.source || index >= monitors.size())
                 continue;
-            if (auto target = LayoutBitmapTarget(picture.source->size(), rectOf(monitors[index]), entry.mode,
+            if (auto target = LayoutBitmapTarget(picture.source->size(), monitors[index].rect(), entry.mode,
                                                  entry.zoom, entry.offsetX, entry.offsetY, entry.monitorIndex)) {
                 picture.targets.push_back(std::move(*target));
                 picture.owners.push_back(steps.size() - 1);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/host_context.h"
@@ -54,6 +55,12 @@ public:
     // Offsets and zoom: rendered bitmaps in the temporary folder.
     bool ApplyOffsetZoomWallpaper(std::string_view path, std::string_view mode, double zoom, std::int32_t offsetX,
                                   std::int32_t offsetY);
+    // One picture spanning a group of monitors (the box around them) as the whole-desktop span covers the
+    // desktop, cut into one bitmap per member from one decode: (position, bitmap) for each member that is
+    // present, or nothing when the picture does not load or a bitmap could not be written.
+    [[nodiscard]] std::vector<std::pair<std::int32_t, std::u16string>>
+    RenderGroupBitmaps(const std::vector<std::int32_t>& members, std::string_view path, std::string_view mode,
+                       double zoom, std::int32_t offsetX, std::int32_t offsetY);
     // Renders for a static layout; the bitmap's Windows path, or nothing when it could not be saved.
     [[nodiscard]] std::optional<std::u16string> RenderLayoutBitmap(const platform::SourceImage& source,
                                                                    const platform::Rect& monitorRect,

@@ -317,17 +317,8 @@ QCoro::Task<> HomePage::mergeDisplays()
     if (path.isEmpty()) {
         co_return;
     }
-    auto& desktop = NativeDesktopService::instance();
-    const QString stretch = QStringLiteral("Stretch");
-    const bool video = ws.isVideo();
     try {
-        if (video) {
-            co_await desktop.setVideoWallpaper(path, stretch);
-        } else {
-            co_await desktop.setWallpaper(path, stretch);
-        }
-        co_await desktop.setWallpaperZoom(video, stretch, path, ws.zoomLevel());
-        co_await desktop.setWallpaperOffset(video, stretch, ws.offsetX(), ws.offsetY(), path);
+        co_await ws.sendMergedGroup(true);
     } catch (const std::exception&) {
         // Logged by the channel client; the merged state stays as stored.
     }

@@ -33,6 +33,12 @@ void sendLayout()
 
 } // namespace
 
+std::vector<int> PanelTarget::groupMembers() const
+{
+    const auto& group = MonitorController::instance().mergedGroup();
+    return merged && group ? group->monitorIndices : std::vector<int>();
+}
+
 PanelTarget PanelTarget::current(int index, bool merged)
 {
     PanelTarget t;
@@ -83,11 +89,12 @@ void PanelTarget::applyOffsets() const
         return;
     }
     const QString mode = merged ? kStretch : ws.mode();
+    const std::vector<int> members = groupMembers();
     if (!ws.isVideo()) {
         // The host draws a still's offsets with the last zoom it was sent, which a new wallpaper does not reset.
-        start(desktop().setWallpaperZoom(false, mode, path, ws.zoomLevel()));
+        start(desktop().setWallpaperZoom(false, mode, path, ws.zoomLevel(), members));
     }
-    start(desktop().setWallpaperOffset(ws.isVideo(), mode, ws.offsetX(), ws.offsetY(), path));
+    start(desktop().setWallpaperOffset(ws.isVideo(), mode, ws.offsetX(), ws.offsetY(), path, members));
 }
 
 void PanelTarget::changeSpeed(double speed) const
@@ -183,11 +190,12 @@ void PanelTarget::applyZoom(double zoom) const
         return;
     }
     const QString mode = merged ? kStretch : ws.mode();
+    const std::vector<int> members = groupMembers();
     if (!ws.isVideo()) {
         // Likewise its zoom with the last offsets it was sent.
-        start(desktop().setWallpaperOffset(false, mode, ws.offsetX(), ws.offsetY(), path));
+        start(desktop().setWallpaperOffset(false, mode, ws.offsetX(), ws.offsetY(), path, members));
     }
-    start(desktop().setWallpaperZoom(ws.isVideo(), mode, path, z));
+    start(desktop().setWallpaperZoom(ws.isVideo(), mode, path, z, members));
 }
 
 void PanelTarget::stepZoom(double zoom) const

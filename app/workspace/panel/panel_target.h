@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace app::workspace {
 
@@ -58,6 +59,8 @@ struct PanelTarget {
 private:
     // The merged group and the only monitor keep the globals; a monitor of several its own configuration.
     [[nodiscard]] bool usesGlobals() const { return merged || !several; }
+    // The merged group's members, to which its zoom and offsets go; empty for any other target.
+    [[nodiscard]] std::vector<int> groupMembers() const;
 };
 
 } // namespace app::workspace

@@ -403,6 +403,23 @@ bool SimWindowSystem::setWindowPos(WindowId window, WindowId insertAfter, Point 
     return true;
 }
 
+bool SimWindowSystem::setWindowRegion(WindowId window, const std::vector<Rect>& visible)
+{
+    std::lock_guard lock(m_mutex);
+    Win* win = find(window);
+    if (!win)
+        return false;
+    win->region = visible;
+    return true;
+}
+
+std::vector<Rect> SimWindowSystem::windowRegion(WindowId window)
+{
+    std::lock_guard lock(m_mutex);
+    const Win* win = find(window);
+    return win ? win->region : std::vector<Rect>();
+}
+
 WindowId SimWindowSystem::setParent(WindowId child, WindowId newParent)
 {
     std::lock_guard lock(m_mutex);

@@ -57,6 +57,8 @@ public:
     bool showWindow(WindowId window, ShowCommand command) override;
     bool setWindowPos(WindowId window, WindowId insertAfter, Point position, Size size, std::uint32_t flags) override;
     WindowId setParent(WindowId child, WindowId newParent) override;
+    bool setWindowRegion(WindowId window, const std::vector<Rect>& visible) override;
+    std::vector<Rect> windowRegion(WindowId window) override;
     std::int64_t sendMessage(WindowId window, std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) override;
     std::optional<std::int64_t> sendMessageTimeout(WindowId window, std::uint32_t message, std::uint64_t wParam,
                                                    std::int64_t lParam, std::uint32_t timeoutMs) override;
@@ -109,6 +111,7 @@ private:
         BitmapId bitmap = 0;
         WindowProc proc;
         std::vector<WindowId> children; // top first
+        std::vector<Rect> region;       // client coordinates; empty: the whole window
     };
 
     // Callers hold m_mutex.

@@ -40,6 +40,8 @@ public:
     bool showWindow(WindowId, ShowCommand) override { return false; }
     bool setWindowPos(WindowId, WindowId, Point, Size, std::uint32_t) override { return false; }
     WindowId setParent(WindowId, WindowId) override { return 0; }
+    bool setWindowRegion(WindowId, const std::vector<Rect>&) override { return false; }
+    std::vector<Rect> windowRegion(WindowId) override { return {}; }
     std::int64_t sendMessage(WindowId, std::uint32_t, std::uint64_t, std::int64_t) override { return 0; }
     std::optional<std::int64_t> sendMessageTimeout(WindowId, std::uint32_t, std::uint64_t, std::int64_t,
                                                    std::uint32_t) override

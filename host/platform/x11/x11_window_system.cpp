@@ -445,6 +445,46 @@ bool X11WindowSystem::showWindow(WindowId window, ShowCommand command)
     return wasVisible;
 }
 
+bool X11WindowSystem::setWindowRegion(WindowId window, const std::vector<Rect>& visible)
+{
+    auto guard = m_connection.lock();
+    if (!isOwn(window))
+        return false;
+    Display* display = m_connection.display();
+    if (visible.empty()) {
+        XShapeCombineMask(display, window, ShapeBounding, 0, 0, None, ShapeSet);
+    } else {
+        std::vector<XRectangle> rects;
+        for (const Rect& r : visible)
+            rects.push_back({static_cast<short>(r.left), static_cast<short>(r.top),
+                             static_cast<unsigned short>(std::max(0, r.width())),
+                             static_cast<unsigned short>(std::max(0, r.height()))});
+        XShapeCombineRectangles(display, window, ShapeBounding, 0, 0, rects.data(), static_cast<int>(rects.size()),
+                                ShapeSet, Unsorted);
+    }
+    XFlush(display);
+    return true;
+}
+
+std::vector<Rect> X11WindowSystem::windowRegion(WindowId window)
+{
+    auto guard = m_connection.lock();
+    Display* display = m_connection.display();
+    Bool bounding = False, clip = False;
+    int bx = 0, by = 0, cx = 0, cy = 0;
+    unsigned bw = 0, bh = 0, cw = 0, ch = 0;
+    if (!XShapeQueryExtents(display, window, &bounding, &bx, &by, &bw, &bh, &clip, &cx, &cy, &cw, &ch) || !bounding)
+        return {};
+    int count = 0, ordering = 0;
+    XRectangle* shaped = XShapeGetRectangles(display, window, ShapeBounding, &count, &ordering);
+    std::vector<Rect> rects;
+    for (int i = 0; i < count; ++i)
+        rects.push_back({shaped[i].x, shaped[i].y, shaped[i].x + shaped[i].width, shaped[i].y + shaped[i].height});
+    if (shaped)
+        XFree(shaped);
+    return rects;
+}
+
 bool X11WindowSystem::setWindowPos(WindowId window, WindowId insertAfter, Point position, Size size,
                                    std::uint32_t flags)
 {

@@ -61,6 +61,8 @@ public:
 
     bool showWindow(WindowId window, ShowCommand command) override;
     bool setWindowPos(WindowId window, WindowId insertAfter, Point position, Size size, std::uint32_t flags) override;
+    bool setWindowRegion(WindowId window, const std::vector<Rect>& visible) override;
+    std::vector<Rect> windowRegion(WindowId window) override;
     WindowId setParent(WindowId child, WindowId newParent) override;
 
     std::int64_t sendMessage(WindowId window, std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) override;

@@ -120,8 +120,8 @@ TEST_F(ApplyTest, OneMonitorKeepsItsOwnModeAndStoresBeforeSending)
     EXPECT_EQ(savedOnDisk(), service().snapshot());
 }
 
-// With monitors 0, 1, 2 and the group {1, 2}: the group's members get "Stretch" and one video spans them (one
-// call naming the whole group, not a copy per member); a monitor outside it is a single apply with its own mode.
+// With monitors 0, 1, 2 and the group {1, 2}: the group's members get "Stretch" and one video or picture spans
+// them (one call naming the whole group, not a copy per member, nor a span of the whole desktop); a monitor outside it is a single apply with its own mode.
 TEST_F(ApplyTest, MergedGroup)
 {
     setMonitors(3);
@@ -136,14 +136,19 @@ TEST_F(ApplyTest, MergedGroup)
 
     host->calls.clear();
     apply(QStringLiteral("/w/beach.jpg"), 1);
-    EXPECT_EQ(host->calls, std::vector<std::string>{R"(setWallpaper {"path": "/w/beach.jpg", "mode": "Stretch"})"});
+    EXPECT_EQ(host->calls, std::vector<std::string>{R"(setWallpaper {"path": "/w/beach.jpg", "mode": "Stretch", )"
+                                                    R"("monitorIndices": [1, 2]})"});
     EXPECT_EQ(service().monitorConfigs().find(2)->type, "image");
 
     host->calls.clear();
     service().setMode("Fit");
+    service().setZoom(1.5);
     apply(QStringLiteral("/w/other.jpg"), 0);
     EXPECT_EQ(host->calls, std::vector<std::string>{
                                R"(setStaticWallpaperForMonitor {"path": "/w/other.jpg", "monitorIndex": 0, "mode": "Fit"})"});
+    // The group still shows its picture at its zoom: the globals it restores from do not follow monitor 0.
+    EXPECT_EQ(service().currentPath(), QStringLiteral("/w/beach.jpg"));
+    EXPECT_EQ(service().zoomLevel(), 1.5);
     EXPECT_EQ(savedOnDisk(), service().snapshot());
 }
 

@@ -219,7 +219,7 @@ TEST_F(RestoreTest, VideosLayoutsAndGroupsAreSentAsOneLayout)
     }
 }
 
-TEST_F(RestoreTest, AMergedGroupSpansTheDesktopAgain)
+TEST_F(RestoreTest, AMergedGroupSpansItsMembersAgain)
 {
     host->setMonitorCount(3);
     const QString video = mediaFile("clip.mp4");
@@ -235,13 +235,18 @@ TEST_F(RestoreTest, AMergedGroupSpansTheDesktopAgain)
     const std::string w = wide.toStdString(), v = video.toStdString(), o = own.toStdString();
     const std::vector<Row> rows = {
         {"picture on all three", wide, "image", {0, 1, 2},
-         {R"(setWallpaper {"path": ")" + w + R"(", "mode": "Stretch"})",
-          R"(setWallpaperZoom {"zoom": 1.5, "path": ")" + w + R"(", "mode": "Stretch", "isVideo": false})",
-          R"(setWallpaperOffset {"offsetX": 30, "offsetY": 0, "path": ")" + w + R"(", "mode": "Stretch", "isVideo": false})"}},
+         {R"(setWallpaper {"path": ")" + w + R"(", "mode": "Stretch", "monitorIndices": [0, 1, 2]})",
+          R"(setWallpaperZoom {"zoom": 1.5, "path": ")" + w + R"(", "mode": "Stretch", "isVideo": false, )"
+          R"("monitorIndices": [0, 1, 2]})",
+          R"(setWallpaperOffset {"offsetX": 30, "offsetY": 0, "path": ")" + w + R"(", "mode": "Stretch", )"
+          R"("isVideo": false, "monitorIndices": [0, 1, 2]})"}},
         {"video on two, a picture of its own on the third", video, "video", {0, 1},
-         {R"(setVideoWallpaper {"path": ")" + v + R"(", "mode": "Stretch"})",
-          R"(setWallpaperZoom {"zoom": 1.5, "path": ")" + v + R"(", "mode": "Stretch", "isVideo": true})",
-          R"(setWallpaperOffset {"offsetX": 30, "offsetY": 0, "path": ")" + v + R"(", "mode": "Stretch", "isVideo": true})",
+         {R"(setVideoWallpaperForMonitor {"path": ")" + v + R"(", "monitorIndex": 0, "monitorIndices": [0, 1], )"
+          R"("mode": "Stretch"})",
+          R"(setWallpaperZoom {"zoom": 1.5, "path": ")" + v + R"(", "mode": "Stretch", "isVideo": true, )"
+          R"("monitorIndices": [0, 1]})",
+          R"(setWallpaperOffset {"offsetX": 30, "offsetY": 0, "path": ")" + v + R"(", "mode": "Stretch", )"
+          R"("isVideo": true, "monitorIndices": [0, 1]})",
           R"(setStaticWallpaperForMonitor {"path": ")" + o + R"(", "monitorIndex": 2, "mode": "Fit"})"}},
     };
     for (const auto& row : rows) {

@@ -161,19 +161,8 @@ protected:
         ws.merge(indices);
         for (int i : indices)
             stale.erase(i);
-        const QString path = ws.currentPath().value_or(QString());
-        if (path.isEmpty())
-            return;
-        auto& desktop = NativeDesktopService::instance();
-        const QString stretch = QStringLiteral("Stretch");
-        const bool video = ws.isVideo();
         try {
-            if (video)
-                drive(desktop.setVideoWallpaper(path, stretch));
-            else
-                drive(desktop.setWallpaper(path, stretch));
-            drive(desktop.setWallpaperZoom(video, stretch, path, ws.zoomLevel()));
-            drive(desktop.setWallpaperOffset(video, stretch, ws.offsetX(), ws.offsetY(), path));
+            drive(ws.sendMergedGroup(true));
         } catch (const std::exception& e) {
             ADD_FAILURE() << "merge: " << e.what();
         }
@@ -256,8 +245,15 @@ protected:
         for (const auto& c : session->contexts()) {
             if (c->type != "video")
                 continue;
-            if (const auto r = session->desktop.x11Windows()->windowRect(c->window.load()))
+            auto* x11 = session->desktop.x11Windows();
+            const auto r = x11->windowRect(c->window.load());
+            if (!r)
+                continue;
+            const auto region = x11->windowRegion(c->window.load()); // a group's window is seen over its members
+            if (region.empty())
                 windows.emplace_back(r->left, r->top, r->width(), r->height());
+            for (const auto& part : region)
+                windows.emplace_back(r->left + part.left, r->top + part.top, part.width(), part.height());
         }
         std::ostringstream out;
         for (const auto& [index, shows] : e.monitors) {

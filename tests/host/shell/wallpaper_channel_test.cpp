@@ -3,10 +3,12 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 
 #include "channel_fixture.h"
 #include "host/shell/channel_arguments.h"
 #include "host/shell/startup_run_value.h"
+#include "host/wide_text.h"
 
 namespace host::testing {
 namespace {
@@ -493,6 +495,95 @@ TEST(WallpaperChannel, OffsetAndZoomOfAPictureShownInImageWindowsReachTheScreen)
         EXPECT_EQ(left[0]->monitorIndex, 1);
         EXPECT_NE(s.module.call("getCurrentWallpaper").result.get<std::string>().find("dkl_offset_wallpaper"),
                   std::string::npos);
+    }
+}
+
+// A merged group that leaves a monitor out: its still spans the members' box only, and what plays or shows on
+// the other monitor stays.
+TEST(WallpaperChannel, AStillOrItsZoomOnAGroupSpansOnlyTheMembers)
+{
+    // Red left half, blue right half, the aspect of the group's box (3200 x 1080): the red ends at x = 1600.
+    // Spanned over the whole desktop (4480 wide) it would end at 2240, on monitor 1.
+    QImage halves(320, 108, QImage::Format_RGB32);
+    halves.fill(Qt::blue);
+    for (int y = 0; y < 108; ++y)
+        for (int x = 0; x < 160; ++x)
+            halves.setPixel(x, y, qRgb(255, 0, 0));
+    QImage green(16, 16, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    const ValueList group{0, 1};
+    for (const bool videoOutside : {false, true}) {
+        SCOPED_TRACE(videoOutside ? "a video on the third monitor" : "a picture on the third monitor");
+        ChannelSetup s;
+        auto& desk = s.session.desktop;
+        desk.displays().addMonitor({3200, 0, 4480, 1024}, false);
+        desk.files().writeImage(u"C:\\Pictures\\halves.png", halves, "PNG");
+        desk.files().writeImage(u"C:\\Pictures\\green.png", green, "PNG");
+        const ValueMap outside{{"path", videoOutside ? ChannelSetup::kVideo : "C:/Pictures/green.png"},
+                               {"monitorIndex", 2}};
+        ASSERT_TRUE(s.module.call(videoOutside ? "setVideoWallpaperForMonitor" : "setStaticWallpaperForMonitor",
+                                  outside).isSuccess());
+
+        ASSERT_TRUE(s.module.call("setWallpaper", ValueMap{{"path", "C:/Pictures/halves.png"}, {"mode", "Stretch"},
+                                                           {"monitorIndices", group}})
+                        .isSuccess());
+        ASSERT_TRUE(s.module.call("setWallpaperZoom", ValueMap{{"path", "C:/Pictures/halves.png"}, {"mode", "Stretch"},
+                                                               {"zoom", 1.0}, {"isVideo", false},
+                                                               {"monitorIndices", group}})
+                        .isSuccess());
+
+        // What each member shows: its own bitmap, or the bitmap of the image window over it.
+        std::map<std::int32_t, std::u16string> shown;
+        for (const auto& [index, path] : s.session.engines.still().GetRealMonitorsWallpapers())
+            shown[index] = Utf8ToWide(path);
+        int videos = 0;
+        for (const auto& c : s.contexts()) {
+            if (c->type == "image")
+                shown[c->monitorIndex] = c->path;
+            else
+                videos += c->showsPosition(2) && !c->showsPosition(0) && !c->showsPosition(1);
+        }
+        const auto pixel = [&](std::int32_t monitor, int x, int y) {
+            const QImage bitmap(QString::fromStdString(desk.files().localPath(shown[monitor])));
+            return bitmap.isNull() ? QRgb(0) : bitmap.pixel(x, y);
+        };
+        EXPECT_EQ(pixel(0, 1500, 540), qRgb(255, 0, 0));
+        EXPECT_EQ(pixel(0, 1700, 540), qRgb(0, 0, 255));
+        EXPECT_EQ(pixel(1, 100, 540), qRgb(0, 0, 255));
+        if (videoOutside) {
+            EXPECT_EQ(videos, 1);
+        } else {
+            EXPECT_EQ(shown[2], u"C:\\Pictures\\green.png");
+        }
+    }
+}
+
+// The zoom and offsets of a video on a group reach the group's player only.
+TEST(WallpaperChannel, AVideoZoomOnAGroupLeavesTheOtherVideosAlone)
+{
+    ChannelSetup s;
+    s.session.desktop.displays().addMonitor({3200, 0, 4480, 1024}, false);
+    ASSERT_TRUE(s.module.call("setVideoWallpaperForMonitor", ValueMap{{"path", ChannelSetup::kVideo},
+                                                                      {"monitorIndex", 0},
+                                                                      {"monitorIndices", ValueList{0, 1}},
+                                                                      {"mode", "Stretch"}})
+                    .isSuccess());
+    ASSERT_TRUE(s.module.call("setVideoWallpaperForMonitor",
+                              ValueMap{{"path", ChannelSetup::kVideo}, {"monitorIndex", 2}})
+                    .isSuccess());
+    ASSERT_EQ(s.contexts().size(), 2u);
+    ASSERT_TRUE(s.module.call("setWallpaperZoom", ValueMap{{"zoom", 2.0}, {"isVideo", true},
+                                                           {"monitorIndices", ValueList{0, 1}}})
+                    .isSuccess());
+    ASSERT_TRUE(s.module.call("setWallpaperOffset", ValueMap{{"offsetX", 30}, {"offsetY", 0}, {"isVideo", true},
+                                                             {"monitorIndices", ValueList{0, 1}}})
+                    .isSuccess());
+    for (const auto& c : s.contexts()) {
+        const bool member = c->showsPosition(0);
+        SCOPED_TRACE(member ? "the group's video" : "the third monitor's video");
+        std::lock_guard lock(c->layoutLock);
+        EXPECT_DOUBLE_EQ(c->zoom, member ? 2.0 : 1.0);
+        EXPECT_EQ(c->offsetX, member ? 30 : 0);
     }
 }
 

@@ -95,8 +95,8 @@ TEST_F(RenderContextsTest, StartErrorsAndWhatTheyLeave)
     EXPECT_EQ(engine.StartRenderWindowForMonitor(1, kVideo, "Fill", "video"), "GetMonitorInfo failed");
 }
 
-// A merged group of the primary and a third monitor: one window over the group's bounding rectangle, one
-// player; the left monitor keeps its own video; the members' own setters reach the spanning player; a layout
+// A merged group of the primary and a third monitor: one window over the group's bounding rectangle, seen over
+// the members only, one player; the left monitor keeps its own video; the members' own setters reach the spanning player; a layout
 // that still wants the video on every member keeps it, one that breaks the group replaces it.
 TEST_F(RenderContextsTest, AVideoOnAMergedGroupSpansItsBoundingRectangle)
 {
@@ -110,6 +110,8 @@ TEST_F(RenderContextsTest, AVideoOnAMergedGroupSpansItsBoundingRectangle)
     const auto group = onMonitor(list, 0);
     ASSERT_TRUE(group);
     EXPECT_EQ(sim.windows().windowRect(group->window), (Rect{0, 0, 3200, 1080}));
+    // Seen over the members only: the box takes in the strip below the shorter monitor.
+    EXPECT_EQ(sim.windows().windowRegion(group->window), (std::vector<Rect>{{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}}));
     EXPECT_EQ(group->spannedPositions, (std::vector<std::int32_t>{0, 2}));
     EXPECT_EQ(onMonitor(list, 1)->path, u"C:\\Videos\\other.mp4");
     ASSERT_TRUE(allPlaying());

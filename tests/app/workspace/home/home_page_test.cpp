@@ -188,14 +188,16 @@ TEST_F(HomePageTest, MergeThroughTheDialogThenUnmergeSendsTheHostCalls)
     const std::string path = image.toStdString();
     EXPECT_EQ(host->changingCalls(),
               (std::vector<std::string>{
-                  callText("setWallpaper", ValueMap{{"path", path}, {"mode", "Stretch"}}),
+                  callText("setWallpaper", ValueMap{{"path", path}, {"mode", "Stretch"}, {"monitorIndices", ValueList{1, 0}}}),
                   callText("setWallpaperZoom",
-                           ValueMap{{"zoom", 1.0}, {"path", path}, {"mode", "Stretch"}, {"isVideo", false}}),
+                           ValueMap{{"zoom", 1.0}, {"path", path}, {"mode", "Stretch"}, {"isVideo", false},
+                                    {"monitorIndices", ValueList{1, 0}}}),
                   callText("setWallpaperOffset", ValueMap{{"offsetX", std::int32_t{0}},
                                                           {"offsetY", std::int32_t{0}},
                                                           {"path", path},
                                                           {"mode", "Stretch"},
-                                                          {"isVideo", false}})}));
+                                                          {"isVideo", false},
+                                                          {"monitorIndices", ValueList{1, 0}}})}));
     EXPECT_EQ(page->panelKey(), "merged");
     EXPECT_EQ(page->controller().selectedMonitor(), 0);
     EXPECT_FALSE(page->map()->tiles()[0]->options().tappable);
@@ -251,14 +253,16 @@ TEST_F(HomePageTest, MergingTwoAndZeroTakesMonitorZeroAndUnmergeSendsEveryStored
     const std::string path = a.toStdString();
     EXPECT_EQ(host->changingCalls(),
               (std::vector<std::string>{
-                  callText("setWallpaper", ValueMap{{"path", path}, {"mode", "Stretch"}}),
+                  callText("setWallpaper", ValueMap{{"path", path}, {"mode", "Stretch"}, {"monitorIndices", ValueList{2, 0}}}),
                   callText("setWallpaperZoom",
-                           ValueMap{{"zoom", 1.4}, {"path", path}, {"mode", "Stretch"}, {"isVideo", false}}),
+                           ValueMap{{"zoom", 1.4}, {"path", path}, {"mode", "Stretch"}, {"isVideo", false},
+                                    {"monitorIndices", ValueList{2, 0}}}),
                   callText("setWallpaperOffset", ValueMap{{"offsetX", std::int32_t{12}},
                                                           {"offsetY", std::int32_t{-8}},
                                                           {"path", path},
                                                           {"mode", "Stretch"},
-                                                          {"isVideo", false}})}));
+                                                          {"isVideo", false},
+                                                          {"monitorIndices", ValueList{2, 0}}})}));
     EXPECT_EQ(ws.currentPath(), a);
     EXPECT_FALSE(ws.isVideo());
     EXPECT_EQ(ws.mode(), "Stretch");

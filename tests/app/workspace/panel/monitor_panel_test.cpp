@@ -32,18 +32,29 @@ using workspace::WallpaperService;
 
 std::string s(const QString& text) { return text.toStdString(); }
 
-std::string offsetCall(bool video, const char* mode, int x, int y, const QString& path)
+// A merged group's calls name its members.
+ValueMap withMembers(ValueMap arguments, const ValueList& members)
 {
-    return callText("setWallpaperOffset", ValueMap{{"offsetX", std::int32_t{x}},
-                                                   {"offsetY", std::int32_t{y}},
-                                                   {"path", s(path)},
-                                                   {"mode", mode},
-                                                   {"isVideo", video}});
+    if (!members.empty()) {
+        arguments.set("monitorIndices", members);
+    }
+    return arguments;
 }
 
-std::string zoomCall(bool video, const char* mode, const QString& path, double zoom)
+std::string offsetCall(bool video, const char* mode, int x, int y, const QString& path, const ValueList& members = {})
 {
-    return callText("setWallpaperZoom", ValueMap{{"zoom", zoom}, {"path", s(path)}, {"mode", mode}, {"isVideo", video}});
+    return callText("setWallpaperOffset", withMembers(ValueMap{{"offsetX", std::int32_t{x}},
+                                                               {"offsetY", std::int32_t{y}},
+                                                               {"path", s(path)},
+                                                               {"mode", mode},
+                                                               {"isVideo", video}},
+                                                      members));
+}
+
+std::string zoomCall(bool video, const char* mode, const QString& path, double zoom, const ValueList& members = {})
+{
+    return callText("setWallpaperZoom",
+                    withMembers(ValueMap{{"zoom", zoom}, {"path", s(path)}, {"mode", mode}, {"isVideo", video}}, members));
 }
 
 std::string layoutCall(const std::vector<MonitorConfig>& configs)
@@ -313,7 +324,8 @@ TEST_F(MonitorPanelTest, MergedPositionSendsStretch)
     ws().merge({0, 1});
     auto* position = openPanel()->positionSection();
     EXPECT_EQ(callsDuring([&] { drag(position->sliderY(), {0, 30}); }),
-              (std::vector<std::string>{zoomCall(false, "Stretch", image, 1.0), offsetCall(false, "Stretch", 0, 30, image)}));
+              (std::vector<std::string>{zoomCall(false, "Stretch", image, 1.0, {0, 1}),
+                                        offsetCall(false, "Stretch", 0, 30, image, {0, 1})}));
     EXPECT_EQ(ws().offsetY(), 30);
 }
 

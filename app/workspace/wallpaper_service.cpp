@@ -1082,7 +1082,11 @@ QCoro::Task<> WallpaperService::handleDisplayChange()
             }
         }
     }
-    if (now == 1) {
+    if (monitors().hasMergedGroup()) {
+        // A layout would give every member its own copy: the group spans its members again, the others follow.
+        auto restoring = restoreMergedGroup();
+        co_await std::move(restoring);
+    } else if (now == 1) {
         auto reapplying = reapplySingleMonitor();
         co_await std::move(reapplying);
     } else {

@@ -333,10 +333,12 @@ void VideoWallpaperEngine::ReconcileRenderWindows(const std::vector<MonitorLayou
                 return other != wanted.end() && other->second.type == context->type &&
                        NormalizePath(other->second.path, m_context.platform.pathStyle) == context->path;
             };
-            // A window over the whole desktop (the merged canvas) stays whole only while the layout asks for its
-            // "Stretch"; otherwise it keeps playing on its own monitor alone and the others get windows of theirs.
+            // A window over the whole desktop (the merged canvas) or a group stays whole only while the layout asks
+            // for its "Stretch"; otherwise it keeps playing on its own monitor alone and the others get windows of
+            // theirs.
+            const bool spans = context->coversHost || context->spannedPositions.size() > 1;
             bool keepsSpan = keep && !context->spannedPositions.empty();
-            if (keepsSpan && context->coversHost && it->second.mode != "Stretch") {
+            if (keepsSpan && it->second.mode != "Stretch") {
                 keepsSpan = false;
             } else if (keepsSpan) {
                 keep = std::all_of(context->spannedPositions.begin(), context->spannedPositions.end(), sameVideo);
@@ -363,7 +365,7 @@ void VideoWallpaperEngine::ReconcileRenderWindows(const std::vector<MonitorLayou
                         if (auto engine = context->engine(); engine && context->playing)
                             engine->setPlaybackRate(speed);
                     }
-                    if (context->coversHost && !keepsSpan) {
+                    if (spans && !keepsSpan) {
                         context->spannedPositions.clear();
                         spanning.push_back(context); // laid out once it has its monitor's rectangle
                     }
@@ -591,6 +593,8 @@ void VideoWallpaperEngine::FitRenderWindowsToMonitors()
             size = {rect.width(), rect.height()};
         }
         windows.setWindowPos(window, 0, at, size, platform::kSwpNoActivate | platform::kSwpNoZOrder);
+        if (!context->coversHost && !context->spannedPositions.empty())
+            shapeToMembers(*context, *spanRect(monitors, context->spannedPositions));
         bool resized = false;
         {
             std::lock_guard lock(context->layoutLock);

@@ -101,6 +101,32 @@ TEST_F(DisplayChangeTest, AMergedPairLosesAMonitor)
     EXPECT_FALSE(savedOnDisk().mergedConfig);
 }
 
+// A group that survives the change spans its members again at its zoom, not a layout of a copy per member; the
+// monitor outside it gets its own picture back.
+TEST_F(DisplayChangeTest, AMergedGroupThatStaysSpansItsMembersAgain)
+{
+    start(3);
+    const QString wide = mediaFile(QStringLiteral("wide.jpg"));
+    const QString own = mediaFile(QStringLiteral("own.jpg"));
+    service().putMonitorConfig(0, image(0, wide, "Stretch"));
+    service().putMonitorConfig(1, image(1, wide, "Stretch"));
+    service().putMonitorConfig(2, image(2, own));
+    service().merge({0, 1});
+    service().setZoom(1.5);
+    settle();
+    host->calls.clear();
+    host->setMonitorCount(4);
+    displayChanged();
+    const std::string w = wide.toStdString(), o = own.toStdString();
+    EXPECT_EQ(host->changingCalls(),
+              (std::vector<std::string>{
+                  R"(setWallpaper {"path": ")" + w + R"(", "mode": "Stretch", "monitorIndices": [0, 1]})",
+                  R"(setWallpaperZoom {"zoom": 1.5, "path": ")" + w + R"(", "mode": "Stretch", "isVideo": false, )"
+                  R"("monitorIndices": [0, 1]})",
+                  R"(setStaticWallpaperForMonitor {"path": ")" + o + R"(", "monitorIndex": 2, "mode": "Fill"})"}));
+    EXPECT_TRUE(MonitorController::instance().mergedGroup());
+}
+
 TEST_F(DisplayChangeTest, TheLastMonitorShowsItsOwnImageWhileTheLastApplyWasAVideo)
 {
     start(2);

@@ -204,6 +204,19 @@ TEST_F(RenderContextsTest, RenderWindowsFollowAResizedMonitor)
     EXPECT_NE(sim.windows().staticBitmap(list[1]->window), 0u);
 }
 
+// A group's window follows its members' new box and is seen over them only once they no longer fill it.
+TEST_F(RenderContextsTest, AGroupsWindowFollowsAResizedMember)
+{
+    ASSERT_EQ(engine.StartVideoOnMonitorGroup({0, 1}, kVideo, "Stretch"), "");
+    const auto group = contexts().front();
+    EXPECT_TRUE(sim.windows().windowRegion(group->window).empty()) << "two monitors of one height fill their box";
+    const Rect moved{-1280, 0, 0, 1024};
+    sim.displays().moveMonitor(left, moved, moved);
+    engine.FitRenderWindowsToMonitors();
+    EXPECT_EQ(sim.windows().windowRect(group->window), (Rect{-1280, 0, 1920, 1080}));
+    EXPECT_EQ(sim.windows().windowRegion(group->window), (std::vector<Rect>{{1280, 0, 3200, 1080}, {0, 0, 1280, 1024}}));
+}
+
 TEST_F(RenderContextsTest, ReplacingOneMonitorKeepsTheOthers)
 {
     ASSERT_EQ(engine.StartVideoOnAllMonitors(kVideo, "Fill"), "");
@@ -262,24 +275,36 @@ TEST_F(RenderContextsTest, ReconcileKeepsReplacesOrIgnores)
 
 TEST_F(RenderContextsTest, ReconcileGivesASpanningWindowBackItsMonitor)
 {
-    // Unmerging: the video that spanned the desktop stays on its own monitor; the other gets a player of its own.
-    ASSERT_EQ(engine.StartVideoOnAllMonitors(kVideo, "Stretch"), "");
-    ASSERT_TRUE(allPlaying());
-    const auto before = contexts();
-    engine.ReconcileRenderWindows({entry(0, "video", kVideo), entry(1, "video", kVideo)});
-    const auto after = contexts();
-    ASSERT_EQ(after.size(), 2u);
-    EXPECT_EQ(after[0], before[0]) << "the canvas's player kept, not restarted";
-    const Rect expected[] = {kPrimary, kLeft};
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(sim.windows().windowRect(after[i]->window), expected[i]);
-        EXPECT_EQ(after[i]->width, 1920);
-        EXPECT_EQ(after[i]->mode, "Fill");
+    // Unmerging: the video that spanned the desktop, or the group of every monitor, stays on its own monitor;
+    // the other gets a player of its own.
+    for (const bool group : {false, true}) {
+        SCOPED_TRACE(group ? "a group's window" : "the merged canvas");
+        ASSERT_EQ(group ? engine.StartVideoOnMonitorGroup({0, 1}, kVideo, "Stretch")
+                        : engine.StartVideoOnAllMonitors(kVideo, "Stretch"),
+                  "");
+        ASSERT_TRUE(allPlaying());
+        const auto before = contexts();
+        ASSERT_EQ(before.size(), 1u);
+        engine.ReconcileRenderWindows({entry(0, "video", kVideo), entry(1, "video", kVideo)});
+        const auto after = contexts();
+        ASSERT_EQ(after.size(), 2u);
+        EXPECT_EQ(onMonitor(after, 0), before[0]) << "the span's player kept, not restarted";
+        const Rect expected[] = {kPrimary, kLeft};
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            const auto context = onMonitor(after, i);
+            ASSERT_TRUE(context);
+            EXPECT_EQ(sim.windows().windowRect(context->window), expected[i]);
+            EXPECT_TRUE(sim.windows().windowRegion(context->window).empty());
+            EXPECT_EQ(context->width, 1920);
+            EXPECT_EQ(context->mode, "Fill");
+            EXPECT_FALSE(context->showsPosition(1 - i));
+        }
+        ASSERT_TRUE(allPlaying());
+        for (const auto& context : after)
+            EXPECT_EQ(engineOf(context)->count("updateVideoStream(0,0,1,1|0,0,1920,1080)"), 1) << "Fill on the monitor";
+        engine.StopAllRenderWindows();
     }
-    ASSERT_TRUE(allPlaying());
-    for (const auto& context : after)
-        EXPECT_EQ(engineOf(context)->count("updateVideoStream(0,0,1,1|0,0,1920,1080)"), 1) << "Fill on the monitor";
 }
 
 TEST_F(RenderContextsTest, ReconcileImagesAndStops)

@@ -1083,9 +1083,15 @@ QCoro::Task<> WallpaperService::handleDisplayChange()
         }
     }
     if (monitors().hasMergedGroup()) {
-        // A layout would give every member its own copy: the group spans its members again, the others follow.
-        auto restoring = restoreMergedGroup();
-        co_await std::move(restoring);
+        // The layout sets the monitors outside the group and stops what played on a monitor now gone; it gives
+        // each member a copy of its own, so the group then spans its members again.
+        auto reapplying = reapplyLayout();
+        co_await std::move(reapplying);
+        if (!self) {
+            co_return;
+        }
+        auto spanning = sendMergedGroup(false);
+        co_await std::move(spanning);
     } else if (now == 1) {
         auto reapplying = reapplySingleMonitor();
         co_await std::move(reapplying);

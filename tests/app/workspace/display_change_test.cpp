@@ -101,8 +101,8 @@ TEST_F(DisplayChangeTest, AMergedPairLosesAMonitor)
     EXPECT_FALSE(savedOnDisk().mergedConfig);
 }
 
-// A group that survives the change spans its members again at its zoom, not a layout of a copy per member; the
-// monitor outside it gets its own picture back.
+// A group that survives the change spans its members again at its zoom after the layout that sets the monitor
+// outside it (and would leave a copy per member).
 TEST_F(DisplayChangeTest, AMergedGroupThatStaysSpansItsMembersAgain)
 {
     start(3);
@@ -120,10 +120,10 @@ TEST_F(DisplayChangeTest, AMergedGroupThatStaysSpansItsMembersAgain)
     const std::string w = wide.toStdString(), o = own.toStdString();
     EXPECT_EQ(host->changingCalls(),
               (std::vector<std::string>{
+                  layoutCall({image(0, wide, "Stretch"), image(1, wide, "Stretch"), image(2, own)}),
                   R"(setWallpaper {"path": ")" + w + R"(", "mode": "Stretch", "monitorIndices": [0, 1]})",
                   R"(setWallpaperZoom {"zoom": 1.5, "path": ")" + w + R"(", "mode": "Stretch", "isVideo": false, )"
-                  R"("monitorIndices": [0, 1]})",
-                  R"(setStaticWallpaperForMonitor {"path": ")" + o + R"(", "monitorIndex": 2, "mode": "Fill"})"}));
+                  R"("monitorIndices": [0, 1]})"}));
     EXPECT_TRUE(MonitorController::instance().mergedGroup());
 }
 

@@ -1256,6 +1256,18 @@ QCoro::Task<> WallpaperService::setModeAndApply(QString mode)
     if (path.isEmpty()) {
         co_return;
     }
+    if (monitors().hasMergedGroup()) {
+        // A group has one mode, its span, and the desktop-wide calls below would reach the monitors outside it.
+        if (!m_isVideo) {
+            try {
+                auto sending = sendMergedGroup(true);
+                co_await std::move(sending);
+            } catch (const std::exception&) {
+                // Logged by the client; the mode is stored.
+            }
+        }
+        co_return;
+    }
     if (m_isVideo) {
         auto sending = host().setVideoWallpaperMode(mode);
         co_await std::move(sending);

@@ -149,6 +149,24 @@ TEST_F(SettersTest, SetModeAndApply)
     drive(service().setModeAndApply("Center"));
     EXPECT_EQ(host->calls, std::vector<std::string>{R"(setVideoWallpaperMode {"mode": "Center"})"});
 
+    // A merged group of some monitors: its picture spans its members again, nothing desktop-wide is sent, and a
+    // group's video keeps its span.
+    MonitorController::instance().setMonitors(
+        {{true, 1920, 1080, 0, 0}, {false, 1920, 1080, 1920, 0}, {false, 1920, 1080, 3840, 0}});
+    service().setCurrentWallpaper("/a.jpg", false, std::nullopt);
+    service().merge({0, 2});
+    host->calls.clear();
+    drive(service().setModeAndApply("Stretch"));
+    EXPECT_EQ(host->calls, (std::vector<std::string>{
+                               R"(setWallpaper {"path": "/a.jpg", "mode": "Stretch", "monitorIndices": [0, 2]})",
+                               R"(setWallpaperZoom {"zoom": 1.0, "path": "/a.jpg", "mode": "Stretch", "isVideo": false, "monitorIndices": [0, 2]})",
+                               R"(setWallpaperOffset {"offsetX": 0, "offsetY": 0, "path": "/a.jpg", "mode": "Stretch", "isVideo": false, "monitorIndices": [0, 2]})"}));
+    service().setCurrentWallpaper("/v.mp4", true, std::nullopt);
+    host->calls.clear();
+    drive(service().setModeAndApply("Stretch"));
+    EXPECT_TRUE(host->calls.empty());
+    service().unmerge();
+
     // Without a wallpaper only the mode changes.
     WallpaperService::instance().setCurrentWallpaper("", false, std::nullopt);
     host->calls.clear();

@@ -717,9 +717,28 @@ void WallpaperService::adoptNativeBaseline(const NativeWallpapers& native)
 
 QCoro::Task<> WallpaperService::restoreMergedGroup()
 {
-    // Sent as the merge sent it: one wallpaper spanning the desktop, then zoom and offsets. A layout would give
-    // every member its own copy stretched to its own monitor.
     QPointer<WallpaperService> self(this);
+    // The monitors outside the group first, as one layout that keeps their zoom and offsets (a layout sent after
+    // the group would stop its video); then the group as the merge sent it: one wallpaper spanning its members,
+    // then zoom and offsets. A layout would give every member its own copy stretched to its own monitor.
+    const auto group = monitors().mergedGroup();
+    std::vector<MonitorConfig> outside = sendableConfigs();
+    const int count = monitors().monitorCount();
+    std::erase_if(outside, [&](const MonitorConfig& c) {
+        return (group && group->contains(c.monitorIndex)) || (count > 0 && c.monitorIndex >= count);
+    });
+    auto filtering = withExistingFiles(std::move(outside));
+    const std::vector<MonitorConfig> own = co_await std::move(filtering);
+    if (!self) {
+        co_return;
+    }
+    if (!own.empty()) {
+        auto sending = host().applyPerMonitorLayout(own);
+        co_await std::move(sending);
+        if (!self) {
+            co_return;
+        }
+    }
     const QString path = m_currentPath.value_or(QString());
     bool present = false;
     if (!path.isEmpty()) {
@@ -734,35 +753,7 @@ QCoro::Task<> WallpaperService::restoreMergedGroup()
             auto sending = sendMergedGroup(false);
             co_await std::move(sending);
         } catch (const std::exception&) {
-            co_return; // logged by the client
-        }
-    }
-    if (!self) {
-        co_return;
-    }
-    // Monitors outside the group were given their own wallpaper over the span afterwards.
-    const auto group = monitors().mergedGroup();
-    std::vector<MonitorConfig> outside = sendableConfigs();
-    const int count = monitors().monitorCount();
-    std::erase_if(outside, [&](const MonitorConfig& c) {
-        return (group && group->contains(c.monitorIndex)) || (count > 0 && c.monitorIndex >= count);
-    });
-    auto filtering = withExistingFiles(std::move(outside));
-    const std::vector<MonitorConfig> own = co_await std::move(filtering);
-    for (const auto& config : own) {
-        if (!self) {
-            co_return;
-        }
-        try {
-            if (config.isVideo()) {
-                auto sending = host().setVideoWallpaperForMonitor(config.path, config.monitorIndex, config.mode);
-                co_await std::move(sending);
-            } else {
-                auto sending = host().setStaticWallpaperForMonitor(config.path, config.monitorIndex, config.mode);
-                co_await std::move(sending);
-            }
-        } catch (const std::exception&) {
-            // Logged by the client; the other monitors are restored still.
+            // Logged by the client.
         }
     }
 }

@@ -232,7 +232,7 @@ TEST_F(RestoreTest, AMergedGroupSpansItsMembersAgain)
         std::vector<int> group;
         std::vector<std::string> sent;
     };
-    const std::string w = wide.toStdString(), v = video.toStdString(), o = own.toStdString();
+    const std::string w = wide.toStdString(), v = video.toStdString();
     const std::vector<Row> rows = {
         {"picture on all three", wide, "image", {0, 1, 2},
          {R"(setWallpaper {"path": ")" + w + R"(", "mode": "Stretch", "monitorIndices": [0, 1, 2]})",
@@ -241,13 +241,14 @@ TEST_F(RestoreTest, AMergedGroupSpansItsMembersAgain)
           R"(setWallpaperOffset {"offsetX": 30, "offsetY": 0, "path": ")" + w + R"(", "mode": "Stretch", )"
           R"("isVideo": false, "monitorIndices": [0, 1, 2]})"}},
         {"video on two, a picture of its own on the third", video, "video", {0, 1},
-         {R"(setVideoWallpaperForMonitor {"path": ")" + v + R"(", "monitorIndex": 0, "monitorIndices": [0, 1], )"
+         {callText("applyPerMonitorLayout",
+                   ValueMap{{"layout", engine::ValueList{config(2, "image", own, "Fit").toChannelValue()}}}),
+          R"(setVideoWallpaperForMonitor {"path": ")" + v + R"(", "monitorIndex": 0, "monitorIndices": [0, 1], )"
           R"("mode": "Stretch"})",
           R"(setWallpaperZoom {"zoom": 1.5, "path": ")" + v + R"(", "mode": "Stretch", "isVideo": true, )"
           R"("monitorIndices": [0, 1]})",
           R"(setWallpaperOffset {"offsetX": 30, "offsetY": 0, "path": ")" + v + R"(", "mode": "Stretch", )"
-          R"("isVideo": true, "monitorIndices": [0, 1]})",
-          R"(setStaticWallpaperForMonitor {"path": ")" + o + R"(", "monitorIndex": 2, "mode": "Fit"})"}},
+          R"("isVideo": true, "monitorIndices": [0, 1]})"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -312,8 +312,7 @@ protected:
     int applies = 0;
 };
 
-// Disabled until a merged group spans only its members (restart, zoom, offset too) and layouts skip absent monitors.
-TEST_F(WorkspaceWalk, DISABLED_EveryStepShowsWhatTheSavedStateSays)
+TEST_F(WorkspaceWalk, EveryStepShowsWhatTheSavedStateSays)
 {
     const auto seed = static_cast<std::uint32_t>(EnvironmentNumber("DUSKLANE_WALK_SEED", kDefaultSeed));
     const int steps = EnvironmentNumber("DUSKLANE_WALK_STEPS", kDefaultSteps);

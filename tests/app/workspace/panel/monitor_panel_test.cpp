@@ -233,9 +233,9 @@ TEST_F(MonitorPanelTest, MergedGroupEditsTheGlobalsThroughTheSmallestMember)
     m_page->selectMonitor(2);
     EXPECT_EQ(m_page->controller().selectedMonitor(), 1);
 
-    const auto calls = callsDuring([&] { tap(options[0]); });
-    ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls[0], callText("setVideoWallpaperMode", ValueMap{{"mode", "Stretch"}}));
+    // The group's video already spans it: a desktop-wide mode call would reach the videos outside the group too.
+    EXPECT_TRUE(callsDuring([&] { tap(options[0]); }).empty());
+    EXPECT_EQ(ws().mode(), "Stretch");
 }
 
 // --- position ----------------------------------------------------------------------------------------------------

@@ -84,11 +84,9 @@ void WallpaperChannelHandler::HandleWallpaperMethodCall(const engine::MethodCall
                 return Fail(result, "SetWallpaper failed: " + error);
             return result.success(true);
         }
-        // The mode is applied once the picture is set: applying it sets the current picture again, which would
-        // replace each monitor's own picture even when the new one turns out not to show.
-        if (!m_engines.still().SetWallpaper(path))
+        // Set in its mode at once: applying the mode afterwards would set the picture a second time.
+        if (!m_engines.still().SetWallpaperInMode(path, mode))
             return Fail(result, "SetWallpaper failed");
-        m_engines.still().ApplyWallpaperMode(mode);
         return result.success(true);
     }
     if (method == "setVideoWallpaper") {

@@ -154,6 +154,36 @@ bool StaticWallpaperEngine::ApplyWallpaperMode(std::string_view mode)
     return true;
 }
 
+bool StaticWallpaperEngine::SetWallpaperInMode(std::string_view path, std::string_view mode)
+{
+    // One drawing, already in the mode: the values are read when the picture is set, so they go first, and they
+    // are put back when the picture does not show, so that a later redraw keeps what the desktop showed.
+    auto key = m_context.platform.registry
+                   ? m_context.platform.registry->openCurrentUser(kDesktopKey, Registry::Access::ReadWrite)
+                   : nullptr;
+    std::optional<std::u16string> style, tile;
+    if (key) {
+        style = key->getString(u"WallpaperStyle", kModeValueBytes);
+        tile = key->getString(u"TileWallpaper", kModeValueBytes);
+        const auto values = ModeToRegistry(mode);
+        key->setString(u"WallpaperStyle", values.wallpaperStyle);
+        key->setString(u"TileWallpaper", values.tileWallpaper);
+    }
+    if (SetWallpaper(path))
+        return true;
+    if (key) {
+        const auto restore = [&](std::u16string_view name, const std::optional<std::u16string>& value) {
+            if (value)
+                key->setString(name, *value);
+            else
+                key->deleteValue(name);
+        };
+        restore(u"WallpaperStyle", style);
+        restore(u"TileWallpaper", tile);
+    }
+    return false;
+}
+
 std::string StaticWallpaperEngine::ReadWallpaperMode()
 {
     std::optional<std::u16string> style, tile;

@@ -43,6 +43,9 @@ public:
     [[nodiscard]] std::string GetCurrentWallpaperPath();
     bool RefreshDesktopWallpaper();
     bool ApplyWallpaperMode(std::string_view mode);
+    // SetWallpaper drawn in the mode at once (one decode and one drawing, not a second for the mode); the mode's
+    // values are put back when the picture is refused.
+    bool SetWallpaperInMode(std::string_view path, std::string_view mode);
     [[nodiscard]] std::string ReadWallpaperMode();
     // Keyed by the desktop-wallpaper interface's own device order, not by monitor position.
     [[nodiscard]] std::map<std::int32_t, std::string> GetRealMonitorsWallpapers();

@@ -498,6 +498,24 @@ TEST(WallpaperChannel, OffsetAndZoomOfAPictureShownInImageWindowsReachTheScreen)
     }
 }
 
+// A picture and its mode are drawn once, in the mode; a refused picture leaves the mode's values as they were.
+TEST(WallpaperChannel, APictureIsSetOnceInItsMode)
+{
+    ChannelSetup s;
+    auto& wallpapers = s.session.desktop.wallpapers();
+    auto& registry = s.session.desktop.registry();
+    constexpr std::u16string_view desktop = u"Control Panel\\Desktop";
+    wallpapers.clearCalls();
+    ASSERT_TRUE(s.module.call("setWallpaper", ValueMap{{"path", ChannelSetup::kImage}, {"mode", "Fit"}}).isSuccess());
+    EXPECT_EQ(wallpapers.calls(), std::vector<std::string>{"SPI set C:\\Pictures\\beach.png"});
+    EXPECT_EQ(registry.string(desktop, u"WallpaperStyle"), u"6");
+
+    wallpapers.setSetFailure(5);
+    EXPECT_FALSE(s.module.call("setWallpaper", ValueMap{{"path", ChannelSetup::kImage}, {"mode", "Tile"}}).isSuccess());
+    EXPECT_EQ(registry.string(desktop, u"WallpaperStyle"), u"6");
+    EXPECT_EQ(registry.string(desktop, u"TileWallpaper"), u"0");
+}
+
 // A merged group that leaves a monitor out: its still spans the members' box only, and what plays or shows on
 // the other monitor stays.
 TEST(WallpaperChannel, AStillOrItsZoomOnAGroupSpansOnlyTheMembers)

@@ -1,5 +1,5 @@
 // Applying a still on the live desktop, timed on the calling thread as the channel runs it (the UI thread): a
-// 3840 x 2160 JPEG set for the whole desktop and then given its mode, as "setWallpaper" does, and the same picture
+// 3840 x 2160 JPEG set for the whole desktop in its mode, as "setWallpaper" does, and the same picture
 // on every monitor of a static layout. The anchor, measured in the same run and alternating: one decode of the
 // picture with Qt's reader. Target: the whole-desktop apply costs less than two decodes (its check shares the
 // decode of the drawing). Needs an X display: $DUSKLANE_X11_TEST_DISPLAY (scripts/bench starts one) or $DISPLAY.
@@ -83,9 +83,8 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
 
         timer.restart();
-        if (!engines.still().SetWallpaper(path))
+        if (!engines.still().SetWallpaperInMode(path, "Fill"))
             return 1;
-        engines.still().ApplyWallpaperMode("Fill");
         whole.push_back(msOf(timer));
         QCoreApplication::processEvents();
 

@@ -97,7 +97,7 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
     }
     std::printf("%d monitors, a 3840x2160 JPEG, %d runs alternating\n", monitors, kRuns);
-    const bool met = dusklane::bench::reportRatio("whole-desktop apply (picture, then its mode)", whole,
+    const bool met = dusklane::bench::reportRatio("whole-desktop apply (the picture in its mode)", whole,
                                                   "one decode", decode, "ms", kGoalRatio);
     const auto l = dusklane::bench::spreadOf(layout), d = dusklane::bench::spreadOf(decode);
     std::printf("static layout of it on every monitor: %s, %.2f decodes (no target)\n",

@@ -20,10 +20,20 @@ constexpr int kOwnMappingBytes = 1 << 20;
 // 50 MiB after a few videos. Large blocks bypass the heap anyway (above), so the threads rarely wait on its lock.
 constexpr int kArenas = 1;
 
+// Under AddressSanitizer or ThreadSanitizer another allocator serves malloc: glibc's arenas hold nothing to give
+// back, and walking them while threads come and go crashes inside glibc (mtrim, arena_thread_freeres).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kGlibcAllocator = false;
+#else
+constexpr bool kGlibcAllocator = true;
+#endif
+
 } // namespace
 
 NativeProcess::NativeProcess()
 {
+    if (!kGlibcAllocator)
+        return;
     mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
     mallopt(M_ARENA_MAX, kArenas);
 }
@@ -43,14 +53,16 @@ std::optional<std::uint64_t> NativeProcess::workingSetBytes()
 
 bool NativeProcess::trimWorkingSet()
 {
-    malloc_trim(0);
+    if (kGlibcAllocator)
+        malloc_trim(0);
     return true;
 }
 
 void NativeProcess::releaseFreedMemory()
 {
     // glibc keeps freed memory of its arenas mapped; a closed player leaves tens of MiB there.
-    malloc_trim(0);
+    if (kGlibcAllocator)
+        malloc_trim(0);
 }
 
 bool NativeProcess::startThread(std::function<void()> body, std::thread& thread)

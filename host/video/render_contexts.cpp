@@ -124,7 +124,7 @@ bool VideoWallpaperEngine::fitToSpan(VideoPlayerContext& context)
     const platform::Point at = host ? clientPosition(host, *rect) : platform::Point{rect->left, rect->top};
     const platform::Size size{rect->width(), rect->height()};
     windows.setWindowPos(window, 0, at, size, platform::kSwpNoActivate | platform::kSwpNoZOrder);
-    shapeToMembers(context, *rect);
+    shapeToMembers(context, *rect, monitors);
     {
         std::lock_guard lock(context.layoutLock);
         context.width = size.width;
@@ -578,12 +578,13 @@ void VideoWallpaperEngine::FitRenderWindowsToMonitors()
             continue;
         platform::Point at{client.left, client.top};
         platform::Size size{client.width(), client.height()};
+        std::optional<platform::Rect> span;
         if (!context->coversHost && !context->spannedPositions.empty()) {
-            const auto rect = spanRect(monitors, context->spannedPositions);
-            if (!rect)
+            span = spanRect(monitors, context->spannedPositions);
+            if (!span)
                 continue;
-            at = clientPosition(host, *rect);
-            size = {rect->width(), rect->height()};
+            at = clientPosition(host, *span);
+            size = {span->width(), span->height()};
         } else if (!context->coversHost) {
             // A position that no longer exists is left to the layout the module sends for the new count.
             if (context->monitorIndex < 0 || static_cast<std::size_t>(context->monitorIndex) >= monitors.size())
@@ -593,8 +594,8 @@ void VideoWallpaperEngine::FitRenderWindowsToMonitors()
             size = {rect.width(), rect.height()};
         }
         windows.setWindowPos(window, 0, at, size, platform::kSwpNoActivate | platform::kSwpNoZOrder);
-        if (!context->coversHost && !context->spannedPositions.empty())
-            shapeToMembers(*context, *spanRect(monitors, context->spannedPositions));
+        if (span)
+            shapeToMembers(*context, *span, monitors);
         bool resized = false;
         {
             std::lock_guard lock(context->layoutLock);

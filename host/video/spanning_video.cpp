@@ -29,13 +29,13 @@ std::optional<platform::Rect> VideoWallpaperEngine::spanRect(const std::vector<M
     return span;
 }
 
-void VideoWallpaperEngine::shapeToMembers(VideoPlayerContext& context, const platform::Rect& span)
+void VideoWallpaperEngine::shapeToMembers(VideoPlayerContext& context, const platform::Rect& span,
+                                          const std::vector<MonitorSlot>& monitors)
 {
     // A group whose box takes in a monitor outside it (an L of three, say): the window is seen over the members
     // only, the one player still drawing the whole box.
     std::vector<platform::Rect> visible;
     std::int64_t area = 0;
-    const auto monitors = monitorsByPosition();
     for (const std::int32_t position : context.spannedPositions) {
         if (position < 0 || static_cast<std::size_t>(position) >= monitors.size())
             continue;
@@ -69,7 +69,8 @@ std::string VideoWallpaperEngine::StartVideoOnMonitorGroup(const std::vector<std
     if (searched)
         windows.showWindow(host, platform::ShowCommand::Show);
 
-    const auto span = spanRect(monitorsByPosition(), members);
+    const auto monitors = monitorsByPosition();
+    const auto span = spanRect(monitors, members);
     if (!span)
         return "Monitor index out of range";
     const std::u16string widePath = NormalizePath(path, m_context.platform.pathStyle);
@@ -88,7 +89,7 @@ std::string VideoWallpaperEngine::StartVideoOnMonitorGroup(const std::vector<std
     context->height = span->height();
     context->monitorIndex = members.front();
     context->spannedPositions = members;
-    shapeToMembers(*context, *span);
+    shapeToMembers(*context, *span, monitors);
     if (!StartRenderContext(context)) {
         windows.destroyWindow(window);
         return "Fail start thread";

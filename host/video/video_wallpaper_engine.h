@@ -135,7 +135,8 @@ private:
     // it has no window or no such monitor.
     bool fitToSpan(VideoPlayerContext& context);
     // Shows a spanning window over its members only, where their box takes in other monitors.
-    void shapeToMembers(VideoPlayerContext& context, const platform::Rect& span);
+    void shapeToMembers(VideoPlayerContext& context, const platform::Rect& span,
+                        const std::vector<MonitorSlot>& monitors);
     // The contexts that show the position, spanning ones included.
     std::vector<VideoPlayerContextPtr> takeContextsOfPosition(std::int32_t position);
     std::vector<VideoPlayerContextPtr> takeContextsOfPositions(const std::vector<std::int32_t>& positions);

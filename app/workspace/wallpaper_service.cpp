@@ -531,7 +531,17 @@ void WallpaperService::unmerge()
     }
     monitors().clearMergedGroup();
     m_mode = kFill;
+    forgetGroupPlacement();
     persistAndNotify();
+}
+
+void WallpaperService::forgetGroupPlacement()
+{
+    // The zoom and offsets were the group's: the members now show their own, and a restart that found the globals
+    // set would draw them over the whole desktop.
+    m_zoomLevel = 1.0;
+    m_offsetX = 0;
+    m_offsetY = 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -1071,6 +1081,7 @@ QCoro::Task<> WallpaperService::handleDisplayChange()
             if (m_mode == kStretch) {
                 m_mode = kFill;
             }
+            forgetGroupPlacement();
         }
     }
     if (monitors().hasMergedGroup()) {

@@ -125,6 +125,7 @@ private:
 
     void setApplyingId(std::optional<QString> id);
     void persistAndNotify();
+    void forgetGroupPlacement();
     void startPersist();
     void restoreGlobals(const SavedWallpaperState& saved, bool keepPathAndMode);
     QCoro::Task<> applyCase(services::WallpaperModel wallpaper, QString path, std::optional<int> monitorIndex);

@@ -88,6 +88,8 @@ TEST_F(DisplayChangeTest, AMergedPairLosesAMonitor)
     start(2);
     service().putMonitorConfig(0, image(0, "/w/a.jpg", "Stretch"));
     service().merge({0, 1});
+    service().setZoom(1.5);
+    service().setOffsetX(40);
     ASSERT_EQ(service().mode(), "Stretch");
     host->setMonitorCount(1);
     kit::LogCapture log;
@@ -99,6 +101,9 @@ TEST_F(DisplayChangeTest, AMergedPairLosesAMonitor)
     EXPECT_EQ(host->changingCalls(),
               std::vector<std::string>{R"(setWallpaper {"path": "/w/a.jpg", "mode": "Fill"})"});
     EXPECT_FALSE(savedOnDisk().mergedConfig);
+    // The group's zoom and offsets went with it: a restart must not draw them over the whole desktop.
+    EXPECT_DOUBLE_EQ(savedOnDisk().zoomLevel, 1.0);
+    EXPECT_EQ(savedOnDisk().offsetX, 0);
 }
 
 // A group that survives the change spans its members again at its zoom after the layout that sets the monitor

@@ -206,6 +206,8 @@ TEST_F(SettersTest, MergeAndUnmerge)
     service().unmerge();
     EXPECT_FALSE(MonitorController::instance().mergedGroup());
     EXPECT_EQ(service().mode(), "Fill");
+    EXPECT_DOUBLE_EQ(service().zoomLevel(), 1.0); // the group's, gone with it
+    EXPECT_EQ(service().offsetX(), 0);
     EXPECT_EQ(service().monitorConfigs().find(0)->mode, "Fit");
     EXPECT_DOUBLE_EQ(service().monitorConfigs().find(0)->zoom, 1.5);
     const MonitorConfig* unmerged = service().monitorConfigs().find(1);

@@ -328,6 +328,12 @@ TEST_F(WorkspaceWalk, EveryStepShowsWhatTheSavedStateSays)
         out << "seed " << seed << " (DUSKLANE_WALK_SEED=" << seed << " DUSKLANE_WALK_STEPS=" << steps << "), steps:\n";
         for (std::size_t i = 0; i < taken.size(); ++i)
             out << "  " << i << ". " << taken[i] << "\n";
+        // What the desktop side keeps across a restart.
+        for (const char* file : {"/state/desktop-wallpaper.json", "/config/registry.json"}) {
+            QFile kept(folder.path() + QLatin1String(file));
+            if (kept.open(QIODevice::ReadOnly))
+                out << file << ":\n" << kept.readAll().toStdString() << "\n";
+        }
         return out.str();
     };
 

@@ -19,11 +19,15 @@ namespace screenshots {
 
 void runEventLoopFor(std::chrono::milliseconds time)
 {
+    // A layout settles in passes (a resized label asks its box again): on a busy machine one pass can take the
+    // whole time, so some passes always run.
+    constexpr int kLayoutPasses = 12;
     QElapsedTimer timer;
     timer.start();
+    int passes = 0;
     do {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    } while (timer.elapsed() < time.count());
+    } while (timer.elapsed() < time.count() || ++passes < kLayoutPasses);
 }
 
 std::unique_ptr<BuiltScreen> buildScreen(const Screen& screen, const QString& code, double uiScale, QSize size,

@@ -209,10 +209,40 @@ protected:
         if (!Eventually([&] { return windowManagerName() == "GNOME Shell"; }, 40s))
             GTEST_SKIP() << "gnome-shell did not start on the test display";
         useImport = true; // its windows have 32 bits: a plain read of the root shows them black
-        // It starts in the overview; Escape leaves it for the desktop.
-        std::this_thread::sleep_for(3s);
-        RunTool("xdotool", {"key", "Escape"}, env);
-        std::this_thread::sleep_for(1s);
+        leaveOverview(env, [&] { RunTool("xdotool", {"key", "Escape"}, env); });
+    }
+
+    static std::optional<QString> overviewState(const QProcessEnvironment& env)
+    {
+        return RunTool("gdbus", {"call", "--session", "--dest", "org.gnome.Shell", "--object-path", "/org/gnome/Shell",
+                                 "--method", "org.freedesktop.DBus.Properties.Get", "org.gnome.Shell", "OverviewActive"},
+                       env);
+    }
+
+    // It starts in the overview, where the desktop is only a thumbnail; Escape leaves it for the desktop, once
+    // the shell takes keys (on a busy machine, seconds after its window manager is up).
+    void leaveOverview(const QProcessEnvironment& env, const std::function<void()>& pressEscape)
+    {
+        const auto shown = [&] {
+            const auto reply = overviewState(env);
+            return !reply || !reply->contains("false");
+        };
+        // The shell opens it once its start is done, which may come after its first answers: out of it for a few
+        // looks in a row counts.
+        int outFor = 0;
+        const bool left = Eventually(
+            [&] {
+                if (shown()) {
+                    outFor = 0;
+                    pressEscape();
+                } else {
+                    ++outFor;
+                }
+                std::this_thread::sleep_for(1s);
+                return outFor >= 4;
+            },
+            60s);
+        ASSERT_TRUE(left) << "the shell stays in its overview";
     }
 
     // The monitors as the shell laid them out (it puts them side by side).
@@ -248,6 +278,26 @@ protected:
         for (const QRect& monitor : rects)
             belowTopBar.push_back(monitor.adjusted(0, 60, 0, 0));
         expectFramesAdvance(belowTopBar);
+        if (HasFailure())
+            describeScreen(live);
+    }
+
+    // What a failure needs to be read: the monitors now, where the render windows lie, and the screen.
+    void describeScreen(LiveSession& live)
+    {
+        std::cerr << "overview: " << overviewState(environment()).value_or("(no answer)").toStdString() << "\n";
+        for (const QRect& monitor : monitors(live))
+            std::cerr << "monitor now: " << monitor.x() << "," << monitor.y() << " " << monitor.width() << "x"
+                      << monitor.height() << "\n";
+        for (const auto& c : session->contexts()) {
+            const auto info = RunTool("xwininfo", {"-display", display->name(), "-id",
+                                                   QString::number(static_cast<qulonglong>(c->window.load()))});
+            std::cerr << "render window of monitor " << c->monitorIndex << " playing " << c->playing << ":\n"
+                      << (info ? info->toStdString() : std::string("(xwininfo failed)\n"));
+        }
+        const QString file = QDir::tempPath() + "/gnome-shell-video-failure.png";
+        if (shot().save(file))
+            std::cerr << "the screen: " << file.toStdString() << "\n";
     }
 
     std::unique_ptr<QTemporaryDir> systemBus;
@@ -323,10 +373,12 @@ protected:
         if (xwayland.isEmpty())
             GTEST_SKIP() << "gnome-shell does not run nested in Wayland mode here";
         ASSERT_TRUE(Eventually([&] { return !(window = nestedWindow()).isEmpty(); }, 20s));
-        // It starts in the overview; Escape, typed into its window, leaves it.
-        std::this_thread::sleep_for(3s);
-        RunTool("xdotool", {"windowactivate", "--sync", nestedWindowId(), "key", "Escape"}, environment());
-        std::this_thread::sleep_for(1s);
+        // Escape, typed into its window, leaves the overview.
+        leaveOverview(environment(), [&] {
+            RunTool("xdotool", {"windowactivate", "--sync", nestedWindowId(), "key", "Escape"}, environment());
+        });
+        if (HasFatalFailure())
+            return;
 
         const QByteArray testDisplay = qgetenv("DUSKLANE_X11_TEST_DISPLAY");
         qputenv("DUSKLANE_X11_TEST_DISPLAY", xwayland.toLocal8Bit());

@@ -1,8 +1,9 @@
 #pragma once
 
 // The platform services the host logic runs on. Each member is a narrow interface close to the Windows
-// operation it stands for; a backend (sim/ for tests, the live desktop later) fills them in. A null member
-// means the backend does not offer that service.
+// operation it stands for; a backend fills them in: sim/ for the tests, or for the program the live Linux
+// desktop (x11::LiveDesktop over x11/, qt/ and mpv/, with the registry and debug output of linux/). A null
+// member means the backend does not offer that service.
 
 namespace host::platform {
 

@@ -2,6 +2,7 @@
 
 #include "kit/json_read.h"
 #include "workspace/detail/strict_numbers.h"
+#include "workspace/wallpaper_channel_methods.h"
 
 #include <limits>
 
@@ -44,18 +45,19 @@ kit::Json MonitorConfig::toJson() const
 
 engine::Value MonitorConfig::toChannelValue() const
 {
+    namespace key = channel_methods::key;
     return engine::ValueMap{
-        {"monitorIndex", std::int32_t{monitorIndex}},
-        {"type", type.toStdString()},
-        {"path", path.toStdString()},
-        {"mode", mode.toStdString()},
-        {"thumbnailUrl", thumbnailUrl.toStdString()},
-        {"zoom", zoom},
-        {"offsetX", std::int32_t{offsetX}},
-        {"offsetY", std::int32_t{offsetY}},
-        {"playbackSpeed", playbackSpeed},
-        {"isMuted", isMuted},
-        {"volume", volume},
+        {key::kMonitorIndex, std::int32_t{monitorIndex}},
+        {key::kType, type.toStdString()},
+        {key::kPath, path.toStdString()},
+        {key::kMode, mode.toStdString()},
+        {key::kThumbnailUrl, thumbnailUrl.toStdString()},
+        {key::kZoom, zoom},
+        {key::kOffsetX, std::int32_t{offsetX}},
+        {key::kOffsetY, std::int32_t{offsetY}},
+        {key::kPlaybackSpeed, playbackSpeed},
+        {key::kIsMuted, isMuted},
+        {key::kVolume, volume},
     };
 }
 

@@ -1,6 +1,7 @@
 #include "workspace/monitor_model.h"
 
 #include "kit/failure.h"
+#include "workspace/wallpaper_channel_methods.h"
 
 #include <limits>
 
@@ -35,26 +36,27 @@ int readInt(const engine::ValueMap& map, std::string_view key, int fallback)
 
 MonitorModel MonitorModel::fromEntry(const engine::Value& entry)
 {
+    namespace key = channel_methods::key;
     const auto* map = entry.getIf<engine::ValueMap>();
     if (!map) {
         throw kit::Failure(QStringLiteral("monitor entry is not a map: ") +
                            QString::fromStdString(engine::debugString(entry)));
     }
-    if (const engine::Value* name = map->find(std::string_view("name")); name && !name->isNull() && !name->is<std::string>()) {
+    if (const engine::Value* name = map->find(std::string_view(key::kName)); name && !name->isNull() && !name->is<std::string>()) {
         throw kit::Failure(QStringLiteral("monitor key \"name\" is not a text"));
     }
     MonitorModel model;
-    if (const engine::Value* primary = map->find(std::string_view("isPrimary")); primary && !primary->isNull()) {
+    if (const engine::Value* primary = map->find(std::string_view(key::kIsPrimary)); primary && !primary->isNull()) {
         const auto* flag = primary->getIf<bool>();
         if (!flag) {
             throw kit::Failure(QStringLiteral("monitor key \"isPrimary\" is not a bool"));
         }
         model.isPrimary = *flag;
     }
-    model.width = readInt(*map, "width", model.width);
-    model.height = readInt(*map, "height", model.height);
-    model.left = readInt(*map, "left", model.left);
-    model.top = readInt(*map, "top", model.top);
+    model.width = readInt(*map, key::kWidth, model.width);
+    model.height = readInt(*map, key::kHeight, model.height);
+    model.left = readInt(*map, key::kLeft, model.left);
+    model.top = readInt(*map, key::kTop, model.top);
     return model;
 }
 

@@ -16,6 +16,7 @@
 namespace app::workspace {
 
 namespace methods = channel_methods;
+namespace key = channel_methods::key;
 
 namespace {
 
@@ -226,32 +227,33 @@ QCoro::Task<> NativeDesktopService::callLoggedOnly(const char* method, engine::V
 
 QCoro::Task<> NativeDesktopService::setWallpaper(QString path, QString mode)
 {
-    auto calling = callLogged(methods::kSetWallpaper, engine::ValueMap{{"path", utf8(path)}, {"mode", utf8(mode)}});
+    auto calling =
+        callLogged(methods::kSetWallpaper, engine::ValueMap{{key::kPath, utf8(path)}, {key::kMode, utf8(mode)}});
     co_await std::move(calling);
 }
 
 QCoro::Task<> NativeDesktopService::setVideoWallpaper(QString path, QString mode)
 {
     auto calling =
-        callLogged(methods::kSetVideoWallpaper, engine::ValueMap{{"path", utf8(path)}, {"mode", utf8(mode)}});
+        callLogged(methods::kSetVideoWallpaper, engine::ValueMap{{key::kPath, utf8(path)}, {key::kMode, utf8(mode)}});
     co_await std::move(calling);
 }
 
 QCoro::Task<> NativeDesktopService::setStaticWallpaperForMonitor(QString path, int monitorIndex, QString mode)
 {
     auto calling = callLogged(methods::kSetStaticWallpaperForMonitor,
-                              engine::ValueMap{{"path", utf8(path)},
-                                               {"monitorIndex", std::int32_t{monitorIndex}},
-                                               {"mode", utf8(mode)}});
+                              engine::ValueMap{{key::kPath, utf8(path)},
+                                               {key::kMonitorIndex, std::int32_t{monitorIndex}},
+                                               {key::kMode, utf8(mode)}});
     co_await std::move(calling);
 }
 
 QCoro::Task<> NativeDesktopService::setVideoWallpaperForMonitor(QString path, int monitorIndex, QString mode)
 {
     auto calling = callLogged(methods::kSetVideoWallpaperForMonitor,
-                              engine::ValueMap{{"path", utf8(path)},
-                                               {"monitorIndex", std::int32_t{monitorIndex}},
-                                               {"mode", utf8(mode)}});
+                              engine::ValueMap{{key::kPath, utf8(path)},
+                                               {key::kMonitorIndex, std::int32_t{monitorIndex}},
+                                               {key::kMode, utf8(mode)}});
     co_await std::move(calling);
 }
 
@@ -260,30 +262,31 @@ QCoro::Task<> NativeDesktopService::setVideoWallpaperForGroup(QString path, std:
 {
     const std::int32_t first = monitorIndices.empty() ? -1 : monitorIndices.front();
     auto calling = callLogged(methods::kSetVideoWallpaperForMonitor,
-                              engine::ValueMap{{"path", utf8(path)},
-                                               {"monitorIndex", first},
-                                               {"monitorIndices", indexList(monitorIndices)},
-                                               {"mode", utf8(mode)}});
+                              engine::ValueMap{{key::kPath, utf8(path)},
+                                               {key::kMonitorIndex, first},
+                                               {key::kMonitorIndices, indexList(monitorIndices)},
+                                               {key::kMode, utf8(mode)}});
     co_await std::move(calling);
 }
 
 QCoro::Task<> NativeDesktopService::setWallpaperForGroup(QString path, std::vector<int> monitorIndices, QString mode)
 {
-    auto calling = callLogged(methods::kSetWallpaper, engine::ValueMap{{"path", utf8(path)},
-                                                                       {"mode", utf8(mode)},
-                                                                       {"monitorIndices", indexList(monitorIndices)}});
+    auto calling = callLogged(methods::kSetWallpaper,
+                              engine::ValueMap{{key::kPath, utf8(path)},
+                                               {key::kMode, utf8(mode)},
+                                               {key::kMonitorIndices, indexList(monitorIndices)}});
     co_await std::move(calling);
 }
 
 QCoro::Task<> NativeDesktopService::setVideoWallpaperMode(QString mode)
 {
-    auto calling = callLoggedOnly(methods::kSetVideoWallpaperMode, engine::ValueMap{{"mode", utf8(mode)}});
+    auto calling = callLoggedOnly(methods::kSetVideoWallpaperMode, engine::ValueMap{{key::kMode, utf8(mode)}});
     co_await std::move(calling);
 }
 
 QCoro::Task<> NativeDesktopService::setWallpaperMode(QString mode)
 {
-    auto calling = callLoggedOnly(methods::kSetWallpaperMode, engine::ValueMap{{"mode", utf8(mode)}});
+    auto calling = callLoggedOnly(methods::kSetWallpaperMode, engine::ValueMap{{key::kMode, utf8(mode)}});
     co_await std::move(calling);
 }
 
@@ -294,16 +297,18 @@ QCoro::Task<> NativeDesktopService::applyPerMonitorLayout(std::vector<MonitorCon
     for (const auto& config : layout) {
         entries.push_back(config.toChannelValue());
     }
-    auto calling = callLoggedOnly(methods::kApplyPerMonitorLayout, engine::ValueMap{{"layout", std::move(entries)}});
+    auto calling =
+        callLoggedOnly(methods::kApplyPerMonitorLayout, engine::ValueMap{{key::kLayout, std::move(entries)}});
     co_await std::move(calling);
 }
 
 QCoro::Task<> NativeDesktopService::setWallpaperZoom(bool isVideo, QString mode, QString path, double zoom,
                                                      std::vector<int> monitorIndices)
 {
-    engine::ValueMap arguments{{"zoom", zoom}, {"path", utf8(path)}, {"mode", utf8(mode)}, {"isVideo", isVideo}};
+    engine::ValueMap arguments{
+        {key::kZoom, zoom}, {key::kPath, utf8(path)}, {key::kMode, utf8(mode)}, {key::kIsVideo, isVideo}};
     if (!monitorIndices.empty()) {
-        arguments.set("monitorIndices", indexList(monitorIndices));
+        arguments.set(key::kMonitorIndices, indexList(monitorIndices));
     }
     auto calling = callLoggedOnly(methods::kSetWallpaperZoom, std::move(arguments));
     co_await std::move(calling);
@@ -312,13 +317,13 @@ QCoro::Task<> NativeDesktopService::setWallpaperZoom(bool isVideo, QString mode,
 QCoro::Task<> NativeDesktopService::setWallpaperOffset(bool isVideo, QString mode, int offsetX, int offsetY,
                                                        QString path, std::vector<int> monitorIndices)
 {
-    engine::ValueMap arguments{{"offsetX", std::int32_t{offsetX}},
-                               {"offsetY", std::int32_t{offsetY}},
-                               {"path", utf8(path)},
-                               {"mode", utf8(mode)},
-                               {"isVideo", isVideo}};
+    engine::ValueMap arguments{{key::kOffsetX, std::int32_t{offsetX}},
+                               {key::kOffsetY, std::int32_t{offsetY}},
+                               {key::kPath, utf8(path)},
+                               {key::kMode, utf8(mode)},
+                               {key::kIsVideo, isVideo}};
     if (!monitorIndices.empty()) {
-        arguments.set("monitorIndices", indexList(monitorIndices));
+        arguments.set(key::kMonitorIndices, indexList(monitorIndices));
     }
     auto calling = callLoggedOnly(methods::kSetWallpaperOffset, std::move(arguments));
     co_await std::move(calling);
@@ -326,26 +331,27 @@ QCoro::Task<> NativeDesktopService::setWallpaperOffset(bool isVideo, QString mod
 
 QCoro::Task<> NativeDesktopService::setVideoSpeed(double speed)
 {
-    auto calling = callLoggedOnly(methods::kSetVideoSpeed, engine::ValueMap{{"speed", speed}});
+    auto calling = callLoggedOnly(methods::kSetVideoSpeed, engine::ValueMap{{key::kSpeed, speed}});
     co_await std::move(calling);
 }
 
 QCoro::Task<> NativeDesktopService::setVideoMuted(bool muted)
 {
-    auto calling = callLoggedOnly(methods::kSetVideoMuted, engine::ValueMap{{"muted", muted}});
+    auto calling = callLoggedOnly(methods::kSetVideoMuted, engine::ValueMap{{key::kMuted, muted}});
     co_await std::move(calling);
 }
 
 QCoro::Task<> NativeDesktopService::setVideoVolume(double volume)
 {
-    auto calling = callLoggedOnly(methods::kSetVideoVolume, engine::ValueMap{{"volume", clampVolume(volume)}});
+    auto calling = callLoggedOnly(methods::kSetVideoVolume, engine::ValueMap{{key::kVolume, clampVolume(volume)}});
     co_await std::move(calling);
 }
 
 QCoro::Task<> NativeDesktopService::setVideoMutedForMonitor(int monitorIndex, bool muted)
 {
     auto calling = callLoggedOnly(methods::kSetVideoMutedForMonitor,
-                                  engine::ValueMap{{"monitorIndex", std::int32_t{monitorIndex}}, {"muted", muted}});
+                                  engine::ValueMap{{key::kMonitorIndex, std::int32_t{monitorIndex}},
+                                                   {key::kMuted, muted}});
     co_await std::move(calling);
 }
 
@@ -353,13 +359,13 @@ QCoro::Task<> NativeDesktopService::setVideoVolumeForMonitor(int monitorIndex, d
 {
     auto calling = callLoggedOnly(
         methods::kSetVideoVolumeForMonitor,
-        engine::ValueMap{{"monitorIndex", std::int32_t{monitorIndex}}, {"volume", clampVolume(volume)}});
+        engine::ValueMap{{key::kMonitorIndex, std::int32_t{monitorIndex}}, {key::kVolume, clampVolume(volume)}});
     co_await std::move(calling);
 }
 
 QCoro::Task<> NativeDesktopService::setLaunchOnStartup(bool enable)
 {
-    auto calling = callLogged(methods::kSetLaunchOnStartup, engine::ValueMap{{"enable", enable}});
+    auto calling = callLogged(methods::kSetLaunchOnStartup, engine::ValueMap{{key::kEnable, enable}});
     co_await std::move(calling);
 }
 
@@ -380,14 +386,15 @@ QCoro::Task<std::optional<VideoWallpaperState>> NativeDesktopService::getVideoWa
         throw kit::Failure(QStringLiteral("getVideoWallpaperState replied no map: ") + valueText(reply));
     }
     VideoWallpaperState state;
-    if (const auto* active = map->find(std::string_view("active")); active && !active->isNull()) {
+    if (const auto* active = map->find(std::string_view(key::kActive)); active && !active->isNull()) {
         const auto* flag = active->getIf<bool>();
         if (!flag) {
             throw kit::Failure(QStringLiteral("getVideoWallpaperState: \"active\" is no bool: ") + valueText(*active));
         }
         state.active = *flag;
     }
-    for (auto [key, target] : {std::pair{"path", &state.path}, std::pair{"mode", &state.mode}}) {
+    for (auto [key, target] :
+         {std::pair{methods::key::kPath, &state.path}, std::pair{methods::key::kMode, &state.mode}}) {
         const auto* value = map->find(std::string_view(key));
         if (!value || value->isNull()) {
             continue;

@@ -1,33 +1,39 @@
 #pragma once
 
-// The method names of "wallpaper/channel" that the UI module uses, compared by the host exactly as written.
+#include "engine/api/wallpaper_channel_contract.h"
+
+// The names of "wallpaper/channel" that the UI module uses, as the shared contract spells them.
 namespace app::workspace::channel_methods {
 
-inline constexpr char kChannelName[] = "wallpaper/channel";
+using engine::wallpaper_channel::kChannelName;
 
-inline constexpr char kSetWallpaper[] = "setWallpaper";
-inline constexpr char kSetVideoWallpaper[] = "setVideoWallpaper";
-inline constexpr char kSetStaticWallpaperForMonitor[] = "setStaticWallpaperForMonitor";
-inline constexpr char kSetVideoWallpaperForMonitor[] = "setVideoWallpaperForMonitor";
-inline constexpr char kSetVideoWallpaperMode[] = "setVideoWallpaperMode";
-inline constexpr char kSetWallpaperMode[] = "setWallpaperMode";
-inline constexpr char kApplyPerMonitorLayout[] = "applyPerMonitorLayout";
-inline constexpr char kSetWallpaperZoom[] = "setWallpaperZoom";
-inline constexpr char kSetWallpaperOffset[] = "setWallpaperOffset";
-inline constexpr char kSetVideoSpeed[] = "setVideoSpeed";
-inline constexpr char kSetVideoMuted[] = "setVideoMuted";
-inline constexpr char kSetVideoVolume[] = "setVideoVolume";
-inline constexpr char kSetVideoMutedForMonitor[] = "setVideoMutedForMonitor";
-inline constexpr char kSetVideoVolumeForMonitor[] = "setVideoVolumeForMonitor";
-inline constexpr char kSetLaunchOnStartup[] = "setLaunchOnStartup";
-inline constexpr char kGetVideoWallpaperState[] = "getVideoWallpaperState";
-inline constexpr char kGetRealNativeWallpapers[] = "getRealNativeWallpapers";
-// Its error code when the host lost what it showed before (its own saved file was damaged): the saved state is
-// then all that is left of the user's layout.
-inline constexpr char kDesktopForgotErrorCode[] = "DESKTOP_FORGOT";
-inline constexpr char kGetMonitors[] = "getMonitors";
+using engine::wallpaper_channel::method::kApplyPerMonitorLayout;
+using engine::wallpaper_channel::method::kGetMonitors;
+using engine::wallpaper_channel::method::kGetRealNativeWallpapers;
+using engine::wallpaper_channel::method::kGetVideoWallpaperState;
+using engine::wallpaper_channel::method::kSetLaunchOnStartup;
+using engine::wallpaper_channel::method::kSetStaticWallpaperForMonitor;
+using engine::wallpaper_channel::method::kSetVideoMuted;
+using engine::wallpaper_channel::method::kSetVideoMutedForMonitor;
+using engine::wallpaper_channel::method::kSetVideoSpeed;
+using engine::wallpaper_channel::method::kSetVideoVolume;
+using engine::wallpaper_channel::method::kSetVideoVolumeForMonitor;
+using engine::wallpaper_channel::method::kSetVideoWallpaper;
+using engine::wallpaper_channel::method::kSetVideoWallpaperForMonitor;
+using engine::wallpaper_channel::method::kSetVideoWallpaperMode;
+using engine::wallpaper_channel::method::kSetWallpaper;
+using engine::wallpaper_channel::method::kSetWallpaperMode;
+using engine::wallpaper_channel::method::kSetWallpaperOffset;
+using engine::wallpaper_channel::method::kSetWallpaperZoom;
+
+// Its error code when the host lost what it showed before: the saved state is then all that is left of the
+// user's layout.
+using engine::wallpaper_channel::kDesktopForgotErrorCode;
 
 // The host's one call to the module.
-inline constexpr char kOnDisplayChanged[] = "onDisplayChanged";
+using engine::wallpaper_channel::method::kOnDisplayChanged;
+
+// The keys of the argument and reply maps.
+namespace key = engine::wallpaper_channel::key;
 
 } // namespace app::workspace::channel_methods

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/api/wallpaper_channel_contract.h"
+
 namespace host {
 namespace {
 
@@ -81,19 +83,20 @@ std::optional<std::vector<std::int32_t>> GetIntListArgument(const engine::Value&
 
 MonitorLayoutEntry ReadMonitorLayoutEntry(const engine::Value& map)
 {
+    namespace key = engine::wallpaper_channel::key;
     MonitorLayoutEntry entry;
-    entry.monitorIndex = GetMapInt(map, "monitorIndex", 0);
-    entry.type = GetMapString(map, "type", "none");
-    entry.path = GetMapString(map, "path", "");
-    entry.mode = GetMapString(map, "mode", "Stretch");
-    entry.zoom = GetMapDouble(map, "zoom", 1.0);
-    entry.offsetX = GetMapInt(map, "offsetX", 0);
-    entry.offsetY = GetMapInt(map, "offsetY", 0);
-    entry.playbackSpeed = GetMapDouble(map, "playbackSpeed", 1.0);
+    entry.monitorIndex = GetMapInt(map, key::kMonitorIndex, 0);
+    entry.type = GetMapString(map, key::kType, "none");
+    entry.path = GetMapString(map, key::kPath, "");
+    entry.mode = GetMapString(map, key::kMode, "Stretch");
+    entry.zoom = GetMapDouble(map, key::kZoom, 1.0);
+    entry.offsetX = GetMapInt(map, key::kOffsetX, 0);
+    entry.offsetY = GetMapInt(map, key::kOffsetY, 0);
+    entry.playbackSpeed = GetMapDouble(map, key::kPlaybackSpeed, 1.0);
     if (entry.playbackSpeed <= 0.0)
         entry.playbackSpeed = 1.0;
-    entry.isMuted = GetMapBool(map, "isMuted", true);
-    entry.volume = std::clamp(GetMapDouble(map, "volume", 1.0), 0.0, 1.0);
+    entry.isMuted = GetMapBool(map, key::kIsMuted, true);
+    entry.volume = std::clamp(GetMapDouble(map, key::kVolume, 1.0), 0.0, 1.0);
     return entry;
 }
 

@@ -4,30 +4,34 @@
 #include <cmath>
 #include <set>
 
+#include "engine/api/wallpaper_channel_contract.h"
 #include "host/shell/channel_arguments.h"
 
 namespace host {
 
 namespace {
 
+namespace key = engine::wallpaper_channel::key;
+namespace method = engine::wallpaper_channel::method;
+
 // The monitors of a layout the handler accepts (a map with a list of maps), or nothing.
 std::optional<std::set<std::int32_t>> LayoutMonitors(const engine::Value& arguments)
 {
     const auto* map = arguments.getIf<engine::ValueMap>();
-    const engine::Value* layout = map ? map->find(std::string_view("layout")) : nullptr;
+    const engine::Value* layout = map ? map->find(std::string_view(key::kLayout)) : nullptr;
     const auto* list = layout ? layout->getIf<engine::ValueList>() : nullptr;
     if (!list)
         return std::nullopt;
     std::set<std::int32_t> monitors;
     for (const auto& element : *list)
         if (element.is<engine::ValueMap>())
-            monitors.insert(GetMapInt(element, "monitorIndex", 0));
+            monitors.insert(GetMapInt(element, key::kMonitorIndex, 0));
     return monitors;
 }
 
 bool IsSpeed(const engine::Value& arguments)
 {
-    const double speed = GetMapDouble(arguments, "speed", 1.0);
+    const double speed = GetMapDouble(arguments, key::kSpeed, 1.0);
     return std::isfinite(speed) && speed > 0.0;
 }
 
@@ -37,20 +41,20 @@ bool SupersededBy(const engine::MethodCall& older, const engine::MethodCall& new
 {
     if (older.method != newer.method)
         return false;
-    const std::string& method = older.method;
+    const std::string& name = older.method;
     const engine::Value& a = older.arguments;
     const engine::Value& b = newer.arguments;
-    if (method == "setWallpaperMode")
-        return !GetStringArgument(a, "mode").empty() && !GetStringArgument(b, "mode").empty();
-    if (method == "setVideoWallpaperMode")
-        return !GetStringArgument(a, "mode").empty() && !GetStringArgument(b, "mode").empty();
-    if (method == "setVideoMuted" || method == "setVideoVolume")
+    if (name == method::kSetWallpaperMode)
+        return !GetStringArgument(a, key::kMode).empty() && !GetStringArgument(b, key::kMode).empty();
+    if (name == method::kSetVideoWallpaperMode)
+        return !GetStringArgument(a, key::kMode).empty() && !GetStringArgument(b, key::kMode).empty();
+    if (name == method::kSetVideoMuted || name == method::kSetVideoVolume)
         return true;
-    if (method == "setVideoSpeed")
+    if (name == method::kSetVideoSpeed)
         return IsSpeed(b); // a speed the handler ignores leaves the older one in force
-    if (method == "setVideoMutedForMonitor" || method == "setVideoVolumeForMonitor")
-        return GetMapInt(a, "monitorIndex", -1) == GetMapInt(b, "monitorIndex", -1);
-    if (method == "applyPerMonitorLayout") {
+    if (name == method::kSetVideoMutedForMonitor || name == method::kSetVideoVolumeForMonitor)
+        return GetMapInt(a, key::kMonitorIndex, -1) == GetMapInt(b, key::kMonitorIndex, -1);
+    if (name == method::kApplyPerMonitorLayout) {
         const auto olderMonitors = LayoutMonitors(a);
         const auto newerMonitors = LayoutMonitors(b);
         // An empty layout changes nothing, so it replaces nothing.

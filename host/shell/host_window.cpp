@@ -115,7 +115,7 @@ std::int64_t HostWindow::HandleMessage(WindowId window, std::uint32_t message, s
             // The module re-sends nothing when only a rectangle changed; the render windows follow by themselves.
             m_engines.video().FitRenderWindowsToMonitors();
             if (m_channel)
-                m_channel->invoke("onDisplayChanged", true);
+                m_channel->invoke(engine::wallpaper_channel::method::kOnDisplayChanged, true);
             return 0;
         }
         break;

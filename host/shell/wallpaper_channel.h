@@ -5,11 +5,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/api/binary_messenger.h"
 #include "engine/api/method_channel.h"
 #include "engine/api/method_result.h"
+#include "engine/api/wallpaper_channel_contract.h"
 #include "host/shell/channel_call_queue.h"
 
 namespace host::platform {
@@ -21,10 +23,8 @@ namespace host {
 
 class WallpaperEngines;
 
-inline constexpr char kWallpaperChannelName[] = "wallpaper/channel";
-inline constexpr char kChannelErrorCode[] = "ERROR";
-// getRealNativeWallpapers' error while the desktop forgot the pictures of an earlier run.
-inline constexpr char kDesktopForgotErrorCode[] = "DESKTOP_FORGOT";
+// The error code of every call the handler refuses.
+inline constexpr auto& kChannelErrorCode = engine::wallpaper_channel::kErrorCode;
 
 // The position offsets that setWallpaperOffset last received; setWallpaperZoom renders still images with them.
 struct RememberedOffset {
@@ -39,13 +39,51 @@ public:
     WallpaperChannelHandler(WallpaperEngines& engines, platform::Registry& registry,
                             platform::StartupServices& startup);
 
+    // Answers a call by the handler its method has, or "not implemented" for a method it does not know.
     void HandleWallpaperMethodCall(const engine::MethodCall& call, engine::MethodResult& result);
+    // Whether a method has a handler.
+    [[nodiscard]] static bool Handles(std::string_view method);
 
     [[nodiscard]] RememberedOffset rememberedOffset() const { return m_rememberedOffset; }
     [[nodiscard]] double rememberedZoom() const { return m_rememberedZoom; }
 
 private:
-    void applyPerMonitorLayout(const engine::Value& arguments, engine::MethodResult& result);
+    // One method's handler: it reads the call's arguments and answers the call before it returns.
+    using Method = void (WallpaperChannelHandler::*)(const engine::Value& args, engine::MethodResult& result);
+    [[nodiscard]] static Method findMethod(std::string_view method);
+    static void fail(engine::MethodResult& result, const std::string& message);
+
+    // Still pictures (wallpaper_channel_stills.cpp).
+    void setWallpaper(const engine::Value& args, engine::MethodResult& result);
+    void setWallpaperMode(const engine::Value& args, engine::MethodResult& result);
+    void setWallpaperForMonitor(const engine::Value& args, engine::MethodResult& result);
+    void setStaticWallpaperForMonitor(const engine::Value& args, engine::MethodResult& result);
+    void setWallpaperOffset(const engine::Value& args, engine::MethodResult& result);
+    void setWallpaperZoom(const engine::Value& args, engine::MethodResult& result);
+    void applyPerMonitorLayout(const engine::Value& args, engine::MethodResult& result);
+    // Videos (wallpaper_channel_video.cpp).
+    void setVideoWallpaper(const engine::Value& args, engine::MethodResult& result);
+    void stopVideoWallpaper(const engine::Value& args, engine::MethodResult& result);
+    void setVideoWallpaperMode(const engine::Value& args, engine::MethodResult& result);
+    void setVideoWallpaperForMonitor(const engine::Value& args, engine::MethodResult& result);
+    void setMemoryLimit(const engine::Value& args, engine::MethodResult& result);
+    void setVideoSpeed(const engine::Value& args, engine::MethodResult& result);
+    void setVideoMuted(const engine::Value& args, engine::MethodResult& result);
+    void setVideoVolume(const engine::Value& args, engine::MethodResult& result);
+    void setVideoMutedForMonitor(const engine::Value& args, engine::MethodResult& result);
+    void setVideoVolumeForMonitor(const engine::Value& args, engine::MethodResult& result);
+    // What the host shows and knows (wallpaper_channel_queries.cpp).
+    void getMonitors(const engine::Value& args, engine::MethodResult& result);
+    void getCurrentWallpaper(const engine::Value& args, engine::MethodResult& result);
+    void getCurrentWallpaperMode(const engine::Value& args, engine::MethodResult& result);
+    void getVideoWallpaperState(const engine::Value& args, engine::MethodResult& result);
+    void getWallpaperOffset(const engine::Value& args, engine::MethodResult& result);
+    void getVideoMuted(const engine::Value& args, engine::MethodResult& result);
+    void getVideoVolume(const engine::Value& args, engine::MethodResult& result);
+    void getRealNativeWallpapers(const engine::Value& args, engine::MethodResult& result);
+    // The program's own start with the session (wallpaper_channel.cpp).
+    void setLaunchOnStartup(const engine::Value& args, engine::MethodResult& result);
+
     // Runs a start of render windows and gives its error, or why what it made is not seen on the desktop (a
     // desktop that covers render windows is not asked to start any; unseen ones are stopped, and with `whole`
     // every render window). Empty: started and seen.

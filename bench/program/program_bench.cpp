@@ -4,7 +4,8 @@
 // against the mpv program playing the same clip into a window of the same size on the same display with the same
 // video output, in the same run, (c) that clip paused under a fullscreen window, (d) stills again after the videos
 // stopped; the clip on all three monitors against three mpv programs, one per monitor; the clip on the three
-// monitors merged into one canvas against one mpv over the canvas. The states are reached as a user reaches
+// monitors merged into one canvas against one mpv over the canvas, and how fast a clip of a moving bar plays there
+// against the wall clock (read from the screen), beside mpv's. The states are reached as a user reaches
 // them: real clicks on the home page's merge, the library page and the monitor picker, the tray menu to open the
 // window again.
 // Needs an X display with a window manager ($DUSKLANE_X11_TEST_DISPLAY; scripts/bench starts one), ffmpeg,
@@ -32,6 +33,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +58,7 @@ using e2e::UiElement;
 constexpr auto kWindow = 20s;      // one measurement
 constexpr auto kSettle = 5s;       // after a change, before measuring
 constexpr auto kStep = 30s;        // the longest wait for one UI step
+constexpr auto kSpeedSpan = 4s;    // the bar followed to read the playback speed
 constexpr char kEmail[] = "user@dusklane.test";
 constexpr char kPassword[] = "bench-user-secret-1";
 constexpr double kMiB = 1024.0;
@@ -66,6 +69,7 @@ struct Figures {
     int threads = 0;
     double anonMiB = 0, fileMiB = 0, shmemMiB = 0;
     std::string busiest;
+    double speed = 0; // frames shown against the wall clock: 1 is real time
     [[nodiscard]] double share() const { return cpu / std::chrono::duration<double>(kWindow).count(); }
 };
 
@@ -204,6 +208,72 @@ public:
         XSync(m_display, False);
     }
 
+    // How fast the bar clip plays over `area` (stretched to it), against the wall clock: the bar's place on one
+    // row of the screen, read many times over `span`, and the slope of place over time against the clip's own.
+    std::optional<double> barSpeed(const QRect& area, std::chrono::milliseconds span)
+    {
+        const Window root = DefaultRootWindow(m_display);
+        const int row = area.y() + area.height() / 2;
+        const double period = area.width(); // one pass of the bar over the area
+        const double barWidth = kBarWidth * area.width() / double(kBarClipWidth);
+        std::vector<std::pair<double, double>> samples; // seconds, unwrapped place
+        const auto start = std::chrono::steady_clock::now();
+        const auto seconds = [&] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
+        while (seconds() < std::chrono::duration<double>(span).count()) {
+            const double before = seconds();
+            XImage* image = XGetImage(m_display, root, area.x(), row, unsigned(area.width()), 1, AllPlanes, ZPixmap);
+            const double at = (before + seconds()) / 2;
+            if (!image)
+                return std::nullopt;
+            int first = -1, last = -1;
+            for (int x = 0; x < area.width(); ++x) {
+                const unsigned long pixel = XGetPixel(image, x, 0);
+                if (((pixel >> 16) & 0xff) + ((pixel >> 8) & 0xff) + (pixel & 0xff) > 600) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                }
+            }
+            XDestroyImage(image);
+            // None seen, or cut in two by the loop's seam: no place to read.
+            if (first >= 0 && last - first <= 2 * barWidth) {
+                double place = (first + last) / 2.0;
+                if (!samples.empty()) {
+                    const double previous = samples.back().second;
+                    while (place < previous - period / 2)
+                        place += period;
+                }
+                samples.emplace_back(at, place);
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        if (samples.size() < 20)
+            return std::nullopt;
+        double meanT = 0, meanX = 0;
+        for (const auto& [t, x] : samples) {
+            meanT += t;
+            meanX += x;
+        }
+        meanT /= double(samples.size());
+        meanX /= double(samples.size());
+        double covariance = 0, variance = 0;
+        for (const auto& [t, x] : samples) {
+            covariance += (t - meanT) * (x - meanX);
+            variance += (t - meanT) * (t - meanT);
+        }
+        if (variance <= 0)
+            return std::nullopt;
+        const double expected = kBarPixelsPerSecond * area.width() / double(kBarClipWidth);
+        return covariance / variance / expected;
+    }
+
+    // The bar clip: a white bar on black crossing the picture at a steady pace, once per loop.
+    static constexpr int kBarClipWidth = 1920;
+    static constexpr int kBarWidth = 48;
+    static constexpr double kBarPixelsPerSecond = 240;
+
 private:
     Display* m_display;
 };
@@ -215,8 +285,9 @@ const QRect kCanvas{0, 0, 3200, 1848};
 // mpv into windows of the given places and sizes, one program each: the same output as ours ends up with on a
 // machine without a GPU (the plain X11 one), no audio, the clip stretched over each window as a monitor of that
 // size shows it. The figures are the programs' sums.
+// With `speedOnly`, only how fast the (bar) clip plays over the first area is measured.
 std::optional<Figures> measureMpv(TestScreen& screen, const QString& display, const QString& clip,
-                                  const std::vector<QRect>& areas, const char* what)
+                                  const std::vector<QRect>& areas, const char* what, bool speedOnly = false)
 {
     std::vector<Window> windows;
     std::vector<pid_t> children;
@@ -239,6 +310,26 @@ std::optional<Figures> measureMpv(TestScreen& screen, const QString& display, co
     for (const pid_t child : children)
         if (waitpid(child, &status, WNOHANG) == child)
             fail("mpv ended at once (package mpv)");
+    const auto end = [&] {
+        for (const pid_t child : children) {
+            kill(child, SIGTERM);
+            waitpid(child, &status, 0);
+        }
+        for (const Window window : windows)
+            screen.close(window);
+    };
+    if (speedOnly) {
+        const auto speed = screen.barSpeed(areas.front(), kSpeedSpan);
+        end();
+        if (!speed) {
+            std::fprintf(stderr, "  %-13s the bar is not seen moving\n", what);
+            return std::nullopt;
+        }
+        std::fprintf(stderr, "  %-13s speed %.3f of real time\n", what, *speed);
+        Figures figures;
+        figures.speed = *speed;
+        return figures;
+    }
     std::vector<std::optional<bench::ProcessSample>> before;
     for (const pid_t child : children)
         before.push_back(bench::sampleProcess(child));
@@ -260,20 +351,15 @@ std::optional<Figures> measureMpv(TestScreen& screen, const QString& display, co
     if (figures)
         std::fprintf(stderr, "  %-13s cpu %.3f s  rss %.0f MiB  threads %d\n", what, figures->cpu, figures->rssMiB,
                      figures->threads);
-    for (const pid_t child : children) {
-        kill(child, SIGTERM);
-        waitpid(child, &status, 0);
-    }
-    for (const Window window : windows)
-        screen.close(window);
+    end();
     return figures;
 }
 
 class Run {
 public:
-    Run(QString display, QString folder, QString base, QString clip, QString still)
+    Run(QString display, QString folder, QString base, QString clip, QString still, QString bar)
         : m_display(std::move(display)), m_folder(std::move(folder)), m_base(std::move(base)),
-          m_clip(std::move(clip)), m_still(std::move(still)),
+          m_clip(std::move(clip)), m_still(std::move(still)), m_bar(std::move(bar)),
           m_program(m_display, m_folder, m_base)
     {
         // The program's own choice of video output: what a user has.
@@ -309,6 +395,8 @@ public:
         out["mpv3"] = measureMpv(screen, m_display, m_clip, {std::begin(kMonitorAreas), std::end(kMonitorAreas)},
                                  "three mpv").value_or(Figures{});
         out["mpvCanvas"] = measureMpv(screen, m_display, m_clip, {kCanvas}, "mpv canvas").value_or(Figures{});
+        out["mpvCanvasSpeed"] =
+            measureMpv(screen, m_display, m_bar, {kCanvas}, "mpv canvas", true).value_or(Figures{});
 
         // (b) the clip on the first monitor.
         showWindow();
@@ -344,6 +432,16 @@ public:
         applyFromLibrary(m_clip, QString());
         hideWindow();
         out["merged"] = take(pid, "merged canvas");
+        // How fast it plays: the bar clip over the canvas.
+        showWindow();
+        applyFromLibrary(m_bar, QString());
+        hideWindow();
+        pause(std::chrono::duration_cast<std::chrono::milliseconds>(kSettle));
+        const auto speed = screen.barSpeed(kCanvas, kSpeedSpan);
+        if (!speed)
+            fail("the bar clip is not seen moving over the merged canvas");
+        std::fprintf(stderr, "  %-13s speed %.3f of real time\n", "merged canvas", *speed);
+        out["mergedSpeed"].speed = *speed;
         showWindow();
         openSidebarItem(0, QStringLiteral("unmergeButton"));
         clickWidget(QStringLiteral("unmergeButton"));
@@ -428,7 +526,7 @@ private:
                                QStringLiteral("/data/config");
         QDir().mkpath(config);
         QJsonArray imports;
-        for (const QString& path : {m_still, m_clip}) {
+        for (const QString& path : {m_still, m_clip, m_bar}) {
             imports.append(QJsonObject{{"id", md5(path)},
                                        {"filePath", path},
                                        {"fileName", QFileInfo(path).fileName()},
@@ -576,7 +674,7 @@ private:
             fail("the program did not end after \"Sair\"");
     }
 
-    QString m_display, m_folder, m_base, m_clip, m_still;
+    QString m_display, m_folder, m_base, m_clip, m_still, m_bar;
     ProgramDriver m_program;
     QProcess m_tray;
 };
@@ -587,7 +685,7 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-bool makeMedia(const QString& clip, const QString& still)
+bool makeMedia(const QString& clip, const QString& still, const QString& bar)
 {
     const auto ffmpeg = [](const QStringList& arguments) {
         QProcess process;
@@ -597,7 +695,17 @@ bool makeMedia(const QString& clip, const QString& still)
     };
     return ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30:duration=10", "-c:v", "libx264",
                    "-pix_fmt", "yuv420p", clip}) &&
-           ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=1", "-frames:v", "1", still});
+           ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=1", "-frames:v", "1", still}) &&
+           ffmpeg({"-f", "lavfi", "-i",
+                   // drawbox places its box once; overlay follows the time on every frame.
+                   QStringLiteral("color=c=black:size=%1x1080:rate=30:duration=%2[back];"
+                                  "color=c=white:size=%4x1080:rate=30[bar];"
+                                  "[back][bar]overlay=x='t*%3':y=0:shortest=1")
+                       .arg(TestScreen::kBarClipWidth)
+                       .arg(TestScreen::kBarClipWidth / TestScreen::kBarPixelsPerSecond)
+                       .arg(TestScreen::kBarPixelsPerSecond)
+                       .arg(TestScreen::kBarWidth),
+                   "-c:v", "libx264", "-pix_fmt", "yuv420p", bar});
 }
 
 } // namespace
@@ -618,7 +726,8 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString clip = dir.path() + QStringLiteral("/clip.mp4");
     const QString still = dir.path() + QStringLiteral("/still.jpg");
-    if (!makeMedia(clip, still))
+    const QString bar = dir.path() + QStringLiteral("/bar.mp4");
+    if (!makeMedia(clip, still, bar))
         fail("ffmpeg failed");
     BackEnd backEnd(dir.path() + QStringLiteral("/devserver"));
     TestScreen screen(display);
@@ -627,7 +736,7 @@ int main(int argc, char** argv)
     for (int run = 0; run < runs; ++run) {
         std::fprintf(stderr, "run %d of %d\n", run + 1, runs);
         QTemporaryDir folder(dir.path() + QStringLiteral("/run-XXXXXX"));
-        Run one(display, folder.path(), backEnd.base(), clip, still);
+        Run one(display, folder.path(), backEnd.base(), clip, still, bar);
         for (auto& [state, figures] : one.go(screen))
             all[state].push_back(figures);
     }
@@ -676,11 +785,20 @@ int main(int argc, char** argv)
                 "ratio cpu %.2f (goal <= 1.1)  rss %.2f (goal <= 1.1)\n",
                 cpu("merged"), rss("merged"), cpu("mpvCanvas"), rss("mpvCanvas"), ratio("merged", "mpvCanvas", false),
                 ratio("merged", "mpvCanvas", true));
+    const auto speed = [&](const char* state) {
+        std::vector<double> values;
+        for (const Figures& f : all[state])
+            values.push_back(f.speed);
+        return median(values);
+    };
+    std::printf("merged canvas speed:    %.2f of real time; one mpv over the canvas %.2f (goal >= 0.95)\n",
+                speed("mergedSpeed"), speed("mpvCanvasSpeed"));
     const bool stills = share("a") <= 0.15 && rss("a") <= 120 && share("d") <= 0.15 && rss("d") <= 120;
     const bool video = ratio("b", "mpv", false) <= 1.0 && ratio("b", "mpv", true) <= 1.1;
     const bool paused = share("c") < 1.0;
     const bool after = rss("d") <= rss("a") * 1.1;
-    const bool merged = ratio("merged", "mpvCanvas", false) <= 1.1 && ratio("merged", "mpvCanvas", true) <= 1.1;
+    const bool merged = ratio("merged", "mpvCanvas", false) <= 1.1 && ratio("merged", "mpvCanvas", true) <= 1.1 &&
+                        speed("mergedSpeed") >= 0.95;
     std::printf("goals: stills %s, one video %s, paused %s, after videos %s, merged canvas %s\n",
                 stills ? "met" : "NOT met", video ? "met" : "NOT met", paused ? "met" : "NOT met",
                 after ? "met" : "NOT met", merged ? "met" : "NOT met");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/singleton.h"
+#include "workspace/detail/wallpaper_state_file.h"
 #include "services/wallpaper_model.h"
 #include "workspace/monitor_config.h"
 #include "workspace/monitor_config_map.h"
@@ -155,6 +156,7 @@ private:
     QString m_mode = QStringLiteral("Fill");
     double m_videoSpeed = 1.0;
     MonitorConfigMap m_monitorConfigs;
+    detail::WallpaperStateFile m_stateFile;
 };
 
 } // namespace app::workspace

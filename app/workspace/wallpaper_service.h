@@ -23,6 +23,8 @@ namespace app::workspace {
 // its state and whenever MonitorController changes, and applyingIdChanged() when applyingId() changes.
 // Configs are values, replaced and never edited in place. UI thread only; nothing serialises an apply against a
 // display change, a merge or a setter: they interleave at their awaited steps.
+// Its members are split by concern over wallpaper_service_<concern>.cpp (apply, merge, reconcile, restore, startup,
+// display, setters); state.dat itself is detail::WallpaperStateFile.
 class WallpaperService : public QObject {
     Q_OBJECT
 public:

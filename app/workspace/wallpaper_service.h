@@ -132,6 +132,12 @@ private:
     void startPersist();
     void restoreGlobals(const SavedWallpaperState& saved, bool keepPathAndMode);
     QCoro::Task<> applyCase(services::WallpaperModel wallpaper, QString path, std::optional<int> monitorIndex);
+    // The three cases of applyCase; each sets the state, then tells the host.
+    QCoro::Task<> applyToGroup(std::vector<int> members, QString path, bool video, QString thumbnail);
+    QCoro::Task<> applyToMonitor(int index, QString path, bool video, QString thumbnail);
+    QCoro::Task<> applyToAll(QString path, bool video, QString thumbnail);
+    // Puts back what a failed apply had changed, and writes it.
+    void putBack(const ApplySnapshot& before);
     QCoro::Task<> sendSound();
     QCoro::Task<> reapplyLayout();
     QCoro::Task<> reapplySingleMonitor();
@@ -141,6 +147,15 @@ private:
     QCoro::Task<std::vector<MonitorConfig>> withExistingFiles(std::vector<MonitorConfig> configs);
     QCoro::Task<bool> restoredFileExists(QString path);
     QCoro::Task<> runInitialize();
+    // The three outcomes of the start-up: the host still shows render windows, the saved state does not match
+    // the desktop, or it does and is restored.
+    QCoro::Task<> adoptHostWindows(VideoWallpaperState hostState, std::optional<SavedWallpaperState> validSaved);
+    QCoro::Task<> dropInvalidState(bool hadSaved, std::optional<NativeWallpapers> native);
+    QCoro::Task<> restoreSavedState(SavedWallpaperState saved, bool hostForgot);
+    // A single picture the desktop keeps by itself: only what it cannot keep is sent.
+    QCoro::Task<> restoreSimpleDesktop(QString path, bool hostForgot);
+    // Per-monitor configs or a global video, without a merged group.
+    QCoro::Task<> restoreLayout(QString path);
     QCoro::Task<> restoreMergedGroup();
     void adoptNativeBaseline(const NativeWallpapers& native);
 

@@ -95,90 +95,109 @@ QCoro::Task<> WallpaperService::applyCase(services::WallpaperModel wallpaper, QS
     std::exception_ptr failure;
     try {
         if (monitorIndex && monitors().hasMergedGroup() && group->contains(*monitorIndex)) {
-            const std::vector<int> members = group->monitorIndices;
-            for (const int index : members) {
-                m_monitorConfigs.put(index, freshConfig(index, video, path, kStretch, thumbnail));
-            }
-            setCurrentWallpaper(path, video, thumbnail);
-            if (video) {
-                // One video over the group's canvas, as a still spans it, not one copy per member.
-                auto sending = host().setVideoWallpaperForGroup(path, members, kStretch);
-                co_await std::move(sending);
-                if (!self) {
-                    co_return;
-                }
-            } else {
-                auto sending = host().setWallpaperForGroup(path, members, kStretch);
-                co_await std::move(sending);
-            }
+            auto applying = applyToGroup(group->monitorIndices, path, video, thumbnail);
+            co_await std::move(applying);
         } else if (monitorIndex) {
-            const int index = *monitorIndex;
-            const MonitorConfig* stored = m_monitorConfigs.find(index);
-            const QString mode = stored ? stored->mode : m_mode;
-            m_monitorConfigs.put(index, freshConfig(index, video, path, mode, thumbnail));
-            if (monitors().hasMergedGroup()) {
-                // The globals are what the group shows, and a monitor outside it does not change that.
-                persistAndNotify();
-            } else {
-                setCurrentWallpaper(path, video, thumbnail);
-            }
-            if (video) {
-                auto sending = host().setVideoWallpaperForMonitor(path, index, mode);
-                co_await std::move(sending);
-                if (!self) {
-                    co_return;
-                }
-                auto persisting = persistState();
-                co_await std::move(persisting);
-            } else {
-                auto sending = host().setStaticWallpaperForMonitor(path, index, mode);
-                co_await std::move(sending);
-            }
+            auto applying = applyToMonitor(*monitorIndex, path, video, thumbnail);
+            co_await std::move(applying);
         } else {
-            if (monitors().hasMergedGroup()) {
-                m_mode = kStretch;
-            }
-            const QString mode = m_mode;
-            // Zoom 1 and no offsets, as the other cases: the globals are reset below, so the old ones would show a
-            // zoom that is not on the screen and re-apply it at the next layout send.
-            for (int index = 0; index < monitors().monitorCount(); ++index) {
-                m_monitorConfigs.put(index, freshConfig(index, video, path, mode, thumbnail));
-            }
-            if (video) {
-                auto sending = host().setVideoWallpaper(path, mode);
-                co_await std::move(sending);
-                if (!self) {
-                    co_return;
-                }
-                setCurrentWallpaper(path, true, thumbnail);
-            } else {
-                auto sending = host().setWallpaper(path, mode);
-                co_await std::move(sending);
-                if (!self) {
-                    co_return;
-                }
-                setCurrentWallpaper(path, false, std::nullopt);
-            }
+            auto applying = applyToAll(path, video, thumbnail);
+            co_await std::move(applying);
         }
     } catch (const std::exception&) {
         failure = std::current_exception();
     }
     if (failure) {
         if (self) {
-            // The desktop does not show the new wallpaper: nothing may claim it does, neither now nor after a
-            // restart.
-            m_monitorConfigs = before.configs;
-            m_currentPath = before.currentPath;
-            m_thumbnailUrl = before.thumbnailUrl;
-            m_isVideo = before.isVideo;
-            m_mode = before.mode;
-            m_offsetX = before.offsetX;
-            m_offsetY = before.offsetY;
-            m_zoomLevel = before.zoomLevel;
-            persistAndNotify();
+            putBack(before);
         }
         std::rethrow_exception(failure);
     }
+}
+
+QCoro::Task<> WallpaperService::applyToGroup(std::vector<int> members, QString path, bool video, QString thumbnail)
+{
+    for (const int index : members) {
+        m_monitorConfigs.put(index, freshConfig(index, video, path, kStretch, thumbnail));
+    }
+    setCurrentWallpaper(path, video, thumbnail);
+    if (video) {
+        // One video over the group's canvas, as a still spans it, not one copy per member.
+        auto sending = host().setVideoWallpaperForGroup(path, members, kStretch);
+        co_await std::move(sending);
+    } else {
+        auto sending = host().setWallpaperForGroup(path, members, kStretch);
+        co_await std::move(sending);
+    }
+}
+
+QCoro::Task<> WallpaperService::applyToMonitor(int index, QString path, bool video, QString thumbnail)
+{
+    QPointer<WallpaperService> self(this);
+    const MonitorConfig* stored = m_monitorConfigs.find(index);
+    const QString mode = stored ? stored->mode : m_mode;
+    m_monitorConfigs.put(index, freshConfig(index, video, path, mode, thumbnail));
+    if (monitors().hasMergedGroup()) {
+        // The globals are what the group shows, and a monitor outside it does not change that.
+        persistAndNotify();
+    } else {
+        setCurrentWallpaper(path, video, thumbnail);
+    }
+    if (video) {
+        auto sending = host().setVideoWallpaperForMonitor(path, index, mode);
+        co_await std::move(sending);
+        if (!self) {
+            co_return;
+        }
+        auto persisting = persistState();
+        co_await std::move(persisting);
+    } else {
+        auto sending = host().setStaticWallpaperForMonitor(path, index, mode);
+        co_await std::move(sending);
+    }
+}
+
+QCoro::Task<> WallpaperService::applyToAll(QString path, bool video, QString thumbnail)
+{
+    QPointer<WallpaperService> self(this);
+    if (monitors().hasMergedGroup()) {
+        m_mode = kStretch;
+    }
+    const QString mode = m_mode;
+    // Zoom 1 and no offsets, as the other cases: the globals are reset below, so the old ones would show a zoom that
+    // is not on the screen and re-apply it at the next layout send.
+    for (int index = 0; index < monitors().monitorCount(); ++index) {
+        m_monitorConfigs.put(index, freshConfig(index, video, path, mode, thumbnail));
+    }
+    if (video) {
+        auto sending = host().setVideoWallpaper(path, mode);
+        co_await std::move(sending);
+        if (!self) {
+            co_return;
+        }
+        setCurrentWallpaper(path, true, thumbnail);
+    } else {
+        auto sending = host().setWallpaper(path, mode);
+        co_await std::move(sending);
+        if (!self) {
+            co_return;
+        }
+        setCurrentWallpaper(path, false, std::nullopt);
+    }
+}
+
+void WallpaperService::putBack(const ApplySnapshot& before)
+{
+    // The desktop does not show the new wallpaper: nothing may claim it does, neither now nor after a restart.
+    m_monitorConfigs = before.configs;
+    m_currentPath = before.currentPath;
+    m_thumbnailUrl = before.thumbnailUrl;
+    m_isVideo = before.isVideo;
+    m_mode = before.mode;
+    m_offsetX = before.offsetX;
+    m_offsetY = before.offsetY;
+    m_zoomLevel = before.zoomLevel;
+    persistAndNotify();
 }
 
 void WallpaperService::setCurrentWallpaper(const QString& path, bool isVideo,

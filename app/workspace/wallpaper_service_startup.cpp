@@ -82,170 +82,193 @@ QCoro::Task<> WallpaperService::runInitialize()
     const VideoWallpaperState hostState = video.value_or(VideoWallpaperState{});
 
     if (hostState.active && !hostState.path.isEmpty()) {
-        // The host kept its render windows while the module restarted: adopt what they show. "active" counts
-        // image windows too, so the kind comes from the file.
-        m_currentPath = hostState.path;
-        m_isVideo = isVideoPath(hostState.path);
-        m_mode = hostState.mode.isEmpty() ? kStretch : hostState.mode;
-        if (valid && saved) {
-            restoreGlobals(*saved, true);
-            restoreConfigs(*saved);
-        }
-        auto speed = host().setVideoSpeed(m_videoSpeed);
-        co_await std::move(speed);
-        if (gone()) {
-            co_return;
-        }
-        auto sound = sendSound();
-        co_await std::move(sound);
-        if (gone()) {
-            co_return;
-        }
-        if (m_zoomLevel != 1.0) {
-            auto zoom = host().setWallpaperZoom(true, m_mode, hostState.path, m_zoomLevel);
-            co_await std::move(zoom);
-            if (gone()) {
-                co_return;
-            }
-        }
+        auto adopting = adoptHostWindows(hostState, valid ? saved : std::nullopt);
+        co_await std::move(adopting);
     } else if (!valid) {
-        if (!native && saved) {
-            // The desktop could not be asked; a passing failure must not cost the saved state.
-            serviceLog(QStringLiteral("Reconciliação impossível (getRealNativeWallpapers falhou). "
-                                      "state.dat mantido, restauração ignorada."));
-        } else {
-            serviceLog(QStringLiteral("State invalidado pela reconciliação. Assumindo baseline nativo."));
-            auto removing = removeState();
-            co_await std::move(removing);
-            if (gone()) {
-                co_return;
-            }
-        }
-        m_currentPath.reset();
-        m_isVideo = false;
-        m_thumbnailUrl.reset();
-        m_mode = kFill;
-        if (native) {
-            adoptNativeBaseline(*native);
-        }
+        auto dropping = dropInvalidState(saved.has_value(), native);
+        co_await std::move(dropping);
     } else {
-        restoreGlobals(*saved, false);
-        restoreConfigs(*saved);
-        const auto configs = m_monitorConfigs.values();
-        const bool hasVideo = m_isVideo || std::any_of(configs.begin(), configs.end(), [](const MonitorConfig& c) {
-                                  return c.isVideo() && c.hasPath();
-                              });
-        const bool simple = !needsPerMonitorLayout() && !monitors().hasMergedGroup() && !hasVideo;
-        const QString path = m_currentPath.value_or(QString());
-        if (simple && hostForgot && !path.isEmpty()) {
-            // The desktop no longer holds the image itself.
-            auto checking = restoredFileExists(path);
-            const bool present = co_await std::move(checking);
-            if (gone()) {
-                co_return;
-            }
-            if (present) {
-                try {
-                    auto sending = host().setWallpaper(path, m_mode);
-                    co_await std::move(sending);
-                } catch (const std::exception&) {
-                    // Logged by the client; the restore goes on.
-                }
-                if (gone()) {
-                    co_return;
-                }
-            }
-        }
-        if (simple) {
-            // Windows still shows the image itself; only what it cannot keep is sent.
-            const bool offset = m_offsetX != 0 || m_offsetY != 0;
-            const bool zoom = m_zoomLevel != 1.0;
-            if (!path.isEmpty() && (offset || zoom)) {
-                auto checking = restoredFileExists(path);
-                const bool present = co_await std::move(checking);
-                if (gone()) {
-                    co_return;
-                }
-                if (present && offset) {
-                    auto sending = host().setWallpaperOffset(false, m_mode, m_offsetX, m_offsetY, path);
-                    co_await std::move(sending);
-                    if (gone()) {
-                        co_return;
-                    }
-                }
-                if (present && zoom) {
-                    auto sending = host().setWallpaperZoom(false, m_mode, path, m_zoomLevel);
-                    co_await std::move(sending);
-                    if (gone()) {
-                        co_return;
-                    }
-                }
-            }
-        } else if (monitors().hasMergedGroup()) {
-            serviceLog(QStringLiteral("Restaurando layout multi-monitor ou vídeo salvo."));
-            auto restoring = restoreMergedGroup();
-            co_await std::move(restoring);
-            if (gone()) {
-                co_return;
-            }
-        } else {
-            serviceLog(QStringLiteral("Restaurando layout multi-monitor ou vídeo salvo."));
-            auto filtering = withExistingFiles(sendableConfigs());
-            const std::vector<MonitorConfig> layout = co_await std::move(filtering);
-            if (gone()) {
-                co_return;
-            }
-            if (m_monitorConfigs.empty() && m_isVideo && !path.isEmpty()) {
-                // A global video saved without per-monitor configs: an empty layout would play nothing.
-                auto checking = restoredFileExists(path);
-                const bool present = co_await std::move(checking);
-                if (gone()) {
-                    co_return;
-                }
-                if (present) {
-                    try {
-                        auto sending = host().setVideoWallpaper(path, m_mode);
-                        co_await std::move(sending);
-                    } catch (const std::exception&) {
-                        // Logged by the client; the restore goes on.
-                    }
-                    if (gone()) {
-                        co_return;
-                    }
-                }
-            } else {
-                auto sending = host().applyPerMonitorLayout(layout);
-                co_await std::move(sending);
-                if (gone()) {
-                    co_return;
-                }
-            }
-        }
-        auto speed = host().setVideoSpeed(m_videoSpeed);
-        co_await std::move(speed);
-        if (gone()) {
-            co_return;
-        }
-        if (simple) {
-            auto muting = host().setVideoMuted(m_isMuted);
-            co_await std::move(muting);
-            if (gone()) {
-                co_return;
-            }
-            auto volume = host().setVideoVolume(m_volume);
-            co_await std::move(volume);
-        } else {
-            auto sound = sendSound();
-            co_await std::move(sound);
-        }
-        if (gone()) {
-            co_return;
-        }
+        auto restoring = restoreSavedState(*saved, hostForgot);
+        co_await std::move(restoring);
+    }
+    if (gone()) {
+        co_return;
     }
 
     m_initialized = true;
     host().setHostCallHandler([self](engine::MethodCall call) { return dispatchHostCall(self, std::move(call)); });
     emit changed();
+}
+
+QCoro::Task<> WallpaperService::adoptHostWindows(VideoWallpaperState hostState,
+                                                 std::optional<SavedWallpaperState> validSaved)
+{
+    QPointer<WallpaperService> self(this);
+    // The host kept its render windows while the module restarted: adopt what they show. "active" counts image
+    // windows too, so the kind comes from the file.
+    m_currentPath = hostState.path;
+    m_isVideo = isVideoPath(hostState.path);
+    m_mode = hostState.mode.isEmpty() ? kStretch : hostState.mode;
+    if (validSaved) {
+        restoreGlobals(*validSaved, true);
+        restoreConfigs(*validSaved);
+    }
+    auto speed = host().setVideoSpeed(m_videoSpeed);
+    co_await std::move(speed);
+    if (!self) {
+        co_return;
+    }
+    auto sound = sendSound();
+    co_await std::move(sound);
+    if (!self) {
+        co_return;
+    }
+    if (m_zoomLevel != 1.0) {
+        auto zoom = host().setWallpaperZoom(true, m_mode, hostState.path, m_zoomLevel);
+        co_await std::move(zoom);
+    }
+}
+
+QCoro::Task<> WallpaperService::dropInvalidState(bool hadSaved, std::optional<NativeWallpapers> native)
+{
+    QPointer<WallpaperService> self(this);
+    if (!native && hadSaved) {
+        // The desktop could not be asked; a passing failure must not cost the saved state.
+        serviceLog(QStringLiteral("Reconciliação impossível (getRealNativeWallpapers falhou). state.dat mantido, "
+                                  "restauração ignorada."));
+    } else {
+        serviceLog(QStringLiteral("State invalidado pela reconciliação. Assumindo baseline nativo."));
+        auto removing = removeState();
+        co_await std::move(removing);
+        if (!self) {
+            co_return;
+        }
+    }
+    m_currentPath.reset();
+    m_isVideo = false;
+    m_thumbnailUrl.reset();
+    m_mode = kFill;
+    if (native) {
+        adoptNativeBaseline(*native);
+    }
+}
+
+QCoro::Task<> WallpaperService::restoreSavedState(SavedWallpaperState saved, bool hostForgot)
+{
+    QPointer<WallpaperService> self(this);
+    restoreGlobals(saved, false);
+    restoreConfigs(saved);
+    const auto configs = m_monitorConfigs.values();
+    const bool hasVideo = m_isVideo || std::any_of(configs.begin(), configs.end(), [](const MonitorConfig& c) {
+                              return c.isVideo() && c.hasPath();
+                          });
+    const bool simple = !needsPerMonitorLayout() && !monitors().hasMergedGroup() && !hasVideo;
+    const QString path = m_currentPath.value_or(QString());
+    if (simple) {
+        auto restoring = restoreSimpleDesktop(path, hostForgot);
+        co_await std::move(restoring);
+    } else if (monitors().hasMergedGroup()) {
+        serviceLog(QStringLiteral("Restaurando layout multi-monitor ou vídeo salvo."));
+        auto restoring = restoreMergedGroup();
+        co_await std::move(restoring);
+    } else {
+        serviceLog(QStringLiteral("Restaurando layout multi-monitor ou vídeo salvo."));
+        auto restoring = restoreLayout(path);
+        co_await std::move(restoring);
+    }
+    if (!self) {
+        co_return;
+    }
+    auto speed = host().setVideoSpeed(m_videoSpeed);
+    co_await std::move(speed);
+    if (!self) {
+        co_return;
+    }
+    if (simple) {
+        auto muting = host().setVideoMuted(m_isMuted);
+        co_await std::move(muting);
+        if (!self) {
+            co_return;
+        }
+        auto volume = host().setVideoVolume(m_volume);
+        co_await std::move(volume);
+    } else {
+        auto sound = sendSound();
+        co_await std::move(sound);
+    }
+}
+
+QCoro::Task<> WallpaperService::restoreSimpleDesktop(QString path, bool hostForgot)
+{
+    QPointer<WallpaperService> self(this);
+    if (hostForgot && !path.isEmpty()) {
+        // The desktop no longer holds the image itself.
+        auto checking = restoredFileExists(path);
+        const bool present = co_await std::move(checking);
+        if (!self) {
+            co_return;
+        }
+        if (present) {
+            try {
+                auto sending = host().setWallpaper(path, m_mode);
+                co_await std::move(sending);
+            } catch (const std::exception&) {
+                // Logged by the client; the restore goes on.
+            }
+            if (!self) {
+                co_return;
+            }
+        }
+    }
+    // Windows still shows the image itself; only what it cannot keep is sent.
+    const bool offset = m_offsetX != 0 || m_offsetY != 0;
+    const bool zoom = m_zoomLevel != 1.0;
+    if (path.isEmpty() || !(offset || zoom)) {
+        co_return;
+    }
+    auto checking = restoredFileExists(path);
+    const bool present = co_await std::move(checking);
+    if (!self) {
+        co_return;
+    }
+    if (present && offset) {
+        auto sending = host().setWallpaperOffset(false, m_mode, m_offsetX, m_offsetY, path);
+        co_await std::move(sending);
+        if (!self) {
+            co_return;
+        }
+    }
+    if (present && zoom) {
+        auto sending = host().setWallpaperZoom(false, m_mode, path, m_zoomLevel);
+        co_await std::move(sending);
+    }
+}
+
+QCoro::Task<> WallpaperService::restoreLayout(QString path)
+{
+    QPointer<WallpaperService> self(this);
+    auto filtering = withExistingFiles(sendableConfigs());
+    const std::vector<MonitorConfig> layout = co_await std::move(filtering);
+    if (!self) {
+        co_return;
+    }
+    if (!m_monitorConfigs.empty() || !m_isVideo || path.isEmpty()) {
+        auto sending = host().applyPerMonitorLayout(layout);
+        co_await std::move(sending);
+        co_return;
+    }
+    // A global video saved without per-monitor configs: an empty layout would play nothing.
+    auto checking = restoredFileExists(path);
+    const bool present = co_await std::move(checking);
+    if (!self || !present) {
+        co_return;
+    }
+    try {
+        auto sending = host().setVideoWallpaper(path, m_mode);
+        co_await std::move(sending);
+    } catch (const std::exception&) {
+        // Logged by the client; the restore goes on.
+    }
 }
 
 } // namespace app::workspace

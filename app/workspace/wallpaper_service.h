@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/singleton.h"
+#include "workspace/detail/wallpaper_state_file.h"
 #include "services/wallpaper_model.h"
 #include "workspace/monitor_config.h"
 #include "workspace/monitor_config_map.h"
@@ -22,6 +23,8 @@ namespace app::workspace {
 // its state and whenever MonitorController changes, and applyingIdChanged() when applyingId() changes.
 // Configs are values, replaced and never edited in place. UI thread only; nothing serialises an apply against a
 // display change, a merge or a setter: they interleave at their awaited steps.
+// Its members are split by concern over wallpaper_service_<concern>.cpp (apply, merge, reconcile, restore, startup,
+// display, setters); state.dat itself is detail::WallpaperStateFile.
 class WallpaperService : public QObject {
     Q_OBJECT
 public:
@@ -129,6 +132,12 @@ private:
     void startPersist();
     void restoreGlobals(const SavedWallpaperState& saved, bool keepPathAndMode);
     QCoro::Task<> applyCase(services::WallpaperModel wallpaper, QString path, std::optional<int> monitorIndex);
+    // The three cases of applyCase; each sets the state, then tells the host.
+    QCoro::Task<> applyToGroup(std::vector<int> members, QString path, bool video, QString thumbnail);
+    QCoro::Task<> applyToMonitor(int index, QString path, bool video, QString thumbnail);
+    QCoro::Task<> applyToAll(QString path, bool video, QString thumbnail);
+    // Puts back what a failed apply had changed, and writes it.
+    void putBack(const ApplySnapshot& before);
     QCoro::Task<> sendSound();
     QCoro::Task<> reapplyLayout();
     QCoro::Task<> reapplySingleMonitor();
@@ -138,6 +147,15 @@ private:
     QCoro::Task<std::vector<MonitorConfig>> withExistingFiles(std::vector<MonitorConfig> configs);
     QCoro::Task<bool> restoredFileExists(QString path);
     QCoro::Task<> runInitialize();
+    // The three outcomes of the start-up: the host still shows render windows, the saved state does not match
+    // the desktop, or it does and is restored.
+    QCoro::Task<> adoptHostWindows(VideoWallpaperState hostState, std::optional<SavedWallpaperState> validSaved);
+    QCoro::Task<> dropInvalidState(bool hadSaved, std::optional<NativeWallpapers> native);
+    QCoro::Task<> restoreSavedState(SavedWallpaperState saved, bool hostForgot);
+    // A single picture the desktop keeps by itself: only what it cannot keep is sent.
+    QCoro::Task<> restoreSimpleDesktop(QString path, bool hostForgot);
+    // Per-monitor configs or a global video, without a merged group.
+    QCoro::Task<> restoreLayout(QString path);
     QCoro::Task<> restoreMergedGroup();
     void adoptNativeBaseline(const NativeWallpapers& native);
 
@@ -155,6 +173,7 @@ private:
     QString m_mode = QStringLiteral("Fill");
     double m_videoSpeed = 1.0;
     MonitorConfigMap m_monitorConfigs;
+    detail::WallpaperStateFile m_stateFile;
 };
 
 } // namespace app::workspace

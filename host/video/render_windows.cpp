@@ -1,8 +1,4 @@
-// Desktop render windows: the host window behind the icons, render window creation, image content.
-#include <cstdarg>
-#include <cstdio>
-
-#include "host/platform/debug_output.h"
+// Render windows: their window class, their creation, and a picture shown in one.
 #include "host/platform/window_system.h"
 #include "host/video/video_wallpaper_engine.h"
 
@@ -19,63 +15,7 @@ std::int64_t VideoWindowProc(platform::WindowId, std::uint32_t message, std::uin
     return message == platform::kWmEraseBkgnd ? 1 : 0;
 }
 
-void* asPointer(platform::WindowId window)
-{
-    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(window));
-}
-
 } // namespace
-
-void VideoWallpaperEngine::VideoDebugLog(const char* format, ...)
-{
-    auto* out = m_context.platform.debugOutput;
-    if (!out)
-        return;
-    char buffer[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    out->write(buffer);
-}
-
-bool VideoWallpaperEngine::FindWorkerWProc(platform::WindowId window, platform::WindowId& result)
-{
-    auto& windows = *m_context.platform.windows;
-    if (windows.findWindowEx(window, 0, u"SHELLDLL_DefView"))
-        result = windows.findWindowEx(0, window, u"WorkerW");
-    return true; // always continue: the last window holding the view decides
-}
-
-platform::WindowId VideoWallpaperEngine::FindWallpaperHostWindow()
-{
-    auto& windows = *m_context.platform.windows;
-    auto& state = m_context.video;
-    const platform::WindowId progman = windows.findWindow(u"Progman");
-    if (!progman)
-        return 0;
-    windows.sendMessageTimeout(progman, platform::kWmSpawnWorker, 0, 0,
-                               static_cast<std::uint32_t>(m_context.timings.spawnWorkerTimeout.count()));
-
-    platform::WindowId worker = 0;
-    windows.enumWindows([&](platform::WindowId window) { return FindWorkerWProc(window, worker); });
-    if (worker && windows.isWindow(worker)) {
-        VideoDebugLog("[VideoWP] WorkerW found (classic): %p\n", asPointer(worker));
-        state.progmanFallbackActive = false;
-        return worker;
-    }
-    if (const auto view = windows.findWindowEx(progman, 0, u"SHELLDLL_DefView")) {
-        worker = windows.findWindowEx(progman, view, u"WorkerW");
-        if (worker && windows.isWindow(worker)) {
-            VideoDebugLog("[VideoWP] WorkerW found (Progman child): %p\n", asPointer(worker));
-            state.progmanFallbackActive = false;
-            return worker;
-        }
-    }
-    VideoDebugLog("[VideoWP] WorkerW not found, using Progman fallback: %p\n", asPointer(progman));
-    state.progmanFallbackActive = true;
-    return progman;
-}
 
 platform::WindowId VideoWallpaperEngine::CreateRenderWindow(platform::WindowId host, std::int32_t x, std::int32_t y,
                                                             std::int32_t width, std::int32_t height,

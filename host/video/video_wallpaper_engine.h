@@ -23,6 +23,10 @@ namespace host {
 // may go at any time, while the HostContext outlives every such thread (its destructor stops and drains them).
 // Everything runs on the platform thread unless a comment says otherwise; errors are returned as texts (empty
 // on success) and logged with "[VideoWP]".
+// Its members sit in host/video/ by concern: video_wallpaper_engine.cpp (log, start and stop),
+// render_window_finder.cpp, render_windows.cpp (creation, shown picture), render_context_list.cpp,
+// render_window_layout.cpp, render_window_placement.cpp, spanning_video.cpp, video_settings.cpp, video_playback.cpp,
+// video_probe.cpp, shown_stills.cpp, render_windows_seen.cpp and pause_policy.cpp.
 class VideoWallpaperEngine {
 public:
     explicit VideoWallpaperEngine(HostContext& context) : m_context(context) {}

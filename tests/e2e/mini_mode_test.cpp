@@ -71,8 +71,9 @@ TEST_F(MiniModeProgram, EveryOptionsMenuEntryChosenWithTheMouse)
                           Case{"MiniMenuAlwaysOnTopRow", true, "on"}, Case{"MiniMenuMinimizeRow", false, nullptr},
                           Case{"MiniMenuExpandRow", false, nullptr}}) {
         SCOPED_TRACE(c.entry);
-        if (!menuShown())
+        if (!menuShown()) {
             ASSERT_TRUE(openMenu()) << why();
+        }
         const auto entry = program->waitForWidget(QString::fromLatin1(c.entry), kStep);
         ASSERT_TRUE(entry) << why();
         ASSERT_TRUE(entry->onTop) << why();

@@ -1,5 +1,7 @@
 #include "program_driver.h"
 
+#include "tests/support/geometry_dump/widget_geometry_dump.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -162,7 +164,12 @@ QProcessEnvironment ProgramDriver::environment() const
         env.remove(QStringLiteral("DUSKLANE_VIDEO_OUTPUT"));
     else
         env.insert(QStringLiteral("DUSKLANE_VIDEO_OUTPUT"), m_videoOutput);
-    env.insert(QStringLiteral("DUSKLANE_WIDGET_GEOMETRY_FILE"), m_folder + QStringLiteral("/geometry.tsv"));
+    // The geometry file comes from a test plugin Qt loads into the program: the shipped program has no such code.
+    env.insert(QLatin1String(WidgetGeometryDump::kFileVariable), m_folder + QStringLiteral("/geometry.tsv"));
+    const QString pluginPath = env.value(QStringLiteral("QT_PLUGIN_PATH"));
+    env.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(DUSKLANE_GEOMETRY_PLUGIN_PATH) +
+                                                   (pluginPath.isEmpty() ? QString() : QLatin1Char(':') + pluginPath));
+    env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QLatin1String(WidgetGeometryDump::kPluginKey));
     // The program keeps its session in the keyring on this bus.
     if (!m_sessionBus.isEmpty())
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_sessionBus);

@@ -13,7 +13,7 @@
 
 namespace e2e {
 
-// One entry of the geometry file the program writes when DUSKLANE_WIDGET_GEOMETRY_FILE is set.
+// One entry of the geometry file the test plugin writes from inside the program (tests/support/geometry_dump).
 struct UiElement {
     QString kind; // "widget", "window" or "action"
     QString name;

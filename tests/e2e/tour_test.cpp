@@ -339,8 +339,9 @@ protected:
         EXPECT_TRUE(showsScreen(kDetails, language)) << why();
         const auto apply = program->waitForWidget(QStringLiteral("DetailsApplyButton"), kStep);
         ASSERT_TRUE(apply) << why();
-        if (!apply->enabled)
+        if (!apply->enabled) {
             ASSERT_TRUE(clickWidget(QStringLiteral("DetailsLibraryButton"))) << why();
+        }
         ASSERT_TRUE(Eventually([&] {
             const auto button = program->widget(QStringLiteral("DetailsApplyButton"));
             return button && button->enabled;
@@ -378,9 +379,10 @@ protected:
                 return sidebar && page && (sidebar->rect.width() == (compact ? 72 : 250)) &&
                        page->rect.left() == sidebar->rect.right() + 1;
             }, kStep)) << "the page does not follow the " << (compact ? "compact" : "full") << " sidebar\n" << why();
-            if (compact)
+            if (compact) {
                 EXPECT_TRUE(showsScreen(Screen{"settings_compact", {"SettingsPage", "CompactSidebarSwitch"}}, language))
                     << why();
+            }
         }
     }
 

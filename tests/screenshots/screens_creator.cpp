@@ -72,12 +72,12 @@ CreatorPanelPage* pageWithQueue(screenshots::ScreenContext& c)
 }
 
 const bool empty = screenshots::addScreen({"catalogue/creator_empty", {1280, 720},
-    [](screenshots::ScreenContext& c) -> QWidget* {
+    [](screenshots::ScreenContext&) -> QWidget* {
         return new CreatorPanelPage();
     }});
 
 const bool hovering = screenshots::addScreen({"catalogue/creator_hovering", {1280, 720},
-    [](screenshots::ScreenContext& c) -> QWidget* {
+    [](screenshots::ScreenContext&) -> QWidget* {
         fakeDrop();
         return new CreatorPanelPage();
     },

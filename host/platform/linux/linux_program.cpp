@@ -18,7 +18,6 @@
 #include "host/platform/linux/session_environment.h"
 #include "host/platform/linux/standard_descriptors.h"
 #include "host/platform/linux/termination_signals.h"
-#include "host/platform/linux/widget_geometry_dump.h"
 #include "host/platform/shell_platform.h"
 #include "host/platform/x11/x11_connection.h"
 #include "host/shell/host_startup.h"
@@ -50,7 +49,6 @@ int RunLinuxHost(const LinuxProgramOptions& options)
     LinuxStartupServices startup(link, options.argv, options.programPath);
     ShellPlatform shell{&windows, &tray, &startup};
     QtEngineViewFactory views(windows, RegisterNativePlugin);
-    WidgetGeometryDump geometry(qEnvironmentVariable(WidgetGeometryDump::kFileVariable));
     // A log-out (SIGTERM), Ctrl+C or a closed terminal leaves as "Sair" does: the layout stays on the desktop.
     TerminationSignals termination([&windows, &log](int signal) {
         debugPrintf(log, "[Host] Signal %d: leaving as from the menu.\n", signal);

@@ -123,8 +123,9 @@ TEST(HostStartup, ASecondInstanceActivatesTheFirstAndExits)
             EXPECT_EQ(views.last, nullptr); // it never started an engine
             EXPECT_EQ(second.openHandles(), 0);
             EXPECT_EQ(second.problems().size(), state == State::NoWindow ? 1u : 0u);
-            if (state == State::NoWindow)
+            if (state == State::NoWindow) {
                 EXPECT_NE(second.problems()[0].find("another copy is running"), std::string::npos);
+            }
 
             if (state != State::NoWindow) {
                 const auto commands = session.windows.showCommands(first);

@@ -127,8 +127,9 @@ TEST(LinuxProgram, AnInstalledProgramsAutostartEntryNamesItsLinkInBin)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(launcher);
-        if (!c.linkTarget.isEmpty())
+        if (!c.linkTarget.isEmpty()) {
             ASSERT_EQ(::symlink(c.linkTarget.toLocal8Bit().constData(), launcher.toLocal8Bit().constData()), 0);
+        }
         ASSERT_TRUE(WriteStartupRunValue(registry, startup, true));
         EXPECT_TRUE(ReadAll(entry).contains("\nExec=\"" + c.named.toUtf8() + "\"\n")) << ReadAll(entry).constData();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cards_test_support.h"
+#include "support/seeded_catalogue.h"
 
 #include "catalogue/collections/all_categories_page.h"
 #include "catalogue/collections/collection_navigation.h"
@@ -19,12 +20,10 @@
 
 #include <QDir>
 #include <QLineEdit>
-#include <QLockFile>
 #include <QMouseEvent>
 #include <QTest>
 
 #include <filesystem>
-#include <mutex>
 
 namespace app::testing {
 
@@ -147,38 +146,10 @@ protected:
     frame::RouteStack* m_stack = nullptr;
 
 private:
-    // ctest runs every test in a process of its own: the catalogue is kept beside the test binaries, once per
-    // build of this binary, and a lock keeps parallel processes from seeding it twice.
+    // Seeded once per process; the folder itself is made once per build of this binary.
     static std::filesystem::path seededTemplate(const dusklane::devserver::DevServerOptions& options)
     {
-        static std::filesystem::path seeded;
-        static std::once_flag once;
-        std::call_once(once, [&] {
-            const QFileInfo binary(QCoreApplication::applicationFilePath());
-            QString root = qEnvironmentVariable("DUSKLANE_BIN_DIR");
-            if (root.isEmpty()) {
-                root = binary.absolutePath();
-            }
-            const QString name = QStringLiteral("%1-seed-%2")
-                                     .arg(binary.fileName())
-                                     .arg(binary.lastModified().toMSecsSinceEpoch());
-            const QString folder = root + QStringLiteral("/test-catalogues/") + name;
-            QDir().mkpath(root + QStringLiteral("/test-catalogues"));
-            QLockFile lock(folder + QStringLiteral(".lock"));
-            lock.setStaleLockTime(0);
-            lock.lock();
-            if (!QFileInfo::exists(folder)) {
-                const QString making = folder + QStringLiteral(".making");
-                QDir(making).removeRecursively();
-                dusklane::devserver::DevServerOptions seeding = options;
-                seeding.dataDir = making.toStdString();
-                dusklane::devserver::DevServer server(std::move(seeding));
-                server.start();
-                server.stop();
-                QDir().rename(making, folder);
-            }
-            seeded = folder.toStdString();
-        });
+        static const std::filesystem::path seeded = test_support::seededCatalogue(options);
         return seeded;
     }
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rest/rest_test_support.h"
+#include "support/seeded_catalogue.h"
 
 #include "kit/log.h"
 #include "services/user_storage.h"
@@ -8,11 +9,9 @@
 
 #include <QDirIterator>
 #include <QElapsedTimer>
-#include <QLockFile>
 #include <QUrlQuery>
 
 #include <filesystem>
-#include <mutex>
 
 namespace app::testing {
 
@@ -84,39 +83,10 @@ protected:
     }
 
 private:
-    // ctest runs every test in a process of its own, so the seeded catalogue is kept on disk beside the test
-    // binaries, once per build of this binary (its time stamp names the folder). A lock keeps parallel test
-    // processes from seeding it twice; a half-made folder is never taken, as it only gets its name when complete.
+    // Seeded once per process; the folder itself is made once per build of this binary.
     static std::filesystem::path seededTemplate(const dusklane::devserver::DevServerOptions& options)
     {
-        static std::filesystem::path seeded;
-        static std::once_flag once;
-        std::call_once(once, [&] {
-            const QFileInfo binary(QCoreApplication::applicationFilePath());
-            QString root = qEnvironmentVariable("DUSKLANE_BIN_DIR");
-            if (root.isEmpty()) {
-                root = binary.absolutePath();
-            }
-            const QString name = QStringLiteral("%1-seed-%2")
-                                     .arg(binary.fileName())
-                                     .arg(binary.lastModified().toMSecsSinceEpoch());
-            const QString folder = root + QStringLiteral("/test-catalogues/") + name;
-            QDir().mkpath(root + QStringLiteral("/test-catalogues"));
-            QLockFile lock(folder + QStringLiteral(".lock"));
-            lock.setStaleLockTime(0);
-            lock.lock();
-            if (!QFileInfo::exists(folder)) {
-                const QString making = folder + QStringLiteral(".making");
-                QDir(making).removeRecursively();
-                dusklane::devserver::DevServerOptions seeding = options;
-                seeding.dataDir = making.toStdString();
-                dusklane::devserver::DevServer server(std::move(seeding));
-                server.start();
-                server.stop();
-                QDir().rename(making, folder);
-            }
-            seeded = folder.toStdString();
-        });
+        static const std::filesystem::path seeded = test_support::seededCatalogue(options);
         return seeded;
     }
 };

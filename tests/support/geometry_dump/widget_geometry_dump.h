@@ -5,16 +5,19 @@
 #include <QString>
 #include <QTimer>
 
-namespace host::platform::linux_desktop {
+namespace e2e {
 
-// For driving the real program from outside (the end-to-end tests): when the program is started with
-// DUSKLANE_WIDGET_GEOMETRY_FILE set, the screen geometry of every shown widget that has an object name, of every
-// top-level window and of the entries of open menus is written to that file a few times a second. Without the
-// variable nothing runs. While a file of the same name with ".pause" added exists, nothing is looked at (finding
-// where the windows are costs round trips to the X server; a benchmark measures the program without them).
+// For driving the real program from outside (the end-to-end tests): loaded into the program as a Qt plugin
+// (geometry_dump_plugin.cpp) with DUSKLANE_WIDGET_GEOMETRY_FILE set, it writes the screen geometry of every shown
+// widget that has an object name, of every top-level window and of the entries of open menus to that file a few
+// times a second. Without the variable nothing runs. While a file of the same name with ".pause" added exists,
+// nothing is looked at (finding where the windows are costs round trips to the X server; a benchmark measures the
+// program without them).
 class WidgetGeometryDump : public QObject {
 public:
     static constexpr const char* kFileVariable = "DUSKLANE_WIDGET_GEOMETRY_FILE";
+    // The name QT_QPA_GENERIC_PLUGINS gives to have Qt load it.
+    static constexpr const char* kPluginKey = "dusklanegeometry";
 
     // Does nothing when `file` is empty.
     explicit WidgetGeometryDump(QString file);
@@ -44,4 +47,4 @@ private:
     bool m_writeQueued = false;
 };
 
-} // namespace host::platform::linux_desktop
+} // namespace e2e

@@ -1,4 +1,4 @@
-#include "host/platform/linux/widget_geometry_dump.h"
+#include "widget_geometry_dump.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,7 +10,7 @@
 #include <QSaveFile>
 #include <QWidget>
 
-namespace host::platform::linux_desktop {
+namespace e2e {
 
 namespace {
 
@@ -193,4 +193,4 @@ void WidgetGeometryDump::write()
     m_pending.clear();
 }
 
-} // namespace host::platform::linux_desktop
+} // namespace e2e

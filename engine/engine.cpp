@@ -18,8 +18,9 @@ namespace engine {
 std::unique_ptr<Engine> Engine::create(const EngineProject& project, QString& error)
 {
     auto module = detail::ModuleLibrary::open(project.modulePath, error);
-    if (!module)
+    if (!module) {
         return nullptr;
+    }
     return std::unique_ptr<Engine>(new Engine(project, std::move(module)));
 }
 
@@ -31,8 +32,9 @@ Engine::Engine(EngineProject project, std::unique_ptr<detail::ModuleLibrary> mod
       m_assetsPath(m_project.assetsDir.toStdString())
 {
     m_argumentPointers.reserve(m_arguments.size());
-    for (const auto& argument : m_arguments)
+    for (const auto& argument : m_arguments) {
         m_argumentPointers.push_back(argument.c_str());
+    }
     m_context.abiVersion = kModuleAbiVersion;
     m_context.messenger = &m_router->moduleEnd();
     m_context.plugins = &m_plugins;
@@ -59,14 +61,16 @@ Engine::~Engine()
 QWidget* Engine::startModule(QString& error)
 {
     if (m_started) {
-        if (!m_view)
+        if (!m_view) {
             error = QStringLiteral("the UI module returned no view: %1").arg(m_project.modulePath);
+        }
         return m_view;
     }
     m_started = true;
     m_view = m_module->entryPoint()(&m_context);
-    if (!m_view)
+    if (!m_view) {
         error = QStringLiteral("the UI module returned no view: %1").arg(m_project.modulePath);
+    }
     return m_view;
 }
 
@@ -75,8 +79,9 @@ BinaryMessenger& Engine::messenger() { return m_router->hostEnd(); }
 PluginRegistrar& Engine::registrarForPlugin(std::string_view name)
 {
     for (auto& registrar : m_registrars) {
-        if (registrar->name() == name)
+        if (registrar->name() == name) {
             return *registrar;
+        }
     }
     m_registrars.push_back(std::make_unique<PluginRegistrar>(std::string(name), *this, m_plugins));
     return *m_registrars.back();
@@ -84,16 +89,19 @@ PluginRegistrar& Engine::registrarForPlugin(std::string_view name)
 
 void Engine::onNextFrame(std::function<void()> callback)
 {
-    if (!callback)
+    if (!callback) {
         return;
+    }
     m_frameCallbacks.push_back(std::move(callback));
-    if (m_frameScheduled)
+    if (m_frameScheduled) {
         return;
+    }
     m_frameScheduled = true;
     std::weak_ptr<bool> alive = m_alive;
     QTimer::singleShot(0, [this, alive]() {
-        if (const auto guard = alive.lock(); guard && *guard)
+        if (const auto guard = alive.lock(); guard && *guard) {
             drawFrame();
+        }
     });
 }
 
@@ -108,18 +116,20 @@ void Engine::drawFrame()
     if (m_view) {
         // On screen the frame is painted into the window now; a hidden view is drawn off screen, so a host that
         // shows its window after the first frame is not left waiting.
-        if (m_view->isVisible())
+        if (m_view->isVisible()) {
             m_view->repaint();
-        else
+        } else {
             (void)m_view->grab();
+        }
     }
     auto callbacks = std::move(m_frameCallbacks);
     m_frameCallbacks.clear();
     std::weak_ptr<bool> alive = m_alive;
     QTimer::singleShot(0, [alive, callbacks = std::move(callbacks)]() {
         for (const auto& callback : callbacks) {
-            if (const auto guard = alive.lock(); !guard || !*guard)
+            if (const auto guard = alive.lock(); !guard || !*guard) {
                 return;
+            }
             callback();
         }
     });
@@ -155,13 +165,15 @@ private:
 
 void Engine::waitUntilFirstFrameAllowed()
 {
-    if (m_firstFrameGate)
+    if (m_firstFrameGate) {
         return;
+    }
     std::weak_ptr<bool> alive = m_alive;
     m_firstFrameGate = new FirstFrameGate(m_view, [this, alive] {
         const auto guard = alive.lock();
-        if (!guard || !*guard || m_firstFrameDrawn || m_frameScheduled)
+        if (!guard || !*guard || m_firstFrameDrawn || m_frameScheduled) {
             return;
+        }
         m_frameScheduled = true;
         drawFrame();
     });
@@ -169,14 +181,16 @@ void Engine::waitUntilFirstFrameAllowed()
 
 void Engine::forceRedraw()
 {
-    if (m_view)
+    if (m_view) {
         m_view->update();
+    }
 }
 
 void Engine::reloadSystemFonts()
 {
-    if (!m_view)
+    if (!m_view) {
         return;
+    }
     // Re-resolving the fonts makes every widget of the view lay out and draw with the fonts the system has now.
     QEvent fontChange(QEvent::ApplicationFontChange);
     QCoreApplication::sendEvent(m_view, &fontChange);
@@ -194,8 +208,9 @@ std::optional<std::int64_t> Engine::handleWindowMessage(std::uint32_t message, s
                                                         std::int64_t lparam)
 {
     for (const auto& delegate : m_windowMessageDelegates) {
-        if (auto result = delegate(message, wparam, lparam))
+        if (auto result = delegate(message, wparam, lparam)) {
             return result;
+        }
     }
     return std::nullopt;
 }
@@ -206,17 +221,20 @@ QWidget* PluginRegistrar::view() const { return m_engine.view(); }
 
 void PluginRegistrar::addWindowMessageDelegate(WindowMessageDelegate delegate)
 {
-    if (delegate)
+    if (delegate) {
         m_engine.m_windowMessageDelegates.push_back(std::move(delegate));
+    }
 }
 
 int monitorDpi(const QPoint& point)
 {
     QScreen* screen = QGuiApplication::screenAt(point);
-    if (!screen)
+    if (!screen) {
         screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    }
+    if (!screen) {
         return 96;
+    }
     return qRound(96.0 * screen->devicePixelRatio());
 }
 

@@ -26,8 +26,9 @@ struct MessageRouter::State {
             state->post([weak = state->self, target = 1 - index, channel, message = std::move(message),
                          onReply = std::move(onReply)]() {
                 const auto s = weak.lock();
-                if (!s)
+                if (!s) {
                     return;
+                }
                 BinaryReply reply = s->replyTo(onReply);
                 const auto it = s->ends[target].handlers.find(channel);
                 if (it == s->ends[target].handlers.end()) {
@@ -42,10 +43,11 @@ struct MessageRouter::State {
 
         void setMessageHandler(const std::string& channel, BinaryMessageHandler handler) override
         {
-            if (handler)
+            if (handler) {
                 handlers[channel] = std::move(handler);
-            else
+            } else {
                 handlers.erase(channel);
+            }
         }
     };
 
@@ -57,18 +59,22 @@ struct MessageRouter::State {
 
         ~PendingReply()
         {
-            if (!answered)
+            if (!answered) {
                 answer({});
+            }
         }
         void answer(Bytes reply)
         {
-            if (answered)
+            if (answered) {
                 return;
+            }
             answered = true;
-            if (!onReply)
+            if (!onReply) {
                 return;
-            if (const auto s = state.lock())
+            }
+            if (const auto s = state.lock()) {
                 s->post([onReply = std::move(onReply), reply = std::move(reply)]() { onReply(reply); });
+            }
         }
     };
 

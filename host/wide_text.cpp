@@ -114,8 +114,9 @@ std::string WideToUtf8(std::u16string_view wide)
 std::string WideToUtf8Strict(std::u16string_view wide)
 {
     std::string out;
-    if (!toUtf8(wide, out))
+    if (!toUtf8(wide, out)) {
         return {};
+    }
     return out;
 }
 
@@ -134,8 +135,9 @@ std::u16string NormalizePath(std::string_view utf8Path, platform::PathStyle styl
 std::u16string LowerWide(std::u16string_view text)
 {
     std::u16string out(text);
-    for (auto& c : out)
+    for (auto& c : out) {
         c = QChar::toLower(c);
+    }
     return out;
 }
 

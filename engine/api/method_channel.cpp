@@ -13,8 +13,9 @@ public:
     explicit ChannelResult(BinaryReply reply) : m_reply(std::move(reply)) {}
     ~ChannelResult() override
     {
-        if (m_reply)
+        if (m_reply) {
             notImplemented();
+        }
     }
 
     void success(const Value& result) override { send(StandardMethodCodec::encodeSuccessEnvelope(result)); }
@@ -27,8 +28,9 @@ public:
 private:
     void send(Bytes reply)
     {
-        if (!m_reply)
+        if (!m_reply) {
             return;
+        }
         auto deliver = std::move(m_reply);
         m_reply = nullptr;
         deliver(std::move(reply));
@@ -59,8 +61,9 @@ void MethodChannel::setHandler(Handler handler)
     m_messenger.setMessageHandler(m_name, [weak, channel](Bytes message, BinaryReply reply) {
         std::unique_ptr<MethodResult> result = std::make_unique<ChannelResult>(std::move(reply));
         const auto handler = weak.lock();
-        if (!handler)
+        if (!handler) {
             return; // the result answers "not implemented"
+        }
         std::string problem;
         auto call = StandardMethodCodec::decodeMethodCall(message, &problem);
         if (!call) {
@@ -79,8 +82,9 @@ void MethodChannel::invoke(const std::string& method, const Value& arguments, Re
         binaryReply = [onReply = std::move(onReply)](Bytes reply) {
             std::string problem;
             auto decoded = StandardMethodCodec::decodeEnvelope(reply, &problem);
-            if (!decoded)
+            if (!decoded) {
                 decoded = MethodReply::failure({"MALFORMED_REPLY", "The reply could not be decoded: " + problem, {}});
+            }
             onReply(std::move(*decoded));
         };
     }

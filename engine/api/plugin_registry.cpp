@@ -5,8 +5,9 @@ namespace engine {
 PluginFacility* PluginRegistry::findFacility(std::string_view name) const
 {
     for (const auto& [key, facility] : m_facilities) {
-        if (key == name)
+        if (key == name) {
             return facility.get();
+        }
     }
     return nullptr;
 }
@@ -15,8 +16,9 @@ std::vector<std::string> PluginRegistry::names() const
 {
     std::vector<std::string> out;
     out.reserve(m_facilities.size());
-    for (const auto& entry : m_facilities)
+    for (const auto& entry : m_facilities) {
         out.push_back(entry.first);
+    }
     return out;
 }
 

@@ -22,8 +22,9 @@ std::optional<Value> StandardMessageCodec::decode(std::span<const std::uint8_t> 
         problem = "trailing bytes after the value (byte " + std::to_string(reader.position()) + ")";
         value.reset();
     }
-    if (!value && error)
+    if (!value && error) {
         *error = problem;
+    }
     return value;
 }
 

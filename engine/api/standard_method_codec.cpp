@@ -12,22 +12,26 @@ constexpr std::uint8_t kErrorEnvelope = 1;
 std::vector<std::uint8_t> encodeSequence(std::initializer_list<const Value*> values, int leadingByte = -1)
 {
     std::size_t size = leadingByte >= 0 ? 1 : 0;
-    for (const Value* v : values)
+    for (const Value* v : values) {
         size += detail::encodedSize(*v, size);
+    }
     std::vector<std::uint8_t> out;
     out.reserve(size);
     detail::ByteWriter writer(out);
-    if (leadingByte >= 0)
+    if (leadingByte >= 0) {
         writer.byte(static_cast<std::uint8_t>(leadingByte));
-    for (const Value* v : values)
+    }
+    for (const Value* v : values) {
         detail::writeValue(writer, *v);
+    }
     return out;
 }
 
 bool finish(detail::ByteReader& reader, std::string& problem)
 {
-    if (!problem.empty())
+    if (!problem.empty()) {
         return false;
+    }
     if (!reader.atEnd()) {
         problem = "trailing bytes after the envelope (byte " + std::to_string(reader.position()) + ")";
         return false;
@@ -37,8 +41,9 @@ bool finish(detail::ByteReader& reader, std::string& problem)
 
 void report(std::string* error, const std::string& problem)
 {
-    if (error)
+    if (error) {
         *error = problem;
+    }
 }
 
 } // namespace
@@ -55,11 +60,13 @@ std::optional<MethodCall> StandardMethodCodec::decodeMethodCall(std::span<const 
     std::string problem;
     detail::ByteReader reader(message);
     auto name = detail::readValue(reader, problem);
-    if (name && !name->is<std::string>())
+    if (name && !name->is<std::string>()) {
         problem = "the method name is not a string";
+    }
     std::optional<Value> arguments;
-    if (problem.empty())
+    if (problem.empty()) {
         arguments = detail::readValue(reader, problem);
+    }
     if (!finish(reader, problem)) {
         report(error, problem);
         return std::nullopt;
@@ -81,8 +88,9 @@ std::vector<std::uint8_t> StandardMethodCodec::encodeErrorEnvelope(const MethodE
 
 std::optional<MethodReply> StandardMethodCodec::decodeEnvelope(std::span<const std::uint8_t> reply, std::string* error)
 {
-    if (reply.empty())
+    if (reply.empty()) {
         return MethodReply::notImplemented();
+    }
 
     std::string problem;
     detail::ByteReader reader(reply);
@@ -103,23 +111,28 @@ std::optional<MethodReply> StandardMethodCodec::decodeEnvelope(std::span<const s
 
     MethodError failure;
     auto code = detail::readValue(reader, problem);
-    if (code && !code->is<std::string>())
+    if (code && !code->is<std::string>()) {
         problem = "the error code is not a string";
+    }
     std::optional<Value> message;
-    if (problem.empty())
+    if (problem.empty()) {
         message = detail::readValue(reader, problem);
-    if (message && !message->is<std::string>() && !message->isNull())
+    }
+    if (message && !message->is<std::string>() && !message->isNull()) {
         problem = "the error message is neither a string nor null";
+    }
     std::optional<Value> details;
-    if (problem.empty())
+    if (problem.empty()) {
         details = detail::readValue(reader, problem);
+    }
     if (!finish(reader, problem)) {
         report(error, problem);
         return std::nullopt;
     }
     failure.code = code->get<std::string>();
-    if (const auto* text = message->getIf<std::string>())
+    if (const auto* text = message->getIf<std::string>()) {
         failure.message = *text;
+    }
     failure.details = std::move(*details);
     return MethodReply::failure(std::move(failure));
 }

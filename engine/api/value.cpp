@@ -25,8 +25,9 @@ void ValueMap::reserve(std::size_t count) { m_entries.reserve(count); }
 const Value* ValueMap::find(const Value& key) const
 {
     for (const auto& entry : m_entries) {
-        if (entry.first == key)
+        if (entry.first == key) {
             return &entry.second;
+        }
     }
     return nullptr;
 }
@@ -34,8 +35,9 @@ const Value* ValueMap::find(const Value& key) const
 const Value* ValueMap::find(std::string_view key) const
 {
     for (const auto& entry : m_entries) {
-        if (const auto* text = entry.first.getIf<std::string>(); text && *text == key)
+        if (const auto* text = entry.first.getIf<std::string>(); text && *text == key) {
             return &entry.second;
+        }
     }
     return nullptr;
 }
@@ -63,16 +65,18 @@ void appendDouble(std::string& out, double v)
     std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
     out += text;
     // Keep doubles recognisable: 5 would read as an int32.
-    if (text.find_first_of(".e") == std::string_view::npos)
+    if (text.find_first_of(".e") == std::string_view::npos) {
         out += ".0";
+    }
 }
 
 void appendQuoted(std::string& out, const std::string& text)
 {
     out += '"';
     for (char c : text) {
-        if (c == '"' || c == '\\')
+        if (c == '"' || c == '\\') {
             out += '\\';
+        }
         out += c;
     }
     out += '"';
@@ -84,12 +88,14 @@ void appendNumbers(std::string& out, const char* tag, const std::vector<T>& item
     out += tag;
     out += '[';
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i)
+        if (i) {
             out += ", ";
-        if constexpr (std::is_floating_point_v<T>)
+        }
+        if constexpr (std::is_floating_point_v<T>) {
             appendDouble(out, static_cast<double>(items[i]));
-        else
+        } else {
             out += std::to_string(items[i]);
+        }
     }
     out += ']';
 }
@@ -112,8 +118,9 @@ void append(std::string& out, const Value& value)
         out += '[';
         bool first = true;
         for (const auto& item : value.get<ValueList>()) {
-            if (!first)
+            if (!first) {
                 out += ", ";
+            }
             first = false;
             append(out, item);
         }
@@ -124,8 +131,9 @@ void append(std::string& out, const Value& value)
         out += '{';
         bool first = true;
         for (const auto& [key, item] : value.get<ValueMap>()) {
-            if (!first)
+            if (!first) {
                 out += ", ";
+            }
             first = false;
             append(out, key);
             out += ": ";

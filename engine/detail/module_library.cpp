@@ -18,19 +18,23 @@ namespace {
 QString TruncatedElfReason(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
         return {};
+    }
     const quint64 size = static_cast<quint64>(file.size());
     const QByteArray head = file.read(sizeof(Elf64_Ehdr));
-    if (head.size() < SELFMAG || std::memcmp(head.constData(), ELFMAG, SELFMAG) != 0)
+    if (head.size() < SELFMAG || std::memcmp(head.constData(), ELFMAG, SELFMAG) != 0) {
         return {};
+    }
     const auto cut = [&](quint64 needed) {
         return QStringLiteral("%1: the file is cut short (%2 bytes, its headers need %3)").arg(path).arg(size).arg(needed);
     };
-    if (static_cast<std::size_t>(head.size()) < sizeof(Elf64_Ehdr))
+    if (static_cast<std::size_t>(head.size()) < sizeof(Elf64_Ehdr)) {
         return head.size() > EI_CLASS && head[EI_CLASS] != ELFCLASS64 ? QString() : cut(sizeof(Elf64_Ehdr));
-    if (head[EI_CLASS] != ELFCLASS64)
+    }
+    if (head[EI_CLASS] != ELFCLASS64) {
         return {};
+    }
     Elf64_Ehdr header;
     std::memcpy(&header, head.constData(), sizeof header);
     // Sizes are added in 64 bits from 16- and 32-bit fields and file offsets, so nothing here overflows for
@@ -38,27 +42,33 @@ QString TruncatedElfReason(const QString& path)
     const auto past = [](quint64 offset, quint64 length) { return offset + length; };
     quint64 needed = 0;
     if (header.e_phnum > 0) {
-        if (header.e_phentsize != sizeof(Elf64_Phdr))
+        if (header.e_phentsize != sizeof(Elf64_Phdr)) {
             return QStringLiteral("%1: the file's program headers are damaged").arg(path);
+        }
         needed = std::max(needed, past(header.e_phoff, quint64{header.e_phnum} * sizeof(Elf64_Phdr)));
-        if (needed > size)
+        if (needed > size) {
             return cut(needed);
-        if (!file.seek(static_cast<qint64>(header.e_phoff)))
+        }
+        if (!file.seek(static_cast<qint64>(header.e_phoff))) {
             return cut(needed);
+        }
         const QByteArray table = file.read(static_cast<qint64>(header.e_phnum) * qint64{sizeof(Elf64_Phdr)});
-        if (static_cast<quint64>(table.size()) != quint64{header.e_phnum} * sizeof(Elf64_Phdr))
+        if (static_cast<quint64>(table.size()) != quint64{header.e_phnum} * sizeof(Elf64_Phdr)) {
             return cut(needed);
+        }
         for (int i = 0; i < header.e_phnum; ++i) {
             Elf64_Phdr segment;
             std::memcpy(&segment, table.constData() + i * sizeof(Elf64_Phdr), sizeof segment);
-            if (segment.p_offset > size || segment.p_filesz > size)
+            if (segment.p_offset > size || segment.p_filesz > size) {
                 return cut(std::max(segment.p_offset, segment.p_filesz));
+            }
             needed = std::max(needed, past(segment.p_offset, segment.p_filesz));
         }
     }
     if (header.e_shoff != 0 && header.e_shnum > 0) {
-        if (header.e_shoff > size)
+        if (header.e_shoff > size) {
             return cut(header.e_shoff);
+        }
         needed = std::max(needed, past(header.e_shoff, quint64{header.e_shnum} * header.e_shentsize));
     }
     return needed > size ? cut(needed) : QString();

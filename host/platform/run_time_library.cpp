@@ -7,8 +7,9 @@ namespace host::platform {
 void* OpenRunTimeLibrary(const char* soname, const char* what)
 {
     void* library = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-    if (!library)
+    if (!library) {
         std::fprintf(stderr, "dusklane: %s are not available: %s\n", what, dlerror());
+    }
     return library;
 }
 

@@ -33,12 +33,15 @@ std::int32_t GetMapInt(const engine::Value& map, std::string_view key, std::int3
 double GetMapDouble(const engine::Value& map, std::string_view key, double defaultValue)
 {
     const auto* value = Find(map, key);
-    if (!value)
+    if (!value) {
         return defaultValue;
-    if (const auto* number = value->getIf<double>())
+    }
+    if (const auto* number = value->getIf<double>()) {
         return std::isfinite(*number) ? *number : defaultValue; // NaN and infinities would pass every range check
-    if (const auto* number = value->getIf<std::int32_t>())
+    }
+    if (const auto* number = value->getIf<std::int32_t>()) {
         return static_cast<double>(*number);
+    }
     return defaultValue;
 }
 
@@ -69,13 +72,15 @@ std::optional<std::vector<std::int32_t>> GetIntListArgument(const engine::Value&
     const auto* map = arguments.getIf<engine::ValueMap>();
     const engine::Value* value = map ? map->find(key) : nullptr;
     const auto* list = value ? value->getIf<engine::ValueList>() : nullptr;
-    if (!list)
+    if (!list) {
         return std::nullopt;
+    }
     std::vector<std::int32_t> numbers;
     for (const auto& element : *list) {
         const auto* number = element.getIf<std::int32_t>();
-        if (!number)
+        if (!number) {
             return std::nullopt;
+        }
         numbers.push_back(*number);
     }
     return numbers;
@@ -93,8 +98,9 @@ MonitorLayoutEntry ReadMonitorLayoutEntry(const engine::Value& map)
     entry.offsetX = GetMapInt(map, key::kOffsetX, 0);
     entry.offsetY = GetMapInt(map, key::kOffsetY, 0);
     entry.playbackSpeed = GetMapDouble(map, key::kPlaybackSpeed, 1.0);
-    if (entry.playbackSpeed <= 0.0)
+    if (entry.playbackSpeed <= 0.0) {
         entry.playbackSpeed = 1.0;
+    }
     entry.isMuted = GetMapBool(map, key::kIsMuted, true);
     entry.volume = std::clamp(GetMapDouble(map, key::kVolume, 1.0), 0.0, 1.0);
     return entry;

@@ -20,12 +20,15 @@ std::optional<std::set<std::int32_t>> LayoutMonitors(const engine::Value& argume
     const auto* map = arguments.getIf<engine::ValueMap>();
     const engine::Value* layout = map ? map->find(std::string_view(key::kLayout)) : nullptr;
     const auto* list = layout ? layout->getIf<engine::ValueList>() : nullptr;
-    if (!list)
+    if (!list) {
         return std::nullopt;
+    }
     std::set<std::int32_t> monitors;
-    for (const auto& element : *list)
-        if (element.is<engine::ValueMap>())
+    for (const auto& element : *list) {
+        if (element.is<engine::ValueMap>()) {
             monitors.insert(GetMapInt(element, key::kMonitorIndex, 0));
+        }
+    }
     return monitors;
 }
 
@@ -39,21 +42,27 @@ bool IsSpeed(const engine::Value& arguments)
 
 bool SupersededBy(const engine::MethodCall& older, const engine::MethodCall& newer)
 {
-    if (older.method != newer.method)
+    if (older.method != newer.method) {
         return false;
+    }
     const std::string& name = older.method;
     const engine::Value& a = older.arguments;
     const engine::Value& b = newer.arguments;
-    if (name == method::kSetWallpaperMode)
+    if (name == method::kSetWallpaperMode) {
         return !GetStringArgument(a, key::kMode).empty() && !GetStringArgument(b, key::kMode).empty();
-    if (name == method::kSetVideoWallpaperMode)
+    }
+    if (name == method::kSetVideoWallpaperMode) {
         return !GetStringArgument(a, key::kMode).empty() && !GetStringArgument(b, key::kMode).empty();
-    if (name == method::kSetVideoMuted || name == method::kSetVideoVolume)
+    }
+    if (name == method::kSetVideoMuted || name == method::kSetVideoVolume) {
         return true;
-    if (name == method::kSetVideoSpeed)
+    }
+    if (name == method::kSetVideoSpeed) {
         return IsSpeed(b); // a speed the handler ignores leaves the older one in force
-    if (name == method::kSetVideoMutedForMonitor || name == method::kSetVideoVolumeForMonitor)
+    }
+    if (name == method::kSetVideoMutedForMonitor || name == method::kSetVideoVolumeForMonitor) {
         return GetMapInt(a, key::kMonitorIndex, -1) == GetMapInt(b, key::kMonitorIndex, -1);
+    }
     if (name == method::kApplyPerMonitorLayout) {
         const auto olderMonitors = LayoutMonitors(a);
         const auto newerMonitors = LayoutMonitors(b);
@@ -72,14 +81,16 @@ void ChannelCallQueue::push(engine::MethodCall call, std::unique_ptr<engine::Met
     // now marks the end of this one, so the calls that arrive with it wait for the next turns.
     const bool alone = m_calls.size() == 1 && !m_running && !m_scheduled;
     schedule();
-    if (alone)
+    if (alone) {
         runNext();
+    }
 }
 
 void ChannelCallQueue::schedule()
 {
-    if (m_scheduled)
+    if (m_scheduled) {
         return;
+    }
     m_scheduled = true;
     QMetaObject::invokeMethod(
         &m_turns,
@@ -93,8 +104,9 @@ void ChannelCallQueue::schedule()
 void ChannelCallQueue::runNext()
 {
     // A call that runs a nested event loop must not have the next call start inside it.
-    if (m_running || m_calls.empty())
+    if (m_running || m_calls.empty()) {
         return;
+    }
     m_running = true;
     Waiting current = std::move(m_calls.front());
     m_calls.pop_front();
@@ -105,8 +117,9 @@ void ChannelCallQueue::runNext()
         m_runner(current.call, *current.result);
     }
     m_running = false;
-    if (!m_calls.empty())
+    if (!m_calls.empty()) {
         schedule();
+    }
 }
 
 } // namespace host

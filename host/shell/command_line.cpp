@@ -33,29 +33,35 @@ std::vector<std::u16string> SplitCommandLine(std::u16string_view line)
     std::u16string program;
     if (i < line.size() && line[i] == u'"') {
         ++i;
-        while (i < line.size() && line[i] != u'"')
+        while (i < line.size() && line[i] != u'"') {
             program += line[i++];
-        if (i < line.size())
+        }
+        if (i < line.size()) {
             ++i;
+        }
     } else {
-        while (i < line.size() && !IsBlank(line[i]))
+        while (i < line.size() && !IsBlank(line[i])) {
             program += line[i++];
+        }
     }
     words.push_back(std::move(program));
 
     // quotes counts the quotes of the current run: odd inside a quoted part. A third quote in a row gives a
     // literal quote and ends the quoted part, so "" inside quotes is a quote that also closes them.
     for (;;) {
-        while (i < line.size() && IsBlank(line[i]))
+        while (i < line.size() && IsBlank(line[i])) {
             ++i;
-        if (i >= line.size())
+        }
+        if (i >= line.size()) {
             break;
+        }
         std::u16string word;
         int quotes = 0;
         while (i < line.size()) {
             const char16_t c = line[i];
-            if (IsBlank(c) && quotes == 0)
+            if (IsBlank(c) && quotes == 0) {
                 break;
+            }
             if (c == u'\\') {
                 std::size_t slashes = 0;
                 while (i < line.size() && line[i] == u'\\') {
@@ -91,15 +97,17 @@ std::vector<std::string> CollectCommandLineArguments(platform::StartupServices& 
 {
     const auto words = SplitCommandLine(startup.commandLine());
     std::vector<std::string> arguments;
-    for (std::size_t i = 1; i < words.size(); ++i)
+    for (std::size_t i = 1; i < words.size(); ++i) {
         arguments.push_back(WideToUtf8Strict(words[i]));
+    }
     return arguments;
 }
 
 std::u16string QuoteCommandLineArgument(std::u16string_view argument)
 {
-    if (!argument.empty() && argument.find_first_of(u" \t\"") == std::u16string_view::npos)
+    if (!argument.empty() && argument.find_first_of(u" \t\"") == std::u16string_view::npos) {
         return std::u16string(argument);
+    }
     std::u16string quoted = u"\"";
     std::size_t slashes = 0;
     for (const char16_t c : argument) {
@@ -124,14 +132,17 @@ std::u16string QuoteProgramPath(std::u16string_view path)
 {
     const bool hasQuote = path.find(u'"') != std::u16string_view::npos;
     const bool hasBlank = path.find_first_of(u" \t") != std::u16string_view::npos;
-    if (!hasQuote)
+    if (!hasQuote) {
         return u"\"" + std::u16string(path) + u"\"";
-    if (!hasBlank && path.front() != u'"')
+    }
+    if (!hasBlank && path.front() != u'"') {
         return std::u16string(path);
+    }
     std::u16string quoted = u"\"";
     for (const char16_t c : path) {
-        if (c != u'"')
+        if (c != u'"') {
             quoted += c;
+        }
     }
     return quoted + u"\"";
 }

@@ -24,12 +24,14 @@ namespace {
 QString ProgramFolder(StartupServices& startup)
 {
     const auto path = startup.moduleFileName();
-    if (!path)
+    if (!path) {
         return {};
+    }
     const QString file = QString::fromUtf16(path->data(), static_cast<qsizetype>(path->size()));
     const qsizetype cut = std::max(file.lastIndexOf(QLatin1Char('/')), file.lastIndexOf(QLatin1Char('\\')));
-    if (cut < 0)
+    if (cut < 0) {
         return {};
+    }
     return cut == 0 ? file.left(1) : file.left(cut);
 }
 
@@ -38,8 +40,9 @@ QString ProgramFolder(StartupServices& startup)
 std::optional<int> ActivateRunningInstance(ShellPlatform& shell, std::uint64_t& mutexHandle)
 {
     const auto mutex = shell.startup->createMutex(kSingleInstanceMutexName, true);
-    if (!mutex.valid)
+    if (!mutex.valid) {
         return std::nullopt; // no protection, but the program still starts
+    }
     if (!mutex.alreadyExisted) {
         mutexHandle = mutex.handle;
         return std::nullopt;
@@ -65,18 +68,21 @@ std::optional<int> ActivateRunningInstance(ShellPlatform& shell, std::uint64_t& 
 
 void PrepareConsole(ShellPlatform& shell, EngineViewFactory& views)
 {
-    if (shell.startup->attachParentConsole() || !shell.startup->isDebuggerPresent())
+    if (shell.startup->attachParentConsole() || !shell.startup->isDebuggerPresent()) {
         return;
+    }
     // OpenDebugConsole
-    if (shell.startup->allocConsole())
+    if (shell.startup->allocConsole()) {
         views.resyncOutputStreams();
+    }
 }
 
 int RunHost(HostContext& context, ShellPlatform& shell, EngineViewFactory& views)
 {
     std::uint64_t mutexHandle = 0;
-    if (const auto exitCode = ActivateRunningInstance(shell, mutexHandle))
+    if (const auto exitCode = ActivateRunningInstance(shell, mutexHandle)) {
         return *exitCode;
+    }
 
     PrepareConsole(shell, views);
     shell.startup->comInitialize();
@@ -84,8 +90,9 @@ int RunHost(HostContext& context, ShellPlatform& shell, EngineViewFactory& views
     auto project = engine::EngineProject::fromProgramFolder(ProgramFolder(*shell.startup),
                                                             CollectCommandLineArguments(*shell.startup));
     // The module's lines join the host's in its diagnostic output (the log file on Linux).
-    if (DebugOutput* output = context.platform.debugOutput)
+    if (DebugOutput* output = context.platform.debugOutput) {
         project.log = [output](std::string_view line) { output->write(line); };
+    }
 
     WallpaperEngines engines(context);
     Win32WindowClassState classState;
@@ -97,8 +104,9 @@ int RunHost(HostContext& context, ShellPlatform& shell, EngineViewFactory& views
         } else {
             window.SetQuitOnDestroy(false);
             Message message;
-            while (shell.windows->getMessage(message))
+            while (shell.windows->getMessage(message)) {
                 shell.windows->dispatchMessage(message);
+            }
         }
         // However the loop ended, nothing of the render windows outlives the main window.
         engines.video().StopAllRenderWindows();
@@ -108,8 +116,9 @@ int RunHost(HostContext& context, ShellPlatform& shell, EngineViewFactory& views
     // this code instead.
     context.video.reaper.setExitCodeIfHung(exitCode);
     // The mutex stays ours until the very end, as the process's own handle would.
-    if (mutexHandle)
+    if (mutexHandle) {
         shell.startup->closeHandle(mutexHandle);
+    }
     return exitCode;
 }
 

@@ -31,14 +31,16 @@ HostWindow::~HostWindow()
 
 bool HostWindow::OnCreate()
 {
-    if (!Win32Window::OnCreate())
+    if (!Win32Window::OnCreate()) {
         return false;
+    }
 
     const Rect frame = ClientRectangle();
     m_viewController.reset();
     m_viewController = m_views.create(frame.width(), frame.height(), m_project);
-    if (!m_viewController || !m_viewController->hasEngine() || !m_viewController->hasView())
+    if (!m_viewController || !m_viewController->hasEngine() || !m_viewController->hasView()) {
         return false;
+    }
 
     RegisterNativePlugins(*m_viewController);
     m_engines.video().StartResourceMonitor();
@@ -52,15 +54,17 @@ bool HostWindow::OnCreate()
 
 void HostWindow::RegisterNativePlugins(EngineView& view)
 {
-    for (const auto name : engine::kNativePluginNames)
+    for (const auto name : engine::kNativePluginNames) {
         view.registerPlugin(name);
+    }
 }
 
 void HostWindow::ShowAndAddTrayIcon()
 {
     ShowNormal();
-    if (m_trayAdded || !NativeHandle())
+    if (m_trayAdded || !NativeHandle()) {
         return;
+    }
     m_tray = {};
     m_tray.window = NativeHandle();
     m_tray.id = kTrayIconId;
@@ -80,8 +84,9 @@ std::int64_t HostWindow::HandleMessage(WindowId window, std::uint32_t message, s
         const bool trayReachable = m_trayAdded && m_shell.tray->iconShown(m_tray.window, m_tray.id);
         windows().showWindow(window, trayReachable ? ShowCommand::Hide : ShowCommand::Minimize);
         // What the hidden pages let go of (decoded pictures) goes back to the system, not to the allocator.
-        if (auto* process = m_context.platform.process)
+        if (auto* process = m_context.platform.process) {
             process->releaseFreedMemory();
+        }
         return 0;
     }
     if (message == kLeaveProgramMessage) {
@@ -97,13 +102,15 @@ std::int64_t HostWindow::HandleMessage(WindowId window, std::uint32_t message, s
         return 0;
     }
     if (m_viewController) {
-        if (const auto handled = m_viewController->handleTopLevelWindowMessage(message, wParam, lParam))
+        if (const auto handled = m_viewController->handleTopLevelWindowMessage(message, wParam, lParam)) {
             return *handled;
+        }
     }
     switch (message) {
     case kWmFontChange:
-        if (m_viewController)
+        if (m_viewController) {
             m_viewController->reloadSystemFonts();
+        }
         break;
     case kWmDisplayChange:
         // Setting the timer again restarts it: a burst of changes gives one tick after the last of them.
@@ -114,8 +121,9 @@ std::int64_t HostWindow::HandleMessage(WindowId window, std::uint32_t message, s
             windows().killTimer(window, kDisplayChangeTimer);
             // The module re-sends nothing when only a rectangle changed; the render windows follow by themselves.
             m_engines.video().FitRenderWindowsToMonitors();
-            if (m_channel)
+            if (m_channel) {
                 m_channel->invoke(engine::wallpaper_channel::method::kOnDisplayChanged, true);
+            }
             return 0;
         }
         break;
@@ -127,8 +135,9 @@ std::int64_t HostWindow::HandleMessage(WindowId window, std::uint32_t message, s
 void HostWindow::BringToFront()
 {
     const WindowId window = NativeHandle();
-    if (!window)
+    if (!window) {
         return;
+    }
     windows().showWindow(window, ShowCommand::Show);
     windows().showWindow(window, ShowCommand::Restore);
     windows().setForegroundWindow(window);
@@ -137,8 +146,9 @@ void HostWindow::BringToFront()
 void HostWindow::ShowTrayMenu()
 {
     const WindowId window = NativeHandle();
-    if (!window)
+    if (!window) {
         return;
+    }
     PopupMenu menu;
     menu.items = {{kMenuOpenId, u"Abrir", false}, {0, {}, true}, {kMenuExitId, u"Sair", false}};
     menu.defaultItem = kMenuOpenId;
@@ -146,10 +156,11 @@ void HostWindow::ShowTrayMenu()
     const Point at = m_shell.tray->cursorPos();
     const std::uint32_t chosen =
         m_shell.tray->trackPopupMenu(menu, kTpmReturnCmd | kTpmNoNotify | kTpmRightButton, at, window);
-    if (chosen == kMenuOpenId)
+    if (chosen == kMenuOpenId) {
         BringToFront();
-    else if (chosen == kMenuExitId)
+    } else if (chosen == kMenuExitId) {
         ExitFromTray();
+    }
 }
 
 void HostWindow::ExitFromTray()
@@ -161,8 +172,9 @@ void HostWindow::ExitFromTray()
 
 void HostWindow::RemoveTrayIcon()
 {
-    if (!m_trayAdded)
+    if (!m_trayAdded) {
         return;
+    }
     m_shell.tray->deleteIcon(m_tray.window, m_tray.id);
     m_trayAdded = false;
 }

@@ -10,8 +10,9 @@ void LeaveDesktop(WallpaperEngines& engines)
     engines.video().StopAllRenderWindows();
     engines.still().RefreshDesktopWallpaper();
     // After the refresh, which on Windows sets one picture for every monitor.
-    for (auto& [position, bitmap] : stills)
+    for (auto& [position, bitmap] : stills) {
         engines.still().KeepMonitorBitmap(position, bitmap);
+    }
 }
 
 } // namespace host

@@ -17,8 +17,9 @@ public:
                  platform::HostWindowSystem& windows, const NativePluginRegistration& plugins)
         : m_controller(width, height, project), m_windows(windows), m_plugins(plugins)
     {
-        if (!m_controller.engine() || !m_controller.view())
+        if (!m_controller.engine() || !m_controller.view()) {
             std::fprintf(stderr, "dusklane: cannot start the module: %s\n", qPrintable(m_controller.error()));
+        }
     }
 
     bool hasEngine() const override { return m_controller.engine() != nullptr; }
@@ -31,23 +32,27 @@ public:
     }
     void onNextFrame(std::function<void()> callback) override
     {
-        if (auto* engine = m_controller.engine())
+        if (auto* engine = m_controller.engine()) {
             engine->onNextFrame(std::move(callback));
+        }
     }
     void forceRedraw() override { m_controller.forceRedraw(); }
     void reloadSystemFonts() override
     {
-        if (auto* engine = m_controller.engine())
+        if (auto* engine = m_controller.engine()) {
             engine->reloadSystemFonts();
+        }
     }
     void registerPlugin(std::string_view name) override
     {
         auto* engine = m_controller.engine();
-        if (!engine)
+        if (!engine) {
             return;
+        }
         engine::PluginRegistrar& registrar = engine->registrarForPlugin(name);
-        if (m_plugins)
+        if (m_plugins) {
             m_plugins(name, registrar);
+        }
     }
     engine::BinaryMessenger& messenger() override { return m_controller.engine()->messenger(); }
 

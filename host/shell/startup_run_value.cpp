@@ -8,13 +8,16 @@ namespace host {
 bool WriteStartupRunValue(platform::Registry& registry, platform::StartupServices& startup, bool enable)
 {
     auto key = registry.openCurrentUser(kRunKey, platform::Registry::Access::SetValue);
-    if (!key)
+    if (!key) {
         return false;
-    if (!enable)
+    }
+    if (!enable) {
         return key->deleteValue(kRunValueName) != platform::RegistryKey::Deletion::Failed;
+    }
     const auto path = startup.moduleFileName();
-    if (!path || path->empty())
+    if (!path || path->empty()) {
         return false;
+    }
     return key->setString(kRunValueName, u"\"" + *path + u"\"");
 }
 

@@ -20,8 +20,9 @@ WallpaperChannelHandler::WallpaperChannelHandler(WallpaperEngines& engines, plat
 
 void WallpaperChannelHandler::log(const std::string& line)
 {
-    if (auto* out = m_engines.context().platform.debugOutput)
+    if (auto* out = m_engines.context().platform.debugOutput) {
         out->write(line);
+    }
 }
 
 void WallpaperChannelHandler::fail(engine::MethodResult& result, const std::string& message)
@@ -69,8 +70,9 @@ WallpaperChannelHandler::Method WallpaperChannelHandler::findMethod(std::string_
                                  [](const Entry& a, const Entry& b) { return a.name < b.name; }));
     const auto* found = std::lower_bound(std::begin(kMethods), std::end(kMethods), name,
                                          [](const Entry& entry, std::string_view n) { return entry.name < n; });
-    if (found == std::end(kMethods) || found->name != name)
+    if (found == std::end(kMethods) || found->name != name) {
         return nullptr;
+    }
     return found->handler;
 }
 
@@ -78,16 +80,18 @@ bool WallpaperChannelHandler::Handles(std::string_view name) { return findMethod
 
 void WallpaperChannelHandler::HandleWallpaperMethodCall(const engine::MethodCall& call, engine::MethodResult& result)
 {
-    if (const Method handler = findMethod(call.method))
+    if (const Method handler = findMethod(call.method)) {
         return (this->*handler)(call.arguments, result);
+    }
     result.notImplemented();
 }
 
 void WallpaperChannelHandler::setLaunchOnStartup(const engine::Value& args, engine::MethodResult& result)
 {
     const bool enable = GetBoolArgument(args, engine::wallpaper_channel::key::kEnable, false);
-    if (!WriteStartupRunValue(m_registry, m_startup, enable))
+    if (!WriteStartupRunValue(m_registry, m_startup, enable)) {
         return fail(result, "Failed to modify startup registry key");
+    }
     result.success(true);
 }
 

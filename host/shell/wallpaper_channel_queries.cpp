@@ -71,12 +71,14 @@ void WallpaperChannelHandler::getVideoVolume(const engine::Value&, engine::Metho
 void WallpaperChannelHandler::getRealNativeWallpapers(const engine::Value&, engine::MethodResult& result)
 {
     // Defaults after a damaged file must not read as a desktop the user changed elsewhere.
-    if (m_engines.still().DesktopLostSavedPictures())
+    if (m_engines.still().DesktopLostSavedPictures()) {
         return result.error(engine::wallpaper_channel::kDesktopForgotErrorCode,
                             "The desktop's saved pictures could not be read back");
+    }
     engine::ValueMap wallpapers;
-    for (const auto& [index, path] : m_engines.still().GetRealMonitorsWallpapers())
+    for (const auto& [index, path] : m_engines.still().GetRealMonitorsWallpapers()) {
         wallpapers.append(index, path);
+    }
     result.success(wallpapers);
 }
 

@@ -17,8 +17,9 @@ Win32Window::~Win32Window()
 {
     --m_state.liveObjects;
     // Messages of a window whose object is being destroyed go to the default procedure.
-    if (m_window)
+    if (m_window) {
         m_windows.setWindowUserData(m_window, 0);
+    }
     DestroyNativeWindow();
 }
 
@@ -77,8 +78,9 @@ void Win32Window::forgetNativeWindow()
         --m_state.liveWindows;
     }
     // A window in the middle of its destruction still holds the class; the outer call unregisters it then.
-    if (m_state.liveWindows == 0 && m_state.classRegistered && m_windows.unregisterClass(kHostWindowClassName))
+    if (m_state.liveWindows == 0 && m_state.classRegistered && m_windows.unregisterClass(kHostWindowClassName)) {
         m_state.classRegistered = false;
+    }
 }
 
 Rect Win32Window::ClientRectangle()
@@ -88,8 +90,9 @@ Rect Win32Window::ClientRectangle()
 
 void Win32Window::ShowNormal()
 {
-    if (m_window)
+    if (m_window) {
         m_windows.showWindow(m_window, ShowCommand::ShowNormal);
+    }
 }
 
 void Win32Window::EmbedContent(WindowId child)
@@ -107,12 +110,14 @@ std::int64_t Win32Window::StaticWindowProc(HostWindowSystem& windows, WindowId w
         auto* self = reinterpret_cast<Win32Window*>(static_cast<std::intptr_t>(lParam));
         windows.setWindowUserData(window, lParam);
         windows.enableNonClientDpiScaling(window);
-        if (self)
+        if (self) {
             self->m_window = window;
+        }
         return windows.defWindowProc(window, message, wParam, lParam);
     }
-    if (auto* self = reinterpret_cast<Win32Window*>(static_cast<std::intptr_t>(windows.windowUserData(window))))
+    if (auto* self = reinterpret_cast<Win32Window*>(static_cast<std::intptr_t>(windows.windowUserData(window)))) {
         return self->HandleMessage(window, message, wParam, lParam);
+    }
     return windows.defWindowProc(window, message, wParam, lParam);
 }
 
@@ -123,24 +128,29 @@ std::int64_t Win32Window::HandleMessage(WindowId window, std::uint32_t message, 
     case kWmDestroy:
         m_window = 0;
         DestroyNativeWindow();
-        if (m_quitOnDestroy)
+        if (m_quitOnDestroy) {
             m_windows.postQuitMessage(0);
+        }
         return 0;
     case kWmSize:
-        if (m_child)
+        if (m_child) {
             m_windows.moveWindow(m_child, ClientRectangle(), true);
+        }
         return 0;
     case kWmActivate:
-        if (m_child)
+        if (m_child) {
             m_windows.setFocus(m_child);
+        }
         return 0;
     case kWmGetMinMaxInfo:
-        if (auto* info = reinterpret_cast<MinMaxInfo*>(static_cast<std::intptr_t>(lParam)))
+        if (auto* info = reinterpret_cast<MinMaxInfo*>(static_cast<std::intptr_t>(lParam))) {
             info->minTrackSize = {kMinimumTrackWidth, kMinimumTrackHeight};
+        }
         return 0;
     case kWmDpiChanged:
-        if (const auto* suggested = reinterpret_cast<const Rect*>(static_cast<std::intptr_t>(lParam)))
+        if (const auto* suggested = reinterpret_cast<const Rect*>(static_cast<std::intptr_t>(lParam))) {
             m_windows.setWindowRect(window, *suggested, kSwpNoZOrder | kSwpNoActivate);
+        }
         return 0;
     case kWmDwmColorizationColorChanged:
         ApplyTitleBarTheme(window);
@@ -152,14 +162,17 @@ std::int64_t Win32Window::HandleMessage(WindowId window, std::uint32_t message, 
 
 void Win32Window::ApplyTitleBarTheme(WindowId window)
 {
-    if (!m_registry)
+    if (!m_registry) {
         return;
+    }
     auto key = m_registry->openCurrentUser(kPersonalizeKey, Registry::Access::Read);
-    if (!key)
+    if (!key) {
         return;
+    }
     const auto lightTheme = key->getDword(u"AppsUseLightTheme");
-    if (!lightTheme)
+    if (!lightTheme) {
         return;
+    }
     m_windows.setDarkTitleBar(window, *lightTheme == 0);
 }
 

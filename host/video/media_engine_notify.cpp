@@ -8,23 +8,27 @@ namespace host {
 std::int32_t MediaEngineNotify::EventNotify(std::uint32_t event, std::uint64_t, std::uint32_t)
 {
     auto context = m_context.lock();
-    if (!context)
+    if (!context) {
         return 0;
+    }
     using platform::MediaEngineEvent;
     switch (static_cast<MediaEngineEvent>(event)) {
     case MediaEngineEvent::Error:
         // Marked before it is logged: whoever reads the log line finds the context already out of the count.
-        if (!context->playing)
+        if (!context->playing) {
             context->unplayable = true;
+        }
         VideoWallpaperEngine(m_host).VideoDebugLog("[VideoWP] MediaEngine ERROR event\n");
         break;
     case MediaEngineEvent::LoadedMetadata: {
         // A context being stopped is left alone: its thread is about to shut the engine down.
-        if (!context->running)
+        if (!context->running) {
             break;
+        }
         auto engine = context->engine();
-        if (!engine)
+        if (!engine) {
             break;
+        }
         VideoWallpaperEngine(m_host).UpdateVideoLayout(*context);
         engine->setMuted(context->muted);
         engine->setVolume(context->volume);

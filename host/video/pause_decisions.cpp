@@ -23,42 +23,54 @@ bool withinTolerance(const platform::Rect& window, const platform::Rect& area)
 CoverageVerdict DecideForegroundCoverage(bool listEmpty, bool videosPaused, const WatcherForeground& foreground,
                                          const std::vector<platform::Rect>& renderMonitors)
 {
-    if (listEmpty || videosPaused)
+    if (listEmpty || videosPaused) {
         return CoverageVerdict::Reset;
-    if (!foreground.exists)
+    }
+    if (!foreground.exists) {
         return CoverageVerdict::Uncovered;
+    }
     const auto& cls = foreground.className;
-    if (cls == u"Shell_TrayWnd" || cls == u"WorkerW" || cls == u"Progman")
+    if (cls == u"Shell_TrayWnd" || cls == u"WorkerW" || cls == u"Progman") {
         return CoverageVerdict::Ignore;
-    if (foreground.toolWindow)
+    }
+    if (foreground.toolWindow) {
         return CoverageVerdict::Ignore;
-    if (foreground.maximised)
+    }
+    if (foreground.maximised) {
         return CoverageVerdict::Covered;
-    for (const auto& monitor : renderMonitors)
-        if (contains(foreground.rect, monitor))
+    }
+    for (const auto& monitor : renderMonitors) {
+        if (contains(foreground.rect, monitor)) {
             return CoverageVerdict::Covered;
+        }
+    }
     return CoverageVerdict::Uncovered;
 }
 
 bool ForegroundCoversMonitor(const MonitorForeground& f)
 {
     if (!f.exists || f.desktopOrShell || f.className == u"Progman" || f.className == u"WorkerW" || !f.visible ||
-        f.iconic)
+        f.iconic) {
         return false;
-    if (f.zoomed)
+    }
+    if (f.zoomed) {
         return true;
-    if (!f.rect || !f.monitor || !f.work)
+    }
+    if (!f.rect || !f.monitor || !f.work) {
         return false;
+    }
     return withinTolerance(*f.rect, *f.work) || withinTolerance(*f.rect, *f.monitor);
 }
 
 bool MemoryOverLimit(std::int32_t limitMb, std::uint64_t tick, bool previous,
                      const std::function<std::optional<std::uint64_t>()>& readWorkingSetBytes)
 {
-    if (limitMb < 1)
+    if (limitMb < 1) {
         return false;
-    if (tick % kMemoryCheckEveryTicks != 0)
+    }
+    if (tick % kMemoryCheckEveryTicks != 0) {
         return previous;
+    }
     const auto bytes = readWorkingSetBytes();
     return bytes && (*bytes >> 20) > static_cast<std::uint64_t>(limitMb);
 }
@@ -67,10 +79,12 @@ MonitorAction DecideResourceMonitorAction(bool overLimit, bool covered, bool pre
 {
     const bool wanted = overLimit || covered;
     const bool before = previousOverLimit || previousCovered;
-    if (wanted && !before)
+    if (wanted && !before) {
         return MonitorAction::PauseAndTrim;
-    if (!wanted && before)
+    }
+    if (!wanted && before) {
         return MonitorAction::Resume;
+    }
     return MonitorAction::None;
 }
 

@@ -31,8 +31,9 @@ bool startTracked(platform::Platform& platform, TrackedThread& tracked, std::fun
         } catch (const std::system_error&) {
         }
     }
-    if (started)
+    if (started) {
         tracked.completion = std::move(completion);
+    }
     return started;
 }
 
@@ -42,12 +43,14 @@ void VideoWallpaperEngine::playOrPauseUnderLock(bool play)
 {
     for (const auto& context : m_context.video.renderContexts) {
         auto engine = context->engine();
-        if (!engine || !context->playing)
+        if (!engine || !context->playing) {
             continue;
-        if (play)
+        }
+        if (play) {
             engine->play();
-        else
+        } else {
             engine->pause();
+        }
     }
 }
 
@@ -70,14 +73,18 @@ void VideoWallpaperEngine::ResumeAllVideos()
 void VideoWallpaperEngine::StartForegroundWatcher()
 {
     auto& state = m_context.video;
-    if (state.watcher)
+    if (state.watcher) {
         return;
+    }
     auto run = std::make_shared<ForegroundWatcherRun>();
     state.watcherPausedFlag = false;
-    if (!m_context.platform.winEvents)
+    if (!m_context.platform.winEvents) {
         return;
-    if (!startTracked(m_context.platform, run->thread, [host = &m_context, run] { VideoWallpaperEngine(*host).ForegroundWatcherThread(run); }))
+    }
+    if (!startTracked(m_context.platform, run->thread,
+                      [host = &m_context, run] { VideoWallpaperEngine(*host).ForegroundWatcherThread(run); })) {
         return; // no watcher this time; the next start tries again
+    }
     state.watcher = std::move(run);
 }
 
@@ -86,12 +93,14 @@ void VideoWallpaperEngine::StopForegroundWatcher()
     auto& state = m_context.video;
     auto run = std::move(state.watcher);
     state.watcher.reset();
-    if (!run)
+    if (!run) {
         return;
+    }
     run->running = false;
     run->stopEvent.set();
-    if (const auto id = run->threadId.load())
+    if (const auto id = run->threadId.load()) {
         m_context.platform.winEvents->postQuit(id);
+    }
     // A run that does not end in time is let go with its own state; it leaves at its next wake-up.
     JoinOrGiveUp(run->thread, m_context.timings.watcherStopWait, state.reaper);
     state.watcherPausedFlag = false;
@@ -110,28 +119,33 @@ void VideoWallpaperEngine::ForegroundWatcherThread(const std::shared_ptr<Foregro
 
     while (run->running) {
         const auto woke = events.waitForEventOrInput(run->stopEvent);
-        if (woke == platform::WinEvents::WaitResult::Event)
+        if (woke == platform::WinEvents::WaitResult::Event) {
             break;
+        }
         if (woke == platform::WinEvents::WaitResult::Input && !events.pumpMessages()) {
             run->running = false;
             break;
         }
     }
-    if (systemHook)
+    if (systemHook) {
         events.unhookWinEvent(systemHook);
-    if (locationHook)
+    }
+    if (locationHook) {
         events.unhookWinEvent(locationHook);
+    }
     run->threadId = 0;
 }
 
 void VideoWallpaperEngine::ForegroundEventProc(const std::shared_ptr<ForegroundWatcherRun>& run,
                                                const platform::WinEvent& event)
 {
-    if (event.idObject != platform::kObjIdWindow)
+    if (event.idObject != platform::kObjIdWindow) {
         return;
+    }
     if (event.event == platform::kEventObjectLocationChange &&
-        event.window != m_context.platform.windows->foregroundWindow())
+        event.window != m_context.platform.windows->foregroundWindow()) {
         return;
+    }
     CheckForegroundCoverage(run);
 }
 
@@ -144,8 +158,9 @@ void VideoWallpaperEngine::CheckForegroundCoverage(const std::shared_ptr<Foregro
     std::lock_guard lock(state.renderContextsLock);
     // A run that was stopped (or given up on) decides nothing any more, also when its stop came while it
     // waited for the lock.
-    if (!run->running)
+    if (!run->running) {
         return;
+    }
     WatcherForeground foreground;
     const auto window = windows.foregroundWindow();
     foreground.exists = window != 0;
@@ -158,10 +173,12 @@ void VideoWallpaperEngine::CheckForegroundCoverage(const std::shared_ptr<Foregro
         for (const auto& context : state.renderContexts) {
             const auto monitor =
                 displays ? displays->fromWindow(context->window, platform::Displays::Fallback::Null) : 0;
-            if (!monitor)
+            if (!monitor) {
                 continue;
-            if (auto info = displays->info(monitor))
+            }
+            if (auto info = displays->info(monitor)) {
                 monitors.push_back(info->rect);
+            }
         }
     }
     switch (DecideForegroundCoverage(state.renderContexts.empty(), state.videosPausedFlag, foreground, monitors)) {
@@ -171,12 +188,14 @@ void VideoWallpaperEngine::CheckForegroundCoverage(const std::shared_ptr<Foregro
     case CoverageVerdict::Ignore:
         break;
     case CoverageVerdict::Covered:
-        if (!state.watcherPausedFlag.exchange(true))
+        if (!state.watcherPausedFlag.exchange(true)) {
             playOrPauseUnderLock(false);
+        }
         break;
     case CoverageVerdict::Uncovered:
-        if (state.watcherPausedFlag.exchange(false))
+        if (state.watcherPausedFlag.exchange(false)) {
             playOrPauseUnderLock(true);
+        }
         break;
     }
 }
@@ -186,10 +205,13 @@ void VideoWallpaperEngine::CheckForegroundCoverage(const std::shared_ptr<Foregro
 void VideoWallpaperEngine::StartResourceMonitor()
 {
     auto& monitor = m_context.video.resourceMonitor;
-    if (monitor.running.exchange(true))
+    if (monitor.running.exchange(true)) {
         return;
-    if (!startTracked(m_context.platform, monitor.thread, [host = &m_context] { VideoWallpaperEngine(*host).ResourceMonitorLoop(); }))
+    }
+    if (!startTracked(m_context.platform, monitor.thread,
+                      [host = &m_context] { VideoWallpaperEngine(*host).ResourceMonitorLoop(); })) {
         monitor.running = false; // the monitor is simply off
+    }
 }
 
 void VideoWallpaperEngine::StopResourceMonitor()
@@ -231,8 +253,9 @@ void VideoWallpaperEngine::ResourceMonitorLoop()
             monitor.wake.wait_until(lock, passStart + m_context.timings.resourceMonitorPeriod,
                                     [&] { return !monitor.running; });
         }
-        if (!monitor.running)
+        if (!monitor.running) {
             break;
+        }
 
         const bool over = MemoryOverLimit(m_context.video.memoryLimitMb, tick, previousOver, [&] {
             return process ? process->workingSetBytes() : std::optional<std::uint64_t>{};
@@ -243,8 +266,9 @@ void VideoWallpaperEngine::ResourceMonitorLoop()
             switch (DecideResourceMonitorAction(over, covered, previousOver, previousCovered)) {
             case MonitorAction::PauseAndTrim:
                 PauseAllVideos();
-                if (process)
+                if (process) {
                     process->trimWorkingSet();
+                }
                 break;
             case MonitorAction::Resume:
                 ResumeAllVideos();
@@ -281,8 +305,9 @@ void VideoWallpaperEngine::ResourceMonitorLoop()
             }
         }
         const bool covered = ForegroundCoversMonitor(foreground);
-        if (std::exchange(coverageUnread, false))
+        if (std::exchange(coverageUnread, false)) {
             previousCovered = covered;
+        }
         act(covered);
     }
 }

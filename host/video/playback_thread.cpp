@@ -12,13 +12,15 @@ ThreadReaper::~ThreadReaper()
     std::size_t hung = 0;
     for (auto& t : m_threads) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (t.completion && t.completion->finished.waitFor(std::max(left, std::chrono::milliseconds(0))))
+        if (t.completion && t.completion->finished.waitFor(std::max(left, std::chrono::milliseconds(0)))) {
             t.thread.join();
-        else
+        } else {
             ++hung;
+        }
     }
-    if (hung == 0)
+    if (hung == 0) {
         return;
+    }
     // Detaching would let the thread run on into freed memory; nothing may be destroyed under it.
     std::fprintf(stderr, "dusklane: %zu worker thread(s) still running at exit; ending without clean-up\n", hung);
     std::fflush(nullptr);
@@ -27,8 +29,9 @@ ThreadReaper::~ThreadReaper()
 
 void ThreadReaper::adopt(TrackedThread thread)
 {
-    if (!thread.started())
+    if (!thread.started()) {
         return;
+    }
     std::lock_guard lock(m_mutex);
     m_threads.push_back(std::move(thread));
 }
@@ -37,8 +40,9 @@ void ThreadReaper::reapFinished()
 {
     std::lock_guard lock(m_mutex);
     std::erase_if(m_threads, [](TrackedThread& t) {
-        if (!t.completion || !t.completion->finished.isSet())
+        if (!t.completion || !t.completion->finished.isSet()) {
             return false;
+        }
         t.thread.join();
         return true;
     });
@@ -59,8 +63,9 @@ void ThreadReaper::setDrainLimit(std::chrono::milliseconds limit)
 
 bool JoinOrGiveUp(TrackedThread& thread, std::chrono::milliseconds timeout, ThreadReaper& reaper)
 {
-    if (!thread.started())
+    if (!thread.started()) {
         return true;
+    }
     if (thread.completion && thread.completion->finished.waitFor(timeout)) {
         thread.thread.join();
         thread = {};

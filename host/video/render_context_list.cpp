@@ -32,16 +32,19 @@ VideoWallpaperEngine::takeContextsOfPositions(const std::vector<std::int32_t>& p
         std::lock_guard lock(m_context.video.renderContextsLock);
         auto& list = m_context.video.renderContexts;
         std::erase_if(list, [&](const VideoPlayerContextPtr& c) {
-            if (!std::any_of(positions.begin(), positions.end(), [&](std::int32_t p) { return c->showsPosition(p); }))
+            if (!std::any_of(positions.begin(), positions.end(), [&](std::int32_t p) { return c->showsPosition(p); })) {
                 return false;
+            }
             // A spanning window (the merged canvas, a group) under monitors that get a wallpaper of their own:
             // the span gives way there and goes on over the other monitors, the same player.
             if (c->spannedPositions.size() > 1 && !std::all_of(c->spannedPositions.begin(), c->spannedPositions.end(), given)) {
                 std::erase_if(c->spannedPositions, given);
-                if (given(c->monitorIndex))
+                if (given(c->monitorIndex)) {
                     c->monitorIndex = c->spannedPositions.front();
-                if (c->spannedPositions.size() == 1)
+                }
+                if (c->spannedPositions.size() == 1) {
                     c->spannedPositions.clear();
+                }
                 shrunk.push_back(c);
                 return false;
             }
@@ -62,10 +65,11 @@ VideoWallpaperEngine::takeContextsOfPositions(const std::vector<std::int32_t>& p
 std::vector<VideoPlayerContextPtr> VideoWallpaperEngine::contextsShowing(const std::vector<std::int32_t>& positions)
 {
     auto contexts = snapshot();
-    if (!positions.empty())
+    if (!positions.empty()) {
         std::erase_if(contexts, [&](const VideoPlayerContextPtr& c) {
             return std::none_of(positions.begin(), positions.end(), [&](std::int32_t p) { return c->showsPosition(p); });
         });
+    }
     return contexts;
 }
 
@@ -75,16 +79,19 @@ void VideoWallpaperEngine::dropUnplayableContexts()
     {
         std::lock_guard lock(m_context.video.renderContextsLock);
         std::erase_if(m_context.video.renderContexts, [&](const VideoPlayerContextPtr& c) {
-            if (!c->unplayable)
+            if (!c->unplayable) {
                 return false;
+            }
             unplayable.push_back(c);
             return true;
         });
     }
-    for (const auto& c : unplayable)
+    for (const auto& c : unplayable) {
         VideoDebugLog("[VideoWP] Monitor %d: the video cannot be played, its render window goes\n", c->monitorIndex);
-    if (!unplayable.empty())
+    }
+    if (!unplayable.empty()) {
         stopContexts(std::move(unplayable), m_context.timings.playbackStopWait);
+    }
 }
 
 bool VideoWallpaperEngine::HasRenderWindows()
@@ -107,8 +114,9 @@ std::string VideoWallpaperEngine::GetActiveVideoMode()
     dropUnplayableContexts();
     std::lock_guard lock(m_context.video.renderContextsLock);
     const auto& list = m_context.video.renderContexts;
-    if (list.empty())
+    if (list.empty()) {
         return {};
+    }
     std::lock_guard layout(list.front()->layoutLock);
     return list.front()->mode;
 }
@@ -118,8 +126,9 @@ std::pair<std::int32_t, std::int32_t> VideoWallpaperEngine::GetActiveVideoOffset
     dropUnplayableContexts();
     std::lock_guard lock(m_context.video.renderContextsLock);
     const auto& list = m_context.video.renderContexts;
-    if (list.empty())
+    if (list.empty()) {
         return {0, 0};
+    }
     std::lock_guard layout(list.front()->layoutLock);
     return {list.front()->offsetX, list.front()->offsetY};
 }

@@ -18,8 +18,9 @@ void* asPointer(platform::WindowId window)
 bool VideoWallpaperEngine::FindWorkerWProc(platform::WindowId window, platform::WindowId& result)
 {
     auto& windows = *m_context.platform.windows;
-    if (windows.findWindowEx(window, 0, u"SHELLDLL_DefView"))
+    if (windows.findWindowEx(window, 0, u"SHELLDLL_DefView")) {
         result = windows.findWindowEx(0, window, u"WorkerW");
+    }
     return true; // always continue: the last window holding the view decides
 }
 
@@ -28,8 +29,9 @@ platform::WindowId VideoWallpaperEngine::FindWallpaperHostWindow()
     auto& windows = *m_context.platform.windows;
     auto& state = m_context.video;
     const platform::WindowId progman = windows.findWindow(u"Progman");
-    if (!progman)
+    if (!progman) {
         return 0;
+    }
     windows.sendMessageTimeout(progman, platform::kWmSpawnWorker, 0, 0,
                                static_cast<std::uint32_t>(m_context.timings.spawnWorkerTimeout.count()));
 

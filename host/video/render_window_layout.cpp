@@ -16,12 +16,15 @@ namespace host {
 
 void VideoWallpaperEngine::ReconcileRenderWindows(const std::vector<MonitorLayoutEntry>& entries)
 {
-    if (entries.empty())
+    if (entries.empty()) {
         return;
+    }
     std::map<std::int32_t, MonitorLayoutEntry> wanted;
-    for (const auto& entry : entries)
-        if ((entry.type == "video" || entry.type == "image") && !entry.path.empty())
+    for (const auto& entry : entries) {
+        if ((entry.type == "video" || entry.type == "image") && !entry.path.empty()) {
             wanted[entry.monitorIndex] = entry;
+        }
+    }
     if (wanted.empty()) {
         StopAllRenderWindows();
         return;
@@ -37,9 +40,10 @@ void VideoWallpaperEngine::ReconcileRenderWindows(const std::vector<MonitorLayou
                 const auto& e = it->second;
                 std::lock_guard layout(context->layoutLock);
                 keep = NormalizePath(e.path, m_context.platform.pathStyle) == context->path && e.type == context->type;
-                if (keep && e.type == "image")
+                if (keep && e.type == "image") {
                     keep = SanitizeZoom(e.zoom) == context->zoom && e.offsetX == context->offsetX &&
-                           e.offsetY == context->offsetY && e.mode == context->mode;
+                        e.offsetY == context->offsetY && e.mode == context->mode;
+                }
             }
             // A spanning window stays only while every monitor it spans still wants the same video.
             const auto sameVideo = [&](std::int32_t position) {
@@ -60,9 +64,11 @@ void VideoWallpaperEngine::ReconcileRenderWindows(const std::vector<MonitorLayou
             }
             if (keep) {
                 if (keepsSpan) {
-                    for (const std::int32_t position : context->spannedPositions)
-                        if (position != context->monitorIndex)
+                    for (const std::int32_t position : context->spannedPositions) {
+                        if (position != context->monitorIndex) {
                             wanted.erase(position);
+                        }
+                    }
                 }
                 const auto& e = it->second;
                 {
@@ -76,15 +82,16 @@ void VideoWallpaperEngine::ReconcileRenderWindows(const std::vector<MonitorLayou
                     const double speed = sanitizeLayoutSpeed(e.playbackSpeed);
                     if (std::abs(speed - context->playbackSpeed) >= 0.001) {
                         context->playbackSpeed = speed;
-                        if (auto engine = context->engine(); engine && context->playing)
+                        if (auto engine = context->engine(); engine && context->playing) {
                             engine->setPlaybackRate(speed);
+                        }
                     }
                     if (spans && !keepsSpan) {
                         context->spannedPositions.clear();
                         spanning.push_back(context); // laid out once it has its monitor's rectangle
-                    }
-                    else if (context->playing)
+                    } else if (context->playing) {
                         UpdateVideoLayout(*context);
+                    }
                 }
                 wanted.erase(it);
                 kept.push_back(context);
@@ -98,40 +105,49 @@ void VideoWallpaperEngine::ReconcileRenderWindows(const std::vector<MonitorLayou
     // A layout entry describes one monitor: a kept window that spans the whole desktop (a merged "Stretch")
     // would otherwise go on showing the whole canvas on every monitor.
     fitToOwnMonitor(spanning);
-    if (wanted.empty())
+    if (wanted.empty()) {
         return;
+    }
 
     bool searched = false;
     const auto host = hostWindowOrSearch(searched);
-    if (!host)
+    if (!host) {
         return;
+    }
     m_context.platform.windows->showWindow(host, platform::ShowCommand::Show);
     const auto monitors = monitorsByPosition();
     // The pictures' bitmaps first, each picture decoded once for all the monitors that show it.
     std::vector<MonitorLayoutEntry> images;
-    for (std::size_t p = 0; p < monitors.size(); ++p)
-        if (auto it = wanted.find(std::int32_t(p)); it != wanted.end() && it->second.type == "image")
+    for (std::size_t p = 0; p < monitors.size(); ++p) {
+        if (auto it = wanted.find(std::int32_t(p)); it != wanted.end() && it->second.type == "image") {
             images.push_back(it->second);
+        }
+    }
     std::map<std::int32_t, std::u16string> rendered;
     if (images.size() > 1) {
         const auto files = StaticWallpaperEngine(m_context).RenderMonitorImages(images);
-        for (std::size_t i = 0; i < images.size(); ++i)
+        for (std::size_t i = 0; i < images.size(); ++i) {
             rendered[images[i].monitorIndex] = files[i];
+        }
     }
-    for (std::size_t p = 0; p < monitors.size(); ++p)
-        if (auto it = wanted.find(std::int32_t(p)); it != wanted.end())
+    for (std::size_t p = 0; p < monitors.size(); ++p) {
+        if (auto it = wanted.find(std::int32_t(p)); it != wanted.end()) {
             CreateLayoutWindowForMonitor(host, std::int32_t(p), monitors[p].rect, it->second,
                                          std::move(rendered[std::int32_t(p)]));
+        }
+    }
     FixRenderWindowZOrder();
-    if (HasRenderWindows())
+    if (HasRenderWindows()) {
         StartForegroundWatcher();
+    }
 }
 
 void VideoWallpaperEngine::fitToOwnMonitor(const std::vector<VideoPlayerContextPtr>& contexts)
 {
     for (const auto& context : contexts) {
-        if (!fitToSpan(*context))
+        if (!fitToSpan(*context)) {
             continue;
+        }
         std::lock_guard lock(context->layoutLock);
         context->coversHost = false;
     }
@@ -144,13 +160,15 @@ void VideoWallpaperEngine::CreateLayoutWindowForMonitor(platform::WindowId host,
     // A player would wait on a pipe or a device for good, and show nothing for a folder.
     auto* files = m_context.platform.files;
     if (entry.type == "video" &&
-        !(files && files->isRegularFile(NormalizePath(entry.path, m_context.platform.pathStyle))))
+        !(files && files->isRegularFile(NormalizePath(entry.path, m_context.platform.pathStyle)))) {
         return;
+    }
     const auto at = clientPosition(host, rect);
     const auto window = CreateRenderWindow(host, at.x, at.y, rect.width(), rect.height(), entry.type);
     if (!window) {
-        if (!rendered.empty() && m_context.platform.files)
+        if (!rendered.empty() && m_context.platform.files) {
             m_context.platform.files->deleteFile(rendered);
+        }
         return;
     }
     auto context = MakeContext();
@@ -168,10 +186,11 @@ void VideoWallpaperEngine::CreateLayoutWindowForMonitor(platform::WindowId host,
     context->type = entry.type;
     context->muted = entry.isMuted;
     context->volume = sanitizeVolume(entry.volume);
-    if (StartRenderContext(context))
+    if (StartRenderContext(context)) {
         appendContext(context);
-    else
+    } else {
         m_context.platform.windows->destroyWindow(window);
+    }
 }
 
 } // namespace host

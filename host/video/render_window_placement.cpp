@@ -21,11 +21,14 @@ std::vector<VideoWallpaperEngine::MonitorSlot> VideoWallpaperEngine::monitorsByP
 {
     std::vector<MonitorSlot> slots;
     auto* displays = m_context.platform.displays;
-    if (!displays)
+    if (!displays) {
         return slots;
-    for (const auto id : displays->enumerate())
-        if (auto info = displays->info(id))
+    }
+    for (const auto id : displays->enumerate()) {
+        if (auto info = displays->info(id)) {
             slots.push_back({id, info->rect}); // unreadable monitors take no position
+        }
+    }
     return slots;
 }
 
@@ -39,16 +42,19 @@ bool VideoWallpaperEngine::fitToSpan(VideoPlayerContext& context)
 {
     auto& windows = *m_context.platform.windows;
     const platform::WindowId window = context.window;
-    if (!window || !windows.isWindow(window))
+    if (!window || !windows.isWindow(window)) {
         return false;
+    }
     const auto monitors = monitorsByPosition();
     std::optional<platform::Rect> rect;
-    if (!context.spannedPositions.empty())
+    if (!context.spannedPositions.empty()) {
         rect = spanRect(monitors, context.spannedPositions);
-    else if (context.monitorIndex >= 0 && static_cast<std::size_t>(context.monitorIndex) < monitors.size())
+    } else if (context.monitorIndex >= 0 && static_cast<std::size_t>(context.monitorIndex) < monitors.size()) {
         rect = monitors[static_cast<std::size_t>(context.monitorIndex)].rect;
-    if (!rect)
+    }
+    if (!rect) {
         return false;
+    }
     const auto host = m_context.video.wallpaperHostWindow;
     const platform::Point at = host ? clientPosition(host, *rect) : platform::Point{rect->left, rect->top};
     const platform::Size size{rect->width(), rect->height()};
@@ -59,44 +65,53 @@ bool VideoWallpaperEngine::fitToSpan(VideoPlayerContext& context)
         context.width = size.width;
         context.height = size.height;
     }
-    if (context.playing)
+    if (context.playing) {
         UpdateVideoLayout(context);
+    }
     return true;
 }
 
 void VideoWallpaperEngine::FixRenderWindowZOrder()
 {
     auto& state = m_context.video;
-    if (!state.progmanFallbackActive || !state.wallpaperHostWindow)
+    if (!state.progmanFallbackActive || !state.wallpaperHostWindow) {
         return;
+    }
     auto& windows = *m_context.platform.windows;
     const auto view = windows.findWindowEx(state.wallpaperHostWindow, 0, u"SHELLDLL_DefView");
-    if (!view)
+    if (!view) {
         return;
-    for (const auto& context : snapshot())
-        if (windows.isWindow(context->window))
+    }
+    for (const auto& context : snapshot()) {
+        if (windows.isWindow(context->window)) {
             windows.setWindowPos(context->window, view, {}, {}, kKeepPlaceFlags);
+        }
+    }
 }
 
 void VideoWallpaperEngine::ReattachRenderWindows()
 {
-    if (!HasRenderWindows())
+    if (!HasRenderWindows()) {
         return;
+    }
     auto& state = m_context.video;
     auto& windows = *m_context.platform.windows;
     const auto progman = windows.findWindow(u"Progman");
-    if (progman)
+    if (progman) {
         windows.sendMessageTimeout(progman, platform::kWmSpawnWorker, 0, 0,
                                    static_cast<std::uint32_t>(m_context.timings.reattachSpawnTimeout.count()));
-    if (m_context.timings.reattachSettle.count() > 0)
+    }
+    if (m_context.timings.reattachSettle.count() > 0) {
         std::this_thread::sleep_for(m_context.timings.reattachSettle); // the shell makes its windows meanwhile
+    }
 
     platform::WindowId result = 0;
     windows.enumWindows([&](platform::WindowId window) { return FindWorkerWProc(window, result); });
     if (!(result && windows.isWindow(result)) && progman) {
         result = 0;
-        if (const auto view = windows.findWindowEx(progman, 0, u"SHELLDLL_DefView"))
+        if (const auto view = windows.findWindowEx(progman, 0, u"SHELLDLL_DefView")) {
             result = windows.findWindowEx(progman, view, u"WorkerW");
+        }
     }
     if (!(result && windows.isWindow(result))) {
         result = progman;
@@ -106,17 +121,20 @@ void VideoWallpaperEngine::ReattachRenderWindows()
     if (result && windows.isWindow(result)) {
         state.wallpaperHostWindow = result;
         windows.showWindow(result, platform::ShowCommand::ShowNoActivate);
-        if (!state.progmanFallbackActive)
+        if (!state.progmanFallbackActive) {
             windows.setWindowPos(result, platform::kHwndBottom, {}, {}, kReattachFlags);
+        }
     }
 
     auto* composition = m_context.platform.media ? m_context.platform.media->composition() : nullptr;
     for (const auto& context : snapshot()) {
-        if (!windows.isWindow(context->window))
+        if (!windows.isWindow(context->window)) {
             continue;
+        }
         windows.showWindow(context->window, platform::ShowCommand::ShowNoActivate);
-        if (!state.progmanFallbackActive)
+        if (!state.progmanFallbackActive) {
             windows.setWindowPos(context->window, platform::kHwndTop, {}, {}, kReattachFlags);
+        }
         if (composition && context->hasCompositionVisual()) {
             std::lock_guard lock(state.devices.commitLock);
             composition->commit();
@@ -129,38 +147,44 @@ void VideoWallpaperEngine::FitRenderWindowsToMonitors()
 {
     auto& windows = *m_context.platform.windows;
     const auto host = m_context.video.wallpaperHostWindow;
-    if (!host || !windows.isWindow(host) || !HasRenderWindows())
+    if (!host || !windows.isWindow(host) || !HasRenderWindows()) {
         return;
+    }
     // Asked again, the shell fits its worker window to the new desktop before the render windows go on it.
-    if (const auto progman = windows.findWindow(u"Progman"))
+    if (const auto progman = windows.findWindow(u"Progman")) {
         windows.sendMessageTimeout(progman, platform::kWmSpawnWorker, 0, 0,
                                    static_cast<std::uint32_t>(m_context.timings.spawnWorkerTimeout.count()));
+    }
     const auto monitors = monitorsByPosition();
     const auto client = windows.clientRect(host).value_or(platform::Rect{});
     for (const auto& context : snapshot()) {
         const platform::WindowId window = context->window;
-        if (!window || !windows.isWindow(window))
+        if (!window || !windows.isWindow(window)) {
             continue;
+        }
         platform::Point at{client.left, client.top};
         platform::Size size{client.width(), client.height()};
         std::optional<platform::Rect> span;
         if (!context->coversHost && !context->spannedPositions.empty()) {
             span = spanRect(monitors, context->spannedPositions);
-            if (!span)
+            if (!span) {
                 continue;
+            }
             at = clientPosition(host, *span);
             size = {span->width(), span->height()};
         } else if (!context->coversHost) {
             // A position that no longer exists is left to the layout the module sends for the new count.
-            if (context->monitorIndex < 0 || static_cast<std::size_t>(context->monitorIndex) >= monitors.size())
+            if (context->monitorIndex < 0 || static_cast<std::size_t>(context->monitorIndex) >= monitors.size()) {
                 continue;
+            }
             const auto& rect = monitors[static_cast<std::size_t>(context->monitorIndex)].rect;
             at = clientPosition(host, rect);
             size = {rect.width(), rect.height()};
         }
         windows.setWindowPos(window, 0, at, size, platform::kSwpNoActivate | platform::kSwpNoZOrder);
-        if (span)
+        if (span) {
             shapeToMembers(*context, *span, monitors);
+        }
         bool resized = false;
         {
             std::lock_guard lock(context->layoutLock);
@@ -168,20 +192,23 @@ void VideoWallpaperEngine::FitRenderWindowsToMonitors()
             context->width = size.width;
             context->height = size.height;
         }
-        if (!resized)
+        if (!resized) {
             continue;
+        }
         if (context->type == "image") {
             std::lock_guard lock(context->layoutLock);
             const std::u16string previous = context->renderedImagePath;
             const std::u16string rendered = StaticWallpaperEngine(m_context).RenderMonitorImage(
                 context->monitorIndex, WideToUtf8(context->path), context->mode, context->zoom, context->offsetX,
                 context->offsetY);
-            if (rendered.empty())
+            if (rendered.empty()) {
                 continue;
+            }
             context->renderedImagePath = rendered;
             ShowImageInRenderWindow(*context);
-            if (previous != rendered && !previous.empty() && m_context.platform.files)
+            if (previous != rendered && !previous.empty() && m_context.platform.files) {
                 m_context.platform.files->deleteFile(previous);
+            }
         } else if (context->playing) {
             UpdateVideoLayout(*context);
         }

@@ -45,14 +45,17 @@ platform::WindowId VideoWallpaperEngine::CreateRenderWindow(platform::WindowId h
 
 bool VideoWallpaperEngine::ShowImageInRenderWindow(VideoPlayerContext& context)
 {
-    if (context.renderedImagePath.empty())
+    if (context.renderedImagePath.empty()) {
         return false;
+    }
     auto& windows = *m_context.platform.windows;
     const auto bitmap = windows.loadBitmapFromFile(context.renderedImagePath, context.width, context.height);
-    if (!bitmap)
+    if (!bitmap) {
         return false;
-    if (context.bitmap)
+    }
+    if (context.bitmap) {
         windows.deleteBitmap(context.bitmap);
+    }
     context.bitmap = bitmap;
     windows.sendMessage(context.window, platform::kStmSetImage, platform::kImageBitmap,
                         static_cast<std::int64_t>(bitmap));

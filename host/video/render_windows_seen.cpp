@@ -9,8 +9,9 @@ namespace host {
 std::string VideoWallpaperEngine::RenderWindowsRefused()
 {
     std::string reason = m_context.platform.windows->renderWindowsRefused();
-    if (!reason.empty())
+    if (!reason.empty()) {
         VideoDebugLog("[VideoWP] Render windows refused: %s\n", reason.c_str());
+    }
     return reason;
 }
 
@@ -21,15 +22,18 @@ std::string VideoWallpaperEngine::StopUnseenRenderWindows()
     std::vector<VideoPlayerContextPtr> unseen;
     for (const auto& context : snapshot()) {
         const std::string reason = windows.unseenReason(context->window);
-        if (reason.empty())
+        if (reason.empty()) {
             continue;
+        }
         VideoDebugLog("[VideoWP] Monitor %d: %s; its render window goes\n", context->monitorIndex, reason.c_str());
-        if (first.empty())
+        if (first.empty()) {
             first = reason;
+        }
         unseen.push_back(context);
     }
-    if (unseen.empty())
+    if (unseen.empty()) {
         return {};
+    }
     {
         std::lock_guard lock(m_context.video.renderContextsLock);
         std::erase_if(m_context.video.renderContexts, [&](const VideoPlayerContextPtr& c) {
@@ -37,8 +41,9 @@ std::string VideoWallpaperEngine::StopUnseenRenderWindows()
         });
     }
     stopContexts(std::move(unseen), m_context.timings.playbackStopWait);
-    if (!HasRenderWindows())
+    if (!HasRenderWindows()) {
         StopAllRenderWindows();
+    }
     return first;
 }
 

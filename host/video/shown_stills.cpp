@@ -13,10 +13,12 @@ std::vector<std::pair<std::int32_t, std::u16string>> VideoWallpaperEngine::TakeS
     auto* windows = m_context.platform.windows;
     std::lock_guard lock(m_context.video.renderContextsLock);
     for (const auto& context : m_context.video.renderContexts) {
-        if (context->type != "image" || context->renderedImagePath.empty())
+        if (context->type != "image" || context->renderedImagePath.empty()) {
             continue;
-        if (!windows || !windows->isWindow(context->window))
+        }
+        if (!windows || !windows->isWindow(context->window)) {
             continue;
+        }
         stills.emplace_back(context->monitorIndex, std::exchange(context->renderedImagePath, {}));
     }
     return stills;

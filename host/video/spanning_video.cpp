@@ -14,8 +14,9 @@ std::optional<platform::Rect> VideoWallpaperEngine::spanRect(const std::vector<M
 {
     std::optional<platform::Rect> span;
     for (const std::int32_t position : positions) {
-        if (position < 0 || static_cast<std::size_t>(position) >= monitors.size())
+        if (position < 0 || static_cast<std::size_t>(position) >= monitors.size()) {
             return std::nullopt;
+        }
         const auto& rect = monitors[static_cast<std::size_t>(position)].rect;
         if (!span) {
             span = rect;
@@ -37,14 +38,16 @@ void VideoWallpaperEngine::shapeToMembers(VideoPlayerContext& context, const pla
     std::vector<platform::Rect> visible;
     std::int64_t area = 0;
     for (const std::int32_t position : context.spannedPositions) {
-        if (position < 0 || static_cast<std::size_t>(position) >= monitors.size())
+        if (position < 0 || static_cast<std::size_t>(position) >= monitors.size()) {
             continue;
+        }
         const auto& r = monitors[static_cast<std::size_t>(position)].rect;
         visible.push_back({r.left - span.left, r.top - span.top, r.right - span.left, r.bottom - span.top});
         area += std::int64_t{r.width()} * r.height();
     }
-    if (area >= std::int64_t{span.width()} * span.height())
+    if (area >= std::int64_t{span.width()} * span.height()) {
         visible.clear(); // the members fill the box
+    }
     m_context.platform.windows->setWindowRegion(context.window, visible);
 }
 
@@ -52,35 +55,43 @@ std::string VideoWallpaperEngine::StartVideoOnMonitorGroup(const std::vector<std
                                                            std::string_view path, std::string_view mode)
 {
     std::vector<std::int32_t> members;
-    for (const std::int32_t position : positions)
-        if (std::find(members.begin(), members.end(), position) == members.end())
+    for (const std::int32_t position : positions) {
+        if (std::find(members.begin(), members.end(), position) == members.end()) {
             members.push_back(position);
-    if (members.size() < 2)
+        }
+    }
+    if (members.size() < 2) {
         return members.empty() ? "Monitor index out of range"
                                : StartRenderWindowForMonitor(members.front(), path, mode, "video");
+    }
 
     stopContexts(takeContextsOfPositions(members), m_context.timings.playbackStopWait);
 
     auto& windows = *m_context.platform.windows;
     bool searched = false;
     const auto host = hostWindowOrSearch(searched);
-    if (!host)
+    if (!host) {
         return "WorkerW failed";
-    if (searched)
+    }
+    if (searched) {
         windows.showWindow(host, platform::ShowCommand::Show);
+    }
 
     const auto monitors = monitorsByPosition();
     const auto span = spanRect(monitors, members);
-    if (!span)
+    if (!span) {
         return "Monitor index out of range";
+    }
     const std::u16string widePath = NormalizePath(path, m_context.platform.pathStyle);
-    if (!m_context.platform.files || !m_context.platform.files->fileExists(widePath))
+    if (!m_context.platform.files || !m_context.platform.files->fileExists(widePath)) {
         return "File not found";
+    }
 
     const auto at = clientPosition(host, *span);
     const auto window = CreateRenderWindow(host, at.x, at.y, span->width(), span->height(), "video");
-    if (!window)
+    if (!window) {
         return "CreateWindow failed";
+    }
     auto context = MakeContext();
     context->path = widePath;
     context->mode = mode.empty() ? "Fill" : std::string(mode);

@@ -26,8 +26,9 @@ VideoEngineState::~VideoEngineState()
         context->running = false;
         context->stopEvent.set();
     }
-    for (auto& context : contexts)
+    for (auto& context : contexts) {
         reaper.adopt(std::move(context->thread));
+    }
     contexts.clear();
     reaper.reapFinished();
 }

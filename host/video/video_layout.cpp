@@ -12,8 +12,9 @@ std::int32_t clampToInt32(double value)
 {
     constexpr double lo = std::numeric_limits<std::int32_t>::min();
     constexpr double hi = std::numeric_limits<std::int32_t>::max();
-    if (std::isnan(value))
+    if (std::isnan(value)) {
         return 0;
+    }
     return static_cast<std::int32_t>(std::clamp(value, lo, hi));
 }
 
@@ -37,8 +38,9 @@ std::optional<VideoLayout> ComputeVideoLayout(platform::VideoSize native, std::i
                                               std::string_view mode, double zoom, std::int32_t offsetX,
                                               std::int32_t offsetY)
 {
-    if (native.width == 0 || native.height == 0)
+    if (native.width == 0 || native.height == 0) {
         return std::nullopt;
+    }
     zoom = SanitizeZoom(zoom);
     const double w = native.width, h = native.height;
     const double W = width, H = height;
@@ -60,9 +62,10 @@ std::optional<VideoLayout> ComputeVideoLayout(platform::VideoSize native, std::i
         const double s = std::min(W / w, H / h) * zoom;
         layout.destination = centred(width, height, clampToInt32(std::trunc(s * w)), clampToInt32(std::trunc(s * h)));
     } else if (mode == "Stretch") {
-        if (std::abs(zoom - 1.0) > 0.001)
+        if (std::abs(zoom - 1.0) > 0.001) {
             layout.destination =
                 centred(width, height, clampToInt32(std::trunc(W * zoom)), clampToInt32(std::trunc(H * zoom)));
+        }
     }
 
     auto& d = layout.destination;
@@ -97,8 +100,9 @@ std::u16string MakeFileUrl(std::u16string_view path)
 
 std::u16string MakeFileUrl(std::u16string_view path, platform::PathStyle style)
 {
-    if (style == platform::PathStyle::Windows)
+    if (style == platform::PathStyle::Windows) {
         return MakeFileUrl(path);
+    }
     std::u16string url = u"file://";
     for (char16_t c : path) {
         switch (c) {

@@ -25,14 +25,17 @@ VideoPlayerContextPtr VideoWallpaperEngine::MakeContext()
 bool VideoWallpaperEngine::StartRenderContext(const VideoPlayerContextPtr& context)
 {
     if (context->type == "image") {
-        if (context->renderedImagePath.empty())
+        if (context->renderedImagePath.empty()) {
             context->renderedImagePath = StaticWallpaperEngine(m_context).RenderMonitorImage(
                 context->monitorIndex, WideToUtf8(context->path), context->mode, context->zoom, context->offsetX,
                 context->offsetY);
-        if (context->renderedImagePath.empty())
+        }
+        if (context->renderedImagePath.empty()) {
             return false;
-        if (!ShowImageInRenderWindow(*context))
+        }
+        if (!ShowImageInRenderWindow(*context)) {
             return false;
+        }
         context->playing = true;
         context->running = true;
         return true;
@@ -118,10 +121,12 @@ int VideoWallpaperEngine::VideoPlaybackThread(VideoPlayerContextPtr context)
                     context->compositionTarget = target;
                     context->compositionVisual = visual;
                 } else {
-                    if (visual)
+                    if (visual) {
                         composition->release(visual);
-                    if (target)
+                    }
+                    if (target) {
                         composition->release(target);
+                    }
                 }
             }
         }
@@ -129,8 +134,9 @@ int VideoWallpaperEngine::VideoPlaybackThread(VideoPlayerContextPtr context)
 
     engine->setMuted(context->muted);
     engine->setVolume(context->volume);
-    if (const double speed = context->playbackSpeed; std::abs(speed - 1.0) >= 0.001)
+    if (const double speed = context->playbackSpeed; std::abs(speed - 1.0) >= 0.001) {
         engine->setPlaybackRate(speed);
+    }
     engine->setSource(WideToUtf8(MakeFileUrl(context->path, m_context.platform.pathStyle)));
     engine->load();
 
@@ -149,13 +155,16 @@ int VideoWallpaperEngine::VideoPlaybackThread(VideoPlayerContextPtr context)
     engine->shutdown();
     engine.reset();
     // The player's buffers are freed now; without this the allocator keeps them for the rest of the run.
-    if (auto* process = m_context.platform.process)
+    if (auto* process = m_context.platform.process) {
         process->releaseFreedMemory();
+    }
     if (composition) {
-        if (visual)
+        if (visual) {
             composition->release(visual);
-        if (target)
+        }
+        if (target) {
             composition->release(target);
+        }
     }
     context->playing = false;
     media->leavePlaybackThread();
@@ -165,11 +174,13 @@ int VideoWallpaperEngine::VideoPlaybackThread(VideoPlayerContextPtr context)
 void VideoWallpaperEngine::UpdateVideoLayout(VideoPlayerContext& context)
 {
     auto engine = context.engineEx();
-    if (!engine)
+    if (!engine) {
         return;
+    }
     const auto native = engine->nativeVideoSize();
-    if (!native)
+    if (!native) {
         return;
+    }
     std::optional<VideoLayout> layout;
     {
         std::lock_guard lock(context.layoutLock);
@@ -177,8 +188,9 @@ void VideoWallpaperEngine::UpdateVideoLayout(VideoPlayerContext& context)
                                     context.offsetX, context.offsetY);
     }
     // The engine is called outside our lock: it may hold its own locks around its event callbacks.
-    if (layout && !engine->updateVideoStream(layout->source, layout->destination, kOpaqueBlack))
+    if (layout && !engine->updateVideoStream(layout->source, layout->destination, kOpaqueBlack)) {
         VideoDebugLog("[VideoWP] Video placement failed on monitor %d\n", context.monitorIndex);
+    }
 }
 
 } // namespace host

@@ -12,16 +12,20 @@ VideoPlayerContext::~VideoPlayerContext()
     // The playback thread normally released these already; a context whose thread never ran still may
     // hold composition objects.
     if (auto* composition = m_platform.media ? m_platform.media->composition() : nullptr) {
-        if (compositionVisual)
+        if (compositionVisual) {
             composition->release(compositionVisual);
-        if (compositionTarget)
+        }
+        if (compositionTarget) {
             composition->release(compositionTarget);
+        }
     }
     mediaEngineEx.reset();
-    if (bitmap && m_platform.windows)
+    if (bitmap && m_platform.windows) {
         m_platform.windows->deleteBitmap(bitmap);
-    if (!renderedImagePath.empty() && m_platform.files)
+    }
+    if (!renderedImagePath.empty() && m_platform.files) {
         m_platform.files->deleteFile(renderedImagePath);
+    }
 }
 
 std::shared_ptr<platform::MediaEngine> VideoPlayerContext::engine()

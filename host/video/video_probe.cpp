@@ -36,13 +36,16 @@ std::string VideoWallpaperEngine::ProbeVideoFile(std::string_view path)
     auto* files = m_context.platform.files;
     auto* media = m_context.platform.media;
     const std::u16string widePath = NormalizePath(path, m_context.platform.pathStyle);
-    if (!files || !files->fileExists(widePath))
+    if (!files || !files->fileExists(widePath)) {
         return {};
+    }
     // A folder, a pipe or a device: a player would show nothing, or wait on it for good.
-    if (!files->isRegularFile(widePath))
+    if (!files->isRegularFile(widePath)) {
         return "Not a video file";
-    if (!media)
+    }
+    if (!media) {
         return {};
+    }
 
     auto state = std::make_shared<ProbeState>();
     const std::string url = WideToUtf8(MakeFileUrl(widePath, m_context.platform.pathStyle));

@@ -16,8 +16,9 @@ void VideoWallpaperEngine::SetVideoModeAll(std::string_view mode)
             std::lock_guard lock(context->layoutLock);
             context->mode = std::string(mode);
         }
-        if (context->playing)
+        if (context->playing) {
             UpdateVideoLayout(*context);
+        }
     }
 }
 
@@ -39,8 +40,9 @@ void VideoWallpaperEngine::SetVideoOffsetOn(const std::vector<std::int32_t>& pos
             context->offsetX = x;
             context->offsetY = y;
         }
-        if (context->playing)
+        if (context->playing) {
             UpdateVideoLayout(*context);
+        }
     }
 }
 
@@ -52,19 +54,22 @@ void VideoWallpaperEngine::SetVideoZoomOn(const std::vector<std::int32_t>& posit
             std::lock_guard lock(context->layoutLock);
             context->zoom = zoom;
         }
-        if (context->playing)
+        if (context->playing) {
             UpdateVideoLayout(*context);
+        }
     }
 }
 
 void VideoWallpaperEngine::SetVideoSpeedAll(double speed)
 {
-    if (!(speed > 0.0) || !std::isfinite(speed)) // NaN included
+    if (!(speed > 0.0) || !std::isfinite(speed)) { // NaN included
         return;
+    }
     for (const auto& context : snapshot()) {
         context->playbackSpeed = speed;
-        if (auto engine = context->engine(); engine && context->playing)
+        if (auto engine = context->engine(); engine && context->playing) {
             engine->setPlaybackRate(speed);
+        }
     }
 }
 
@@ -73,8 +78,9 @@ void VideoWallpaperEngine::SetVideoMutedAll(bool muted)
     m_context.video.globalVideoMuted = muted;
     for (const auto& context : snapshot()) {
         context->muted = muted;
-        if (auto engine = context->engine(); engine && context->playing)
+        if (auto engine = context->engine(); engine && context->playing) {
             engine->setMuted(muted);
+        }
     }
 }
 
@@ -84,19 +90,22 @@ void VideoWallpaperEngine::SetVideoVolumeAll(double volume)
     m_context.video.globalVideoVolume = volume;
     for (const auto& context : snapshot()) {
         context->volume = volume;
-        if (auto engine = context->engine(); engine && context->playing)
+        if (auto engine = context->engine(); engine && context->playing) {
             engine->setVolume(volume);
+        }
     }
 }
 
 void VideoWallpaperEngine::SetMonitorVideoMuted(std::int32_t position, bool muted)
 {
     for (const auto& context : snapshot()) {
-        if (!context->showsPosition(position))
+        if (!context->showsPosition(position)) {
             continue;
+        }
         context->muted = muted;
-        if (auto engine = context->engine(); engine && context->playing)
+        if (auto engine = context->engine(); engine && context->playing) {
             engine->setMuted(muted);
+        }
         return;
     }
 }
@@ -105,11 +114,13 @@ void VideoWallpaperEngine::SetMonitorVideoVolume(std::int32_t position, double v
 {
     volume = sanitizeVolume(volume);
     for (const auto& context : snapshot()) {
-        if (!context->showsPosition(position))
+        if (!context->showsPosition(position)) {
             continue;
+        }
         context->volume = volume;
-        if (auto engine = context->engine(); engine && context->playing)
+        if (auto engine = context->engine(); engine && context->playing) {
             engine->setVolume(volume);
+        }
         return;
     }
 }

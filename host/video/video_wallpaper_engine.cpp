@@ -16,8 +16,9 @@ namespace host {
 void VideoWallpaperEngine::VideoDebugLog(const char* format, ...)
 {
     auto* out = m_context.platform.debugOutput;
-    if (!out)
+    if (!out) {
         return;
+    }
     char buffer[1024];
     va_list args;
     va_start(args, format);
@@ -38,8 +39,9 @@ void VideoWallpaperEngine::stopContexts(std::vector<VideoPlayerContextPtr> conte
     for (auto& c : contexts) {
         // A thread given up on keeps its own reference; the context lives until the thread ends.
         JoinOrGiveUp(c->thread, wait, m_context.video.reaper);
-        if (c->window && windows.isWindow(c->window))
+        if (c->window && windows.isWindow(c->window)) {
             windows.destroyWindow(c->window);
+        }
         c->window = 0;
     }
     m_context.video.reaper.reapFinished();
@@ -49,8 +51,9 @@ platform::WindowId VideoWallpaperEngine::hostWindowOrSearch(bool& searched)
 {
     auto& state = m_context.video;
     searched = false;
-    if (state.wallpaperHostWindow && m_context.platform.windows->isWindow(state.wallpaperHostWindow))
+    if (state.wallpaperHostWindow && m_context.platform.windows->isWindow(state.wallpaperHostWindow)) {
         return state.wallpaperHostWindow;
+    }
     searched = true;
     state.wallpaperHostWindow = FindWallpaperHostWindow();
     return state.wallpaperHostWindow;
@@ -63,13 +66,15 @@ std::string VideoWallpaperEngine::StartVideoOnAllMonitors(std::string_view path,
     auto& windows = *m_context.platform.windows;
     state.wallpaperHostWindow = FindWallpaperHostWindow();
     const auto host = state.wallpaperHostWindow;
-    if (!host)
+    if (!host) {
         return "Failed to find WorkerW";
+    }
     windows.showWindow(host, platform::ShowCommand::Show);
 
     const std::u16string widePath = NormalizePath(path, m_context.platform.pathStyle);
-    if (!m_context.platform.files || !m_context.platform.files->fileExists(widePath))
+    if (!m_context.platform.files || !m_context.platform.files->fileExists(widePath)) {
         return "File not found";
+    }
 
     std::string error;
     std::int32_t position = 0;
@@ -79,8 +84,9 @@ std::string VideoWallpaperEngine::StartVideoOnAllMonitors(std::string_view path,
     const bool spanning = mode == "Stretch";
     for (const auto& monitor : monitors) {
         const std::int32_t p = position++;
-        if (spanning && p > 0)
+        if (spanning && p > 0) {
             break;
+        }
         platform::Point at;
         platform::Size size{monitor.rect.width(), monitor.rect.height()};
         if (spanning) {
@@ -103,20 +109,24 @@ std::string VideoWallpaperEngine::StartVideoOnAllMonitors(std::string_view path,
         context->height = size.height;
         context->monitorIndex = p;
         context->coversHost = spanning;
-        if (spanning && monitors.size() > 1)
-            for (std::int32_t q = 0; q < std::int32_t(monitors.size()); ++q)
+        if (spanning && monitors.size() > 1) {
+            for (std::int32_t q = 0; q < std::int32_t(monitors.size()); ++q) {
                 context->spannedPositions.push_back(q);
-        if (StartRenderContext(context))
+            }
+        }
+        if (StartRenderContext(context)) {
             appendContext(context);
-        else
+        } else {
             windows.destroyWindow(window);
+        }
     }
     if (!error.empty()) {
         StopAllRenderWindows();
         return error;
     }
-    if (!HasRenderWindows())
+    if (!HasRenderWindows()) {
         return "No render windows created";
+    }
     FixRenderWindowZOrder();
     StartForegroundWatcher();
     return {};
@@ -130,28 +140,34 @@ std::string VideoWallpaperEngine::StartRenderWindowForMonitor(std::int32_t posit
     auto& windows = *m_context.platform.windows;
     bool searched = false;
     const auto host = hostWindowOrSearch(searched);
-    if (!host)
+    if (!host) {
         return "WorkerW failed";
-    if (searched)
+    }
+    if (searched) {
         windows.showWindow(host, platform::ShowCommand::Show);
+    }
 
     const auto monitors = monitorsByPosition();
-    if (position < 0 || static_cast<std::size_t>(position) >= monitors.size())
+    if (position < 0 || static_cast<std::size_t>(position) >= monitors.size()) {
         return "Monitor index out of range";
+    }
     // Read again now that the position is chosen: a monitor can become unreadable in between.
     const auto info = m_context.platform.displays->info(monitors[static_cast<std::size_t>(position)].id);
-    if (!info)
+    if (!info) {
         return "GetMonitorInfo failed";
+    }
 
     const std::u16string widePath = NormalizePath(path, m_context.platform.pathStyle);
     // A video whose file is missing would only show black while the caller hears of success.
-    if (type != "image" && (!m_context.platform.files || !m_context.platform.files->fileExists(widePath)))
+    if (type != "image" && (!m_context.platform.files || !m_context.platform.files->fileExists(widePath))) {
         return "File not found";
+    }
 
     const auto at = clientPosition(host, info->rect);
     const auto window = CreateRenderWindow(host, at.x, at.y, info->rect.width(), info->rect.height(), type);
-    if (!window)
+    if (!window) {
         return "CreateWindow failed";
+    }
 
     auto context = MakeContext();
     context->path = widePath;
@@ -194,17 +210,20 @@ void VideoWallpaperEngine::StopImageWindowsShowing(std::string_view path)
     {
         std::lock_guard lock(m_context.video.renderContextsLock);
         std::erase_if(m_context.video.renderContexts, [&](const VideoPlayerContextPtr& c) {
-            if (c->type != "image" || c->path != widePath)
+            if (c->type != "image" || c->path != widePath) {
                 return false;
+            }
             taken.push_back(c);
             return true;
         });
         empty = m_context.video.renderContexts.empty();
     }
-    if (taken.empty())
+    if (taken.empty()) {
         return;
-    if (empty)
+    }
+    if (empty) {
         StopAllRenderWindows(); // the watcher and the host window go with the last window
+    }
     stopContexts(std::move(taken), m_context.timings.playbackStopWait);
 }
 

@@ -12,8 +12,9 @@ std::u16string comparable(std::u16string_view path)
 {
     std::u16string text = LowerWide(path);
     std::replace(text.begin(), text.end(), u'/', u'\\');
-    if (!text.empty() && text.back() == u'\\')
+    if (!text.empty() && text.back() == u'\\') {
         text.pop_back();
+    }
     return text;
 }
 
@@ -21,8 +22,9 @@ bool isOurs(const std::u16string& temp, std::u16string_view entry)
 {
     const std::u16string w = comparable(entry);
     const std::u16string folder = temp + u'\\';
-    if (w.size() <= folder.size() || w.compare(0, folder.size(), folder) != 0)
+    if (w.size() <= folder.size() || w.compare(0, folder.size(), folder) != 0) {
         return false;
+    }
     const auto name = w.substr(w.rfind(u'\\') + 1);
     return name.rfind(u"dkl_", 0) == 0;
 }
@@ -44,8 +46,9 @@ HistoryPurgePlan PlanHistoryPurge(const std::optional<std::u16string>& tempFolde
             plan.changed = true;
             continue;
         }
-        if (gap)
+        if (gap) {
             plan.changed = true; // a later entry moves up into the gap
+        }
         plan.keep.push_back(*slot);
     }
     return plan;

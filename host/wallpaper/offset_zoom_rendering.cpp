@@ -42,8 +42,9 @@ bool StaticWallpaperEngine::ApplyOffsetZoomWallpaper(std::string_view path, std:
     platform::Size canvas;
     if (auto* displays = m_context.platform.displays) {
         canvas = displays->virtualScreenSize();
-        if (canvas.width <= 0 || canvas.height <= 0)
+        if (canvas.width <= 0 || canvas.height <= 0) {
             canvas = displays->primaryScreenSize();
+        }
     }
     // The bitmap is shown spanned, and a spanned picture keeps its aspect: "Stretch" (the span) covers here, or
     // the first offset would distort what the span showed undistorted.
@@ -56,8 +57,9 @@ bool StaticWallpaperEngine::ApplyOffsetZoomWallpaper(std::string_view path, std:
                        && imaging->renderToBmp(*source, canvas, placement, file);
     source.reset();
     imaging->shutdown();
-    if (!saved)
+    if (!saved) {
         return false;
+    }
 
     // One bitmap spans the virtual screen, so Windows must draw it spanned.
     if (auto key = m_context.platform.registry
@@ -72,8 +74,9 @@ bool StaticWallpaperEngine::ApplyOffsetZoomWallpaper(std::string_view path, std:
     const bool applied = system && system->set(file);
     log(applied ? "[WallpaperAPI] Offset wallpaper applied successfully\n"
                 : "[WallpaperAPI] SystemParametersInfoW failed\n");
-    if (applied)
+    if (applied) {
         PurgeWallpaperHistory();
+    }
     return applied;
 }
 
@@ -87,8 +90,9 @@ StaticWallpaperEngine::RenderGroupBitmaps(const std::vector<std::int32_t>& membe
     platform::Rect box;
     for (const auto member : members) {
         if (member < 0 || static_cast<std::size_t>(member) >= monitors.size() ||
-            std::find(present.begin(), present.end(), member) != present.end())
+            std::find(present.begin(), present.end(), member) != present.end()) {
             continue;
+        }
         const auto rect = monitors[static_cast<std::size_t>(member)].rect();
         box = present.empty() ? rect
                               : platform::Rect{std::min(box.left, rect.left), std::min(box.top, rect.top),
@@ -97,8 +101,9 @@ StaticWallpaperEngine::RenderGroupBitmaps(const std::vector<std::int32_t>& membe
     }
     auto* imaging = m_context.platform.imaging;
     const auto temp = tempFolder();
-    if (present.empty() || box.width() <= 0 || box.height() <= 0 || !imaging || !temp)
+    if (present.empty() || box.width() <= 0 || box.height() <= 0 || !imaging || !temp) {
         return {};
+    }
     if (!imaging->startup()) {
         log("[WallpaperAPI] GDI+ startup failed\n");
         return {};
@@ -126,8 +131,9 @@ StaticWallpaperEngine::RenderGroupBitmaps(const std::vector<std::int32_t>& membe
     imaging->shutdown();
     std::vector<std::pair<std::int32_t, std::u16string>> bitmaps;
     for (std::size_t i = 0; i < present.size(); ++i) {
-        if (i >= written.size() || !written[i])
+        if (i >= written.size() || !written[i]) {
             return {}; // a member left out would show something else under the group's picture
+        }
         bitmaps.emplace_back(present[i], targets[i].bmpPath);
     }
     return bitmaps;
@@ -140,11 +146,13 @@ std::optional<platform::BmpTarget> StaticWallpaperEngine::LayoutBitmapTarget(pla
                                                                              std::int32_t position)
 {
     const auto temp = tempFolder();
-    if (!temp)
+    if (!temp) {
         return std::nullopt;
+    }
     const platform::Size canvas{monitorRect.width(), monitorRect.height()};
-    if (canvas.width <= 0 || canvas.height <= 0)
+    if (canvas.width <= 0 || canvas.height <= 0) {
         return std::nullopt;
+    }
     const auto placement = ComputePlacement(canvas.width, canvas.height, source.width, source.height, mode, zoom,
                                             offsetX, offsetY);
     const int n = NextTempImageIndex(m_context.tempImageCounters.layoutBitmaps, position);
@@ -158,11 +166,13 @@ std::optional<std::u16string> StaticWallpaperEngine::RenderLayoutBitmap(const pl
                                                                          std::int32_t position)
 {
     auto* imaging = m_context.platform.imaging;
-    if (!imaging)
+    if (!imaging) {
         return std::nullopt;
+    }
     const auto target = LayoutBitmapTarget(source.size(), monitorRect, mode, zoom, offsetX, offsetY, position);
-    if (!target || !imaging->renderToBmp(source, target->canvas, target->destination, target->bmpPath))
+    if (!target || !imaging->renderToBmp(source, target->canvas, target->destination, target->bmpPath)) {
         return std::nullopt;
+    }
     return target->bmpPath;
 }
 
@@ -185,24 +195,28 @@ std::vector<std::u16string> StaticWallpaperEngine::RenderMonitorImages(const std
 {
     std::vector<std::u16string> results(entries.size());
     auto* imaging = m_context.platform.imaging;
-    if (!imaging)
+    if (!imaging) {
         return results;
+    }
     const auto monitors = ListMonitors();
     const auto temp = tempFolder();
     std::map<std::u16string, BitmapBatch> pictures;
     bool started = false;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const auto& entry = entries[i];
-        if (entry.monitorIndex < 0 || static_cast<std::size_t>(entry.monitorIndex) >= monitors.size())
+        if (entry.monitorIndex < 0 || static_cast<std::size_t>(entry.monitorIndex) >= monitors.size()) {
             continue;
-        if (!started && !(started = imaging->startup()))
+        }
+        if (!started && !(started = imaging->startup())) {
             return results;
+        }
         const std::u16string file = NormalizePath(entry.path, m_context.platform.pathStyle);
         BitmapBatch& picture = batchFor(pictures, file);
         const auto& monitor = monitors[static_cast<std::size_t>(entry.monitorIndex)];
         const platform::Size canvas{monitor.width, monitor.height};
-        if (!picture.source || !temp || canvas.width <= 0 || canvas.height <= 0)
+        if (!picture.source || !temp || canvas.width <= 0 || canvas.height <= 0) {
             continue;
+        }
         const auto placement = ComputePlacement(canvas.width, canvas.height, picture.source->size().width,
                                                 picture.source->size().height, entry.mode, entry.zoom, entry.offsetX,
                                                 entry.offsetY);
@@ -211,23 +225,26 @@ std::vector<std::u16string> StaticWallpaperEngine::RenderMonitorImages(const std
         picture.owners.push_back(i);
     }
     drawBatches(pictures, [&](std::size_t entry, const std::u16string& bitmap) { results[entry] = bitmap; });
-    if (started)
+    if (started) {
         imaging->shutdown();
+    }
     return results;
 }
 
 bool StaticWallpaperEngine::KeepMonitorBitmap(std::int32_t position, std::u16string_view bitmap)
 {
     auto* files = m_context.platform.files;
-    if (!files)
+    if (!files) {
         return false;
+    }
     const auto temp = tempFolder();
     if (temp) {
         const int n = NextTempImageIndex(m_context.tempImageCounters.layoutBitmaps, position);
         const std::u16string kept = *temp + LayoutBitmapFileName(position, n);
         // A kept name is never deleted, so it stays even when the monitor does not take it.
-        if (files->moveFile(bitmap, kept))
+        if (files->moveFile(bitmap, kept)) {
             return SetWallpaperForMonitor(position, WideToUtf8(kept));
+        }
     }
     files->deleteFile(bitmap);
     return false;

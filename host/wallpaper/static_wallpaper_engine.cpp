@@ -31,22 +31,26 @@ std::u16string historySlot(int i) { return u"BackgroundHistoryPath" + std::u16st
 
 void StaticWallpaperEngine::log(std::string_view line)
 {
-    if (m_context.platform.debugOutput)
+    if (m_context.platform.debugOutput) {
         m_context.platform.debugOutput->write(line);
+    }
 }
 
 std::optional<std::u16string> StaticWallpaperEngine::tempFolder()
 {
-    if (!m_context.platform.files)
+    if (!m_context.platform.files) {
         return std::nullopt;
+    }
     auto temp = m_context.platform.files->tempPath();
     // GetTempPathW into 260 characters: the terminator must fit as well.
-    if (!temp || temp->empty() || temp->size() >= kMaxPath)
+    if (!temp || temp->empty() || temp->size() >= kMaxPath) {
         return std::nullopt;
+    }
     // File names are appended to it, so it ends in the backend's separator; on POSIX a backslash is part of a name.
     const char16_t separator = m_context.platform.pathStyle == platform::PathStyle::Posix ? u'/' : u'\\';
-    if (temp->back() != separator)
+    if (temp->back() != separator) {
         *temp += separator;
+    }
     return temp;
 }
 
@@ -54,12 +58,14 @@ std::vector<MonitorInfoEntry> StaticWallpaperEngine::ListMonitors()
 {
     std::vector<MonitorInfoEntry> list;
     auto* displays = m_context.platform.displays;
-    if (!displays)
+    if (!displays) {
         return list;
+    }
     for (const auto id : displays->enumerate()) {
         const auto info = displays->info(id);
-        if (!info)
+        if (!info) {
             continue; // takes no position
+        }
         list.push_back({WideToUtf8(info->deviceName), info->primary, info->rect.width(), info->rect.height(),
                         info->rect.left, info->rect.top});
     }
@@ -70,16 +76,19 @@ std::optional<std::u16string> StaticWallpaperEngine::FindMonitorDevicePath(platf
                                                                            std::int32_t position)
 {
     const auto monitors = ListMonitors();
-    if (position < 0 || static_cast<std::size_t>(position) >= monitors.size())
+    if (position < 0 || static_cast<std::size_t>(position) >= monitors.size()) {
         return std::nullopt;
+    }
     const auto wanted = monitors[static_cast<std::size_t>(position)].rect();
     const auto count = wallpaper.devicePathCount().value_or(0);
     for (std::uint32_t i = 0; i < count; ++i) {
         const auto device = wallpaper.devicePathAt(i);
-        if (!device)
+        if (!device) {
             continue;
-        if (wallpaper.monitorRect(*device) == wanted)
+        }
+        if (wallpaper.monitorRect(*device) == wanted) {
             return device;
+        }
     }
     return std::nullopt;
 }
@@ -91,9 +100,10 @@ bool StaticWallpaperEngine::SetWallpaper(std::string_view path)
         PurgeWallpaperHistory();
         return true;
     }
-    if (m_context.platform.debugOutput)
+    if (m_context.platform.debugOutput) {
         platform::debugPrintf(*m_context.platform.debugOutput, "SetWallpaper failed with error code: %lu\n",
                               static_cast<unsigned long>(system ? system->lastError() : 0));
+    }
     return false;
 }
 
@@ -120,8 +130,9 @@ bool StaticWallpaperEngine::SetWallpaperForMonitor(std::int32_t position, std::s
         platform::debugPrintf(*m_context.platform.debugOutput, "[WallpaperAPI] SetWallpaperForMonitor(%d) hr=0x%08X path=%s\n",
                               position, static_cast<unsigned>(hr), received.c_str());
     }
-    if (platform::succeeded(hr))
+    if (platform::succeeded(hr)) {
         PurgeWallpaperHistory();
+    }
     return platform::succeeded(hr);
 }
 
@@ -148,9 +159,11 @@ bool StaticWallpaperEngine::ApplyWallpaperMode(std::string_view mode)
         key->setString(u"TileWallpaper", values.tileWallpaper);
     }
     // Setting the picture again makes Windows redraw it with the new values.
-    if (auto* system = m_context.platform.systemWallpaper)
-        if (const auto current = system->get(kMaxPath))
+    if (auto* system = m_context.platform.systemWallpaper) {
+        if (const auto current = system->get(kMaxPath)) {
             system->set(*current);
+        }
+    }
     return true;
 }
 
@@ -169,14 +182,16 @@ bool StaticWallpaperEngine::SetWallpaperInMode(std::string_view path, std::strin
         key->setString(u"WallpaperStyle", values.wallpaperStyle);
         key->setString(u"TileWallpaper", values.tileWallpaper);
     }
-    if (SetWallpaper(path))
+    if (SetWallpaper(path)) {
         return true;
+    }
     if (key) {
         const auto restore = [&](std::u16string_view name, const std::optional<std::u16string>& value) {
-            if (value)
+            if (value) {
                 key->setString(name, *value);
-            else
+            } else {
                 key->deleteValue(name);
+            }
         };
         restore(u"WallpaperStyle", style);
         restore(u"TileWallpaper", tile);
@@ -207,14 +222,16 @@ std::map<std::int32_t, std::string> StaticWallpaperEngine::GetRealMonitorsWallpa
     const std::uint32_t count = wallpaper->devicePathCount().value_or(0);
     for (std::uint32_t i = 0; i < count && i <= static_cast<std::uint32_t>(INT32_MAX); ++i) {
         const auto device = wallpaper->devicePathAt(i);
-        if (!device)
+        if (!device) {
             continue;
+        }
         const auto picture = wallpaper->getWallpaper(*device);
         result[static_cast<std::int32_t>(i)] = picture ? WideToUtf8(*picture) : std::string();
     }
-    if (m_context.platform.debugOutput)
+    if (m_context.platform.debugOutput) {
         platform::debugPrintf(*m_context.platform.debugOutput,
                               "[WallpaperAPI] GetRealMonitorsWallpapers: found %u monitors\n", count);
+    }
     return result;
 }
 
@@ -226,8 +243,9 @@ bool StaticWallpaperEngine::DesktopLostSavedPictures() const
 void StaticWallpaperEngine::ApplyStaticMonitorLayout(const std::vector<MonitorLayoutEntry>& entries)
 {
     auto wallpaper = m_context.platform.desktopWallpaper ? m_context.platform.desktopWallpaper->create() : nullptr;
-    if (!wallpaper)
+    if (!wallpaper) {
         return;
+    }
     wallpaper->setPosition(platform::WallpaperPosition::Fill);
     auto* imaging = m_context.platform.imaging;
     const bool imagingStarted = imaging && imaging->startup();
@@ -243,17 +261,20 @@ void StaticWallpaperEngine::ApplyStaticMonitorLayout(const std::vector<MonitorLa
     const auto monitors = ListMonitors();
     for (const auto& entry : entries) {
         const auto device = FindMonitorDevicePath(*wallpaper, entry.monitorIndex);
-        if (!device)
+        if (!device) {
             continue;
+        }
         if (entry.type == "image" && !entry.path.empty()) {
             const std::u16string file = NormalizePath(entry.path, m_context.platform.pathStyle);
             steps.push_back({*device, file, std::nullopt});
-            if (!imagingStarted)
+            if (!imagingStarted) {
                 continue;
+            }
             BitmapBatch& picture = batchFor(pictures, file);
             const auto index = static_cast<std::size_t>(entry.monitorIndex);
-            if (!picture.source || index >= monitors.size())
+            if (!picture.source || index >= monitors.size()) {
                 continue;
+            }
             if (auto target = LayoutBitmapTarget(picture.source->size(), monitors[index].rect(), entry.mode,
                                                  entry.zoom, entry.offsetX, entry.offsetY, entry.monitorIndex)) {
                 picture.targets.push_back(std::move(*target));
@@ -265,11 +286,13 @@ void StaticWallpaperEngine::ApplyStaticMonitorLayout(const std::vector<MonitorLa
     }
     drawBatches(pictures, [&](std::size_t step, const std::u16string& bitmap) { steps[step].bitmap = bitmap; });
     // Without a rendered bitmap Windows gets the picture itself and draws it filled.
-    for (const auto& step : steps)
+    for (const auto& step : steps) {
         wallpaper->setWallpaper(step.device, step.bitmap ? *step.bitmap : step.file);
+    }
 
-    if (imagingStarted)
+    if (imagingStarted) {
         imaging->shutdown();
+    }
     wallpaper.reset();
     PurgeWallpaperHistory();
 }
@@ -278,8 +301,9 @@ StaticWallpaperEngine::BitmapBatch& StaticWallpaperEngine::batchFor(std::map<std
                                                                    const std::u16string& file)
 {
     auto found = batches.find(file);
-    if (found == batches.end())
+    if (found == batches.end()) {
         found = batches.emplace(file, BitmapBatch{m_context.platform.imaging->load(file), {}, {}}).first;
+    }
     return found->second;
 }
 
@@ -287,12 +311,15 @@ void StaticWallpaperEngine::drawBatches(std::map<std::u16string, BitmapBatch>& b
                                         const std::function<void(std::size_t, const std::u16string&)>& written)
 {
     for (auto& [file, batch] : batches) {
-        if (batch.targets.empty())
+        if (batch.targets.empty()) {
             continue;
+        }
         const auto done = m_context.platform.imaging->renderToBmps(*batch.source, batch.targets);
-        for (std::size_t i = 0; i < done.size() && i < batch.owners.size(); ++i)
-            if (done[i])
+        for (std::size_t i = 0; i < done.size() && i < batch.owners.size(); ++i) {
+            if (done[i]) {
                 written(batch.owners[i], batch.targets[i].bmpPath);
+            }
+        }
     }
     batches.clear(); // the sources are let go
 }
@@ -302,19 +329,24 @@ void StaticWallpaperEngine::PurgeWallpaperHistory()
     auto key = m_context.platform.registry
                    ? m_context.platform.registry->openCurrentUser(kHistoryKey, Registry::Access::ReadWrite)
                    : nullptr;
-    if (!key)
+    if (!key) {
         return;
+    }
     std::array<std::optional<std::u16string>, kWallpaperHistorySlots> slots;
-    for (int i = 0; i < kWallpaperHistorySlots; ++i)
+    for (int i = 0; i < kWallpaperHistorySlots; ++i) {
         slots[static_cast<std::size_t>(i)] = key->getString(historySlot(i), kMaxPath);
+    }
     const auto plan = PlanHistoryPurge(tempFolder(), slots);
-    if (!plan.changed)
+    if (!plan.changed) {
         return;
+    }
     int slot = 0;
-    for (const auto& value : plan.keep)
+    for (const auto& value : plan.keep) {
         key->setString(historySlot(slot++), value);
-    for (; slot < kWallpaperHistorySlots; ++slot)
+    }
+    for (; slot < kWallpaperHistorySlots; ++slot) {
         key->deleteValue(historySlot(slot));
+    }
 }
 
 } // namespace host

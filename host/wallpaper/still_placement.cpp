@@ -27,8 +27,9 @@ std::int32_t toInt32(std::int64_t v)
 
 double SanitizeZoom(double zoom)
 {
-    if (!std::isfinite(zoom))
+    if (!std::isfinite(zoom)) {
         return 1.0;
+    }
     return std::clamp(zoom, kMinZoom, kMaxZoom);
 }
 

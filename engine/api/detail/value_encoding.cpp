@@ -29,8 +29,9 @@ constexpr std::uint8_t kSize32 = 255;
 
 std::size_t checkedSize(std::size_t count)
 {
-    if (count > std::numeric_limits<std::uint32_t>::max())
+    if (count > std::numeric_limits<std::uint32_t>::max()) {
         throw std::length_error("value too large for the standard encoding");
+    }
     return count;
 }
 
@@ -74,15 +75,17 @@ std::size_t valueEnd(const Value& value, std::size_t pos)
     case ValueKind::List: {
         const auto& items = value.get<ValueList>();
         pos += sizeFieldBytes(items.size());
-        for (const auto& item : items)
+        for (const auto& item : items) {
             pos = valueEnd(item, pos);
+        }
         return pos;
     }
     case ValueKind::Map: {
         const auto& map = value.get<ValueMap>();
         pos += sizeFieldBytes(map.size());
-        for (const auto& [key, item] : map)
+        for (const auto& [key, item] : map) {
             pos = valueEnd(item, valueEnd(key, pos));
+        }
         return pos;
     }
     }
@@ -120,8 +123,9 @@ public:
     {
         const std::size_t start = m_reader.position();
         std::uint8_t type = 0;
-        if (!m_reader.byte(type))
+        if (!m_reader.byte(type)) {
             return fail("truncated: a value was expected");
+        }
         switch (type) {
         case kNull: return Value();
         case kTrue: return Value(true);
@@ -129,19 +133,23 @@ public:
         case kInt32: return scalar<std::int32_t>();
         case kInt64: return scalar<std::int64_t>();
         case kFloat64: {
-            if (!m_reader.align(8))
+            if (!m_reader.align(8)) {
                 return fail("truncated double");
+            }
             return scalar<double>();
         }
         case kString: {
             auto count = size();
-            if (!count)
+            if (!count) {
                 return std::nullopt;
-            if (*count > m_reader.remaining())
+            }
+            if (*count > m_reader.remaining()) {
                 return fail("truncated string");
+            }
             std::string text(*count, '\0');
-            if (!m_reader.bytes(text.data(), *count))
+            if (!m_reader.bytes(text.data(), *count)) {
                 return fail("truncated string");
+            }
             return Value(std::move(text));
         }
         case kUint8List: return typedList<std::uint8_t>();
@@ -150,41 +158,50 @@ public:
         case kFloat32List: return typedList<float>();
         case kFloat64List: return typedList<double>();
         case kList: {
-            if (depth >= kMaxNesting)
+            if (depth >= kMaxNesting) {
                 return fail("nesting too deep");
+            }
             auto count = size();
-            if (!count)
+            if (!count) {
                 return std::nullopt;
+            }
             // Every value takes at least one byte: a larger count cannot be real, and must not be reserved.
-            if (*count > m_reader.remaining())
+            if (*count > m_reader.remaining()) {
                 return fail("truncated list");
+            }
             ValueList items;
             items.reserve(*count);
             for (std::size_t i = 0; i < *count; ++i) {
                 auto item = value(depth + 1);
-                if (!item)
+                if (!item) {
                     return std::nullopt;
+                }
                 items.push_back(std::move(*item));
             }
             return Value(std::move(items));
         }
         case kMap: {
-            if (depth >= kMaxNesting)
+            if (depth >= kMaxNesting) {
                 return fail("nesting too deep");
+            }
             auto count = size();
-            if (!count)
+            if (!count) {
                 return std::nullopt;
-            if (*count > m_reader.remaining() / 2)
+            }
+            if (*count > m_reader.remaining() / 2) {
                 return fail("truncated map");
+            }
             ValueMap map;
             map.reserve(*count);
             for (std::size_t i = 0; i < *count; ++i) {
                 auto key = value(depth + 1);
-                if (!key)
+                if (!key) {
                     return std::nullopt;
+                }
                 auto item = value(depth + 1);
-                if (!item)
+                if (!item) {
                     return std::nullopt;
+                }
                 map.append(std::move(*key), std::move(*item));
             }
             return Value(std::move(map));
@@ -197,8 +214,9 @@ public:
 private:
     std::optional<Value> fail(const std::string& what)
     {
-        if (m_error.empty())
+        if (m_error.empty()) {
             m_error = what + " (byte " + std::to_string(m_reader.position()) + ")";
+        }
         return std::nullopt;
     }
 
@@ -209,8 +227,9 @@ private:
             fail("truncated size");
             return std::nullopt;
         }
-        if (first < kSize16)
+        if (first < kSize16) {
             return first;
+        }
         if (first == kSize16) {
             std::uint16_t v = 0;
             if (!m_reader.scalar(v)) {
@@ -231,8 +250,9 @@ private:
     std::optional<Value> scalar()
     {
         T v{};
-        if (!m_reader.scalar(v))
+        if (!m_reader.scalar(v)) {
             return fail("truncated number");
+        }
         return Value(v);
     }
 
@@ -240,13 +260,16 @@ private:
     std::optional<Value> typedList()
     {
         auto count = size();
-        if (!count)
+        if (!count) {
             return std::nullopt;
-        if (!m_reader.align(sizeof(T)) || *count > m_reader.remaining() / sizeof(T))
+        }
+        if (!m_reader.align(sizeof(T)) || *count > m_reader.remaining() / sizeof(T)) {
             return fail("truncated typed list");
+        }
         std::vector<T> items(*count);
-        if (!m_reader.bytes(items.data(), *count * sizeof(T)))
+        if (!m_reader.bytes(items.data(), *count * sizeof(T))) {
             return fail("truncated typed list");
+        }
         return Value(std::move(items));
     }
 
@@ -292,8 +315,9 @@ void writeValue(ByteWriter& writer, const Value& value)
         const auto& items = value.get<ValueList>();
         writer.byte(kList);
         writeSize(writer, items.size());
-        for (const auto& item : items)
+        for (const auto& item : items) {
             writeValue(writer, item);
+        }
         break;
     }
     case ValueKind::Map: {

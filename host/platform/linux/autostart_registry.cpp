@@ -23,10 +23,12 @@ QString QuoteExecArgument(const QString& argument)
 {
     QString quoted;
     for (const QChar c : argument) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\')) {
             quoted += QLatin1Char('\\');
-        if (c == QLatin1Char('%'))
+        }
+        if (c == QLatin1Char('%')) {
             quoted += QLatin1Char('%');
+        }
         quoted += c;
     }
     quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
@@ -36,14 +38,16 @@ QString QuoteExecArgument(const QString& argument)
 QString UnquoteExecArgument(QString value)
 {
     value.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
-    if (value.size() < 2 || !value.startsWith(QLatin1Char('"')) || !value.endsWith(QLatin1Char('"')))
+    if (value.size() < 2 || !value.startsWith(QLatin1Char('"')) || !value.endsWith(QLatin1Char('"'))) {
         return value;
+    }
     QString plain;
     for (qsizetype i = 1; i + 1 < value.size(); ++i) {
-        if (value[i] == QLatin1Char('\\') && i + 2 < value.size())
+        if (value[i] == QLatin1Char('\\') && i + 2 < value.size()) {
             ++i;
-        else if (value[i] == QLatin1Char('%') && i + 2 < value.size() && value[i + 1] == QLatin1Char('%'))
+        } else if (value[i] == QLatin1Char('%') && i + 2 < value.size() && value[i + 1] == QLatin1Char('%')) {
             ++i;
+        }
         plain += value[i];
     }
     return plain;
@@ -56,14 +60,17 @@ public:
     std::optional<std::u16string> getString(std::u16string_view name, std::size_t bufferChars) override
     {
         QFile file(pathOf(name));
-        if (!file.open(QIODevice::ReadOnly))
+        if (!file.open(QIODevice::ReadOnly)) {
             return std::nullopt;
+        }
         for (const QByteArray& line : file.readAll().split('\n')) {
-            if (!line.startsWith("Exec="))
+            if (!line.startsWith("Exec=")) {
                 continue;
+            }
             const std::u16string data = u"\"" + UnquoteExecArgument(QString::fromUtf8(line.mid(5))).toStdU16String() + u"\"";
-            if (data.size() + 1 > bufferChars)
+            if (data.size() + 1 > bufferChars) {
                 return std::nullopt;
+            }
             return data;
         }
         return std::nullopt;
@@ -72,25 +79,30 @@ public:
 
     bool setString(std::u16string_view name, std::u16string_view data) override
     {
-        if (!m_writable)
+        if (!m_writable) {
             return false;
+        }
         // The value names the program alone, in quotes; on Linux the path itself may hold quotes.
         QString program = QString::fromStdU16String(std::u16string(data));
-        if (program.size() >= 2 && program.startsWith(QLatin1Char('"')) && program.endsWith(QLatin1Char('"')))
+        if (program.size() >= 2 && program.startsWith(QLatin1Char('"')) && program.endsWith(QLatin1Char('"'))) {
             program = program.mid(1, program.size() - 2);
-        if (program.isEmpty())
+        }
+        if (program.isEmpty()) {
             return false;
+        }
         // A line break would end the entry's line and let the rest become keys of its own.
         for (const QChar c : program) {
-            if (c.category() == QChar::Other_Control)
+            if (c.category() == QChar::Other_Control) {
                 return false;
+            }
         }
         // Installed, the entry names the link in bin/ rather than the private folder behind it.
         const QString exec =
             QuoteExecArgument(InstalledLauncherPath(program, QStringLiteral(DUSKLANE_LAUNCHER_FROM_PROGRAM)));
         QSaveFile file(pathOf(name));
-        if (!file.open(QIODevice::WriteOnly))
+        if (!file.open(QIODevice::WriteOnly)) {
             return false;
+        }
         const QByteArray entry = "[Desktop Entry]\nType=Application\nName=" +
                                  QString::fromStdU16String(std::u16string(name)).toUtf8() + "\nExec=" +
                                  exec.toUtf8() + "\nX-GNOME-Autostart-enabled=true\n";
@@ -100,11 +112,13 @@ public:
 
     Deletion deleteValue(std::u16string_view name) override
     {
-        if (!m_writable)
+        if (!m_writable) {
             return Deletion::Failed;
+        }
         QFile file(pathOf(name));
-        if (!file.exists())
+        if (!file.exists()) {
             return Deletion::NotFound;
+        }
         return file.remove() ? Deletion::Deleted : Deletion::Failed;
     }
 
@@ -124,17 +138,21 @@ private:
 
 AutostartRegistry::AutostartRegistry(Registry& base, QString folder) : m_base(base), m_folder(std::move(folder))
 {
-    if (m_folder.isEmpty())
-        m_folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart");
+    if (m_folder.isEmpty()) {
+        m_folder =
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart");
+    }
 }
 
 std::unique_ptr<RegistryKey> AutostartRegistry::openCurrentUser(std::u16string_view subkey, Access access)
 {
-    if (!SameKey(subkey, host::kRunKey))
+    if (!SameKey(subkey, host::kRunKey)) {
         return m_base.openCurrentUser(subkey, access);
+    }
     const bool writable = access != Access::Read;
-    if (writable && !QDir().mkpath(m_folder))
+    if (writable && !QDir().mkpath(m_folder)) {
         return nullptr;
+    }
     return std::make_unique<AutostartKey>(m_folder, writable);
 }
 

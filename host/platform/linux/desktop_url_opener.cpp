@@ -24,13 +24,16 @@ QString FindHandler(const QString& handler)
 std::optional<QUrl> Openable(const std::string& text)
 {
     const QUrl url(QString::fromStdString(text), QUrl::TolerantMode);
-    if (!url.isValid() || url.isRelative())
+    if (!url.isValid() || url.isRelative()) {
         return std::nullopt;
+    }
     const QString scheme = url.scheme().toLower();
-    if ((scheme == u"http" || scheme == u"https") && !url.host().isEmpty())
+    if ((scheme == u"http" || scheme == u"https") && !url.host().isEmpty()) {
         return url;
-    if (scheme == u"mailto" && !url.path().isEmpty())
+    }
+    if (scheme == u"mailto" && !url.path().isEmpty()) {
         return url;
+    }
     return std::nullopt;
 }
 
@@ -45,8 +48,9 @@ bool DesktopUrlOpener::canOpen(const std::string& url) const { return available(
 bool DesktopUrlOpener::open(const std::string& text)
 {
     const auto url = Openable(text);
-    if (!url || !available())
+    if (!url || !available()) {
         return false;
+    }
     // The encoded form keeps blanks, quotes and the like out of the argument's raw text.
     return QProcess::startDetached(m_handler, {QString::fromLatin1(url->toEncoded())});
 }

@@ -80,15 +80,22 @@ void FfmpegVideoThumbnail::createJpeg(Request request, std::function<void(std::o
     m_pool.start([request = std::move(request), done = std::move(done), context]() mutable {
         std::string error;
         const bool written = writeJpeg(request, error);
-        if (!written)
+        if (!written) {
             qWarning().noquote() << "video still of" << QString::fromStdString(request.videoPath)
                                  << "failed:" << QString::fromStdString(error);
+        }
         std::optional<std::string> result;
-        if (written)
+        if (written) {
             result = request.outputPath;
+        }
         // The context lives on the UI thread; a destroyed one drops the queued answer.
         QMetaObject::invokeMethod(
-            context, [done = std::move(done), result = std::move(result)] { if (done) done(result); },
+            context,
+            [done = std::move(done), result = std::move(result)] {
+                if (done) {
+                    done(result);
+                }
+            },
             Qt::QueuedConnection);
     });
 }

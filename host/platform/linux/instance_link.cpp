@@ -29,8 +29,9 @@ bool PeerIsSameUser(QLocalSocket& socket)
     ucred credentials{};
     socklen_t size = sizeof credentials;
     const auto fd = static_cast<int>(socket.socketDescriptor());
-    if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+    if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) {
         return false;
+    }
     return credentials.uid == getuid();
 }
 
@@ -38,8 +39,9 @@ bool PeerIsSameUser(QLocalSocket& socket)
 
 InstanceLink::InstanceLink(QString folder) : m_folder(std::move(folder))
 {
-    if (m_folder.isEmpty())
+    if (m_folder.isEmpty()) {
         m_folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    }
 }
 
 InstanceLink::~InstanceLink() { release(); }
@@ -48,15 +50,18 @@ QString InstanceLink::socketPath() const { return m_folder + QLatin1Char('/') + 
 
 InstanceLink::Acquire InstanceLink::acquire(const QString& name)
 {
-    if (m_folder.isEmpty() || !QDir().mkpath(m_folder))
+    if (m_folder.isEmpty() || !QDir().mkpath(m_folder)) {
         return Acquire::Failed;
+    }
     m_name = name;
     const QByteArray lockPath = QFile::encodeName(m_folder + QLatin1Char('/') + name + QStringLiteral(".lock"));
     int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0 && errno == EACCES)
+    if (fd < 0 && errno == EACCES) {
         fd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW); // a lock needs no write access
-    if (fd < 0)
+    }
+    if (fd < 0) {
         return Acquire::Failed;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
@@ -65,15 +70,17 @@ InstanceLink::Acquire InstanceLink::acquire(const QString& name)
     m_lockFd = fd;
     // For a person looking at the file; nothing reads it back.
     const QByteArray pid = QByteArray::number(static_cast<qint64>(::getpid())) + '\n';
-    if (::ftruncate(fd, 0) == 0)
+    if (::ftruncate(fd, 0) == 0) {
         (void)!::write(fd, pid.constData(), static_cast<std::size_t>(pid.size()));
+    }
 
     QFile::remove(socketPath()); // left by a process that ended without cleaning up; the lock proves it is gone
     m_listener = std::make_unique<QLocalServer>();
     m_listener->setSocketOptions(QLocalServer::UserAccessOption);
     QObject::connect(m_listener.get(), &QLocalServer::newConnection, [this] { answer(); });
-    if (!m_listener->listen(socketPath()))
+    if (!m_listener->listen(socketPath())) {
         m_listener.reset(); // still the only instance; a second start just cannot reach this one
+    }
     return Acquire::Owned;
 }
 
@@ -117,26 +124,31 @@ void InstanceLink::answer()
                 socket->write((reply + QLatin1Char('\n')).toUtf8());
                 socket->flush();
             }
-            if (socket->bytesAvailable() > kMaxRequestBytes)
+            if (socket->bytesAvailable() > kMaxRequestBytes) {
                 socket->abort();
+            }
         });
     }
 }
 
 std::optional<QString> InstanceLink::request(const QString& line)
 {
-    if (m_name.isEmpty() || m_lockFd >= 0)
+    if (m_name.isEmpty() || m_lockFd >= 0) {
         return std::nullopt; // only another instance can be asked
+    }
     QLocalSocket socket;
     socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(kRequestTimeoutMs))
+    if (!socket.waitForConnected(kRequestTimeoutMs)) {
         return std::nullopt;
+    }
     socket.write((line + QLatin1Char('\n')).toUtf8());
-    if (!socket.waitForBytesWritten(kRequestTimeoutMs))
+    if (!socket.waitForBytesWritten(kRequestTimeoutMs)) {
         return std::nullopt;
+    }
     while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(kRequestTimeoutMs))
+        if (!socket.waitForReadyRead(kRequestTimeoutMs)) {
             return std::nullopt;
+        }
     }
     return QString::fromUtf8(socket.readLine(kMaxRequestBytes)).trimmed();
 }
@@ -144,11 +156,13 @@ std::optional<QString> InstanceLink::request(const QString& line)
 std::optional<InstanceLink::WindowState> InstanceLink::remoteFind(const QString& title)
 {
     const auto reply = request(QStringLiteral("find ") + Escape(title));
-    if (!reply)
+    if (!reply) {
         return std::nullopt;
+    }
     const QStringList words = reply->split(' ');
-    if (words.size() != 3 || words[0] != QLatin1String("window"))
+    if (words.size() != 3 || words[0] != QLatin1String("window")) {
         return std::nullopt;
+    }
     return WindowState{words[1] == QLatin1String("1"), words[2] == QLatin1String("1")};
 }
 

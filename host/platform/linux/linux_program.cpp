@@ -34,8 +34,9 @@ int RunLinuxHost(const LinuxProgramOptions& options)
     x11::LiveDesktop::Options desktopOptions = options.desktop;
     desktopOptions.log = &log; // the desktop reads its files as it starts
     x11::LiveDesktop desktop(desktopOptions);
-    if (const QString missing = desktop.unavailableFeatures(); !missing.isEmpty())
+    if (const QString missing = desktop.unavailableFeatures(); !missing.isEmpty()) {
         std::fprintf(stderr, "dusklane: %s\n", missing.toLocal8Bit().constData());
+    }
 
     AutostartRegistry registry(desktop.registry(), options.autostartFolder);
     Platform platform = desktop.platform();
@@ -53,8 +54,9 @@ int RunLinuxHost(const LinuxProgramOptions& options)
     TerminationSignals termination([&windows, &log](int signal) {
         debugPrintf(log, "[Host] Signal %d: leaving as from the menu.\n", signal);
         const WindowId main = windows.findWindowByTitle(kMainWindowTitle);
-        if (!main || !windows.postMessage({main, kLeaveProgramMessage, 0, 0}))
+        if (!main || !windows.postMessage({main, kLeaveProgramMessage, 0, 0})) {
             windows.postQuitMessage(0);
+        }
     });
     return RunHost(context, shell, views);
 }
@@ -63,8 +65,9 @@ int RunLinuxProgram(int argc, char** argv)
 {
     KeepStandardDescriptorsOpen();
     LinuxProgramOptions options;
-    for (int i = 0; i < argc; ++i)
+    for (int i = 0; i < argc; ++i) {
         options.argv.emplace_back(argv[i]); // before Qt takes out the options it knows
+    }
     PrepareSessionEnvironment(SessionEnvironment::process(), ::getuid());
     // Before any other use of Xlib: the live desktop talks to the X server from several threads.
     x11::PrepareXlibThreads();

@@ -27,18 +27,21 @@ StartupServices::NamedMutex LinuxStartupServices::createMutex(std::u16string_vie
 
 void LinuxStartupServices::closeHandle(std::uint64_t handle)
 {
-    if (handle == kOwnedHandle)
+    if (handle == kOwnedHandle) {
         m_link.release();
+    }
 }
 
 bool LinuxStartupServices::isDebuggerPresent()
 {
     QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
+    if (!status.open(QIODevice::ReadOnly)) {
         return false;
+    }
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("TracerPid:"))
+        if (line.startsWith("TracerPid:")) {
             return line.mid(10).trimmed().toInt() != 0;
+        }
     }
     return false;
 }
@@ -47,8 +50,9 @@ std::u16string LinuxStartupServices::commandLine()
 {
     std::u16string line;
     for (std::size_t i = 0; i < m_argv.size(); ++i) {
-        if (i > 0)
+        if (i > 0) {
             line += u' ';
+        }
         const std::u16string word = Utf8ToWide(m_argv[i]);
         line += i == 0 ? QuoteProgramPath(word) : QuoteCommandLineArgument(word);
     }
@@ -63,8 +67,9 @@ void LinuxStartupServices::reportStartupProblem(std::string_view line)
 
 std::optional<std::u16string> LinuxStartupServices::moduleFileName()
 {
-    if (m_programPath.isEmpty())
+    if (m_programPath.isEmpty()) {
         return std::nullopt;
+    }
     return m_programPath.toStdU16String();
 }
 

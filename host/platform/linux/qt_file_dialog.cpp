@@ -22,15 +22,18 @@ QStringList QtFileDialog::nameFilters(const std::vector<Filter>& filters)
         QStringList patterns;
         for (const auto& extension : filter.extensions) {
             const QString lower = QString::fromStdString(extension).toLower();
-            if (lower.isEmpty())
+            if (lower.isEmpty()) {
                 continue;
+            }
             // Qt's own dialog matches in any case, a platform dialog may not: both spellings are listed.
             patterns << QStringLiteral("*.") + lower;
-            if (lower.toUpper() != lower)
+            if (lower.toUpper() != lower) {
                 patterns << QStringLiteral("*.") + lower.toUpper();
+            }
         }
-        if (patterns.isEmpty())
+        if (patterns.isEmpty()) {
             continue;
+        }
         out << QStringLiteral("%1 (%2)").arg(QString::fromStdString(filter.label), patterns.join(u' '));
     }
     return out;
@@ -42,8 +45,9 @@ void QtFileDialog::openFiles(Options options, std::function<void(std::vector<std
     auto finish = std::make_shared<std::function<void(std::vector<std::string>)>>(
         [alive, done = std::move(done)](std::vector<std::string> paths) {
             const auto live = alive.lock();
-            if (live && *live && done)
+            if (live && *live && done) {
                 done(std::move(paths));
+            }
         });
     const auto answerLater = [finish](std::vector<std::string> paths) {
         QTimer::singleShot(0, [finish, paths = std::move(paths)] { (*finish)(paths); });
@@ -53,16 +57,18 @@ void QtFileDialog::openFiles(Options options, std::function<void(std::vector<std
         return;
     }
     QString folder = QString::fromStdString(options.folder);
-    if (folder.isEmpty())
+    if (folder.isEmpty()) {
         folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    }
 
     auto* dialog = new QFileDialog(m_view->window(), QString::fromStdString(options.title), folder);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(options.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     const QStringList filters = nameFilters(options.filters);
-    if (!filters.isEmpty())
+    if (!filters.isEmpty()) {
         dialog->setNameFilters(filters);
+    }
     dialog->setWindowModality(Qt::WindowModal);
     m_dialog = dialog;
 
@@ -72,14 +78,16 @@ void QtFileDialog::openFiles(Options options, std::function<void(std::vector<std
         *answered = true;
         std::vector<std::string> paths;
         for (const QString& file : files) {
-            if (!file.isEmpty())
+            if (!file.isEmpty()) {
                 paths.push_back(file.toStdString());
+            }
         }
         (*finish)(std::move(paths));
     });
     QObject::connect(dialog, &QObject::destroyed, [finish, answered] {
-        if (!*answered)
+        if (!*answered) {
             (*finish)({});
+        }
     });
     dialog->open();
 }

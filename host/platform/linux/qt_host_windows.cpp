@@ -33,14 +33,16 @@ void HostMainWindow::resizeEvent(QResizeEvent* event)
 void HostMainWindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         m_owner.send(m_id, kWmActivate, 1, 0);
+    }
 }
 
 bool HostMainWindow::event(QEvent* event)
 {
-    if (event->type() == QEvent::ApplicationFontChange)
+    if (event->type() == QEvent::ApplicationFontChange) {
         m_owner.send(m_id, kWmFontChange);
+    }
     return QMainWindow::event(event);
 }
 
@@ -51,17 +53,20 @@ QtHostWindows::QtHostWindows(InstanceLink* link) : m_link(link)
         InstanceLink::Server server;
         server.find = [this](const QString& title) -> std::optional<InstanceLink::WindowState> {
             const WindowId window = localWindowByTitle(title);
-            if (!window)
+            if (!window) {
                 return std::nullopt;
+            }
             return InstanceLink::WindowState{isVisible(window), isIconic(window)};
         };
         server.show = [this](const QString& title, int command) {
-            if (const WindowId window = localWindowByTitle(title))
+            if (const WindowId window = localWindowByTitle(title)) {
                 showWindow(window, static_cast<ShowCommand>(command));
+            }
         };
         server.bringToFront = [this](const QString& title) {
-            if (const WindowId window = localWindowByTitle(title))
+            if (const WindowId window = localWindowByTitle(title)) {
                 setForegroundWindow(window);
+            }
         };
         m_link->setServer(std::move(server));
     }
@@ -69,28 +74,33 @@ QtHostWindows::QtHostWindows(InstanceLink* link) : m_link(link)
 
 QtHostWindows::~QtHostWindows()
 {
-    if (m_link)
+    if (m_link) {
         m_link->setServer({});
+    }
     m_timers.clear();
     for (auto& [id, window] : m_windows) {
-        if (window.topLevel)
+        if (window.topLevel) {
             delete window.widget.data();
+        }
     }
-    for (auto& widget : m_destroyed)
+    for (auto& widget : m_destroyed) {
         delete widget.data();
+    }
 }
 
 void QtHostWindows::watchScreens()
 {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app)
+    if (!app) {
         return;
+    }
     const auto watch = [this](QScreen* screen) {
         QObject::connect(screen, &QScreen::geometryChanged, &m_context, [this] { broadcastDisplayChange(); });
         QObject::connect(screen, &QScreen::availableGeometryChanged, &m_context, [this] { broadcastDisplayChange(); });
     };
-    for (QScreen* screen : QGuiApplication::screens())
+    for (QScreen* screen : QGuiApplication::screens()) {
         watch(screen);
+    }
     QObject::connect(app, &QGuiApplication::screenAdded, &m_context, [this, watch](QScreen* screen) {
         watch(screen);
         broadcastDisplayChange();
@@ -102,8 +112,9 @@ void QtHostWindows::watchScreens()
 void QtHostWindows::broadcastDisplayChange()
 {
     for (const auto& [id, window] : m_windows) {
-        if (window.topLevel)
+        if (window.topLevel) {
             postMessage({id, kWmDisplayChange, 32, 0});
+        }
     }
 }
 
@@ -127,8 +138,9 @@ bool QtHostWindows::registerClass(const HostWindowClass& windowClass)
 bool QtHostWindows::unregisterClass(std::u16string_view name)
 {
     for (const auto& [id, window] : m_windows) {
-        if (window.className == name)
+        if (window.className == name) {
             return false;
+        }
     }
     return m_classes.erase(std::u16string(name)) > 0;
 }
@@ -137,14 +149,16 @@ WindowId QtHostWindows::createWindow(std::u16string_view className, std::u16stri
                                      Point position, Size size, std::int64_t creationParameter)
 {
     const auto klass = m_classes.find(std::u16string(className));
-    if (klass == m_classes.end())
+    if (klass == m_classes.end()) {
         return 0;
+    }
     const WindowId id = m_nextId++;
     auto* widget = new HostMainWindow(*this, id);
     widget->setAttribute(Qt::WA_DeleteOnClose, false);
     widget->setWindowTitle(ToQString(title));
-    if (klass->second.iconResource)
+    if (klass->second.iconResource) {
         widget->setWindowIcon(AppIcon());
+    }
     widget->move(position.x, position.y);
     widget->resize(size.width, size.height);
     m_windows[id] = {std::u16string(className), widget, 0, true};
@@ -159,29 +173,35 @@ WindowId QtHostWindows::createWindow(std::u16string_view className, std::u16stri
         destroyWindow(id);
         return 0;
     }
-    if (!find(id))
+    if (!find(id)) {
         return 0;
+    }
     // The minimum tracking size the procedure asks for becomes the window's minimum size.
     MinMaxInfo info;
     send(id, kWmGetMinMaxInfo, 0, reinterpret_cast<std::intptr_t>(&info));
-    if (info.minTrackSize.x > 0 || info.minTrackSize.y > 0)
+    if (info.minTrackSize.x > 0 || info.minTrackSize.y > 0) {
         widget->setMinimumSize(info.minTrackSize.x, info.minTrackSize.y);
+    }
     return id;
 }
 
 bool QtHostWindows::destroyWindow(WindowId window)
 {
     Window* record = find(window);
-    if (!record || !record->topLevel)
+    if (!record || !record->topLevel) {
         return false;
-    if (const auto klass = m_classes.find(record->className); klass != m_classes.end() && klass->second.proc)
+    }
+    if (const auto klass = m_classes.find(record->className); klass != m_classes.end() && klass->second.proc) {
         klass->second.proc(window, kWmDestroy, 0, 0);
-    for (auto it = m_timers.begin(); it != m_timers.end();)
+    }
+    for (auto it = m_timers.begin(); it != m_timers.end();) {
         it = it->first.first == window ? m_timers.erase(it) : std::next(it);
+    }
     std::erase_if(m_queue, [window](const Message& m) { return m.window == window; });
     const auto it = m_windows.find(window);
-    if (it == m_windows.end())
+    if (it == m_windows.end()) {
         return true;
+    }
     QPointer<QWidget> widget = it->second.widget;
     m_windows.erase(it);
     if (widget) {
@@ -194,8 +214,9 @@ bool QtHostWindows::destroyWindow(WindowId window)
 
 void QtHostWindows::setWindowUserData(WindowId window, std::int64_t value)
 {
-    if (auto* record = find(window))
+    if (auto* record = find(window)) {
         record->userData = value;
+    }
 }
 
 std::int64_t QtHostWindows::windowUserData(WindowId window)
@@ -206,11 +227,13 @@ std::int64_t QtHostWindows::windowUserData(WindowId window)
 
 WindowId QtHostWindows::adoptView(QWidget* view)
 {
-    if (!view)
+    if (!view) {
         return 0;
+    }
     for (const auto& [id, window] : m_windows) {
-        if (window.widget == view)
+        if (window.widget == view) {
             return id;
+        }
     }
     const WindowId id = m_nextId++;
     m_windows[id] = {u"DklEngineView", view, 0, false};
@@ -242,16 +265,18 @@ bool QtHostWindows::isIconic(WindowId window)
 std::optional<Rect> QtHostWindows::clientRect(WindowId window)
 {
     const auto* record = find(window);
-    if (!record)
+    if (!record) {
         return std::nullopt;
+    }
     return Rect{0, 0, record->widget->width(), record->widget->height()};
 }
 
 WindowId QtHostWindows::localWindowByTitle(const QString& title) const
 {
     for (const auto& [id, window] : m_windows) {
-        if (window.topLevel && window.widget && window.widget->windowTitle().compare(title, Qt::CaseInsensitive) == 0)
+        if (window.topLevel && window.widget && window.widget->windowTitle().compare(title, Qt::CaseInsensitive) == 0) {
             return id;
+        }
     }
     return 0;
 }
@@ -259,8 +284,9 @@ WindowId QtHostWindows::localWindowByTitle(const QString& title) const
 WindowId QtHostWindows::findWindowByTitle(std::u16string_view title)
 {
     const QString wanted = ToQString(title);
-    if (const WindowId window = localWindowByTitle(wanted))
+    if (const WindowId window = localWindowByTitle(wanted)) {
         return window;
+    }
     if (m_link && m_link->remoteFind(wanted)) {
         m_remoteTitle = std::u16string(title);
         return kRemoteWindow;
@@ -272,13 +298,15 @@ bool QtHostWindows::showWindow(WindowId window, ShowCommand command)
 {
     if (window == kRemoteWindow) {
         const bool wasVisible = isVisible(window);
-        if (m_link)
+        if (m_link) {
             m_link->remoteShow(ToQString(m_remoteTitle), static_cast<int>(command));
+        }
         return wasVisible;
     }
     auto* record = find(window);
-    if (!record)
+    if (!record) {
         return false;
+    }
     QWidget* widget = record->widget;
     const bool wasVisible = widget->isVisible();
     switch (command) {
@@ -301,13 +329,15 @@ bool QtHostWindows::showWindow(WindowId window, ShowCommand command)
 bool QtHostWindows::setForegroundWindow(WindowId window)
 {
     if (window == kRemoteWindow) {
-        if (m_link)
+        if (m_link) {
             m_link->remoteBringToFront(ToQString(m_remoteTitle));
+        }
         return m_link != nullptr;
     }
     auto* record = find(window);
-    if (!record)
+    if (!record) {
         return false;
+    }
     record->widget->raise();
     record->widget->activateWindow();
     return true;
@@ -316,13 +346,16 @@ bool QtHostWindows::setForegroundWindow(WindowId window)
 bool QtHostWindows::setWindowRect(WindowId window, Rect rect, std::uint32_t swpFlags)
 {
     auto* record = find(window);
-    if (!record)
+    if (!record) {
         return false;
+    }
     QWidget* widget = record->widget;
-    if (!(swpFlags & kSwpNoMove))
+    if (!(swpFlags & kSwpNoMove)) {
         widget->move(rect.left, rect.top);
-    if (!(swpFlags & kSwpNoSize))
+    }
+    if (!(swpFlags & kSwpNoSize)) {
         widget->resize(rect.width(), rect.height());
+    }
     return true;
 }
 
@@ -330,8 +363,9 @@ WindowId QtHostWindows::setParent(WindowId child, WindowId newParent)
 {
     auto* record = find(child);
     auto* parent = find(newParent);
-    if (!record || !parent)
+    if (!record || !parent) {
         return 0;
+    }
     if (auto* main = qobject_cast<QMainWindow*>(parent->widget.data())) {
         main->setCentralWidget(record->widget); // the view keeps its owner: the engine deletes it
         return 1;
@@ -343,21 +377,25 @@ WindowId QtHostWindows::setParent(WindowId child, WindowId newParent)
 bool QtHostWindows::moveWindow(WindowId window, Rect rect, bool repaint)
 {
     auto* record = find(window);
-    if (!record)
+    if (!record) {
         return false;
+    }
     QWidget* widget = record->widget;
     auto* main = widget->parentWidget() ? qobject_cast<QMainWindow*>(widget->parentWidget()) : nullptr;
-    if (!(main && main->centralWidget() == widget)) // the main window's layout places its central widget
+    if (!(main && main->centralWidget() == widget)) { // the main window's layout places its central widget
         widget->setGeometry(rect.left, rect.top, rect.width(), rect.height());
-    if (repaint)
+    }
+    if (repaint) {
         widget->update();
+    }
     return true;
 }
 
 void QtHostWindows::setFocus(WindowId window)
 {
-    if (auto* record = find(window))
+    if (auto* record = find(window)) {
         record->widget->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 // Qt already lays windows out in device-independent pixels; scaling again would enlarge them twice.
@@ -369,8 +407,9 @@ bool QtHostWindows::setDarkTitleBar(WindowId, bool) { return false; }
 
 bool QtHostWindows::postMessage(const Message& message)
 {
-    if (message.window && !find(message.window))
+    if (message.window && !find(message.window)) {
         return false;
+    }
     m_queue.push_back(message);
     return true;
 }
@@ -401,16 +440,18 @@ std::int64_t QtHostWindows::dispatchMessage(const Message& message)
 
 bool QtHostWindows::setTimer(WindowId window, std::uint64_t id, std::uint32_t ms)
 {
-    if (!find(window))
+    if (!find(window)) {
         return false;
+    }
     auto& timer = m_timers[{window, id}];
     if (!timer) {
         timer = std::make_unique<QTimer>();
         QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [this, window, id] {
             // One WM_TIMER in the queue at a time, as Windows does.
             for (const auto& m : m_queue) {
-                if (m.window == window && m.message == kWmTimer && m.wParam == id)
+                if (m.window == window && m.message == kWmTimer && m.wParam == id) {
                     return;
+                }
             }
             postMessage({window, kWmTimer, id, 0});
         });
@@ -438,11 +479,13 @@ std::int64_t QtHostWindows::defWindowProc(WindowId window, std::uint32_t message
 std::int64_t QtHostWindows::send(WindowId window, std::uint32_t message, std::uint64_t wParam, std::int64_t lParam)
 {
     const auto* record = find(window);
-    if (!record)
+    if (!record) {
         return 0;
+    }
     const auto klass = m_classes.find(record->className);
-    if (klass == m_classes.end() || !klass->second.proc)
+    if (klass == m_classes.end() || !klass->second.proc) {
         return 0;
+    }
     const WindowProc proc = klass->second.proc; // the procedure may unregister the class meanwhile
     return proc(window, message, wParam, lParam);
 }

@@ -14,20 +14,24 @@ namespace host::platform::linux_desktop {
 
 QtTray::~QtTray()
 {
-    for (auto& [key, icon] : m_icons)
+    for (auto& [key, icon] : m_icons) {
         delete icon;
+    }
 }
 
 bool QtTray::addIcon(const TrayIconData& data)
 {
-    if (!m_windows.isWindow(data.window) || m_icons.count({data.window, data.id}))
+    if (!m_windows.isWindow(data.window) || m_icons.count({data.window, data.id})) {
         return false;
+    }
     auto* icon = new QSystemTrayIcon(QCoreApplication::instance());
     icon->setObjectName(QString::fromLatin1(kIconObjectName));
-    if (data.flags & kNifIcon)
+    if (data.flags & kNifIcon) {
         icon->setIcon(AppIcon());
-    if (data.flags & kNifTip)
+    }
+    if (data.flags & kNifTip) {
         icon->setToolTip(QString::fromStdU16String(data.tip.substr(0, 127)));
+    }
     if (data.flags & kNifMessage) {
         const Message base{data.window, data.callbackMessage, data.id, 0};
         QObject::connect(icon, &QSystemTrayIcon::activated, icon, [this, base](QSystemTrayIcon::ActivationReason reason) {
@@ -49,8 +53,9 @@ bool QtTray::addIcon(const TrayIconData& data)
 bool QtTray::deleteIcon(WindowId window, std::uint32_t id)
 {
     const auto it = m_icons.find({window, id});
-    if (it == m_icons.end())
+    if (it == m_icons.end()) {
         return false;
+    }
     it->second->hide();
     delete it->second;
     m_icons.erase(it);
@@ -87,8 +92,9 @@ std::uint32_t QtTray::trackPopupMenu(const PopupMenu& menu, std::uint32_t flags,
         }
     }
     QAction* chosen = popup.exec(QPoint(at.x, at.y));
-    if (!chosen)
+    if (!chosen) {
         return 0;
+    }
     return (flags & kTpmReturnCmd) ? chosen->data().toUInt() : 1;
 }
 

@@ -24,8 +24,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::ParentChange)
+        if (event->type() == QEvent::ParentChange) {
             QTimer::singleShot(0, this, [this] { m_changed(); });
+        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -37,38 +38,43 @@ private:
 
 QtWindowControl::QtWindowControl(QWidget* view) : m_view(view)
 {
-    if (m_view)
+    if (m_view) {
         m_view->installEventFilter(new ParentWatcher(&m_context, [this] { runWhenReady(); }));
+    }
 }
 
 QtWindowControl::~QtWindowControl() = default;
 
 QWidget* QtWindowControl::window() const
 {
-    if (!m_view)
+    if (!m_view) {
         return nullptr;
+    }
     QWidget* top = m_view->window();
     return top == m_view ? nullptr : top;
 }
 
 void QtWindowControl::waitUntilReadyToShow(std::function<void()> ready)
 {
-    if (!ready)
+    if (!ready) {
         return;
+    }
     m_ready.push_back(std::move(ready));
     QTimer::singleShot(0, &m_context, [this] { runWhenReady(); });
 }
 
 void QtWindowControl::runWhenReady()
 {
-    if (m_ready.empty() || !window())
+    if (m_ready.empty() || !window()) {
         return;
+    }
     auto ready = std::move(m_ready);
     m_ready.clear();
     QPointer<QObject> alive = &m_context;
     for (auto& step : ready) {
-        if (!alive)
+        if (!alive) {
             return;
+        }
         step();
     }
 }
@@ -76,10 +82,12 @@ void QtWindowControl::runWhenReady()
 bool QtWindowControl::setWindowFlag(Qt::WindowType flag, bool on)
 {
     QWidget* w = window();
-    if (!w)
+    if (!w) {
         return false;
-    if (w->windowFlags().testFlag(flag) == on)
+    }
+    if (w->windowFlags().testFlag(flag) == on) {
         return true;
+    }
     const Qt::WindowFlags flags = on ? w->windowFlags() | flag : w->windowFlags() & ~flag;
     QWindow* native = w->windowHandle();
     if (w->isVisible() && native) {
@@ -95,19 +103,22 @@ bool QtWindowControl::setWindowFlag(Qt::WindowType flag, bool on)
 
 bool QtWindowControl::setFrameless(bool frameless)
 {
-    if (!setWindowFlag(Qt::FramelessWindowHint, frameless))
+    if (!setWindowFlag(Qt::FramelessWindowHint, frameless)) {
         return false;
+    }
     m_border.reset();
-    if (frameless)
+    if (frameless) {
         m_border = std::make_unique<FramelessResizeBorder>(window());
+    }
     return true;
 }
 
 bool QtWindowControl::setBackgroundColor(std::uint32_t argb)
 {
     QWidget* w = window();
-    if (!w)
+    if (!w) {
         return false;
+    }
     const QColor colour = QColor::fromRgba(argb);
     QPalette palette = w->palette();
     palette.setColor(QPalette::Window, colour);
@@ -120,8 +131,9 @@ bool QtWindowControl::setBackgroundColor(std::uint32_t argb)
 bool QtWindowControl::setSkipTaskbar(bool skip)
 {
     QWidget* w = window();
-    if (!w || skip)
+    if (!w || skip) {
         return false;
+    }
     // A normal top-level window is listed; a tool window or splash screen is not.
     const Qt::WindowType type = w->windowType();
     return type != Qt::Tool && type != Qt::SplashScreen && type != Qt::ToolTip && type != Qt::Popup;
@@ -130,8 +142,9 @@ bool QtWindowControl::setSkipTaskbar(bool skip)
 bool QtWindowControl::show()
 {
     QWidget* w = window();
-    if (!w)
+    if (!w) {
         return false;
+    }
     w->show();
     w->raise();
     w->activateWindow();
@@ -141,8 +154,9 @@ bool QtWindowControl::show()
 bool QtWindowControl::focus()
 {
     QWidget* w = window();
-    if (!w)
+    if (!w) {
         return false;
+    }
     w->activateWindow();
     m_view->setFocus(Qt::ActiveWindowFocusReason);
     return true;
@@ -151,20 +165,23 @@ bool QtWindowControl::focus()
 bool QtWindowControl::minimize()
 {
     QWidget* w = window();
-    if (!w)
+    if (!w) {
         return false;
-    if (w->isVisible())
+    }
+    if (w->isVisible()) {
         w->showMinimized();
-    else
+    } else {
         w->setWindowState(w->windowState() | Qt::WindowMinimized);
+    }
     return w->isMinimized();
 }
 
 bool QtWindowControl::restore()
 {
     QWidget* w = window();
-    if (!w)
+    if (!w) {
         return false;
+    }
     w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
     return !w->isMinimized();
 }
@@ -172,20 +189,23 @@ bool QtWindowControl::restore()
 bool QtWindowControl::maximize()
 {
     QWidget* w = window();
-    if (!w)
+    if (!w) {
         return false;
-    if (w->isVisible())
+    }
+    if (w->isVisible()) {
         w->showMaximized();
-    else
+    } else {
         w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    }
     return w->isMaximized();
 }
 
 bool QtWindowControl::unmaximize()
 {
     QWidget* w = window();
-    if (!w)
+    if (!w) {
         return false;
+    }
     w->setWindowState(w->windowState() & ~Qt::WindowMaximized);
     return !w->isMaximized();
 }
@@ -193,8 +213,9 @@ bool QtWindowControl::unmaximize()
 bool QtWindowControl::setFullScreen(bool fullScreen)
 {
     QWidget* w = window();
-    if (!w)
+    if (!w) {
         return false;
+    }
     w->setWindowState(fullScreen ? w->windowState() | Qt::WindowFullScreen : w->windowState() & ~Qt::WindowFullScreen);
     return w->isFullScreen() == fullScreen;
 }
@@ -202,8 +223,9 @@ bool QtWindowControl::setFullScreen(bool fullScreen)
 bool QtWindowControl::close()
 {
     QWidget* w = window();
-    if (!w)
+    if (!w) {
         return false;
+    }
     // The close event reaches the host's window, which decides (it hides to the tray); the result only says
     // whether the window accepted to close, so it is not what this call reports.
     w->close();
@@ -213,8 +235,9 @@ bool QtWindowControl::close()
 bool QtWindowControl::startDragging()
 {
     QWidget* w = window();
-    if (!w || w->isFullScreen())
+    if (!w || w->isFullScreen()) {
         return false;
+    }
     QWindow* handle = w->windowHandle();
     return handle && handle->startSystemMove();
 }
@@ -222,13 +245,16 @@ bool QtWindowControl::startDragging()
 bool QtWindowControl::center()
 {
     QWidget* w = window();
-    if (!w)
+    if (!w) {
         return false;
+    }
     QScreen* screen = w->screen();
-    if (!screen)
+    if (!screen) {
         screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    }
+    if (!screen) {
         return false;
+    }
     const QRect area = screen->availableGeometry();
     const QSize outer = w->frameGeometry().size();
     w->move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
@@ -262,8 +288,9 @@ bool QtWindowControl::isFullScreen() const
 engine::WindowControl::Rect QtWindowControl::bounds() const
 {
     const QWidget* w = window();
-    if (!w)
+    if (!w) {
         return {};
+    }
     const QRect frame = w->frameGeometry();
     return {frame.x(), frame.y(), w->width(), w->height()};
 }
@@ -271,8 +298,9 @@ engine::WindowControl::Rect QtWindowControl::bounds() const
 bool QtWindowControl::setSize(int width, int height)
 {
     QWidget* w = window();
-    if (!w || width <= 0 || height <= 0)
+    if (!w || width <= 0 || height <= 0) {
         return false;
+    }
     if (!m_resizable) {
         // A fixed-size window takes the new size as its fixed size.
         w->setFixedSize(width, height);
@@ -285,8 +313,9 @@ bool QtWindowControl::setSize(int width, int height)
 bool QtWindowControl::setPosition(int x, int y)
 {
     QWidget* w = window();
-    if (!w)
+    if (!w) {
         return false;
+    }
     w->move(x, y);
     return true;
 }
@@ -309,8 +338,9 @@ void QtWindowControl::applySizeLimits(QWidget& w)
 bool QtWindowControl::setMinimumSize(int width, int height)
 {
     QWidget* w = window();
-    if (!w || width < 0 || height < 0)
+    if (!w || width < 0 || height < 0) {
         return false;
+    }
     applySizeLimits(*w);
     m_minimum = QSize(width, height);
     applySizeLimits(*w);
@@ -320,8 +350,9 @@ bool QtWindowControl::setMinimumSize(int width, int height)
 bool QtWindowControl::setMaximumSize(int width, int height)
 {
     QWidget* w = window();
-    if (!w || width <= 0 || height <= 0)
+    if (!w || width <= 0 || height <= 0) {
         return false;
+    }
     applySizeLimits(*w);
     m_maximum = QSize(std::min(width, kNoLimit), std::min(height, kNoLimit));
     applySizeLimits(*w);
@@ -331,8 +362,9 @@ bool QtWindowControl::setMaximumSize(int width, int height)
 bool QtWindowControl::setResizable(bool resizable)
 {
     QWidget* w = window();
-    if (!w)
+    if (!w) {
         return false;
+    }
     applySizeLimits(*w); // takes the limits before a first fixing
     m_resizable = resizable;
     applySizeLimits(*w);

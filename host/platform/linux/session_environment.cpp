@@ -16,13 +16,16 @@ namespace {
 bool UsablePrivateFolder(const QString& path, uid_t user)
 {
     const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
         return false;
+    }
     struct stat info {};
-    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != user)
+    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != user) {
         return false;
-    if ((info.st_mode & 07777) != 0700 && ::chmod(native.constData(), 0700) != 0)
+    }
+    if ((info.st_mode & 07777) != 0700 && ::chmod(native.constData(), 0700) != 0) {
         return false;
+    }
     return true;
 }
 
@@ -33,8 +36,9 @@ bool IsSet(const std::optional<QByteArray>& value) { return value && !value->isE
 SessionEnvironment SessionEnvironment::process()
 {
     return {[](const char* name) -> std::optional<QByteArray> {
-                if (const char* value = std::getenv(name))
+                if (const char* value = std::getenv(name)) {
                     return QByteArray(value);
+                }
                 return std::nullopt;
             },
             [](const char* name, const QByteArray& value) { ::setenv(name, value.constData(), 1); }};
@@ -44,13 +48,15 @@ QString PrivateRuntimeFolder(const QString& tempFolder, const QString& cacheFold
 {
     if (!tempFolder.isEmpty()) {
         const QString path = QDir(tempFolder).filePath(QStringLiteral("dusklane-runtime-%1").arg(user));
-        if (UsablePrivateFolder(path, user))
+        if (UsablePrivateFolder(path, user)) {
             return path;
+        }
     }
     if (!cacheFolder.isEmpty() && QDir().mkpath(QDir(cacheFolder).filePath(QStringLiteral("dusklane")))) {
         const QString path = QDir(cacheFolder).filePath(QStringLiteral("dusklane/runtime"));
-        if (UsablePrivateFolder(path, user))
+        if (UsablePrivateFolder(path, user)) {
             return path;
+        }
     }
     return {};
 }
@@ -83,16 +89,19 @@ void PrepareSessionEnvironment(const SessionEnvironment& environment, uid_t user
         const auto tmp = environment.get("TMPDIR");
         const QString temp = IsSet(tmp) ? QFile::decodeName(*tmp) : QStringLiteral("/tmp");
         QString cache;
-        if (const auto xdgCache = environment.get("XDG_CACHE_HOME"); IsSet(xdgCache))
+        if (const auto xdgCache = environment.get("XDG_CACHE_HOME"); IsSet(xdgCache)) {
             cache = QFile::decodeName(*xdgCache);
-        else if (const auto home = environment.get("HOME"); IsSet(home))
+        } else if (const auto home = environment.get("HOME"); IsSet(home)) {
             cache = QFile::decodeName(*home) + QStringLiteral("/.cache");
+        }
         runtime = PrivateRuntimeFolder(temp, cache, user);
-        if (!runtime.isEmpty())
+        if (!runtime.isEmpty()) {
             environment.set("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        }
     }
-    if (!IsSet(environment.get("DBUS_SESSION_BUS_ADDRESS")) && !runtime.isEmpty())
+    if (!IsSet(environment.get("DBUS_SESSION_BUS_ADDRESS")) && !runtime.isEmpty()) {
         environment.set("DBUS_SESSION_BUS_ADDRESS", UnixSocketBusAddress(runtime + QStringLiteral("/bus")));
+    }
 }
 
 } // namespace host::platform::linux_desktop

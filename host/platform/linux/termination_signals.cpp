@@ -46,8 +46,9 @@ TerminationSignals::TerminationSignals(std::function<void(int)> onSignal) : m_on
     action.sa_handler = WriteSignalNumber;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < kSignals.size(); ++i)
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
         ::sigaction(kSignals[i], &action, &m_before[i]);
+    }
 }
 
 TerminationSignals::~TerminationSignals()
@@ -55,33 +56,39 @@ TerminationSignals::~TerminationSignals()
     restoreBefore();
     g_writeEnd.store(-1);
     for (int& fd : m_fds) {
-        if (fd >= 0)
+        if (fd >= 0) {
             ::close(fd);
+        }
         fd = -1;
     }
 }
 
 void TerminationSignals::restoreBefore()
 {
-    if (!m_notifier || m_restored)
+    if (!m_notifier || m_restored) {
         return;
+    }
     m_restored = true;
-    for (std::size_t i = 0; i < kSignals.size(); ++i)
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
         ::sigaction(kSignals[i], &m_before[i], nullptr);
+    }
 }
 
 void TerminationSignals::takeSignal()
 {
     unsigned char number = 0;
     bool got = false;
-    while (::read(m_fds[0], &number, 1) == 1)
+    while (::read(m_fds[0], &number, 1) == 1) {
         got = true;
-    if (!got)
+    }
+    if (!got) {
         return;
+    }
     m_notifier->setEnabled(false);
     restoreBefore();
-    if (m_onSignal)
+    if (m_onSignal) {
         m_onSignal(number);
+    }
 }
 
 } // namespace host::platform::linux_desktop

@@ -10,8 +10,9 @@ constexpr char kWhat[] = "video stills";
 const ThumbnailerLibrary* load()
 {
     void* library = OpenRunTimeLibrary(DUSKLANE_FFMPEGTHUMBNAILER_SONAME, kWhat);
-    if (!library)
+    if (!library) {
         return nullptr;
+    }
     static ThumbnailerLibrary api;
     if (!ResolveFunction(library, "video_thumbnailer_create", api.create) ||
         !ResolveFunction(library, "video_thumbnailer_destroy", api.destroy) ||

@@ -11,11 +11,13 @@ namespace {
 std::vector<std::string> LocalPaths(const QMimeData* data)
 {
     std::vector<std::string> paths;
-    if (!data || !data->hasUrls())
+    if (!data || !data->hasUrls()) {
         return paths;
+    }
     for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty()) {
             paths.push_back(url.toLocalFile().toStdString());
+        }
     }
     return paths;
 }
@@ -26,16 +28,18 @@ engine::FileDrop::Point PositionOf(const QDropEvent& event) { return {event.posi
 
 ViewFileDrop::ViewFileDrop(QWidget* view) : m_view(view)
 {
-    if (!m_view)
+    if (!m_view) {
         return;
+    }
     m_view->setAcceptDrops(true);
     m_view->installEventFilter(this);
 }
 
 ViewFileDrop::~ViewFileDrop()
 {
-    if (m_view)
+    if (m_view) {
         m_view->removeEventFilter(this);
+    }
 }
 
 engine::FileDrop::ListenerId ViewFileDrop::addListener(Handlers handlers)
@@ -55,49 +59,71 @@ void ViewFileDrop::notify(Call call)
 {
     // A listener may add or remove listeners while it is called; the ones present at the start are called.
     const auto listeners = m_listeners;
-    for (const auto& [id, handlers] : listeners)
+    for (const auto& [id, handlers] : listeners) {
         call(handlers);
+    }
 }
 
 bool ViewFileDrop::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_view)
+    if (watched != m_view) {
         return false;
+    }
     switch (event->type()) {
     case QEvent::DragEnter: {
         auto* drag = static_cast<QDragEnterEvent*>(event);
-        if (LocalPaths(drag->mimeData()).empty())
+        if (LocalPaths(drag->mimeData()).empty()) {
             return false;
+        }
         drag->acceptProposedAction();
         m_dragging = true;
         const Point at = PositionOf(*drag);
-        notify([at](const Handlers& h) { if (h.entered) h.entered(at); });
+        notify([at](const Handlers& h) {
+            if (h.entered) {
+                h.entered(at);
+            }
+        });
         return true;
     }
     case QEvent::DragMove: {
-        if (!m_dragging)
+        if (!m_dragging) {
             return false;
+        }
         auto* drag = static_cast<QDragMoveEvent*>(event);
         drag->acceptProposedAction();
         const Point at = PositionOf(*drag);
-        notify([at](const Handlers& h) { if (h.moved) h.moved(at); });
+        notify([at](const Handlers& h) {
+            if (h.moved) {
+                h.moved(at);
+            }
+        });
         return true;
     }
     case QEvent::DragLeave:
-        if (!m_dragging)
+        if (!m_dragging) {
             return false;
+        }
         m_dragging = false;
-        notify([](const Handlers& h) { if (h.exited) h.exited(); });
+        notify([](const Handlers& h) {
+            if (h.exited) {
+                h.exited();
+            }
+        });
         return true;
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         const auto paths = LocalPaths(drop->mimeData());
-        if (paths.empty())
+        if (paths.empty()) {
             return false;
+        }
         drop->acceptProposedAction();
         m_dragging = false;
         const Point at = PositionOf(*drop);
-        notify([&paths, at](const Handlers& h) { if (h.dropped) h.dropped(paths, at); });
+        notify([&paths, at](const Handlers& h) {
+            if (h.dropped) {
+                h.dropped(paths, at);
+            }
+        });
         return true;
     }
     default: return false;

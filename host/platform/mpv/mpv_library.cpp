@@ -10,8 +10,9 @@ constexpr char kWhat[] = "video wallpapers";
 const MpvLibrary* load()
 {
     void* library = OpenRunTimeLibrary(DUSKLANE_MPV_SONAME, kWhat);
-    if (!library)
+    if (!library) {
         return nullptr;
+    }
     static MpvLibrary api;
     const bool complete = ResolveFunction(library, "mpv_create", api.create) &&
                           ResolveFunction(library, "mpv_initialize", api.initialize) &&

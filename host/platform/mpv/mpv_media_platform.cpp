@@ -22,8 +22,9 @@ std::unique_ptr<MediaEngine> MpvMediaPlatform::createEngine(const MediaEnginePar
     config.nativeWindow = (m_options.nativeWindow && params.window) ? m_options.nativeWindow(params.window) : 0;
     config.extraOptions = m_options.extraOptions;
     auto player = std::make_unique<MpvPlayer>(std::move(config));
-    if (!player->valid())
+    if (!player->valid()) {
         return nullptr;
+    }
     return player;
 }
 

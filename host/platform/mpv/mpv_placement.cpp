@@ -25,13 +25,15 @@ std::optional<Axis> placeAxis(double sourceLow, double sourceHigh, double destin
                               std::uint32_t frame, std::int64_t windowSize)
 {
     const double sourceSpan = sourceHigh - sourceLow;
-    if (!(sourceSpan > 0.0) || frame == 0 || windowSize <= 0)
+    if (!(sourceSpan > 0.0) || frame == 0 || windowSize <= 0) {
         return std::nullopt;
+    }
     const double window = static_cast<double>(windowSize);
     // The whole frame's size on the screen, and where its first pixel lands.
     const double drawn = (destinationHigh - destinationLow) / sourceSpan;
-    if (!(drawn > 0.0) || !std::isfinite(drawn))
+    if (!(drawn > 0.0) || !std::isfinite(drawn)) {
         return std::nullopt;
+    }
     const double start = destinationLow - sourceLow * drawn;
     Axis axis;
     axis.scale = std::min(drawn / frame, kMaxScale);
@@ -61,8 +63,9 @@ std::optional<MpvPlacement> PlaceFrame(const NormalizedRect& source, const Pixel
 {
     const auto x = placeAxis(source.left, source.right, destination.left, destination.right, frame.width, windowWidth);
     const auto y = placeAxis(source.top, source.bottom, destination.top, destination.bottom, frame.height, windowHeight);
-    if (!x || !y)
+    if (!x || !y) {
         return std::nullopt;
+    }
     MpvPlacement placement;
     placement.scaleX = x->scale;
     placement.scaleY = y->scale;

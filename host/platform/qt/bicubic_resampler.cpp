@@ -14,10 +14,12 @@ constexpr std::int32_t kOne = 1 << kCubicWeightBits;
 double Cubic(double x)
 {
     x = std::abs(x);
-    if (x < 1.0)
+    if (x < 1.0) {
         return ((kCubicA + 2.0) * x - (kCubicA + 3.0)) * x * x + 1.0;
-    if (x < 2.0)
+    }
+    if (x < 2.0) {
         return ((kCubicA * x - 5.0 * kCubicA) * x + 8.0 * kCubicA) * x - 4.0 * kCubicA;
+    }
     return 0.0;
 }
 
@@ -59,21 +61,24 @@ CubicAxis::CubicAxis(int from, int to, int first, int count)
             const auto w = static_cast<std::int32_t>(std::lround(raw[t] / sum * kOne));
             m_weights.push_back(w);
             total += w;
-            if (std::abs(raw[t]) > std::abs(raw[largest]))
+            if (std::abs(raw[t]) > std::abs(raw[largest])) {
                 largest = t;
+            }
         }
         m_weights[m_weights.size() - raw.size() + largest] += kOne - total; // exactly one, so flat stays flat
         m_sourceBegin = std::min(m_sourceBegin, begin);
         m_sourceEnd = std::max(m_sourceEnd, end);
     }
-    if (m_start.empty())
+    if (m_start.empty()) {
         m_sourceBegin = m_sourceEnd = 0;
+    }
 }
 
 void ParallelRanges(int count, int grain, const std::function<void(int, int)>& body)
 {
-    if (count <= 0)
+    if (count <= 0) {
         return;
+    }
     const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const int workers = std::clamp(std::min(hardware, count / std::max(grain, 1)), 1, 8);
     if (workers == 1) {
@@ -89,8 +94,9 @@ void ParallelRanges(int count, int grain, const std::function<void(int, int)>& b
     }
     const auto [begin, end] = range(0);
     body(begin, end);
-    for (auto& thread : threads)
+    for (auto& thread : threads) {
         thread.join();
+    }
 }
 
 namespace {
@@ -166,8 +172,9 @@ void BicubicResampler::finish(QImage& canvas) const
             }
             auto* out = reinterpret_cast<std::uint32_t*>(bits + stride * (m_wanted.top() + k)) + m_wanted.left();
             const std::int32_t* s = sums.data();
-            for (int x = 0; x < width; ++x, s += 3)
+            for (int x = 0; x < width; ++x, s += 3) {
                 out[x] = 0xFF000000u | (Clamp8(s[2]) << 16) | (Clamp8(s[1]) << 8) | Clamp8(s[0]);
+            }
         }
     });
 }

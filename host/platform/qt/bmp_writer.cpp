@@ -17,21 +17,24 @@ void put16(char* p, std::uint16_t v)
 
 void put32(char* p, std::uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    }
 }
 
 } // namespace
 
 bool writeBmp32(const QImage& image, const QString& filePath)
 {
-    if (image.isNull() || image.format() != QImage::Format_RGB32)
+    if (image.isNull() || image.format() != QImage::Format_RGB32) {
         return false;
+    }
     const std::uint64_t rowBytes = static_cast<std::uint64_t>(image.width()) * 4;
     const std::uint64_t pixelBytes = rowBytes * static_cast<std::uint64_t>(image.height());
     constexpr std::uint32_t kHeaderBytes = 14 + 40;
-    if (pixelBytes + kHeaderBytes > 0xFFFFFFFFull)
+    if (pixelBytes + kHeaderBytes > 0xFFFFFFFFull) {
         return false;
+    }
 
     std::array<char, kHeaderBytes> header{};
     header[0] = 'B';
@@ -51,17 +54,20 @@ bool writeBmp32(const QImage& image, const QString& filePath)
     // A bitmap may be the desktop's picture while it is rewritten under the same name: the new one goes to a
     // file beside it that replaces it only once whole, so a crash mid-write leaves the old picture.
     QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
         return false;
-    if (file.write(header.data(), header.size()) != static_cast<qint64>(header.size()))
+    }
+    if (file.write(header.data(), header.size()) != static_cast<qint64>(header.size())) {
         return false;
+    }
     // Format_RGB32 holds 0xFFRRGGBB words, which on a little-endian machine are the B, G, R, X bytes of a
     // 32-bit bitmap row, so rows go out as they are.
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
     for (int y = image.height() - 1; y >= 0; --y) {
-        if (file.write(reinterpret_cast<const char*>(image.constScanLine(y)), static_cast<qint64>(rowBytes))
-            != static_cast<qint64>(rowBytes))
+        if (file.write(reinterpret_cast<const char*>(image.constScanLine(y)), static_cast<qint64>(rowBytes)) !=
+            static_cast<qint64>(rowBytes)) {
             return false;
+        }
     }
     return file.commit();
 }

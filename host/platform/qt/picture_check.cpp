@@ -9,8 +9,9 @@ namespace host::platform {
 
 void AllowLargePictures()
 {
-    if (QImageReader::allocationLimit() != 0 && QImageReader::allocationLimit() < kPictureAllocationLimitMb)
+    if (QImageReader::allocationLimit() != 0 && QImageReader::allocationLimit() < kPictureAllocationLimitMb) {
         QImageReader::setAllocationLimit(kPictureAllocationLimitMb);
+    }
 }
 
 bool WithinPictureLimit(QSize size)
@@ -26,40 +27,48 @@ bool WithinDecodeBudget(QSize decoded)
 
 QSize DecodedSize(QSize size, const QByteArray& format, QSize drawn)
 {
-    if (format != "jpeg" || drawn.isEmpty())
+    if (format != "jpeg" || drawn.isEmpty()) {
         return size;
+    }
     for (int denominator = 8; denominator > 1; denominator /= 2) {
         const QSize scaled((size.width() + denominator - 1) / denominator, (size.height() + denominator - 1) / denominator);
-        if (scaled.width() >= drawn.width() && scaled.height() >= drawn.height())
+        if (scaled.width() >= drawn.width() && scaled.height() >= drawn.height()) {
             return scaled;
+        }
     }
     return size;
 }
 
 std::optional<QSize> PictureSize(QImageReader& reader)
 {
-    if (!reader.canRead())
+    if (!reader.canRead()) {
         return std::nullopt;
+    }
     QSize size = reader.size();
-    if (!size.isValid())
+    if (!size.isValid()) {
         size = reader.read().size(); // null when it does not decode
-    if (!WithinPictureLimit(size))
+    }
+    if (!WithinPictureLimit(size)) {
         return std::nullopt;
+    }
     return size;
 }
 
 DecodedPicture DecodePicture(const QString& file, const std::function<QSize(QSize)>& drawnAtMost)
 {
     const auto device = OpenRegularFile(file);
-    if (!device)
+    if (!device) {
         return {};
+    }
     QImageReader reader(device.get());
     reader.setAutoTransform(true);
-    if (!reader.canRead())
+    if (!reader.canRead()) {
         return {};
+    }
     const QSize declared = reader.size();
-    if (declared.isValid() && !WithinPictureLimit(declared))
+    if (declared.isValid() && !WithinPictureLimit(declared)) {
         return {};
+    }
     const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
     QSize decodeAt = declared;
     if (declared.isValid()) {
@@ -67,20 +76,23 @@ DecodedPicture DecodePicture(const QString& file, const std::function<QSize(QSiz
         const QSize shown = turned ? declared.transposed() : declared;
         const QSize drawn = drawnAtMost(shown);
         decodeAt = DecodedSize(declared, reader.format(), turned ? drawn.transposed() : drawn);
-        if (!WithinDecodeBudget(decodeAt))
+        if (!WithinDecodeBudget(decodeAt)) {
             return {};
+        }
         if (decodeAt != declared) {
             reader.setScaledSize(decodeAt);
             reader.setQuality(100); // the full inverse DCT and smooth upsampling, as a whole decode has
         }
     }
     QImage image = reader.read();
-    if (image.isNull() || !WithinPictureLimit(image.size()))
+    if (image.isNull() || !WithinPictureLimit(image.size())) {
         return {};
+    }
     // A format that declares no size is known only now: its decode is checked against the budget before it is
     // widened to 32 bits.
-    if (!declared.isValid() && !WithinDecodeBudget(image.size()))
+    if (!declared.isValid() && !WithinDecodeBudget(image.size())) {
         return {};
+    }
     DecodedPicture picture;
     picture.size = declared.isValid() ? (turned ? declared.transposed() : declared) : image.size();
     picture.image = image.convertToFormat(QImage::Format_RGB32);

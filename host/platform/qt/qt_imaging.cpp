@@ -42,8 +42,9 @@ QRect intersect64(const DrawRect& d, Size canvas)
     const std::int64_t top = std::max<std::int64_t>(d.y, 0);
     const std::int64_t right = std::min<std::int64_t>(std::int64_t(d.x) + d.width, canvas.width);
     const std::int64_t bottom = std::min<std::int64_t>(std::int64_t(d.y) + d.height, canvas.height);
-    if (right <= left || bottom <= top)
+    if (right <= left || bottom <= top) {
         return {};
+    }
     return QRect(int(left), int(top), int(right - left), int(bottom - top));
 }
 
@@ -53,8 +54,9 @@ unsigned dctScaleNum(QSize source, QSize dest)
 {
     for (unsigned num = 1; num < 8; ++num) {
         const auto scaled = [num](int length) { return (static_cast<std::int64_t>(length) * num + 7) / 8; };
-        if (scaled(source.width()) >= dest.width() && scaled(source.height()) >= dest.height())
+        if (scaled(source.width()) >= dest.width() && scaled(source.height()) >= dest.height()) {
             return num;
+        }
     }
     return 8;
 }
@@ -80,9 +82,10 @@ void FeedRows(std::vector<BicubicResampler>& resamplers, int x, int y, int rows,
         const QRect needed = resampler.sourceRect();
         const int top = std::max(y, needed.top());
         const int bottom = std::min(y + rows, needed.bottom() + 1);
-        if (top < bottom)
+        if (top < bottom) {
             resampler.addRows(top, bottom - top, first + stride * (top - y) + std::size_t(needed.left() - x) * 4,
                               stride);
+        }
     }
 }
 
@@ -95,14 +98,16 @@ Streamed drawJpeg(const QString& path, QSize sourceSize, const std::vector<Draw>
                   std::vector<BicubicResampler>& resamplers)
 {
     std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
-    if (!file)
+    if (!file) {
         return Streamed::Failed;
+    }
     constexpr int kBatchRows = 64;
     resamplers.clear();
     resamplers.reserve(draws.size());
     unsigned scaleNum = 1;
-    for (const auto& draw : draws)
+    for (const auto& draw : draws) {
         scaleNum = std::max(scaleNum, dctScaleNum(sourceSize, QSize(draw.dest.width, draw.dest.height)));
+    }
     std::vector<std::uint8_t> batch;
     std::vector<JSAMPROW> rows;
     jpeg_decompress_struct info{};
@@ -136,16 +141,19 @@ Streamed drawJpeg(const QString& path, QSize sourceSize, const std::vector<Draw>
             }
             const std::size_t stride = std::size_t(info.output_width) * 4;
             batch.resize(stride * kBatchRows);
-            for (int r = 0; r < kBatchRows; ++r)
+            for (int r = 0; r < kBatchRows; ++r) {
                 rows.push_back(batch.data() + stride * std::size_t(r));
-            if (top > 0)
+            }
+            if (top > 0) {
                 jpeg_skip_scanlines(&info, JDIMENSION(top));
+            }
             while (int(info.output_scanline) <= bottom) {
                 const int y = int(info.output_scanline);
                 const int want = std::min(kBatchRows, bottom + 1 - y);
                 int got = 0;
-                while (got < want)
+                while (got < want) {
                     got += int(jpeg_read_scanlines(&info, rows.data() + got, JDIMENSION(want - got)));
+                }
                 FeedRows(resamplers, 0, y, got, batch.data(), qsizetype(stride));
             }
             outcome = std::all_of(resamplers.begin(), resamplers.end(),
@@ -165,8 +173,9 @@ bool drawDecoded(const QString& path, const QByteArray& format, QSize sourceSize
                  std::vector<BicubicResampler>& resamplers)
 {
     // The reader decodes the whole picture even when asked for a part (PNG, GIF), so the whole counts.
-    if (!WithinDecodeBudget(sourceSize))
+    if (!WithinDecodeBudget(sourceSize)) {
         return false;
+    }
     resamplers.clear();
     resamplers.reserve(draws.size());
     QRect needed;
@@ -176,15 +185,18 @@ bool drawDecoded(const QString& path, const QByteArray& format, QSize sourceSize
     }
     QImageReader reader(path, format);
     reader.setAutoTransform(false);
-    if (needed != QRect(QPoint(0, 0), sourceSize))
+    if (needed != QRect(QPoint(0, 0), sourceSize)) {
         reader.setClipRect(needed);
+    }
     QImage part = reader.read();
-    if (part.isNull() || part.size() != needed.size())
+    if (part.isNull() || part.size() != needed.size()) {
         return false;
+    }
     // Over black, a premultiplied pixel's colour is its colour on the canvas.
     part = part.convertToFormat(part.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    if (part.isNull())
+    if (part.isNull()) {
         return false;
+    }
     FeedRows(resamplers, needed.left(), needed.top(), part.height(), part.constBits(), part.bytesPerLine());
     return true;
 }
@@ -199,20 +211,24 @@ QtImaging::QtImaging(FileSystem& files) : m_files(files)
 std::unique_ptr<SourceImage> QtImaging::load(std::u16string_view path)
 {
     const auto local = QString::fromStdString(m_files.localPath(path));
-    if (local.isEmpty())
+    if (local.isEmpty()) {
         return nullptr;
+    }
     const auto device = OpenRegularFile(local);
-    if (!device)
+    if (!device) {
         return nullptr;
+    }
     QImageReader reader(device.get());
     reader.setAutoTransform(false); // drawn as stored, as GDI+ does
     // A picture too large to draw is refused on its header, before anything is decoded.
     const auto size = PictureSize(reader);
-    if (!size)
+    if (!size) {
         return nullptr;
+    }
     // A JPEG is decoded at the scale it is drawn at, row by row; any other picture whole.
-    if (reader.format() != "jpeg" && !WithinDecodeBudget(*size))
+    if (reader.format() != "jpeg" && !WithinDecodeBudget(*size)) {
         return nullptr;
+    }
     return std::make_unique<QtSourceImage>(local, reader.format(), *size);
 }
 
@@ -225,11 +241,13 @@ std::vector<bool> QtImaging::renderToBmps(const SourceImage& source, const std::
 {
     std::vector<bool> written(targets.size(), false);
     const auto* src = dynamic_cast<const QtSourceImage*>(&source);
-    if (!src)
+    if (!src) {
         return written;
+    }
     // The file is opened again to draw it: it may have been replaced by something that blocks since load().
-    if (!IsRegularFile(src->file()))
+    if (!IsRegularFile(src->file())) {
         return written;
+    }
     const QSize srcSize(source.size().width, source.size().height);
     std::vector<QString> files(targets.size());
     std::vector<Draw> draws;
@@ -237,8 +255,9 @@ std::vector<bool> QtImaging::renderToBmps(const SourceImage& source, const std::
     for (std::size_t i = 0; i < targets.size(); ++i) {
         const auto& [canvasSize, dest, bmpPath] = targets[i];
         files[i] = QString::fromStdString(m_files.localPath(bmpPath));
-        if (files[i].isEmpty() || canvasSize.width <= 0 || canvasSize.height <= 0)
+        if (files[i].isEmpty() || canvasSize.width <= 0 || canvasSize.height <= 0) {
             continue;
+        }
         const QRect visible = (dest.width > 0 && dest.height > 0) ? intersect64(dest, canvasSize) : QRect();
         if (!visible.isEmpty()) {
             // Monitors of one size showing the picture alike share their drawing.
@@ -246,8 +265,9 @@ std::vector<bool> QtImaging::renderToBmps(const SourceImage& source, const std::
                 return d.dest == dest && d.visible == visible;
             });
             drawOf[i] = int(same - draws.begin());
-            if (same == draws.end())
+            if (same == draws.end()) {
                 draws.push_back({dest, visible});
+            }
         }
     }
     std::vector<BicubicResampler> resamplers;
@@ -265,16 +285,20 @@ std::vector<bool> QtImaging::renderToBmps(const SourceImage& source, const std::
     int canvasDraw = -2;
     for (std::size_t i = 0; i < targets.size(); ++i) {
         const Size canvasSize = targets[i].canvas;
-        if (files[i].isEmpty() || canvasSize.width <= 0 || canvasSize.height <= 0 || (drawOf[i] >= 0 && !pictureDrawn))
+        if (files[i].isEmpty() || canvasSize.width <= 0 || canvasSize.height <= 0 ||
+            (drawOf[i] >= 0 && !pictureDrawn)) {
             continue;
+        }
         if (canvas.isNull() || canvasDraw != drawOf[i] || canvas.size() != QSize(canvasSize.width, canvasSize.height)) {
             canvas = QImage();
             canvas = QImage(canvasSize.width, canvasSize.height, QImage::Format_RGB32);
-            if (canvas.isNull())
+            if (canvas.isNull()) {
                 continue;
+            }
             canvas.fill(0xFF000000u);
-            if (drawOf[i] >= 0)
+            if (drawOf[i] >= 0) {
                 resamplers[std::size_t(drawOf[i])].finish(canvas);
+            }
             canvasDraw = drawOf[i];
         }
         written[i] = writeBmp32(canvas, files[i]);

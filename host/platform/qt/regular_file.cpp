@@ -8,13 +8,15 @@ namespace host::platform {
 
 std::unique_ptr<QFile> OpenRegularFile(const QString& file)
 {
-    if (file.isEmpty())
+    if (file.isEmpty()) {
         return nullptr;
+    }
     // O_NONBLOCK: opening a FIFO for reading returns at once instead of waiting for a writer. The type is then
     // read from the open descriptor, so what was checked is what gets read.
     const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    if (fd < 0) {
         return nullptr;
+    }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);

@@ -22,8 +22,9 @@ std::vector<MonitorId> SimDisplays::enumerate()
 {
     std::lock_guard lock(m_mutex);
     std::vector<MonitorId> ids;
-    for (const auto& m : m_monitors)
+    for (const auto& m : m_monitors) {
         ids.push_back(m.id);
+    }
     return ids;
 }
 
@@ -31,14 +32,18 @@ std::optional<MonitorInfo> SimDisplays::info(MonitorId monitor)
 {
     std::lock_guard lock(m_mutex);
     for (auto& m : m_monitors) {
-        if (m.id != monitor)
+        if (m.id != monitor) {
             continue;
-        if (!m.readable)
+        }
+        if (!m.readable) {
             return std::nullopt;
-        if (m.readsBeforeFail == 0)
+        }
+        if (m.readsBeforeFail == 0) {
             return std::nullopt;
-        if (m.readsBeforeFail > 0)
+        }
+        if (m.readsBeforeFail > 0) {
             --m.readsBeforeFail;
+        }
         return m.info;
     }
     return std::nullopt;
@@ -46,15 +51,20 @@ std::optional<MonitorInfo> SimDisplays::info(MonitorId monitor)
 
 MonitorId SimDisplays::nearest(Point point, Fallback fallback) const
 {
-    for (const auto& m : m_monitors)
-        if (contains(m.info.rect, point))
+    for (const auto& m : m_monitors) {
+        if (contains(m.info.rect, point)) {
             return m.id;
-    if (fallback == Fallback::Null || m_monitors.empty())
+        }
+    }
+    if (fallback == Fallback::Null || m_monitors.empty()) {
         return 0;
+    }
     const SimMonitor* best = &m_monitors.front();
-    for (const auto& m : m_monitors)
-        if (distanceSquared(m.info.rect, point) < distanceSquared(best->info.rect, point))
+    for (const auto& m : m_monitors) {
+        if (distanceSquared(m.info.rect, point) < distanceSquared(best->info.rect, point)) {
             best = &m;
+        }
+    }
     return best->id;
 }
 
@@ -73,8 +83,9 @@ MonitorId SimDisplays::fromWindow(WindowId window, Fallback fallback)
     }
     const auto rect = lookup ? lookup(window) : std::nullopt;
     std::lock_guard lock(m_mutex);
-    if (!rect)
+    if (!rect) {
         return fallback == Fallback::Nearest ? nearest({0, 0}, fallback) : 0;
+    }
     // The monitor with the largest intersection, as MonitorFromWindow does.
     MonitorId best = 0;
     std::int64_t bestArea = 0;
@@ -86,18 +97,21 @@ MonitorId SimDisplays::fromWindow(WindowId window, Fallback fallback)
             bestArea = w * h;
         }
     }
-    if (best || fallback == Fallback::Null)
+    if (best || fallback == Fallback::Null) {
         return best;
+    }
     return nearest({rect->left + rect->width() / 2, rect->top + rect->height() / 2}, fallback);
 }
 
 Size SimDisplays::virtualScreenSize()
 {
     std::lock_guard lock(m_mutex);
-    if (m_virtualOverride)
+    if (m_virtualOverride) {
         return *m_virtualOverride;
-    if (m_monitors.empty())
+    }
+    if (m_monitors.empty()) {
         return {};
+    }
     Rect box = m_monitors.front().info.rect;
     for (const auto& m : m_monitors) {
         box.left = std::min(box.left, m.info.rect.left);
@@ -111,9 +125,11 @@ Size SimDisplays::virtualScreenSize()
 Size SimDisplays::primaryScreenSize()
 {
     std::lock_guard lock(m_mutex);
-    for (const auto& m : m_monitors)
-        if (m.info.primary)
+    for (const auto& m : m_monitors) {
+        if (m.info.primary) {
             return {m.info.rect.width(), m.info.rect.height()};
+        }
+    }
     return {};
 }
 
@@ -155,25 +171,31 @@ void SimDisplays::removeMonitor(MonitorId monitor)
 void SimDisplays::moveMonitor(MonitorId monitor, Rect rect, Rect work)
 {
     std::lock_guard lock(m_mutex);
-    for (auto& m : m_monitors)
-        if (m.id == monitor)
+    for (auto& m : m_monitors) {
+        if (m.id == monitor) {
             m.info.rect = rect, m.info.work = work;
+        }
+    }
 }
 
 void SimDisplays::setReadable(MonitorId monitor, bool readable)
 {
     std::lock_guard lock(m_mutex);
-    for (auto& m : m_monitors)
-        if (m.id == monitor)
+    for (auto& m : m_monitors) {
+        if (m.id == monitor) {
             m.readable = readable;
+        }
+    }
 }
 
 void SimDisplays::failAfterReads(MonitorId monitor, int reads)
 {
     std::lock_guard lock(m_mutex);
-    for (auto& m : m_monitors)
-        if (m.id == monitor)
+    for (auto& m : m_monitors) {
+        if (m.id == monitor) {
             m.readsBeforeFail = reads;
+        }
+    }
 }
 
 void SimDisplays::setDeviceOrder(std::vector<MonitorId> order)
@@ -204,13 +226,18 @@ std::vector<SimMonitor> SimDisplays::deviceOrder() const
 {
     std::lock_guard lock(m_mutex);
     std::vector<SimMonitor> ordered;
-    for (auto id : m_deviceOrder)
-        for (const auto& m : m_monitors)
-            if (m.id == id)
+    for (auto id : m_deviceOrder) {
+        for (const auto& m : m_monitors) {
+            if (m.id == id) {
                 ordered.push_back(m);
-    for (const auto& m : m_monitors)
-        if (std::find(m_deviceOrder.begin(), m_deviceOrder.end(), m.id) == m_deviceOrder.end())
+            }
+        }
+    }
+    for (const auto& m : m_monitors) {
+        if (std::find(m_deviceOrder.begin(), m_deviceOrder.end(), m.id) == m_deviceOrder.end()) {
             ordered.push_back(m);
+        }
+    }
     return ordered;
 }
 

@@ -37,8 +37,9 @@ bool SimFiles::isRegularFile(std::u16string_view path)
 bool SimFiles::deleteFile(std::u16string_view path)
 {
     const auto local = localPath(path);
-    if (local.empty())
+    if (local.empty()) {
         return false;
+    }
     const QFileInfo info(QString::fromStdString(local));
     return info.isFile() && QFile::remove(info.filePath());
 }
@@ -46,8 +47,9 @@ bool SimFiles::deleteFile(std::u16string_view path)
 bool SimFiles::moveFile(std::u16string_view from, std::u16string_view to)
 {
     const auto source = localPath(from), target = localPath(to);
-    if (source.empty() || target.empty() || !QFileInfo(QString::fromStdString(source)).isFile())
+    if (source.empty() || target.empty() || !QFileInfo(QString::fromStdString(source)).isFile()) {
         return false;
+    }
     return std::rename(source.c_str(), target.c_str()) == 0;
 }
 
@@ -68,27 +70,32 @@ std::string SimFiles::localPath(std::u16string_view path)
     QStringList parts;
     std::u16string part;
     const auto flush = [&]() {
-        if (!part.empty() && part != u".")
+        if (!part.empty() && part != u".") {
             parts << QString::fromStdString(WideToUtf8(part));
+        }
         part.clear();
     };
     for (std::size_t i = start; i < lower.size(); ++i) {
-        if (lower[i] == u'\\' || lower[i] == u'/')
+        if (lower[i] == u'\\' || lower[i] == u'/') {
             flush();
-        else
+        } else {
             part += lower[i];
+        }
     }
     flush();
-    for (const auto& p : parts)
-        if (p == QStringLiteral(".."))
+    for (const auto& p : parts) {
+        if (p == QStringLiteral("..")) {
             return {}; // stays inside the sandbox
+        }
+    }
     return (parts.isEmpty() ? base : base + QLatin1Char('/') + parts.join(QLatin1Char('/'))).toStdString();
 }
 
 void SimFiles::setTempPath(std::optional<std::u16string> path)
 {
-    if (path)
+    if (path) {
         createFolder(*path);
+    }
     std::lock_guard lock(m_mutex);
     m_tempPath = std::move(path);
 }
@@ -102,8 +109,9 @@ bool SimFiles::createFolder(std::u16string_view path)
 bool SimFiles::writeFile(std::u16string_view path, const QByteArray& bytes)
 {
     const auto local = QString::fromStdString(localPath(path));
-    if (local.isEmpty() || !QDir().mkpath(QFileInfo(local).path()))
+    if (local.isEmpty() || !QDir().mkpath(QFileInfo(local).path())) {
         return false;
+    }
     QFile file(local);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }

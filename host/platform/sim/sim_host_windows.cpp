@@ -11,8 +11,9 @@ std::u16string Lower(std::u16string_view text)
 {
     std::u16string lower(text);
     for (auto& c : lower) {
-        if (c >= u'A' && c <= u'Z')
+        if (c >= u'A' && c <= u'Z') {
             c = static_cast<char16_t>(c - u'A' + u'a');
+        }
     }
     return lower;
 }
@@ -34,8 +35,9 @@ const SimHostWindow* SimHostWindows::window(WindowId window) const
 WindowProc SimHostWindows::procOf(WindowId window)
 {
     const auto* record = find(window);
-    if (!record)
+    if (!record) {
         return {};
+    }
     const auto it = m_classes.find(Lower(record->className));
     return it == m_classes.end() ? WindowProc{} : it->second.proc;
 }
@@ -50,8 +52,9 @@ bool SimHostWindows::unregisterClass(std::u16string_view name)
     const auto key = Lower(name);
     // As on Windows: refused while a window of the class exists (also one in the middle of its destruction).
     for (const auto& [id, record] : m_windows) {
-        if (Lower(record.className) == key)
+        if (Lower(record.className) == key) {
             return false;
+        }
     }
     return m_classes.erase(key) > 0;
 }
@@ -65,8 +68,9 @@ WindowId SimHostWindows::createWindow(std::u16string_view className, std::u16str
         m_failNextCreate = false;
         return 0;
     }
-    if (!classRegistered(className))
+    if (!classRegistered(className)) {
         return 0;
+    }
     SimHostWindow record;
     record.id = m_nextId++;
     record.className = std::u16string(className);
@@ -90,34 +94,40 @@ WindowId SimHostWindows::createWindow(std::u16string_view className, std::u16str
 
 bool SimHostWindows::destroyWindow(WindowId window)
 {
-    if (!find(window))
+    if (!find(window)) {
         return false;
+    }
     // Children go first, as on Windows.
     std::vector<WindowId> children;
     for (const auto& [id, record] : m_windows) {
-        if (record.parent == window)
+        if (record.parent == window) {
             children.push_back(id);
+        }
     }
-    for (const WindowId child : children)
+    for (const WindowId child : children) {
         destroyWindow(child);
-    if (const WindowProc proc = procOf(window))
+    }
+    if (const WindowProc proc = procOf(window)) {
         proc(window, kWmDestroy, 0, 0);
+    }
     for (auto it = m_timers.begin(); it != m_timers.end();) {
         it = it->first.first == window ? m_timers.erase(it) : std::next(it);
     }
     m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(),
                                  [window](const Message& m) { return m.window == window; }),
                   m_queue.end());
-    if (m_foreground == window)
+    if (m_foreground == window) {
         m_foreground = 0;
+    }
     m_windows.erase(window);
     return true;
 }
 
 void SimHostWindows::setWindowUserData(WindowId window, std::int64_t value)
 {
-    if (auto* record = find(window))
+    if (auto* record = find(window)) {
         record->userData = value;
+    }
 }
 
 std::int64_t SimHostWindows::windowUserData(WindowId window)
@@ -129,8 +139,9 @@ std::int64_t SimHostWindows::windowUserData(WindowId window)
 WindowId SimHostWindows::adoptView(QWidget* view)
 {
     for (const auto& [id, record] : m_windows) {
-        if (view && record.isView && record.view == view)
+        if (view && record.isView && record.view == view) {
             return id;
+        }
     }
     SimHostWindow record;
     record.id = m_nextId++;
@@ -138,8 +149,9 @@ WindowId SimHostWindows::adoptView(QWidget* view)
     record.isView = true;
     record.view = view;
     record.visible = true;
-    if (view)
+    if (view) {
         record.rect = {0, 0, view->width(), view->height()};
+    }
     const WindowId id = record.id;
     m_windows.emplace(id, std::move(record));
     return id;
@@ -160,8 +172,9 @@ bool SimHostWindows::isIconic(WindowId window)
 std::optional<Rect> SimHostWindows::clientRect(WindowId window)
 {
     const auto* record = find(window);
-    if (!record)
+    if (!record) {
         return std::nullopt;
+    }
     return Rect{0, 0, record->rect.width(), record->rect.height()};
 }
 
@@ -169,8 +182,9 @@ WindowId SimHostWindows::findWindowByTitle(std::u16string_view title)
 {
     const auto key = Lower(title);
     for (const auto& [id, record] : m_windows) {
-        if (record.parent == 0 && !record.isView && Lower(record.title) == key)
+        if (record.parent == 0 && !record.isView && Lower(record.title) == key) {
             return id;
+        }
     }
     return 0;
 }
@@ -178,8 +192,9 @@ WindowId SimHostWindows::findWindowByTitle(std::u16string_view title)
 bool SimHostWindows::showWindow(WindowId window, ShowCommand command)
 {
     auto* record = find(window);
-    if (!record)
+    if (!record) {
         return false;
+    }
     m_showCommands[window].push_back(command);
     const bool wasVisible = record->visible;
     switch (command) {
@@ -203,8 +218,9 @@ bool SimHostWindows::showWindow(WindowId window, ShowCommand command)
 
 bool SimHostWindows::setForegroundWindow(WindowId window)
 {
-    if (!find(window))
+    if (!find(window)) {
         return false;
+    }
     ++m_foregroundRequests[window];
     m_foreground = window;
     return true;
@@ -213,23 +229,26 @@ bool SimHostWindows::setForegroundWindow(WindowId window)
 bool SimHostWindows::setWindowRect(WindowId window, Rect rect, std::uint32_t swpFlags)
 {
     auto* record = find(window);
-    if (!record)
+    if (!record) {
         return false;
+    }
     const Size before{record->rect.width(), record->rect.height()};
     const Point origin = (swpFlags & kSwpNoMove) ? Point{record->rect.left, record->rect.top}
                                                  : Point{rect.left, rect.top};
     const Size size = (swpFlags & kSwpNoSize) ? before : Size{rect.width(), rect.height()};
     record->rect = {origin.x, origin.y, origin.x + size.width, origin.y + size.height};
-    if (Size{record->rect.width(), record->rect.height()} != before)
+    if (Size{record->rect.width(), record->rect.height()} != before) {
         send(window, kWmSize, 0, 0);
+    }
     return true;
 }
 
 WindowId SimHostWindows::setParent(WindowId child, WindowId newParent)
 {
     auto* record = find(child);
-    if (!record || (newParent && !find(newParent)))
+    if (!record || (newParent && !find(newParent))) {
         return 0;
+    }
     const WindowId previous = record->parent;
     record->parent = newParent;
     return previous ? previous : 1; // the desktop, for a window that had no parent
@@ -238,11 +257,13 @@ WindowId SimHostWindows::setParent(WindowId child, WindowId newParent)
 bool SimHostWindows::moveWindow(WindowId window, Rect rect, bool /*repaint*/)
 {
     auto* record = find(window);
-    if (!record)
+    if (!record) {
         return false;
+    }
     record->rect = rect;
-    if (record->view)
+    if (record->view) {
         record->view->setGeometry(rect.left, rect.top, rect.width(), rect.height());
+    }
     return true;
 }
 
@@ -251,11 +272,13 @@ void SimHostWindows::setFocus(WindowId window) { m_focus = window; }
 std::uint32_t SimHostWindows::dpiNearestTo(Point point)
 {
     const MonitorId monitor = m_displays.fromPoint(point, Displays::Fallback::Nearest);
-    if (const auto it = m_dpi.find(monitor); it != m_dpi.end())
+    if (const auto it = m_dpi.find(monitor); it != m_dpi.end()) {
         return it->second;
+    }
     for (const auto& m : m_displays.monitors()) {
-        if (m.id == monitor)
+        if (m.id == monitor) {
             return m.dpi;
+        }
     }
     return 96;
 }
@@ -263,8 +286,9 @@ std::uint32_t SimHostWindows::dpiNearestTo(Point point)
 bool SimHostWindows::enableNonClientDpiScaling(WindowId window)
 {
     auto* record = find(window);
-    if (!record || !m_ncScalingAvailable)
+    if (!record || !m_ncScalingAvailable) {
         return false;
+    }
     record->nonClientDpiScaling = true;
     return true;
 }
@@ -272,16 +296,18 @@ bool SimHostWindows::enableNonClientDpiScaling(WindowId window)
 bool SimHostWindows::setDarkTitleBar(WindowId window, bool dark)
 {
     auto* record = find(window);
-    if (!record)
+    if (!record) {
         return false;
+    }
     record->darkTitleBar = dark;
     return true;
 }
 
 bool SimHostWindows::postMessage(const Message& message)
 {
-    if (message.window && !find(message.window))
+    if (message.window && !find(message.window)) {
         return false;
+    }
     m_queue.push_back(message);
     return true;
 }
@@ -296,8 +322,9 @@ bool SimHostWindows::getMessage(Message& message)
             m_queue.pop_front();
             if (message.message == kWmTimer) {
                 auto it = m_timers.find({message.window, message.wParam});
-                if (it != m_timers.end())
+                if (it != m_timers.end()) {
                     it->second.pending = false;
+                }
             }
             return true;
         }
@@ -319,16 +346,18 @@ bool SimHostWindows::getMessage(Message& message)
 
 std::int64_t SimHostWindows::dispatchMessage(const Message& message)
 {
-    if (message.message == kWmTimer)
+    if (message.message == kWmTimer) {
         m_ticks.push_back({m_now, message.window, message.wParam});
+    }
     const WindowProc proc = procOf(message.window);
     return proc ? proc(message.window, message.message, message.wParam, message.lParam) : 0;
 }
 
 bool SimHostWindows::setTimer(WindowId window, std::uint64_t id, std::uint32_t ms)
 {
-    if (!find(window))
+    if (!find(window)) {
         return false;
+    }
     auto& timer = m_timers[{window, id}];
     timer.due = m_now + ms;
     timer.interval = ms;
@@ -368,15 +397,17 @@ void SimHostWindows::userClose(WindowId window) { send(window, kWmClose); }
 void SimHostWindows::userResize(WindowId window, Size size)
 {
     auto* record = find(window);
-    if (!record)
+    if (!record) {
         return;
+    }
     MinMaxInfo info;
     send(window, kWmGetMinMaxInfo, 0, reinterpret_cast<std::intptr_t>(&info));
     size.width = std::max(size.width, info.minTrackSize.x);
     size.height = std::max(size.height, info.minTrackSize.y);
     record = find(window);
-    if (!record)
+    if (!record) {
         return;
+    }
     record->rect.right = record->rect.left + size.width;
     record->rect.bottom = record->rect.top + size.height;
     send(window, kWmSize, 0, (static_cast<std::int64_t>(size.height) << 16) | (size.width & 0xFFFF));
@@ -386,8 +417,9 @@ void SimHostWindows::userMinimize(WindowId window) { showWindow(window, ShowComm
 
 void SimHostWindows::broadcastDisplayChange()
 {
-    for (const WindowId window : topLevelWindows())
+    for (const WindowId window : topLevelWindows()) {
         postMessage({window, kWmDisplayChange, 32, 0});
+    }
 }
 
 void SimHostWindows::advance(std::uint32_t ms)
@@ -397,11 +429,13 @@ void SimHostWindows::advance(std::uint32_t ms)
         // The earliest due timer within the step.
         auto next = m_timers.end();
         for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
-            if (it->second.due <= end && (next == m_timers.end() || it->second.due < next->second.due))
+            if (it->second.due <= end && (next == m_timers.end() || it->second.due < next->second.due)) {
                 next = it;
+            }
         }
-        if (next == m_timers.end())
+        if (next == m_timers.end()) {
             break;
+        }
         m_now = std::max(m_now, next->second.due);
         auto& timer = next->second;
         timer.due = m_now + std::max<std::uint32_t>(timer.interval, 1);
@@ -421,8 +455,9 @@ void SimHostWindows::runUntilIdle()
         m_queue.pop_front();
         if (message.message == kWmTimer) {
             auto it = m_timers.find({message.window, message.wParam});
-            if (it != m_timers.end())
+            if (it != m_timers.end()) {
                 it->second.pending = false;
+            }
         }
         dispatchMessage(message);
     }
@@ -434,8 +469,9 @@ std::vector<WindowId> SimHostWindows::topLevelWindows() const
 {
     std::vector<WindowId> windows;
     for (const auto& [id, record] : m_windows) {
-        if (record.parent == 0 && !record.isView)
+        if (record.parent == 0 && !record.isView) {
             windows.push_back(id);
+        }
     }
     return windows;
 }

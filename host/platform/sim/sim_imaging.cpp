@@ -4,8 +4,9 @@ namespace host::platform::sim {
 
 bool SimImaging::startup()
 {
-    if (m_startupFails || !m_real.startup())
+    if (m_startupFails || !m_real.startup()) {
         return false;
+    }
     ++m_running;
     return true;
 }
@@ -32,8 +33,9 @@ std::vector<bool> SimImaging::renderToBmps(const SourceImage& source, const std:
         m_lastCanvas = targets.back().canvas;
         m_lastDestination = targets.back().destination;
     }
-    if (m_saveFails)
+    if (m_saveFails) {
         return std::vector<bool>(targets.size(), false);
+    }
     return m_real.renderToBmps(source, targets);
 }
 

@@ -39,8 +39,9 @@ int SimEngineRecord::count(const std::string& call) const
 {
     std::lock_guard lock(m_mutex);
     int n = 0;
-    for (const auto& c : m_calls)
+    for (const auto& c : m_calls) {
         n += c == call ? 1 : 0;
+    }
     return n;
 }
 
@@ -75,8 +76,9 @@ void SimEngineRecord::fireEvent(std::uint32_t event, std::uint64_t param1, std::
 {
     {
         std::lock_guard lock(m_mutex);
-        if (m_shutDown || m_stopping)
+        if (m_shutDown || m_stopping) {
             return;
+        }
         m_queue.push_back({event, param1, param2});
     }
     m_changed.notify_all();
@@ -93,16 +95,19 @@ void SimEngineRecord::worker()
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_changed.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-        if (m_stopping)
+        if (m_stopping) {
             break;
+        }
         const auto event = m_queue.front();
         m_queue.pop_front();
-        if (event[0] == static_cast<std::uint32_t>(MediaEngineEvent::LoadedMetadata))
+        if (event[0] == static_cast<std::uint32_t>(MediaEngineEvent::LoadedMetadata)) {
             m_loaded = true;
+        }
         m_delivering = true;
         lock.unlock();
-        if (m_sink)
+        if (m_sink) {
             m_sink(static_cast<std::uint32_t>(event[0]), event[1], static_cast<std::uint32_t>(event[2]));
+        }
         lock.lock();
         m_delivering = false;
         m_changed.notify_all();
@@ -146,8 +151,9 @@ public:
     void load() override
     {
         std::string source;
-        if (!change("load", [&](SimEngineRecord& r) { source = r.m_source; }))
+        if (!change("load", [&](SimEngineRecord& r) { source = r.m_source; })) {
             return;
+        }
         const bool ok = m_platform.passStep(SimMediaStep::Load);
         bool playable = ok;
         {
@@ -171,8 +177,9 @@ public:
     void setCurrentTime(double seconds) override { change("setCurrentTime(" + number(seconds) + ")", {}); }
     void shutdown() override
     {
-        if (!change("shutdown", {}))
+        if (!change("shutdown", {})) {
             return;
+        }
         m_platform.passStep(SimMediaStep::Shutdown);
         stopWorker();
     }
@@ -184,8 +191,9 @@ public:
     std::optional<VideoSize> nativeVideoSize() override
     {
         std::lock_guard lock(m_record->m_mutex);
-        if (m_record->m_shutDown)
+        if (m_record->m_shutDown) {
             return std::nullopt;
+        }
         return m_record->m_loaded ? m_record->m_size : VideoSize{};
     }
     bool updateVideoStream(const NormalizedRect& source, const PixelRect& destination, std::uint32_t) override
@@ -206,8 +214,9 @@ private:
     bool change(std::string call, F&& apply)
     {
         std::lock_guard lock(m_record->m_mutex);
-        if (m_record->m_shutDown)
+        if (m_record->m_shutDown) {
             return false;
+        }
         m_record->record(std::move(call));
         apply(*m_record);
         return true;
@@ -223,8 +232,9 @@ private:
             m_record->m_stopping = true;
         }
         m_record->m_changed.notify_all();
-        if (m_record->m_thread.joinable())
+        if (m_record->m_thread.joinable()) {
             m_record->m_thread.join();
+        }
     }
 
     SimMediaPlatform& m_platform;
@@ -253,16 +263,18 @@ std::uint64_t SimCompositionDevice::createVisual()
 bool SimCompositionDevice::setRoot(std::uint64_t target, std::uint64_t visual)
 {
     std::lock_guard lock(m_mutex);
-    if (!m_live.count(target) || !m_live.count(visual))
+    if (!m_live.count(target) || !m_live.count(visual)) {
         return false;
+    }
     m_roots[target] = visual;
     return true;
 }
 
 std::uint64_t SimCompositionDevice::createSurfaceFromHandle(std::uint64_t swapchain)
 {
-    if (swapchain == 0)
+    if (swapchain == 0) {
         return 0;
+    }
     std::lock_guard lock(m_mutex);
     const auto id = m_next++;
     m_live.insert(id);
@@ -272,8 +284,9 @@ std::uint64_t SimCompositionDevice::createSurfaceFromHandle(std::uint64_t swapch
 bool SimCompositionDevice::setContent(std::uint64_t visual, std::uint64_t surface)
 {
     std::lock_guard lock(m_mutex);
-    if (!m_live.count(visual))
+    if (!m_live.count(visual)) {
         return false;
+    }
     m_contents[visual] = surface;
     return true;
 }
@@ -303,11 +316,13 @@ std::uint64_t SimCompositionDevice::contentOfWindow(WindowId window) const
 {
     std::lock_guard lock(m_mutex);
     for (const auto& [target, w] : m_targets) {
-        if (w != window)
+        if (w != window) {
             continue;
+        }
         auto root = m_roots.find(target);
-        if (root == m_roots.end())
+        if (root == m_roots.end()) {
             return 0;
+        }
         auto content = m_contents.find(root->second);
         return content == m_contents.end() ? 0 : content->second;
     }
@@ -328,10 +343,11 @@ SimMediaPlatform::~SimMediaPlatform()
 void SimMediaPlatform::failStep(SimMediaStep step, bool fail)
 {
     std::lock_guard lock(m_mutex);
-    if (fail)
+    if (fail) {
         m_failing.insert(step);
-    else
+    } else {
         m_failing.erase(step);
+    }
 }
 
 void SimMediaPlatform::hangStep(SimMediaStep step)
@@ -370,9 +386,11 @@ std::vector<std::shared_ptr<SimEngineRecord>> SimMediaPlatform::engines() const
 std::shared_ptr<SimEngineRecord> SimMediaPlatform::engineForWindow(WindowId window) const
 {
     std::lock_guard lock(m_mutex);
-    for (auto it = m_engines.rbegin(); it != m_engines.rend(); ++it)
-        if ((*it)->window() == window)
+    for (auto it = m_engines.rbegin(); it != m_engines.rend(); ++it) {
+        if ((*it)->window() == window) {
             return *it;
+        }
+    }
     return nullptr;
 }
 
@@ -381,8 +399,9 @@ bool SimMediaPlatform::waitIdle(std::chrono::milliseconds timeout) const
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (const auto& engine : engines()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (!engine->waitIdle(std::max(left, std::chrono::milliseconds(0))))
+        if (!engine->waitIdle(std::max(left, std::chrono::milliseconds(0)))) {
             return false;
+        }
     }
     return true;
 }
@@ -396,8 +415,9 @@ bool SimMediaPlatform::passStep(SimMediaStep step)
 
 bool SimMediaPlatform::enterPlaybackThread()
 {
-    if (!passStep(SimMediaStep::EnterThread))
+    if (!passStep(SimMediaStep::EnterThread)) {
         return false;
+    }
     ++m_entered;
     return true;
 }
@@ -411,8 +431,9 @@ bool SimMediaPlatform::createSharedDevices(bool& compositionCreated)
 {
     ++m_deviceAttempts;
     compositionCreated = false;
-    if (!passStep(SimMediaStep::Devices))
+    if (!passStep(SimMediaStep::Devices)) {
         return false;
+    }
     compositionCreated = passStep(SimMediaStep::Composition);
     std::lock_guard lock(m_mutex);
     m_compositionMade = compositionCreated;
@@ -427,8 +448,9 @@ CompositionDevice* SimMediaPlatform::composition()
 
 std::unique_ptr<MediaEngine> SimMediaPlatform::createEngine(const MediaEngineParams& params)
 {
-    if (!passStep(SimMediaStep::Engine))
+    if (!passStep(SimMediaStep::Engine)) {
         return nullptr;
+    }
     auto record = std::make_shared<SimEngineRecord>();
     record->m_window = params.window;
     record->m_withDeviceManager = params.withDeviceManager;

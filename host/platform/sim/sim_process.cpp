@@ -13,15 +13,17 @@ bool SimProcess::trimWorkingSet()
 {
     ++m_trims;
     std::lock_guard lock(m_mutex);
-    if (m_workingSet && *m_workingSet > m_trimmed)
+    if (m_workingSet && *m_workingSet > m_trimmed) {
         m_workingSet = m_trimmed;
+    }
     return true;
 }
 
 bool SimProcess::startThread(std::function<void()> body, std::thread& thread)
 {
-    if (m_failThreads)
+    if (m_failThreads) {
         return false;
+    }
     thread = std::thread(std::move(body));
     ++m_started;
     return true;

@@ -4,8 +4,9 @@ namespace host::platform::sim {
 
 StartupServices::NamedMutex SimMutexTable::create(std::u16string_view name)
 {
-    if (m_createFails)
+    if (m_createFails) {
         return {};
+    }
     const std::u16string key(name);
     const bool existed = m_openCounts[key]++ > 0;
     const std::uint64_t handle = m_nextHandle++;
@@ -16,10 +17,12 @@ StartupServices::NamedMutex SimMutexTable::create(std::u16string_view name)
 void SimMutexTable::close(std::uint64_t handle)
 {
     const auto it = m_handles.find(handle);
-    if (it == m_handles.end())
+    if (it == m_handles.end()) {
         return;
-    if (--m_openCounts[it->second] == 0)
+    }
+    if (--m_openCounts[it->second] == 0) {
         m_openCounts.erase(it->second);
+    }
     m_handles.erase(it);
 }
 
@@ -28,8 +31,9 @@ bool SimMutexTable::exists(std::u16string_view name) const { return m_openCounts
 StartupServices::NamedMutex SimStartup::createMutex(std::u16string_view name, bool /*initialOwner*/)
 {
     const auto mutex = m_mutexes.create(name);
-    if (mutex.valid)
+    if (mutex.valid) {
         ++m_openHandles;
+    }
     return mutex;
 }
 
@@ -41,16 +45,18 @@ void SimStartup::closeHandle(std::uint64_t handle)
 
 bool SimStartup::attachParentConsole()
 {
-    if (!m_parentConsole)
+    if (!m_parentConsole) {
         return false;
+    }
     m_console = Console::Parent;
     return true;
 }
 
 bool SimStartup::allocConsole()
 {
-    if (m_allocFails)
+    if (m_allocFails) {
         return false;
+    }
     m_console = Console::Own;
     return true;
 }

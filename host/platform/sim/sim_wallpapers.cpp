@@ -42,45 +42,53 @@ public:
     {
         const auto devices = m_owner.m_displays.deviceOrder();
         std::lock_guard lock(m_owner.m_mutex);
-        if (index >= devices.size() || m_owner.m_unreadablePaths.count(index))
+        if (index >= devices.size() || m_owner.m_unreadablePaths.count(index)) {
             return std::nullopt;
+        }
         return devices[index].devicePath;
     }
 
     std::optional<Rect> monitorRect(std::u16string_view devicePath) override
     {
-        for (const auto& m : m_owner.m_displays.deviceOrder())
-            if (m.devicePath == devicePath)
+        for (const auto& m : m_owner.m_displays.deviceOrder()) {
+            if (m.devicePath == devicePath) {
                 return m.info.rect;
+            }
+        }
         return std::nullopt;
     }
 
     HResult setWallpaper(std::u16string_view devicePath, std::u16string_view path) override
     {
         bool known = false;
-        for (const auto& m : m_owner.m_displays.deviceOrder())
+        for (const auto& m : m_owner.m_displays.deviceOrder()) {
             known = known || m.devicePath == devicePath;
+        }
         HResult hr;
         {
             std::lock_guard lock(m_owner.m_mutex);
             m_owner.record("SetWallpaper " + WideToUtf8(devicePath) + " " + WideToUtf8(path));
             hr = known ? m_owner.m_deviceSetResult : static_cast<HResult>(0x80070057u); // E_INVALIDARG
-            if (succeeded(hr))
+            if (succeeded(hr)) {
                 m_owner.m_deviceWallpapers[std::u16string(devicePath)] = std::u16string(path);
+            }
         }
-        if (succeeded(hr))
+        if (succeeded(hr)) {
             m_owner.m_registry.pushWallpaperHistory(path);
+        }
         return hr;
     }
 
     std::optional<std::u16string> getWallpaper(std::u16string_view devicePath) override
     {
         bool known = false;
-        for (const auto& m : m_owner.m_displays.deviceOrder())
+        for (const auto& m : m_owner.m_displays.deviceOrder()) {
             known = known || m.devicePath == devicePath;
+        }
         std::lock_guard lock(m_owner.m_mutex);
-        if (!known || m_owner.m_unreadableWallpapers.count(std::u16string(devicePath)))
+        if (!known || m_owner.m_unreadableWallpapers.count(std::u16string(devicePath))) {
             return std::nullopt;
+        }
         auto it = m_owner.m_deviceWallpapers.find(std::u16string(devicePath));
         return it == m_owner.m_deviceWallpapers.end() ? std::u16string() : it->second;
     }
@@ -105,8 +113,9 @@ bool SimWallpapers::set(std::u16string_view path)
             return false;
         }
         m_current = std::u16string(path);
-        for (const auto& m : devices)
+        for (const auto& m : devices) {
             m_deviceWallpapers[m.devicePath] = m_current;
+        }
     }
     m_registry.pushWallpaperHistory(path);
     return true;
@@ -115,8 +124,9 @@ bool SimWallpapers::set(std::u16string_view path)
 std::optional<std::u16string> SimWallpapers::get(std::size_t bufferChars)
 {
     std::lock_guard lock(m_mutex);
-    if (m_getFails)
+    if (m_getFails) {
         return std::nullopt;
+    }
     if (m_current.size() + 1 > bufferChars) {
         m_lastError = kErrorInsufficientBuffer;
         return std::nullopt;
@@ -134,8 +144,9 @@ std::unique_ptr<DesktopWallpaper> SimWallpapers::create()
 {
     {
         std::lock_guard lock(m_mutex);
-        if (m_createFails)
+        if (m_createFails) {
             return nullptr;
+        }
     }
     return std::make_unique<SimDesktopWallpaper>(*this);
 }
@@ -185,19 +196,21 @@ void SimWallpapers::setCreateFails(bool fails)
 void SimWallpapers::setDevicePathUnreadable(std::uint32_t index, bool unreadable)
 {
     std::lock_guard lock(m_mutex);
-    if (unreadable)
+    if (unreadable) {
         m_unreadablePaths.insert(index);
-    else
+    } else {
         m_unreadablePaths.erase(index);
+    }
 }
 
 void SimWallpapers::setDeviceWallpaperUnreadable(std::u16string devicePath, bool unreadable)
 {
     std::lock_guard lock(m_mutex);
-    if (unreadable)
+    if (unreadable) {
         m_unreadableWallpapers.insert(std::move(devicePath));
-    else
+    } else {
         m_unreadableWallpapers.erase(devicePath);
+    }
 }
 
 void SimWallpapers::setDeviceSetResult(HResult hr)
@@ -216,8 +229,9 @@ std::optional<std::u16string> SimWallpapers::deviceWallpaper(std::u16string_view
 {
     std::lock_guard lock(m_mutex);
     auto it = m_deviceWallpapers.find(std::u16string(devicePath));
-    if (it == m_deviceWallpapers.end())
+    if (it == m_deviceWallpapers.end()) {
         return std::nullopt;
+    }
     return it->second;
 }
 

@@ -5,8 +5,9 @@ namespace host::platform::sim {
 std::uint64_t SimWinEvents::threadIdLocked()
 {
     auto [it, added] = m_threadIds.try_emplace(std::this_thread::get_id(), m_nextThread);
-    if (added)
+    if (added) {
         ++m_nextThread;
+    }
     return it->second;
 }
 
@@ -14,8 +15,9 @@ HookId SimWinEvents::setWinEventHook(std::uint32_t eventMin, std::uint32_t event
                                      std::function<void(const WinEvent&)> proc)
 {
     std::lock_guard lock(m_mutex);
-    if (m_failHooks || !proc || eventMin > eventMax)
+    if (m_failHooks || !proc || eventMin > eventMax) {
         return 0;
+    }
     const HookId id = m_nextHook++;
     m_hooks[id] = Hook{eventMin, eventMax, threadIdLocked(), std::move(proc)};
     return id;
@@ -25,8 +27,9 @@ bool SimWinEvents::unhookWinEvent(HookId hook)
 {
     std::lock_guard lock(m_mutex);
     auto it = m_hooks.find(hook);
-    if (it == m_hooks.end())
+    if (it == m_hooks.end()) {
         return false;
+    }
     // Events still queued for this hook are dropped with it.
     auto queue = m_queues.find(it->second.thread);
     if (queue != m_queues.end()) {
@@ -51,8 +54,9 @@ void SimWinEvents::createMessageQueue()
     // thread left in its queue (a WM_QUIT it never took) must not reach its successor.
     std::lock_guard lock(m_mutex);
     auto& queue = m_queues[threadIdLocked()];
-    for (const auto& item : queue)
+    for (const auto& item : queue) {
         m_pending -= item.quit ? 0 : 1;
+    }
     queue.clear();
     m_changed.notify_all();
 }
@@ -81,12 +85,14 @@ bool SimWinEvents::pumpMessages()
     const std::uint64_t self = threadIdLocked();
     for (;;) {
         auto& queue = m_queues[self];
-        if (queue.empty())
+        if (queue.empty()) {
             return true;
+        }
         Item item = queue.front();
         queue.pop_front();
-        if (item.quit)
+        if (item.quit) {
             return false;
+        }
         auto hook = m_hooks.find(item.hook);
         if (hook != m_hooks.end()) {
             auto proc = hook->second.proc;
@@ -105,8 +111,9 @@ bool SimWinEvents::postQuit(std::uint64_t threadId)
 {
     std::lock_guard lock(m_mutex);
     auto queue = m_queues.find(threadId);
-    if (queue == m_queues.end())
+    if (queue == m_queues.end()) {
         return false;
+    }
     queue->second.push_back(Item{true, 0, {}});
     m_changed.notify_all();
     return true;
@@ -114,15 +121,18 @@ bool SimWinEvents::postQuit(std::uint64_t threadId)
 
 void SimWinEvents::raise(std::uint32_t event, WindowId window, std::int32_t idObject, bool ownProcess)
 {
-    if (ownProcess)
+    if (ownProcess) {
         return;
+    }
     std::lock_guard lock(m_mutex);
     for (const auto& [id, hook] : m_hooks) {
-        if (event < hook.min || event > hook.max)
+        if (event < hook.min || event > hook.max) {
             continue;
+        }
         auto queue = m_queues.find(hook.thread);
-        if (queue == m_queues.end())
+        if (queue == m_queues.end()) {
             continue; // no queue yet: a real thread would not get it either
+        }
         queue->second.push_back(Item{false, id, WinEvent{event, window, idObject, 0}});
         ++m_pending;
     }

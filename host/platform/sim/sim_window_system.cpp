@@ -42,8 +42,9 @@ const SimWindowSystem::Win* SimWindowSystem::find(WindowId window) const
 
 std::vector<WindowId>& SimWindowSystem::siblings(WindowId parent)
 {
-    if (parent == 0)
+    if (parent == 0) {
         return m_topLevel;
+    }
     return m_windows.at(parent).children;
 }
 
@@ -56,39 +57,46 @@ WindowId SimWindowSystem::addWindow(Win win, WindowId insertAfter)
     m_windows[id] = std::move(win);
     auto& list = siblings(parent);
     auto after = std::find(list.begin(), list.end(), insertAfter);
-    if (insertAfter == kHwndTop || after == list.end())
+    if (insertAfter == kHwndTop || after == list.end()) {
         list.insert(list.begin(), id);
-    else
+    } else {
         list.insert(after + 1, id);
+    }
     return id;
 }
 
 void SimWindowSystem::moveTree(Win& win, int dx, int dy)
 {
     win.rect = {win.rect.left + dx, win.rect.top + dy, win.rect.right + dx, win.rect.bottom + dy};
-    for (WindowId child : win.children)
+    for (WindowId child : win.children) {
         moveTree(m_windows.at(child), dx, dy);
+    }
 }
 
 void SimWindowSystem::destroyTree(WindowId window)
 {
     Win* win = find(window);
-    if (!win)
+    if (!win) {
         return;
-    for (WindowId child : std::vector<WindowId>(win->children))
+    }
+    for (WindowId child : std::vector<WindowId>(win->children)) {
         destroyTree(child);
+    }
     auto& list = siblings(win->parent);
     std::erase(list, window);
-    if (m_foreground == window)
+    if (m_foreground == window) {
         m_foreground = 0;
+    }
     m_windows.erase(window);
 }
 
 bool SimWindowSystem::visibleChain(const Win& win) const
 {
-    for (const Win* w = &win; w; w = w->parent ? find(w->parent) : nullptr)
-        if (!(w->style & kWsVisible))
+    for (const Win* w = &win; w; w = w->parent ? find(w->parent) : nullptr) {
+        if (!(w->style & kWsVisible)) {
             return false;
+        }
+    }
     return true;
 }
 
@@ -99,11 +107,13 @@ void SimWindowSystem::raise(std::uint32_t event, WindowId window)
     {
         std::lock_guard lock(m_mutex);
         sink = m_sink;
-        if (const Win* win = find(window))
+        if (const Win* win = find(window)) {
             own = win->own;
+        }
     }
-    if (sink)
+    if (sink) {
         sink(event, window, kObjIdWindow, own);
+    }
 }
 
 // ---- classes and creation ----
@@ -111,8 +121,9 @@ void SimWindowSystem::raise(std::uint32_t event, WindowId window)
 bool SimWindowSystem::registerClass(const WindowClass& windowClass)
 {
     std::lock_guard lock(m_mutex);
-    if (windowClass.name.empty() || m_classes.count(windowClass.name) || windowClass.name == u"STATIC")
+    if (windowClass.name.empty() || m_classes.count(windowClass.name) || windowClass.name == u"STATIC") {
         return false;
+    }
     m_classes.emplace(windowClass.name, windowClass);
     return true;
 }
@@ -126,28 +137,32 @@ bool SimWindowSystem::isClassRegistered(std::u16string_view name)
 WindowId SimWindowSystem::createWindow(const CreateWindowParams& params)
 {
     std::lock_guard lock(m_mutex);
-    if (m_createsLeft == 0)
+    if (m_createsLeft == 0) {
         return 0;
+    }
     Win win;
     if (params.className == u"STATIC") {
         win.proc = nullptr; // built in: STM_SETIMAGE handled in sendMessage
     } else {
         auto cls = m_classes.find(params.className);
-        if (cls == m_classes.end())
+        if (cls == m_classes.end()) {
             return 0;
+        }
         win.proc = cls->second.proc;
     }
     Point origin;
     if (params.parent) {
         const Win* parent = find(params.parent);
-        if (!parent)
+        if (!parent) {
             return 0;
+        }
         origin = {parent->rect.left, parent->rect.top};
     } else if (params.style & kWsChild) {
         return 0;
     }
-    if (m_createsLeft > 0)
+    if (m_createsLeft > 0) {
         --m_createsLeft;
+    }
     win.className = params.className;
     win.title = params.title;
     win.style = params.style;
@@ -162,8 +177,9 @@ WindowId SimWindowSystem::createWindow(const CreateWindowParams& params)
 bool SimWindowSystem::destroyWindow(WindowId window)
 {
     std::lock_guard lock(m_mutex);
-    if (!find(window))
+    if (!find(window)) {
         return false;
+    }
     destroyTree(window);
     return true;
 }
@@ -201,8 +217,9 @@ std::optional<ShowCommand> SimWindowSystem::placementShowCommand(WindowId window
 {
     std::lock_guard lock(m_mutex);
     const Win* win = find(window);
-    if (!win)
+    if (!win) {
         return std::nullopt;
+    }
     switch (win->placement) {
     case Placement::Maximized:
         return ShowCommand::ShowMaximized;
@@ -244,27 +261,31 @@ WindowId SimWindowSystem::parent(WindowId window)
 std::optional<Rect> SimWindowSystem::windowRect(WindowId window)
 {
     std::lock_guard lock(m_mutex);
-    if (window == m_desktop)
+    if (window == m_desktop) {
         return m_virtualScreen;
+    }
     const Win* win = find(window);
-    if (!win)
+    if (!win) {
         return std::nullopt;
+    }
     return win->rect;
 }
 
 std::optional<Rect> SimWindowSystem::clientRect(WindowId window)
 {
     auto rect = windowRect(window);
-    if (!rect)
+    if (!rect) {
         return std::nullopt;
+    }
     return Rect{0, 0, rect->width(), rect->height()};
 }
 
 std::optional<Point> SimWindowSystem::screenToClient(WindowId window, Point point)
 {
     auto rect = windowRect(window);
-    if (!rect)
+    if (!rect) {
         return std::nullopt;
+    }
     return Point{point.x - rect->left, point.y - rect->top};
 }
 
@@ -276,19 +297,23 @@ WindowId SimWindowSystem::findWindow(std::u16string_view className)
 WindowId SimWindowSystem::findWindowEx(WindowId parent, WindowId childAfter, std::u16string_view className)
 {
     std::lock_guard lock(m_mutex);
-    if (parent && !find(parent))
+    if (parent && !find(parent)) {
         return 0;
+    }
     const auto& list = siblings(parent);
     auto it = list.begin();
     if (childAfter) {
         it = std::find(list.begin(), list.end(), childAfter);
-        if (it == list.end())
+        if (it == list.end()) {
             return 0;
+        }
         ++it;
     }
-    for (; it != list.end(); ++it)
-        if (sameClass(m_windows.at(*it).className, className))
+    for (; it != list.end(); ++it) {
+        if (sameClass(m_windows.at(*it).className, className)) {
             return *it;
+        }
+    }
     return 0;
 }
 
@@ -299,9 +324,11 @@ void SimWindowSystem::enumWindows(const std::function<bool(WindowId)>& callback)
         std::lock_guard lock(m_mutex);
         list = m_topLevel;
     }
-    for (WindowId window : list)
-        if (!callback(window))
+    for (WindowId window : list) {
+        if (!callback(window)) {
             break;
+        }
+    }
 }
 
 std::vector<WindowId> SimWindowSystem::children(WindowId window)
@@ -335,8 +362,9 @@ bool SimWindowSystem::showWindow(WindowId window, ShowCommand command)
 {
     std::lock_guard lock(m_mutex);
     Win* win = find(window);
-    if (!win)
+    if (!win) {
         return false;
+    }
     const bool wasVisible = win->style & kWsVisible;
     switch (command) {
     case ShowCommand::Hide:
@@ -372,34 +400,41 @@ bool SimWindowSystem::setWindowPos(WindowId window, WindowId insertAfter, Point 
 {
     std::lock_guard lock(m_mutex);
     Win* win = find(window);
-    if (!win)
+    if (!win) {
         return false;
+    }
     if (!(flags & kSwpNoZOrder) && insertAfter != window) {
         auto& list = siblings(win->parent);
         if (insertAfter != kHwndTop && insertAfter != kHwndBottom &&
-            std::find(list.begin(), list.end(), insertAfter) == list.end())
+            std::find(list.begin(), list.end(), insertAfter) == list.end()) {
             return false; // not a sibling
+        }
         std::erase(list, window);
-        if (insertAfter == kHwndTop)
+        if (insertAfter == kHwndTop) {
             list.insert(list.begin(), window);
-        else if (insertAfter == kHwndBottom)
+        } else if (insertAfter == kHwndBottom) {
             list.push_back(window);
-        else
+        } else {
             list.insert(std::find(list.begin(), list.end(), insertAfter) + 1, window);
+        }
     }
     Point origin;
-    if (const Win* parent = find(win->parent))
+    if (const Win* parent = find(win->parent)) {
         origin = {parent->rect.left, parent->rect.top};
-    if (!(flags & kSwpNoMove))
+    }
+    if (!(flags & kSwpNoMove)) {
         moveTree(*win, origin.x + position.x - win->rect.left, origin.y + position.y - win->rect.top);
+    }
     if (!(flags & kSwpNoSize)) {
         win->rect.right = win->rect.left + size.width;
         win->rect.bottom = win->rect.top + size.height;
     }
-    if (flags & kSwpShowWindow)
+    if (flags & kSwpShowWindow) {
         win->style |= kWsVisible;
-    if (flags & kSwpHideWindow)
+    }
+    if (flags & kSwpHideWindow) {
         win->style &= ~kWsVisible;
+    }
     return true;
 }
 
@@ -407,8 +442,9 @@ bool SimWindowSystem::setWindowRegion(WindowId window, const std::vector<Rect>& 
 {
     std::lock_guard lock(m_mutex);
     Win* win = find(window);
-    if (!win)
+    if (!win) {
         return false;
+    }
     win->region = visible;
     return true;
 }
@@ -424,14 +460,17 @@ WindowId SimWindowSystem::setParent(WindowId child, WindowId newParent)
 {
     std::lock_guard lock(m_mutex);
     Win* win = find(child);
-    if (!win || (newParent && !find(newParent)) || newParent == child)
+    if (!win || (newParent && !find(newParent)) || newParent == child) {
         return 0;
+    }
     const WindowId old = win->parent;
     Point oldOrigin, newOrigin;
-    if (const Win* p = find(old))
+    if (const Win* p = find(old)) {
         oldOrigin = {p->rect.left, p->rect.top};
-    if (const Win* p = find(newParent))
+    }
+    if (const Win* p = find(newParent)) {
         newOrigin = {p->rect.left, p->rect.top};
+    }
     std::erase(siblings(old), child);
     win->parent = newParent;
     siblings(newParent).insert(siblings(newParent).begin(), child);
@@ -446,15 +485,18 @@ std::int64_t SimWindowSystem::sendMessage(WindowId window, std::uint32_t message
     {
         std::lock_guard lock(m_mutex);
         Win* win = find(window);
-        if (!win)
+        if (!win) {
             return 0;
+        }
         KeepBounded(m_sent);
         m_sent.emplace_back(window, message);
-        if (window == m_progman || win->className == u"WorkerW" || win->className == u"Shell_TrayWnd")
+        if (window == m_progman || win->className == u"WorkerW" || win->className == u"Shell_TrayWnd") {
             return shellProc(window, message);
+        }
         if (win->className == u"STATIC") {
-            if (message == kStmSetImage && wParam == kImageBitmap && (win->style & 0x1F) == kSsBitmap)
+            if (message == kStmSetImage && wParam == kImageBitmap && (win->style & 0x1F) == kSsBitmap) {
                 return static_cast<std::int64_t>(std::exchange(win->bitmap, static_cast<BitmapId>(lParam)));
+            }
             return 0;
         }
         proc = win->proc;
@@ -468,8 +510,9 @@ std::optional<std::int64_t> SimWindowSystem::sendMessageTimeout(WindowId window,
 {
     {
         std::lock_guard lock(m_mutex);
-        if (!find(window))
+        if (!find(window)) {
             return std::nullopt;
+        }
         if (window == m_progman && message == kWmSpawnWorker && m_spawnTimesOut) {
             KeepBounded(m_sent);
             m_sent.emplace_back(window, message);
@@ -481,8 +524,9 @@ std::optional<std::int64_t> SimWindowSystem::sendMessageTimeout(WindowId window,
 
 std::int64_t SimWindowSystem::shellProc(WindowId window, std::uint32_t message)
 {
-    if (window != m_progman || message != kWmSpawnWorker || find(m_spawned))
+    if (window != m_progman || message != kWmSpawnWorker || find(m_spawned)) {
         return 0;
+    }
     Win worker;
     worker.className = u"WorkerW";
     worker.style = kWsPopup | kWsVisible;
@@ -504,11 +548,13 @@ std::int64_t SimWindowSystem::shellProc(WindowId window, std::uint32_t message)
 
 BitmapId SimWindowSystem::loadBitmapFromFile(std::u16string_view path, std::int32_t width, std::int32_t height)
 {
-    if (width < 0 || height < 0 || !m_files.fileExists(path))
+    if (width < 0 || height < 0 || !m_files.fileExists(path)) {
         return 0;
+    }
     std::lock_guard lock(m_mutex);
-    if (m_failBitmaps)
+    if (m_failBitmaps) {
         return 0;
+    }
     const BitmapId id = m_nextBitmap++;
     m_bitmaps[id] = std::u16string(path);
     return id;
@@ -606,8 +652,9 @@ void SimWindowSystem::setForeground(WindowId window)
         std::lock_guard lock(m_mutex);
         m_foreground = window;
     }
-    if (window)
+    if (window) {
         raise(kEventSystemForeground, window);
+    }
 }
 
 void SimWindowSystem::moveForeign(WindowId window, Rect rect)
@@ -615,8 +662,9 @@ void SimWindowSystem::moveForeign(WindowId window, Rect rect)
     {
         std::lock_guard lock(m_mutex);
         Win* win = find(window);
-        if (!win)
+        if (!win) {
             return;
+        }
         win->rect = rect;
         win->normalRect = rect;
         win->placement = Placement::Normal;
@@ -629,10 +677,12 @@ void SimWindowSystem::maximize(WindowId window, Rect maximizedRect)
     {
         std::lock_guard lock(m_mutex);
         Win* win = find(window);
-        if (!win)
+        if (!win) {
             return;
-        if (win->placement == Placement::Normal)
+        }
+        if (win->placement == Placement::Normal) {
             win->normalRect = win->rect;
+        }
         win->rect = maximizedRect;
         win->placement = Placement::Maximized;
     }
@@ -644,10 +694,12 @@ void SimWindowSystem::minimize(WindowId window)
     {
         std::lock_guard lock(m_mutex);
         Win* win = find(window);
-        if (!win)
+        if (!win) {
             return;
-        if (win->placement == Placement::Normal)
+        }
+        if (win->placement == Placement::Normal) {
             win->normalRect = win->rect;
+        }
         win->placement = Placement::Minimized;
     }
     raise(kEventSystemMinimizeStart, window);
@@ -659,8 +711,9 @@ void SimWindowSystem::restore(WindowId window)
     {
         std::lock_guard lock(m_mutex);
         Win* win = find(window);
-        if (!win)
+        if (!win) {
             return;
+        }
         wasMinimized = win->placement == Placement::Minimized;
         win->placement = Placement::Normal;
         win->rect = win->normalRect;
@@ -689,8 +742,9 @@ void SimWindowSystem::setEventSink(std::function<void(std::uint32_t, WindowId, s
 std::vector<WindowId> SimWindowSystem::zOrder(WindowId parent) const
 {
     std::lock_guard lock(m_mutex);
-    if (parent == 0)
+    if (parent == 0) {
         return m_topLevel;
+    }
     const Win* win = find(parent);
     return win ? win->children : std::vector<WindowId>{};
 }

@@ -18,10 +18,11 @@ namespace {
 void Log(DebugOutput* log, std::string_view prefix, const QString& text)
 {
     const std::string line = std::string(prefix) + " " + text.toStdString() + "\n";
-    if (log)
+    if (log) {
         log->write(line);
-    else
+    } else {
         std::fprintf(stderr, "dusklane: %s", line.c_str());
+    }
 }
 
 } // namespace
@@ -29,12 +30,14 @@ void Log(DebugOutput* log, std::string_view prefix, const QString& text)
 QString KeepDamagedFile(const QString& path, std::string_view prefix, DebugOutput* log)
 {
     const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
+    if (!info.exists() && !info.isSymLink()) {
         return {};
+    }
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = path + QStringLiteral(".bad-") + stamp;
-    for (int n = 2; QFileInfo::exists(target); ++n)
+    for (int n = 2; QFileInfo::exists(target); ++n) {
         target = path + QStringLiteral(".bad-") + stamp + QLatin1Char('-') + QString::number(n);
+    }
     // rename(2) moves a link or a folder as it is, where QFile would follow or refuse it.
     if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0) {
         Log(log, prefix, QStringLiteral("Could not move aside %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
@@ -47,8 +50,9 @@ QString KeepDamagedFile(const QString& path, std::string_view prefix, DebugOutpu
 OwnFile ReadOwnFile(const QString& path, std::string_view prefix, DebugOutput* log)
 {
     const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
+    if (!info.exists() && !info.isSymLink()) {
         return {};
+    }
     QString problem;
     QByteArray bytes;
     if (info.isSymLink() && !info.isFile()) {
@@ -59,13 +63,15 @@ OwnFile ReadOwnFile(const QString& path, std::string_view prefix, DebugOutput* l
         problem = QStringLiteral("is no regular file");
     } else {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!file.open(QIODevice::ReadOnly)) {
             problem = QStringLiteral("cannot be read: ") + file.errorString();
-        else
+        } else {
             bytes = file.readAll();
+        }
     }
-    if (problem.isEmpty())
+    if (problem.isEmpty()) {
         return {OwnFile::State::Read, std::move(bytes)};
+    }
     Log(log, prefix, path + QLatin1Char(' ') + problem);
     KeepDamagedFile(path, prefix, log);
     return {OwnFile::State::Damaged, {}};

@@ -26,8 +26,9 @@ QRect ToQRect(Rect r)
 long long AreaOf(const QRegion& region)
 {
     long long area = 0;
-    for (const QRect& r : region)
+    for (const QRect& r : region) {
         area += static_cast<long long>(r.width()) * r.height();
+    }
     return area;
 }
 
@@ -40,23 +41,29 @@ XWindow ClientOf(Display* display, XWindow top, Atom wmState, int depth = 0)
     unsigned char* data = nullptr;
     if (XGetWindowProperty(display, top, wmState, 0, 0, False, AnyPropertyType, &type, &format, &count, &after,
                            &data) == Success) {
-        if (data)
+        if (data) {
             XFree(data);
-        if (type != 0)
+        }
+        if (type != 0) {
             return top;
+        }
     }
-    if (depth >= 3)
+    if (depth >= 3) {
         return 0;
+    }
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int n = 0;
-    if (!XQueryTree(display, top, &root, &parent, &children, &n))
+    if (!XQueryTree(display, top, &root, &parent, &children, &n)) {
         return 0;
+    }
     XWindow found = 0;
-    for (unsigned int i = n; i-- > 0 && !found;)
+    for (unsigned int i = n; i-- > 0 && !found;) {
         found = ClientOf(display, children[i], wmState, depth + 1);
-    if (children)
+    }
+    if (children) {
         XFree(children);
+    }
     return found;
 }
 
@@ -77,10 +84,12 @@ DesktopStacking::DesktopStacking(X11Connection& connection, XWindow ours, std::v
             at = 0;
             break;
         }
-        if (children)
+        if (children) {
             XFree(children);
-        if (parent == root)
+        }
+        if (parent == root) {
             m_oursTop = at;
+        }
         at = parent;
     }
 
@@ -90,14 +99,16 @@ DesktopStacking::DesktopStacking(X11Connection& connection, XWindow ours, std::v
     Window r = 0, parent = 0;
     Window* children = nullptr;
     unsigned int n = 0;
-    if (!XQueryTree(display, root, &r, &parent, &children, &n))
+    if (!XQueryTree(display, root, &r, &parent, &children, &n)) {
         return;
+    }
     const Atom wmState = connection.atom("WM_STATE");
     const XWindow desktopType = connection.atom("_NET_WM_WINDOW_TYPE_DESKTOP");
     for (unsigned int i = 0; i < n; ++i) {
         XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.c_class != InputOutput)
+        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.c_class != InputOutput) {
             continue;
+        }
         Stacked s;
         s.top = children[i];
         s.viewable = attributes.map_state == IsViewable;
@@ -106,8 +117,9 @@ DesktopStacking::DesktopStacking(X11Connection& connection, XWindow ours, std::v
                   attributes.y + attributes.height + 2 * attributes.border_width};
         if (s.viewable && s.top != m_oursTop) {
             s.client = ClientOf(display, s.top, wmState);
-            if (!s.client)
+            if (!s.client) {
                 s.client = s.top;
+            }
             const auto types = connection.atomList(s.client, "_NET_WM_WINDOW_TYPE");
             s.desktop = std::find(types.begin(), types.end(), desktopType) != types.end();
         } else {
@@ -115,15 +127,18 @@ DesktopStacking::DesktopStacking(X11Connection& connection, XWindow ours, std::v
         }
         m_stack.push_back(s);
     }
-    if (children)
+    if (children) {
         XFree(children);
+    }
 }
 
 int DesktopStacking::oursIndex() const
 {
-    for (std::size_t i = 0; i < m_stack.size(); ++i)
-        if (m_oursTop && m_stack[i].top == m_oursTop)
+    for (std::size_t i = 0; i < m_stack.size(); ++i) {
+        if (m_oursTop && m_stack[i].top == m_oursTop) {
             return static_cast<int>(i);
+        }
+    }
     return -1;
 }
 
@@ -138,8 +153,9 @@ std::vector<Rect> DesktopStacking::shape(const Stacked& window) const
     std::vector<Rect> rects;
     int count = 0, ordering = 0;
     XRectangle* shaped = XShapeGetRectangles(m_connection.display(), window.top, ShapeBounding, &count, &ordering);
-    if (!shaped)
+    if (!shaped) {
         return {window.rect}; // no shape extension: the whole window
+    }
     for (int i = 0; i < count; ++i) {
         const int left = window.rect.left + shaped[i].x;
         const int top = window.rect.top + shaped[i].y;
@@ -152,29 +168,34 @@ std::vector<Rect> DesktopStacking::shape(const Stacked& window) const
 bool DesktopStacking::hides(const Stacked& window, Rect area) const
 {
     QRegion over;
-    for (const Rect& r : shape(window))
+    for (const Rect& r : shape(window)) {
         over += ToQRect(r);
+    }
     over &= ToQRect(area);
-    if (over.isEmpty())
+    if (over.isEmpty()) {
         return false;
+    }
     // Without a compositing manager every pixel is drawn as it is, alpha or not.
-    if (window.depth != 32 || !m_composited)
+    if (window.depth != 32 || !m_composited) {
         return true;
+    }
     // A window with an alpha channel under a compositing manager: its pixels say (Nemo's are clear, Plasma's
     // are not). A pixel that cannot be read counts as opaque: a wrong "seen" is what must not happen.
     Display* display = m_connection.display();
     int clientX = 0, clientY = 0;
     Window child = 0;
-    if (!XTranslateCoordinates(display, window.client, m_connection.root(), 0, 0, &clientX, &clientY, &child))
+    if (!XTranslateCoordinates(display, window.client, m_connection.root(), 0, 0, &clientX, &clientY, &child)) {
         return true;
+    }
     const QRect box = over.boundingRect();
     int opaque = 0, samples = 0;
     for (int sy = 0; sy < kAlphaSamplesPerSide; ++sy) {
         for (int sx = 0; sx < kAlphaSamplesPerSide; ++sx) {
             const int x = box.left() + (2 * sx + 1) * box.width() / (2 * kAlphaSamplesPerSide);
             const int y = box.top() + (2 * sy + 1) * box.height() / (2 * kAlphaSamplesPerSide);
-            if (!over.contains(QPoint(x, y)))
+            if (!over.contains(QPoint(x, y))) {
                 continue;
+            }
             ++samples;
             XImage* pixel = XGetImage(display, window.client, x - clientX, y - clientY, 1, 1, AllPlanes, ZPixmap);
             if (!pixel) {
@@ -186,8 +207,9 @@ bool DesktopStacking::hides(const Stacked& window, Rect area) const
             const unsigned long value = XGetPixel(pixel, 0, 0);
             XDestroyImage(pixel);
             const unsigned long alpha = alphaMask ? (value & alphaMask) >> std::countr_zero(alphaMask) : 0xFF;
-            if (alpha >= kOpaqueAlpha)
+            if (alpha >= kOpaqueAlpha) {
                 ++opaque;
+            }
         }
     }
     return samples > 0 && opaque * 2 > samples;
@@ -196,17 +218,21 @@ bool DesktopStacking::hides(const Stacked& window, Rect area) const
 XWindow DesktopStacking::topBackground() const
 {
     for (auto it = m_stack.rbegin(); it != m_stack.rend(); ++it) {
-        if (!it->viewable || !it->desktop || it->top == m_oursTop)
+        if (!it->viewable || !it->desktop || it->top == m_oursTop) {
             continue;
+        }
         for (const Rect& monitor : m_monitors) {
             const long long area = static_cast<long long>(monitor.width()) * monitor.height();
-            if (area <= 0 || !hides(*it, monitor))
+            if (area <= 0 || !hides(*it, monitor)) {
                 continue;
+            }
             QRegion over;
-            for (const Rect& r : shape(*it))
+            for (const Rect& r : shape(*it)) {
                 over += ToQRect(r);
-            if (AreaOf(over & ToQRect(monitor)) * 2 >= area)
+            }
+            if (AreaOf(over & ToQRect(monitor)) * 2 >= area) {
                 return it->client;
+            }
         }
     }
     return 0;
@@ -215,15 +241,18 @@ XWindow DesktopStacking::topBackground() const
 bool DesktopStacking::oursJustAbove(XWindow client) const
 {
     const int index = oursIndex();
-    if (index <= 0)
+    if (index <= 0) {
         return false;
+    }
     // Windows that are not mapped (a window manager's helpers) may lie between.
     for (int i = index - 1; i >= 0; --i) {
         const auto& s = m_stack[static_cast<std::size_t>(i)];
-        if (s.client == client || s.top == client)
+        if (s.client == client || s.top == client) {
             return true;
-        if (s.viewable)
+        }
+        if (s.viewable) {
             return false;
+        }
     }
     return false;
 }
@@ -232,15 +261,18 @@ double DesktopStacking::hiddenShare(Rect area) const
 {
     const long long total = static_cast<long long>(area.width()) * area.height();
     const int index = oursIndex();
-    if (total <= 0 || index < 0)
+    if (total <= 0 || index < 0) {
         return 0.0;
+    }
     QRegion hidden;
     for (std::size_t i = static_cast<std::size_t>(index) + 1; i < m_stack.size(); ++i) {
         const auto& s = m_stack[i];
-        if (!s.viewable || !s.desktop || !hides(s, area))
+        if (!s.viewable || !s.desktop || !hides(s, area)) {
             continue;
-        for (const Rect& r : shape(s))
+        }
+        for (const Rect& r : shape(s)) {
             hidden += ToQRect(r);
+        }
     }
     hidden &= ToQRect(area);
     return static_cast<double>(AreaOf(hidden)) / static_cast<double>(total);

@@ -39,8 +39,9 @@ constexpr char kNoX[] = "no X11 display in this session: video wallpapers and pe
 
 std::string VideoOutput(const std::string& chosen)
 {
-    if (!chosen.empty())
+    if (!chosen.empty()) {
         return chosen;
+    }
     const QByteArray env = qgetenv("DUSKLANE_VIDEO_OUTPUT");
     // The GPU output where there is one; the plain X11 output (software scaling) where there is not.
     return env.isEmpty() ? DefaultVideoOutput() : env.toStdString();
@@ -85,18 +86,21 @@ LiveDesktop::LiveDesktop(Options options) : m_options(std::move(options)), m_par
     const bool xwaylandWindows = waylandSession && p.background && p.background->name() == QLatin1String("GNOME");
     m_rootShown = !waylandSession;
     if ((!waylandSession || xwaylandWindows) &&
-        (!m_options.displayName.isEmpty() || qEnvironmentVariableIsSet("DISPLAY")))
+        (!m_options.displayName.isEmpty() || qEnvironmentVariableIsSet("DISPLAY"))) {
         m_connection = X11Connection::open(m_options.displayName.isEmpty() ? nullptr : name.constData());
+    }
     // libmpv's video output opens the display that $DISPLAY names: the same one.
-    if (m_connection && !m_options.displayName.isEmpty())
+    if (m_connection && !m_options.displayName.isEmpty()) {
         qputenv("DISPLAY", m_options.displayName.toLocal8Bit());
+    }
     p.registry = std::make_unique<UserFileRegistry>(m_options.registryFile, m_options.log);
     const bool covered = p.background && p.background->coversOtherDesktopWindows();
     if (m_connection) {
         auto displays = std::make_unique<X11Displays>(*m_connection);
         auto windows = std::make_unique<X11WindowSystem>(*m_connection, *displays);
-        if (covered)
+        if (covered) {
             windows->setRenderWindowsRefused(kPlasmaCovers);
+        }
         m_x11Windows = windows.get();
         p.displays = std::move(displays);
         p.windows = std::move(windows);
@@ -112,8 +116,9 @@ LiveDesktop::LiveDesktop(Options options) : m_options(std::move(options)), m_par
     config.stateFile = m_options.stateFile;
     config.log = m_options.log;
     config.onRootChanged = [windows = m_x11Windows] {
-        if (windows)
+        if (windows) {
             windows->refreshWorker();
+        }
     };
     p.wallpapers = std::make_unique<X11Wallpapers>(*p.displays, *p.registry, config);
     m_wallpapers = p.wallpapers.get();
@@ -131,8 +136,9 @@ LiveDesktop::LiveDesktop(Options options) : m_options(std::move(options)), m_par
     // failing closes descriptor 0, a member it never set: the next file or socket opened lands there and is
     // read and closed as standard input by code that does not own it.
     media.extraOptions = {{"vo", VideoOutput(m_options.videoOutput)}, {"gpu-api", "opengl"}};
-    if (!m_options.audio)
+    if (!m_options.audio) {
         media.extraOptions.emplace_back("ao", "null");
+    }
     p.media = std::make_unique<mpv::MpvMediaPlatform>(media);
 
     m_platform.pathStyle = PathStyle::Posix;
@@ -163,11 +169,13 @@ LiveDesktop::LiveDesktop(Options options) : m_options(std::move(options)), m_par
         p.redraw.setInterval(kRedrawDelayMs);
         QObject::connect(&p.redraw, &QTimer::timeout, &p.context, [this] {
             const bool layoutChanged = std::exchange(m_parts->layoutChanged, false);
-            if (m_rootShown)
+            if (m_rootShown) {
                 m_wallpapers->redraw(layoutChanged ? X11Wallpapers::Redraw::Everywhere
                                                    : X11Wallpapers::Redraw::RootOnly);
-            if (m_x11Windows)
+            }
+            if (m_x11Windows) {
                 m_x11Windows->refreshWorker();
+            }
         });
         if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
             Parts* parts = &p;
@@ -178,8 +186,9 @@ LiveDesktop::LiveDesktop(Options options) : m_options(std::move(options)), m_par
             const auto watch = [parts, changed](QScreen* screen) {
                 QObject::connect(screen, &QScreen::geometryChanged, &parts->context, changed);
             };
-            for (QScreen* screen : QGuiApplication::screens())
+            for (QScreen* screen : QGuiApplication::screens()) {
                 watch(screen);
+            }
             QObject::connect(app, &QGuiApplication::screenAdded, &p.context, [watch, changed](QScreen* screen) {
                 watch(screen);
                 changed();
@@ -190,8 +199,9 @@ LiveDesktop::LiveDesktop(Options options) : m_options(std::move(options)), m_par
         // root shows none (a new session, another program's wipe), what the state file holds is drawn again.
         // A picture that is up, ours or another setter's, stays as it is; a desktop with a background of its own
         // keeps that by itself, and a choice made there since stays.
-        if (m_rootShown && !RootImageShown(*m_connection))
+        if (m_rootShown && !RootImageShown(*m_connection)) {
             p.redraw.start();
+        }
     }
 }
 
@@ -208,17 +218,20 @@ Registry& LiveDesktop::registry()
 
 QString LiveDesktop::unavailableFeatures() const
 {
-    if (m_connection && !m_rootShown)
+    if (m_connection && !m_rootShown) {
         return QStringLiteral("Wayland session: videos and per-monitor rendering windows go through XWayland, and "
                               "only X11 programs' windows pause the videos; still pictures go through %1's "
                               "background settings")
             .arg(m_parts->background->name());
-    if (m_connection)
+    }
+    if (m_connection) {
         return {};
-    if (m_parts->background)
+    }
+    if (m_parts->background) {
         return QStringLiteral("no X11 display: video wallpapers, per-monitor rendering windows and pausing for "
                               "covering windows are unavailable; still pictures go through %1's background settings")
             .arg(m_parts->background->name());
+    }
     return QStringLiteral("no X11 display: wallpapers cannot be set in this session (video, still pictures, "
                           "per-monitor pictures and pausing for covering windows are unavailable)");
 }

@@ -22,16 +22,19 @@ QString Q(std::u16string_view text)
 
 NativeFiles::NativeFiles(QString tempFolder) : m_temp(std::move(tempFolder))
 {
-    if (m_temp.isEmpty())
+    if (m_temp.isEmpty()) {
         m_temp = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/dusklane/tmp";
-    if (!m_temp.endsWith('/'))
+    }
+    if (!m_temp.endsWith('/')) {
         m_temp += '/';
+    }
 }
 
 std::optional<std::u16string> NativeFiles::tempPath()
 {
-    if (!QDir().mkpath(m_temp))
+    if (!QDir().mkpath(m_temp)) {
         return std::nullopt;
+    }
     return m_temp.toStdU16String();
 }
 
@@ -52,8 +55,9 @@ bool NativeFiles::deleteFile(std::u16string_view path)
 
 bool NativeFiles::moveFile(std::u16string_view from, std::u16string_view to)
 {
-    if (from.empty() || to.empty() || !QFileInfo(Q(from)).isFile())
+    if (from.empty() || to.empty() || !QFileInfo(Q(from)).isFile()) {
         return false;
+    }
     // rename(2) replaces the target in one step; QFile::rename refuses an existing one.
     return std::rename(QFile::encodeName(Q(from)).constData(), QFile::encodeName(Q(to)).constData()) == 0;
 }

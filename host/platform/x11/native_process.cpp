@@ -32,8 +32,9 @@ constexpr bool kGlibcAllocator = true;
 
 NativeProcess::NativeProcess()
 {
-    if (!kGlibcAllocator)
+    if (!kGlibcAllocator) {
         return;
+    }
     mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
     mallopt(M_ARENA_MAX, kArenas);
 }
@@ -41,28 +42,32 @@ NativeProcess::NativeProcess()
 std::optional<std::uint64_t> NativeProcess::workingSetBytes()
 {
     std::FILE* file = std::fopen("/proc/self/statm", "r");
-    if (!file)
+    if (!file) {
         return std::nullopt;
+    }
     unsigned long long size = 0, resident = 0;
     const bool read = std::fscanf(file, "%llu %llu", &size, &resident) == 2;
     std::fclose(file);
-    if (!read)
+    if (!read) {
         return std::nullopt;
+    }
     return static_cast<std::uint64_t>(resident) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
 }
 
 bool NativeProcess::trimWorkingSet()
 {
-    if (kGlibcAllocator)
+    if (kGlibcAllocator) {
         malloc_trim(0);
+    }
     return true;
 }
 
 void NativeProcess::releaseFreedMemory()
 {
     // glibc keeps freed memory of its arenas mapped; a closed player leaves tens of MiB there.
-    if (kGlibcAllocator)
+    if (kGlibcAllocator) {
         malloc_trim(0);
+    }
 }
 
 bool NativeProcess::startThread(std::function<void()> body, std::thread& thread)

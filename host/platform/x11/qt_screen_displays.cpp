@@ -38,8 +38,9 @@ struct QtScreenDisplays::State {
         for (QScreen* screen : QGuiApplication::screens()) {
             X11Displays::Monitor m;
             auto [it, added] = ids.emplace(screen->name(), nextId);
-            if (added)
+            if (added) {
                 ++nextId;
+            }
             m.id = it->second;
             m.info.deviceName = screen->name().toStdU16String();
             m.info.rect = DevicePixels(screen->geometry(), screen->devicePixelRatio());
@@ -60,15 +61,17 @@ QtScreenDisplays::QtScreenDisplays() : m_state(std::make_unique<State>())
 {
     m_state->update();
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app)
+    if (!app) {
         return;
+    }
     State* state = m_state.get();
     const auto watch = [state](QScreen* screen) {
         QObject::connect(screen, &QScreen::geometryChanged, &state->context, [state] { state->update(); });
         QObject::connect(screen, &QScreen::availableGeometryChanged, &state->context, [state] { state->update(); });
     };
-    for (QScreen* screen : QGuiApplication::screens())
+    for (QScreen* screen : QGuiApplication::screens()) {
         watch(screen);
+    }
     QObject::connect(app, &QGuiApplication::screenAdded, &state->context, [state, watch](QScreen* screen) {
         watch(screen);
         state->update();
@@ -83,17 +86,20 @@ std::vector<MonitorId> QtScreenDisplays::enumerate()
 {
     std::lock_guard lock(m_state->mutex);
     std::vector<MonitorId> ids;
-    for (const auto& m : m_state->monitors)
+    for (const auto& m : m_state->monitors) {
         ids.push_back(m.id);
+    }
     return ids;
 }
 
 std::optional<MonitorInfo> QtScreenDisplays::info(MonitorId monitor)
 {
     std::lock_guard lock(m_state->mutex);
-    for (const auto& m : m_state->monitors)
-        if (m.id == monitor)
+    for (const auto& m : m_state->monitors) {
+        if (m.id == monitor) {
             return m.info;
+        }
+    }
     return std::nullopt;
 }
 
@@ -107,8 +113,9 @@ MonitorId QtScreenDisplays::fromWindow(WindowId, Fallback fallback)
 {
     // No window of another program can be looked at without X.
     std::lock_guard lock(m_state->mutex);
-    if (fallback == Fallback::Null || m_state->monitors.empty())
+    if (fallback == Fallback::Null || m_state->monitors.empty()) {
         return 0;
+    }
     return m_state->monitors.front().id;
 }
 
@@ -127,9 +134,11 @@ Size QtScreenDisplays::virtualScreenSize()
 Size QtScreenDisplays::primaryScreenSize()
 {
     std::lock_guard lock(m_state->mutex);
-    for (const auto& m : m_state->monitors)
-        if (m.info.primary)
+    for (const auto& m : m_state->monitors) {
+        if (m.info.primary) {
             return {m.info.rect.width(), m.info.rect.height()};
+        }
+    }
     return {};
 }
 

@@ -9,8 +9,9 @@ StderrDebugOutput::StderrDebugOutput() : m_enabled(std::getenv("DUSKLANE_DEBUG_O
 
 void StderrDebugOutput::write(std::string_view text)
 {
-    if (!m_enabled)
+    if (!m_enabled) {
         return;
+    }
     std::lock_guard lock(m_mutex);
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);

@@ -18,8 +18,9 @@ std::u16string Lower(std::u16string_view text)
 {
     std::u16string out(text);
     for (auto& c : out) {
-        if (c >= u'A' && c <= u'Z')
+        if (c >= u'A' && c <= u'Z') {
             c = static_cast<char16_t>(c - u'A' + u'a');
+        }
     }
     return out;
 }
@@ -43,8 +44,9 @@ public:
         std::lock_guard lock(m_registry.m_mutex);
         const auto* value = find(name);
         const auto* text = value ? std::get_if<std::u16string>(value) : nullptr;
-        if (!text || text->size() + 1 > bufferChars)
+        if (!text || text->size() + 1 > bufferChars) {
             return std::nullopt;
+        }
         return *text;
     }
 
@@ -65,12 +67,14 @@ public:
 
     Deletion deleteValue(std::u16string_view name) override
     {
-        if (m_access == Registry::Access::Read)
+        if (m_access == Registry::Access::Read) {
             return Deletion::Failed;
+        }
         std::lock_guard lock(m_registry.m_mutex);
         auto key = m_registry.m_keys.find(m_path);
-        if (key == m_registry.m_keys.end() || !key->second.values.erase(Lower(name)))
+        if (key == m_registry.m_keys.end() || !key->second.values.erase(Lower(name))) {
             return Deletion::NotFound;
+        }
         m_registry.save();
         return Deletion::Deleted;
     }
@@ -79,20 +83,23 @@ private:
     const UserFileRegistry::Value* find(std::u16string_view name) const
     {
         auto key = m_registry.m_keys.find(m_path);
-        if (key == m_registry.m_keys.end())
+        if (key == m_registry.m_keys.end()) {
             return nullptr;
+        }
         auto value = key->second.values.find(Lower(name));
         return value == key->second.values.end() ? nullptr : &value->second.second;
     }
 
     bool set(std::u16string_view name, UserFileRegistry::Value value)
     {
-        if (m_access == Registry::Access::Read)
+        if (m_access == Registry::Access::Read) {
             return false;
+        }
         std::lock_guard lock(m_registry.m_mutex);
         auto& key = m_registry.m_keys[m_path];
-        if (key.name.empty())
+        if (key.name.empty()) {
             key.name = m_name;
+        }
         key.values[Lower(name)] = {std::u16string(name), std::move(value)};
         m_registry.save();
         return true;
@@ -106,8 +113,9 @@ private:
 
 UserFileRegistry::UserFileRegistry(QString file, DebugOutput* log) : m_file(std::move(file)), m_log(log)
 {
-    if (m_file.isEmpty())
+    if (m_file.isEmpty()) {
         m_file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/dusklane/registry.json";
+    }
     load();
 }
 
@@ -119,8 +127,9 @@ std::unique_ptr<RegistryKey> UserFileRegistry::openCurrentUser(std::u16string_vi
 void UserFileRegistry::load()
 {
     const OwnFile file = ReadOwnFile(m_file, "[Registry]", m_log);
-    if (file.state != OwnFile::State::Read)
+    if (file.state != OwnFile::State::Read) {
         return;
+    }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.bytes, &error);
     bool sound = error.error == QJsonParseError::NoError && document.isObject();
@@ -128,8 +137,9 @@ void UserFileRegistry::load()
     for (auto key = root.begin(); sound && key != root.end(); ++key) {
         sound = key.value().isObject();
         const QJsonObject values = key.value().toObject();
-        for (auto v = values.begin(); sound && v != values.end(); ++v)
+        for (auto v = values.begin(); sound && v != values.end(); ++v) {
             sound = v.value().isString() || v.value().isDouble();
+        }
     }
     if (!sound) {
         // Its values (the autostart one among them) would be lost with the next write.
@@ -142,10 +152,11 @@ void UserFileRegistry::load()
         const QJsonObject values = key.value().toObject();
         for (auto v = values.begin(); v != values.end(); ++v) {
             const std::u16string name = v.key().toStdU16String();
-            if (v.value().isString())
+            if (v.value().isString()) {
                 entry.values[Lower(name)] = {name, v.value().toString().toStdU16String()};
-            else
+            } else {
                 entry.values[Lower(name)] = {name, static_cast<std::uint32_t>(v.value().toInteger())};
+            }
         }
         m_keys[Lower(entry.name)] = std::move(entry);
     }
@@ -158,10 +169,11 @@ void UserFileRegistry::save()
         QJsonObject values;
         for (const auto& [lower, item] : key.values) {
             const auto& [name, value] = item;
-            if (const auto* text = std::get_if<std::u16string>(&value))
+            if (const auto* text = std::get_if<std::u16string>(&value)) {
                 values.insert(Q(name), Q(*text));
-            else
+            } else {
                 values.insert(Q(name), static_cast<qint64>(std::get<std::uint32_t>(value)));
+            }
         }
         root.insert(Q(key.name), values);
     }

@@ -9,8 +9,9 @@ std::string DefaultVideoOutput(const std::string& renderNodeFolder)
 {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(renderNodeFolder, error)) {
-        if (entry.path().filename().string().starts_with("renderD"))
+        if (entry.path().filename().string().starts_with("renderD")) {
             return "gpu,x11";
+        }
     }
     return "x11";
 }

@@ -43,8 +43,9 @@ QRectF Placed(QSize picture, QRect target, FitMode fit)
 QRect BoxOf(const std::vector<MonitorPicture>& monitors)
 {
     QRect box;
-    for (const auto& m : monitors)
+    for (const auto& m : monitors) {
         box = box.united(ToQRect(m.rect));
+    }
     return box;
 }
 
@@ -57,10 +58,12 @@ const DecodedPicture& DecodedPictures::get(const QString& file, const std::vecto
     const auto drawnAtMost = [&](QSize picture) {
         QSize drawn(1, 1);
         for (const auto& m : monitors) {
-            if (m.file != file)
+            if (m.file != file) {
                 continue;
-            if (m.fit == FitMode::Tile || m.fit == FitMode::Center)
+            }
+            if (m.fit == FitMode::Tile || m.fit == FitMode::Center) {
                 return picture;
+            }
             const QRectF placed = Placed(picture, m.fit == FitMode::Span ? box : ToQRect(m.rect), m.fit);
             drawn = drawn.expandedTo(QSize(int(std::ceil(placed.width())), int(std::ceil(placed.height()))));
         }
@@ -74,9 +77,10 @@ const DecodedPicture& DecodedPictures::get(const QString& file, const std::vecto
         const QImage& image = kept.picture.image;
         // Kept at a smaller scale than this layout draws it at: decoded again, larger.
         const QSize wanted = image.isNull() || image.size() == kept.picture.size ? QSize() : drawnAtMost(kept.picture.size);
-        if (kept.bytes == bytes && kept.modified == modified && wanted.width() <= image.width()
-            && wanted.height() <= image.height())
+        if (kept.bytes == bytes && kept.modified == modified && wanted.width() <= image.width() &&
+            wanted.height() <= image.height()) {
             return kept.picture;
+        }
         m_pictures.erase(found);
     }
     ++m_decodes;
@@ -86,14 +90,18 @@ const DecodedPicture& DecodedPictures::get(const QString& file, const std::vecto
 FitMode FitFromStyle(const QString& style, const QString& tile)
 {
     const QString s = style.isEmpty() ? QStringLiteral("22") : style;
-    if (s == "10")
+    if (s == "10") {
         return FitMode::Fill;
-    if (s == "6")
+    }
+    if (s == "6") {
         return FitMode::Fit;
-    if (s == "2")
+    }
+    if (s == "2") {
         return FitMode::Stretch;
-    if (s == "0")
+    }
+    if (s == "0") {
         return tile == "1" ? FitMode::Tile : FitMode::Center;
+    }
     return FitMode::Span;
 }
 
@@ -112,20 +120,23 @@ QImage ComposeDesktop(Size root, const std::vector<MonitorPicture>& monitors, De
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     for (const auto& m : monitors) {
-        if (m.file.isEmpty())
+        if (m.file.isEmpty()) {
             continue;
+        }
         const DecodedPicture& decoded = pictures.get(m.file, monitors);
         const QImage& image = decoded.image;
-        if (image.isNull())
+        if (image.isNull()) {
             continue;
+        }
         const QRect target = ToQRect(m.rect);
         painter.save();
         painter.setClipRect(target);
         if (m.fit == FitMode::Tile) {
             for (int y = box.top(); y < target.bottom() + 1; y += image.height()) {
                 for (int x = box.left(); x < target.right() + 1; x += image.width()) {
-                    if (QRect(x, y, image.width(), image.height()).intersects(target))
+                    if (QRect(x, y, image.width(), image.height()).intersects(target)) {
                         painter.drawImage(QPoint(x, y), image);
+                    }
                 }
             }
         } else {

@@ -56,8 +56,9 @@ std::unique_ptr<X11Connection> X11Connection::open(const char* displayName)
 {
     installErrorHandler();
     Display* display = XOpenDisplay(displayName);
-    if (!display)
+    if (!display) {
         return nullptr;
+    }
     return std::unique_ptr<X11Connection>(new X11Connection(display));
 }
 
@@ -71,8 +72,9 @@ X11Connection::X11Connection(Display* display) : m_display(display)
 std::unique_lock<std::recursive_mutex> X11Connection::lock() const
 {
     std::unique_lock guard(m_mutex);
-    if (XSetErrorHandler(&IgnoreXError) != &IgnoreXError)
+    if (XSetErrorHandler(&IgnoreXError) != &IgnoreXError) {
         XSetErrorHandler(&IgnoreXError);
+    }
     return guard;
 }
 
@@ -91,8 +93,9 @@ Size X11Connection::rootSize() const
 {
     auto guard = lock();
     XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(m_display, m_root, &attributes))
+    if (!XGetWindowAttributes(m_display, m_root, &attributes)) {
         return {DisplayWidth(m_display, m_screen), DisplayHeight(m_display, m_screen)};
+    }
     return {attributes.width, attributes.height};
 }
 
@@ -120,16 +123,18 @@ std::optional<std::vector<unsigned long>> X11Connection::cardinals(XWindow windo
         const auto* items = reinterpret_cast<const unsigned long*>(data);
         values.emplace(items, items + count);
     }
-    if (data)
+    if (data) {
         XFree(data);
+    }
     return values;
 }
 
 std::optional<XWindow> X11Connection::windowProperty(XWindow window, const char* property) const
 {
     for (const unsigned long type : {XA_WINDOW, XA_PIXMAP}) {
-        if (auto values = cardinals(window, property, type); values && !values->empty())
+        if (auto values = cardinals(window, property, type); values && !values->empty()) {
             return values->front();
+        }
     }
     return std::nullopt;
 }
@@ -150,15 +155,19 @@ std::optional<std::string> X11Connection::wmClass(XWindow window) const
 {
     auto guard = lock();
     XClassHint hint{};
-    if (!XGetClassHint(m_display, window, &hint))
+    if (!XGetClassHint(m_display, window, &hint)) {
         return std::nullopt;
+    }
     std::optional<std::string> result;
-    if (hint.res_class)
+    if (hint.res_class) {
         result = hint.res_class;
-    if (hint.res_name)
+    }
+    if (hint.res_name) {
         XFree(hint.res_name);
-    if (hint.res_class)
+    }
+    if (hint.res_class) {
         XFree(hint.res_class);
+    }
     return result;
 }
 
@@ -166,8 +175,9 @@ void X11Connection::setAtoms(XWindow window, const char* property, const std::ve
 {
     auto guard = lock();
     std::vector<Atom> values;
-    for (const char* name : atoms)
+    for (const char* name : atoms) {
         values.push_back(atom(name));
+    }
     XChangeProperty(m_display, window, atom(property), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(values.data()), static_cast<int>(values.size()));
 }
@@ -176,12 +186,14 @@ std::optional<Rect> X11Connection::rootRect(XWindow window) const
 {
     auto guard = lock();
     XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(m_display, window, &attributes))
+    if (!XGetWindowAttributes(m_display, window, &attributes)) {
         return std::nullopt;
+    }
     int x = 0, y = 0;
     Window child = 0;
-    if (!XTranslateCoordinates(m_display, window, m_root, 0, 0, &x, &y, &child))
+    if (!XTranslateCoordinates(m_display, window, m_root, 0, 0, &x, &y, &child)) {
         return std::nullopt;
+    }
     Rect rect{x, y, x + attributes.width, y + attributes.height};
     // The window manager's frame belongs to the window as the user sees it.
     if (auto extents = cardinals(window, "_NET_FRAME_EXTENTS", XA_CARDINAL); extents && extents->size() == 4) {

@@ -16,8 +16,9 @@ namespace {
 Rect Intersect(Rect a, Rect b)
 {
     Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-    if (r.right <= r.left || r.bottom <= r.top)
+    if (r.right <= r.left || r.bottom <= r.top) {
         return {};
+    }
     return r;
 }
 
@@ -36,8 +37,9 @@ long long DistanceSquared(Rect r, Point p)
 std::u16string Utf16(const char* text)
 {
     std::u16string out;
-    for (const char* c = text; c && *c; ++c)
+    for (const char* c = text; c && *c; ++c) {
         out.push_back(static_cast<unsigned char>(*c)); // output names are ASCII
+    }
     return out;
 }
 
@@ -76,21 +78,25 @@ std::vector<X11Displays::Monitor> X11Displays::monitors()
         monitor.info.work = monitor.info.rect;
         if (workArea) {
             const Rect cut = Intersect(monitor.info.rect, *workArea);
-            if (Area(cut) > 0)
+            if (Area(cut) > 0) {
                 monitor.info.work = cut;
+            }
         }
         monitor.info.primary = m.primary;
         result.push_back(std::move(monitor));
     }
-    if (resources)
+    if (resources) {
         XRRFreeScreenResources(resources);
-    if (infos)
+    }
+    if (infos) {
         XRRFreeMonitors(infos);
+    }
     // RandR's order (its outputs' order, as Windows numbers its displays), the primary first.
     std::stable_sort(result.begin(), result.end(),
                      [](const Monitor& a, const Monitor& b) { return a.info.primary && !b.info.primary; });
-    if (!result.empty() && !result.front().info.primary)
+    if (!result.empty() && !result.front().info.primary) {
         result.front().info.primary = true; // no primary set: the first one is, as on Windows
+    }
     return result;
 }
 
@@ -111,16 +117,18 @@ Rect X11Displays::virtualScreen()
 std::vector<MonitorId> X11Displays::enumerate()
 {
     std::vector<MonitorId> ids;
-    for (const auto& m : monitors())
+    for (const auto& m : monitors()) {
         ids.push_back(m.id);
+    }
     return ids;
 }
 
 std::optional<MonitorInfo> X11Displays::info(MonitorId monitor)
 {
     for (auto& m : monitors()) {
-        if (m.id == monitor)
+        if (m.id == monitor) {
             return m.info;
+        }
     }
     return std::nullopt;
 }
@@ -136,8 +144,9 @@ MonitorId X11Displays::monitorForRect(const std::vector<Monitor>& monitors, Rect
             best = m.id;
         }
     }
-    if (best || fallback == Fallback::Null)
+    if (best || fallback == Fallback::Null) {
         return best;
+    }
     const Point centre{rect.left + rect.width() / 2, rect.top + rect.height() / 2};
     long long bestDistance = LLONG_MAX;
     for (const auto& m : monitors) {
@@ -158,8 +167,9 @@ MonitorId X11Displays::fromPoint(Point point, Fallback fallback)
 MonitorId X11Displays::fromWindow(WindowId window, Fallback fallback)
 {
     const auto rect = window ? m_connection.rootRect(window) : std::nullopt;
-    if (!rect)
+    if (!rect) {
         return fallback == Fallback::Nearest ? monitorForRect(monitors(), {0, 0, 1, 1}, fallback) : 0;
+    }
     return monitorForRect(monitors(), *rect, fallback);
 }
 
@@ -172,8 +182,9 @@ Size X11Displays::virtualScreenSize()
 Size X11Displays::primaryScreenSize()
 {
     for (const auto& m : monitors()) {
-        if (m.info.primary)
+        if (m.info.primary) {
             return {m.info.rect.width(), m.info.rect.height()};
+        }
     }
     return m_connection.rootSize();
 }

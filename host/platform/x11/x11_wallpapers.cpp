@@ -56,8 +56,9 @@ FitMode FitFromPosition(WallpaperPosition position)
 QString DefaultStateFile()
 {
     QString base = qEnvironmentVariable("XDG_STATE_HOME");
-    if (base.isEmpty())
+    if (base.isEmpty()) {
         base = QDir::homePath() + "/.local/state";
+    }
     return base + "/dusklane/desktop-wallpaper.json";
 }
 
@@ -85,15 +86,18 @@ public:
     std::optional<std::u16string> devicePathAt(std::uint32_t index) override
     {
         const auto devices = m_owner.devices();
-        if (index >= devices.size())
+        if (index >= devices.size()) {
             return std::nullopt;
+        }
         return devices[index].first;
     }
     std::optional<Rect> monitorRect(std::u16string_view devicePath) override
     {
-        for (const auto& [name, rect] : m_owner.devices())
-            if (name == devicePath)
+        for (const auto& [name, rect] : m_owner.devices()) {
+            if (name == devicePath) {
                 return rect;
+            }
+        }
         return std::nullopt;
     }
     HResult setWallpaper(std::u16string_view devicePath, std::u16string_view path) override
@@ -115,8 +119,9 @@ private:
 X11Wallpapers::X11Wallpapers(Displays& displays, Registry& registry, Config config)
     : m_displays(displays), m_registry(registry), m_config(std::move(config)), m_releaser(std::make_unique<QObject>())
 {
-    if (m_config.stateFile.isEmpty())
+    if (m_config.stateFile.isEmpty()) {
         m_config.stateFile = DefaultStateFile();
+    }
     load();
 }
 
@@ -149,8 +154,9 @@ bool X11Wallpapers::set(std::u16string_view path)
 std::optional<std::u16string> X11Wallpapers::get(std::size_t bufferChars)
 {
     std::lock_guard lock(m_mutex);
-    if (m_pictures.desktop.size() + 1 > bufferChars)
+    if (m_pictures.desktop.size() + 1 > bufferChars) {
         return m_pictures.desktop.substr(0, bufferChars ? bufferChars - 1 : 0);
+    }
     return m_pictures.desktop;
 }
 
@@ -164,8 +170,9 @@ bool X11Wallpapers::redrawCurrent(std::size_t)
 {
     std::lock_guard lock(m_mutex);
     const DecodedHold hold(*this);
-    if (!m_pictures.perMonitor && m_pictures.desktop.empty())
+    if (!m_pictures.perMonitor && m_pictures.desktop.empty()) {
         return false;
+    }
     if (!canShow() || !publish()) {
         m_lastError = kErrorNotSupported;
         return false;
@@ -175,17 +182,20 @@ bool X11Wallpapers::redrawCurrent(std::size_t)
 
 std::unique_ptr<DesktopWallpaper> X11Wallpapers::create()
 {
-    if (!canShow())
+    if (!canShow()) {
         return nullptr;
+    }
     return std::make_unique<X11DesktopWallpaper>(*this);
 }
 
 std::vector<std::pair<std::u16string, Rect>> X11Wallpapers::devices()
 {
     std::vector<std::pair<std::u16string, Rect>> result;
-    for (const auto id : m_displays.enumerate())
-        if (auto info = m_displays.info(id))
+    for (const auto id : m_displays.enumerate()) {
+        if (auto info = m_displays.info(id)) {
             result.emplace_back(info->deviceName, info->rect);
+        }
+    }
     return result;
 }
 
@@ -193,12 +203,14 @@ HResult X11Wallpapers::setPosition(WallpaperPosition position)
 {
     std::lock_guard lock(m_mutex);
     const DecodedHold hold(*this);
-    if (m_pictures.position == position)
+    if (m_pictures.position == position) {
         return kOk;
+    }
     m_pictures.position = position;
     save();
-    if (m_pictures.perMonitor)
+    if (m_pictures.perMonitor) {
         publish();
+    }
     return kOk;
 }
 
@@ -208,18 +220,21 @@ HResult X11Wallpapers::setMonitorPicture(std::u16string_view device, std::u16str
     const DecodedHold hold(*this);
     const auto all = devices();
     const bool known = std::any_of(all.begin(), all.end(), [&](const auto& d) { return d.first == device; });
-    if (!known)
+    if (!known) {
         return kInvalidArgument;
+    }
     DesktopPictures next = m_pictures;
     if (!next.perMonitor) {
         // The other monitors keep what they showed.
-        for (const auto& [name, rect] : all)
+        for (const auto& [name, rect] : all) {
             next.monitors[name] = next.desktop;
+        }
         next.perMonitor = true;
     }
     next.monitors[std::u16string(device)] = std::u16string(path);
-    if (!path.empty() && !readable(path, next))
+    if (!path.empty() && !readable(path, next)) {
         return kFileNotFound;
+    }
     m_pictures = std::move(next);
     save();
     return publish() ? kOk : kFail;
@@ -228,8 +243,9 @@ HResult X11Wallpapers::setMonitorPicture(std::u16string_view device, std::u16str
 std::optional<std::u16string> X11Wallpapers::monitorPicture(std::u16string_view device)
 {
     std::lock_guard lock(m_mutex);
-    if (!m_pictures.perMonitor)
+    if (!m_pictures.perMonitor) {
         return m_pictures.desktop;
+    }
     const auto found = m_pictures.monitors.find(std::u16string(device));
     return found == m_pictures.monitors.end() ? std::u16string() : found->second;
 }
@@ -244,8 +260,9 @@ void X11Wallpapers::redraw(Redraw where)
 {
     std::lock_guard lock(m_mutex);
     const DecodedHold hold(*this);
-    if (m_pictures.perMonitor || !m_pictures.desktop.empty())
+    if (m_pictures.perMonitor || !m_pictures.desktop.empty()) {
         publish(where);
+    }
 }
 
 void X11Wallpapers::holdDecoded()
@@ -257,8 +274,9 @@ void X11Wallpapers::holdDecoded()
 void X11Wallpapers::releaseDecoded()
 {
     std::lock_guard lock(m_mutex);
-    if (--m_decodedHolds > 0)
+    if (--m_decodedHolds > 0) {
         return;
+    }
     // Nothing decoded stays after the request: the tray's memory is not the pictures'.
     const auto letGo = [this] {
         m_decodesBefore += m_decoded.decodes();
@@ -268,13 +286,15 @@ void X11Wallpapers::releaseDecoded()
         letGo();
         return;
     }
-    if (std::exchange(m_releasePending, true))
+    if (std::exchange(m_releasePending, true)) {
         return;
+    }
     QTimer::singleShot(0, m_releaser.get(), [this, letGo] {
         std::lock_guard lock(m_mutex);
         m_releasePending = false;
-        if (m_decodedHolds == 0)
+        if (m_decodedHolds == 0) {
             letGo();
+        }
     });
 }
 
@@ -323,8 +343,9 @@ bool X11Wallpapers::readable(std::u16string_view path, const DesktopPictures& ne
     // A picture that does not decode (or is too large to) would only leave its monitors black.
     std::vector<MonitorPicture> monitors = layoutOf(next).monitors;
     const QString file = Q(path);
-    if (std::none_of(monitors.begin(), monitors.end(), [&](const MonitorPicture& m) { return m.file == file; }))
+    if (std::none_of(monitors.begin(), monitors.end(), [&](const MonitorPicture& m) { return m.file == file; })) {
         monitors.push_back({Rect{}, file, FitMode::Fill}); // shown nowhere: checked at the smallest scale
+    }
     return !m_decoded.get(file, monitors).image.isNull();
 }
 
@@ -336,11 +357,13 @@ bool X11Wallpapers::publish(Redraw where)
     if (m_config.hasX) {
         const Size root{std::max(layout.box.right, 1), std::max(layout.box.bottom, 1)};
         shown = PublishRootImage(m_config.displayName, ComposeDesktop(root, layout.monitors, m_decoded));
-        if (shown && m_config.onRootChanged)
+        if (shown && m_config.onRootChanged) {
             m_config.onRootChanged();
+        }
     }
-    if (!m_config.desktop || where == Redraw::RootOnly)
+    if (!m_config.desktop || where == Redraw::RootOnly) {
         return shown;
+    }
     // The desktop's background covers the root: what it shows is the answer.
     return publishToDesktop(layout.monitors, layout.names, layout.box, layout.desktopFit);
 }
@@ -354,8 +377,9 @@ bool X11Wallpapers::publishToDesktop(const std::vector<MonitorPicture>& layout,
     m_composedTurn ^= 1;
     const auto composed = [&](const std::vector<MonitorPicture>& monitors) {
         std::vector<MonitorPicture> shifted = monitors;
-        for (auto& m : shifted)
+        for (auto& m : shifted) {
             m.rect = {m.rect.left - box.left, m.rect.top - box.top, m.rect.right - box.left, m.rect.bottom - box.top};
+        }
         return ComposeDesktop({box.width(), box.height()}, shifted, m_decoded);
     };
     const auto save = [&](const QImage& image, const QString& name) {
@@ -373,8 +397,9 @@ bool X11Wallpapers::publishToDesktop(const std::vector<MonitorPicture>& layout,
         } else {
             // One picture for the whole desktop: the composed one, spanned.
             const QString file = save(composed(layout), QStringLiteral("desktop-composed"));
-            if (file.isEmpty())
+            if (file.isEmpty()) {
                 return false;
+            }
             pictures.push_back({QString(), box, file, FitMode::Span});
         }
     } else if (!m_pictures.perMonitor && desktopFit == FitMode::Span && !desktop.spans() && layout.size() > 1 &&
@@ -385,13 +410,15 @@ bool X11Wallpapers::publishToDesktop(const std::vector<MonitorPicture>& layout,
             const Rect r = layout[i].rect;
             const QImage part = whole.copy(r.left - box.left, r.top - box.top, r.width(), r.height());
             const QString file = save(part, QStringLiteral("desktop-part-%1").arg(i));
-            if (file.isEmpty())
+            if (file.isEmpty()) {
                 return false;
+            }
             pictures.push_back({Q(names[i]), r, file, FitMode::Stretch});
         }
     } else {
-        for (std::size_t i = 0; i < layout.size(); ++i)
+        for (std::size_t i = 0; i < layout.size(); ++i) {
             pictures.push_back({Q(names[i]), layout[i].rect, layout[i].file, layout[i].fit});
+        }
     }
     return desktop.show(pictures);
 }
@@ -421,8 +448,9 @@ void X11Wallpapers::load()
     sound = sound && typed("desktop", QJsonValue::String) && typed("perMonitor", QJsonValue::Bool) &&
             typed("position", QJsonValue::Double) && typed("monitors", QJsonValue::Object);
     const QJsonObject monitors = root.value("monitors").toObject();
-    for (auto m = monitors.begin(); sound && m != monitors.end(); ++m)
+    for (auto m = monitors.begin(); sound && m != monitors.end(); ++m) {
         sound = m.value().isString();
+    }
     if (!sound) {
         // Every monitor's picture would be lost with the next write.
         KeepDamagedFile(m_config.stateFile, "[WallpaperAPI]", m_config.log);
@@ -432,10 +460,12 @@ void X11Wallpapers::load()
     m_pictures.desktop = root.value("desktop").toString().toStdU16String();
     m_pictures.perMonitor = root.value("perMonitor").toBool();
     const int position = root.value("position").toInt(static_cast<int>(WallpaperPosition::Fill));
-    if (position >= 0 && position <= static_cast<int>(WallpaperPosition::Span))
+    if (position >= 0 && position <= static_cast<int>(WallpaperPosition::Span)) {
         m_pictures.position = static_cast<WallpaperPosition>(position);
-    for (auto m = monitors.begin(); m != monitors.end(); ++m)
+    }
+    for (auto m = monitors.begin(); m != monitors.end(); ++m) {
         m_pictures.monitors[m.key().toStdU16String()] = m.value().toString().toStdU16String();
+    }
 }
 
 bool X11Wallpapers::lostSavedPictures() const
@@ -447,8 +477,9 @@ bool X11Wallpapers::lostSavedPictures() const
 void X11Wallpapers::save()
 {
     QJsonObject monitors;
-    for (const auto& [name, path] : m_pictures.monitors)
+    for (const auto& [name, path] : m_pictures.monitors) {
         monitors.insert(Q(name), Q(path));
+    }
     QJsonObject root{{"desktop", Q(m_pictures.desktop)},
                      {"perMonitor", m_pictures.perMonitor},
                      {"position", static_cast<int>(m_pictures.position)},
@@ -457,8 +488,9 @@ void X11Wallpapers::save()
     QSaveFile file(m_config.stateFile);
     if (file.open(QIODevice::WriteOnly)) {
         file.write(QJsonDocument(root).toJson());
-        if (file.commit())
+        if (file.commit()) {
             m_lostSaved = false;
+        }
     }
 }
 

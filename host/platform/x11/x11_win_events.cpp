@@ -25,15 +25,18 @@ constexpr int kSafetyPollMs = 500;
 
 X11WinEvents::X11WinEvents(QString displayName) : m_displayName(std::move(displayName))
 {
-    if (pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
         m_wake[0] = m_wake[1] = -1;
+    }
 }
 
 X11WinEvents::~X11WinEvents()
 {
-    for (const int fd : m_wake)
-        if (fd >= 0)
+    for (const int fd : m_wake) {
+        if (fd >= 0) {
             close(fd);
+        }
+    }
 }
 
 HookId X11WinEvents::setWinEventHook(std::uint32_t eventMin, std::uint32_t eventMax,
@@ -63,8 +66,9 @@ void X11WinEvents::createMessageQueue()
     if (!m_connection) {
         const QByteArray name = m_displayName.toLocal8Bit();
         m_connection = X11Connection::open(m_displayName.isEmpty() ? nullptr : name.constData());
-        if (!m_connection)
+        if (!m_connection) {
             return;
+        }
         auto guard = m_connection->lock();
         XSelectInput(m_connection->display(), m_connection->root(), PropertyChangeMask);
     }
@@ -73,8 +77,9 @@ void X11WinEvents::createMessageQueue()
 
 void X11WinEvents::watchClients()
 {
-    if (!m_connection)
+    if (!m_connection) {
         return;
+    }
     auto guard = m_connection->lock();
     const auto clients = m_connection->windowList(m_connection->root(), "_NET_CLIENT_LIST");
     for (const auto window : clients) {
@@ -97,8 +102,9 @@ void X11WinEvents::watchClients()
 
 bool X11WinEvents::isOwnWindow(unsigned long window)
 {
-    if (!window)
+    if (!window) {
         return false;
+    }
     const auto pid = m_connection->cardinals(window, "_NET_WM_PID", XA_CARDINAL);
     return pid && !pid->empty() && pid->front() == static_cast<unsigned long>(getpid());
 }
@@ -146,21 +152,26 @@ void X11WinEvents::raise(std::uint32_t event, unsigned long window)
     std::vector<std::function<void(const WinEvent&)>> procs;
     {
         std::lock_guard lock(m_hooksMutex);
-        for (const auto& [id, hook] : m_hooks)
-            if (event >= hook.min && event <= hook.max)
+        for (const auto& [id, hook] : m_hooks) {
+            if (event >= hook.min && event <= hook.max) {
                 procs.push_back(hook.proc);
+            }
+        }
     }
     const WinEvent e{event, window, kObjIdWindow, 0};
-    for (const auto& proc : procs)
+    for (const auto& proc : procs) {
         proc(e);
+    }
 }
 
 bool X11WinEvents::pumpMessages()
 {
-    if (m_quit.exchange(false))
+    if (m_quit.exchange(false)) {
         return false;
-    if (!m_connection)
+    }
+    if (!m_connection) {
         return true;
+    }
     const auto activeAtom = m_connection->atom("_NET_ACTIVE_WINDOW");
     const auto clientsAtom = m_connection->atom("_NET_CLIENT_LIST");
     const auto stateAtom = m_connection->atom("_NET_WM_STATE");
@@ -169,8 +180,9 @@ bool X11WinEvents::pumpMessages()
         XEvent event{};
         {
             auto guard = m_connection->lock();
-            if (XPending(m_connection->display()) <= 0)
+            if (XPending(m_connection->display()) <= 0) {
                 break;
+            }
             XNextEvent(m_connection->display(), &event);
         }
         // The hooks run without the connection's lock: they call back into the window system.
@@ -179,13 +191,15 @@ bool X11WinEvents::pumpMessages()
                 watchClients();
             } else if (event.xproperty.atom == activeAtom) {
                 const auto active = m_connection->windowProperty(m_connection->root(), "_NET_ACTIVE_WINDOW").value_or(0);
-                if (!isOwnWindow(active))
+                if (!isOwnWindow(active)) {
                     raise(kEventSystemForeground, active);
+                }
             }
         } else if (event.type == PropertyNotify && event.xproperty.atom == stateAtom) {
             const unsigned long window = event.xproperty.window;
-            if (isOwnWindow(window))
+            if (isOwnWindow(window)) {
                 continue;
+            }
             const auto states = m_connection->atomList(window, "_NET_WM_STATE");
             const bool hidden = std::find(states.begin(), states.end(), hiddenAtom) != states.end();
             auto& was = m_hidden[window];
@@ -203,11 +217,13 @@ bool X11WinEvents::pumpMessages()
                 m_hidden.erase(event.xdestroywindow.window);
             }
             const auto active = m_connection->windowProperty(m_connection->root(), "_NET_ACTIVE_WINDOW").value_or(0);
-            if (!isOwnWindow(active))
+            if (!isOwnWindow(active)) {
                 raise(kEventSystemForeground, active);
+            }
         } else if (event.type == ConfigureNotify) {
-            if (!isOwnWindow(event.xconfigure.window))
+            if (!isOwnWindow(event.xconfigure.window)) {
                 raise(kEventObjectLocationChange, event.xconfigure.window);
+            }
         }
     }
     return !m_quit.exchange(false);
@@ -215,8 +231,9 @@ bool X11WinEvents::pumpMessages()
 
 bool X11WinEvents::postQuit(std::uint64_t threadId)
 {
-    if (!threadId || threadId != m_queueThread)
+    if (!threadId || threadId != m_queueThread) {
         return false;
+    }
     m_quit = true;
     if (m_wake[1] >= 0) {
         const char byte = 1;

@@ -38,12 +38,14 @@ std::u16string Utf16(const std::string& text)
 
 bool SameClass(std::u16string_view a, std::u16string_view b)
 {
-    if (a.size() != b.size())
+    if (a.size() != b.size()) {
         return false;
+    }
     for (std::size_t i = 0; i < a.size(); ++i) {
         const auto fold = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; };
-        if (fold(a[i]) != fold(b[i]))
+        if (fold(a[i]) != fold(b[i])) {
             return false;
+        }
     }
     return true;
 }
@@ -58,11 +60,13 @@ X11WindowSystem::X11WindowSystem(X11Connection& connection, X11Displays& display
 X11WindowSystem::~X11WindowSystem()
 {
     auto guard = m_connection.lock();
-    if (m_worker)
+    if (m_worker) {
         XDestroyWindow(m_connection.display(), m_worker);
+    }
     for (const auto& [id, own] : m_own) {
-        if (own.bitmap)
+        if (own.bitmap) {
             XFreePixmap(m_connection.display(), own.bitmap);
+        }
     }
     XFlush(m_connection.display());
 }
@@ -87,10 +91,12 @@ bool X11WindowSystem::isClassRegistered(std::u16string_view name)
 WindowId X11WindowSystem::createWindow(const CreateWindowParams& params)
 {
     auto guard = m_connection.lock();
-    if (!SameClass(params.className, kStatic) && !m_classes.count(params.className))
+    if (!SameClass(params.className, kStatic) && !m_classes.count(params.className)) {
         return 0;
-    if (params.parent && !isOwn(params.parent) && params.parent != kProgman)
+    }
+    if (params.parent && !isOwn(params.parent) && params.parent != kProgman) {
         return 0;
+    }
     Display* display = m_connection.display();
     const Window parent = (params.parent && params.parent != kProgman) ? params.parent : m_connection.root();
     XSetWindowAttributes attributes{};
@@ -102,25 +108,29 @@ WindowId X11WindowSystem::createWindow(const CreateWindowParams& params)
                                         static_cast<unsigned>(std::max(1, params.size.height)), 0, CopyFromParent,
                                         InputOutput, CopyFromParent, CWBackPixel | CWBorderPixel | CWEventMask,
                                         &attributes);
-    if (!window)
+    if (!window) {
         return 0;
+    }
     OwnWindow own;
     own.className = params.className;
     own.style = params.style;
     own.exStyle = params.exStyle;
     own.parent = params.parent;
     m_own[window] = own;
-    if (auto found = m_own.find(params.parent); found != m_own.end())
+    if (auto found = m_own.find(params.parent); found != m_own.end()) {
         found->second.children.insert(found->second.children.begin(), window);
-    else if (params.parent == m_worker && m_worker)
+    } else if (params.parent == m_worker && m_worker) {
         m_own[m_worker].children.insert(m_own[m_worker].children.begin(), window);
-    if (params.style & kWsVisible)
+    }
+    if (params.style & kWsVisible) {
         XMapWindow(display, window);
+    }
     XFlush(display);
     if (m_worker && params.parent == m_worker) {
         // Withdrawn while it held nothing.
-        if (!m_connection.isViewable(m_worker))
+        if (!m_connection.isViewable(m_worker)) {
             XMapWindow(display, m_worker);
+        }
         placeWorker();
     }
     return window;
@@ -129,58 +139,70 @@ WindowId X11WindowSystem::createWindow(const CreateWindowParams& params)
 void X11WindowSystem::forget(WindowId window)
 {
     auto found = m_own.find(window);
-    if (found == m_own.end())
+    if (found == m_own.end()) {
         return;
-    for (const auto child : found->second.children)
+    }
+    for (const auto child : found->second.children) {
         forget(child);
-    if (found->second.bitmap)
+    }
+    if (found->second.bitmap) {
         XFreePixmap(m_connection.display(), found->second.bitmap);
-    if (auto parent = m_own.find(found->second.parent); parent != m_own.end())
+    }
+    if (auto parent = m_own.find(found->second.parent); parent != m_own.end()) {
         std::erase(parent->second.children, window);
+    }
     m_own.erase(window);
 }
 
 bool X11WindowSystem::destroyWindow(WindowId window)
 {
     auto guard = m_connection.lock();
-    if (!isOwn(window))
+    if (!isOwn(window)) {
         return false;
+    }
     const WindowId parentWindow = m_own.count(window) ? m_own[window].parent : 0;
     forget(window);
     XDestroyWindow(m_connection.display(), window);
-    if (window == m_worker)
+    if (window == m_worker) {
         m_worker = 0;
+    }
     // Empty, it would only hide a desktop's own background and icons under the root's picture.
-    if (m_worker && parentWindow == m_worker && m_own[m_worker].children.empty())
+    if (m_worker && parentWindow == m_worker && m_own[m_worker].children.empty()) {
         XWithdrawWindow(m_connection.display(), m_worker, m_connection.screen());
+    }
     XFlush(m_connection.display());
     return true;
 }
 
 bool X11WindowSystem::isWindow(WindowId window)
 {
-    if (!window)
+    if (!window) {
         return false;
-    if (window == kProgman || window == kDefView)
+    }
+    if (window == kProgman || window == kDefView) {
         return true;
+    }
     auto guard = m_connection.lock();
-    if (isOwn(window))
+    if (isOwn(window)) {
         return true;
+    }
     XWindowAttributes attributes{};
     return XGetWindowAttributes(m_connection.display(), window, &attributes) != 0;
 }
 
 bool X11WindowSystem::isVisible(WindowId window)
 {
-    if (window == kProgman || window == kDefView)
+    if (window == kProgman || window == kDefView) {
         return true;
+    }
     return window && m_connection.isViewable(window);
 }
 
 std::vector<unsigned long> X11WindowSystem::states(WindowId window)
 {
-    if (!window || window == kProgman || window == kDefView)
+    if (!window || window == kProgman || window == kDefView) {
         return {};
+    }
     return m_connection.atomList(window, "_NET_WM_STATE");
 }
 
@@ -203,35 +225,45 @@ bool X11WindowSystem::isZoomed(WindowId window)
 
 std::optional<ShowCommand> X11WindowSystem::placementShowCommand(WindowId window)
 {
-    if (!isWindow(window))
+    if (!isWindow(window)) {
         return std::nullopt;
+    }
     const auto s = states(window);
-    if (hasState(s, "_NET_WM_STATE_HIDDEN"))
+    if (hasState(s, "_NET_WM_STATE_HIDDEN")) {
         return ShowCommand::ShowMinimized;
-    if (hasState(s, "_NET_WM_STATE_MAXIMIZED_VERT") && hasState(s, "_NET_WM_STATE_MAXIMIZED_HORZ"))
+    }
+    if (hasState(s, "_NET_WM_STATE_MAXIMIZED_VERT") && hasState(s, "_NET_WM_STATE_MAXIMIZED_HORZ")) {
         return ShowCommand::ShowMaximized;
+    }
     return ShowCommand::ShowNormal;
 }
 
 std::u16string X11WindowSystem::className(WindowId window)
 {
-    if (window == kProgman)
+    if (window == kProgman) {
         return u"Progman";
-    if (window == kDefView)
+    }
+    if (window == kDefView) {
         return u"SHELLDLL_DefView";
+    }
     auto guard = m_connection.lock();
-    if (window && window == m_worker)
+    if (window && window == m_worker) {
         return u"WorkerW";
-    if (auto own = m_own.find(window); own != m_own.end())
+    }
+    if (auto own = m_own.find(window); own != m_own.end()) {
         return own->second.className;
-    if (!window)
+    }
+    if (!window) {
         return {};
+    }
     const auto types = m_connection.atomList(window, "_NET_WM_WINDOW_TYPE");
     if (!types.empty()) {
-        if (types.front() == m_connection.atom("_NET_WM_WINDOW_TYPE_DOCK"))
+        if (types.front() == m_connection.atom("_NET_WM_WINDOW_TYPE_DOCK")) {
             return u"Shell_TrayWnd";
-        if (types.front() == m_connection.atom("_NET_WM_WINDOW_TYPE_DESKTOP"))
+        }
+        if (types.front() == m_connection.atom("_NET_WM_WINDOW_TYPE_DESKTOP")) {
             return u"Progman";
+        }
     }
     return Utf16(m_connection.wmClass(window).value_or(std::string()));
 }
@@ -245,13 +277,16 @@ std::uint32_t X11WindowSystem::style(WindowId window)
             return (own->second.style & ~kWsVisible) | (visible ? kWsVisible : 0);
         }
     }
-    if (!isWindow(window))
+    if (!isWindow(window)) {
         return 0;
+    }
     std::uint32_t result = isVisible(window) ? kWsVisible : 0;
-    if (isZoomed(window))
+    if (isZoomed(window)) {
         result |= kWsMaximize;
-    if (isIconic(window))
+    }
+    if (isIconic(window)) {
         result |= kWsMinimize;
+    }
     return result | (parent(window) ? kWsChild : kWsOverlappedWindow);
 }
 
@@ -259,32 +294,38 @@ std::uint32_t X11WindowSystem::exStyle(WindowId window)
 {
     {
         auto guard = m_connection.lock();
-        if (auto own = m_own.find(window); own != m_own.end())
+        if (auto own = m_own.find(window); own != m_own.end()) {
             return own->second.exStyle;
+        }
     }
-    if (!window || window == kProgman || window == kDefView || window == m_worker)
+    if (!window || window == kProgman || window == kDefView || window == m_worker) {
         return 0;
+    }
     std::uint32_t result = 0;
     const auto types = m_connection.atomList(window, "_NET_WM_WINDOW_TYPE");
     for (const char* tool : {"_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_MENU",
                              "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", "_NET_WM_WINDOW_TYPE_POPUP_MENU",
                              "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_WINDOW_TYPE_NOTIFICATION",
                              "_NET_WM_WINDOW_TYPE_SPLASH"}) {
-        if (!types.empty() && types.front() == m_connection.atom(tool))
+        if (!types.empty() && types.front() == m_connection.atom(tool)) {
             result |= kWsExToolWindow;
+        }
     }
-    if (hasState(states(window), "_NET_WM_STATE_ABOVE"))
+    if (hasState(states(window), "_NET_WM_STATE_ABOVE")) {
         result |= kWsExTopmost;
+    }
     return result;
 }
 
 WindowId X11WindowSystem::parent(WindowId window)
 {
-    if (window == kDefView)
+    if (window == kDefView) {
         return kProgman;
+    }
     auto guard = m_connection.lock();
-    if (auto own = m_own.find(window); own != m_own.end())
+    if (auto own = m_own.find(window); own != m_own.end()) {
         return own->second.parent;
+    }
     return 0;
 }
 
@@ -294,8 +335,9 @@ std::optional<Rect> X11WindowSystem::windowRect(WindowId window)
         const Rect box = m_displays.virtualScreen();
         return box.width() > 0 ? box : Rect{0, 0, m_connection.rootSize().width, m_connection.rootSize().height};
     }
-    if (!window)
+    if (!window) {
         return std::nullopt;
+    }
     auto guard = m_connection.lock();
     if (isOwn(window)) {
         // Our own windows have no frame of the window manager's worth counting.
@@ -303,8 +345,9 @@ std::optional<Rect> X11WindowSystem::windowRect(WindowId window)
         int x = 0, y = 0;
         Window child = 0;
         if (!XGetWindowAttributes(m_connection.display(), window, &attributes) ||
-            !XTranslateCoordinates(m_connection.display(), window, m_connection.root(), 0, 0, &x, &y, &child))
+            !XTranslateCoordinates(m_connection.display(), window, m_connection.root(), 0, 0, &x, &y, &child)) {
             return std::nullopt;
+        }
         return Rect{x, y, x + attributes.width, y + attributes.height};
     }
     return m_connection.rootRect(window);
@@ -316,12 +359,14 @@ std::optional<Rect> X11WindowSystem::clientRect(WindowId window)
         const auto rect = windowRect(window);
         return rect ? std::optional<Rect>(Rect{0, 0, rect->width(), rect->height()}) : std::nullopt;
     }
-    if (!window)
+    if (!window) {
         return std::nullopt;
+    }
     auto guard = m_connection.lock();
     XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(m_connection.display(), window, &attributes))
+    if (!XGetWindowAttributes(m_connection.display(), window, &attributes)) {
         return std::nullopt;
+    }
     return Rect{0, 0, attributes.width, attributes.height};
 }
 
@@ -331,21 +376,24 @@ std::optional<Point> X11WindowSystem::screenToClient(WindowId window, Point poin
         const auto rect = windowRect(window);
         return rect ? std::optional<Point>(Point{point.x - rect->left, point.y - rect->top}) : std::nullopt;
     }
-    if (!window)
+    if (!window) {
         return std::nullopt;
+    }
     auto guard = m_connection.lock();
     int x = 0, y = 0;
     Window child = 0;
-    if (!XTranslateCoordinates(m_connection.display(), window, m_connection.root(), 0, 0, &x, &y, &child))
+    if (!XTranslateCoordinates(m_connection.display(), window, m_connection.root(), 0, 0, &x, &y, &child)) {
         return std::nullopt;
+    }
     return Point{point.x - x, point.y - y};
 }
 
 std::vector<WindowId> X11WindowSystem::clientsTopFirst()
 {
     auto list = m_connection.windowList(m_connection.root(), "_NET_CLIENT_LIST_STACKING");
-    if (list.empty())
+    if (list.empty()) {
         list = m_connection.windowList(m_connection.root(), "_NET_CLIENT_LIST");
+    }
     std::vector<WindowId> clients(list.rbegin(), list.rend());
     std::erase(clients, static_cast<WindowId>(m_worker));
     return clients;
@@ -357,29 +405,34 @@ std::vector<WindowId> X11WindowSystem::topLevel()
     // The shell stand-in sits below every client, and the worker window below it.
     windows.push_back(kProgman);
     auto guard = m_connection.lock();
-    if (m_worker)
+    if (m_worker) {
         windows.push_back(m_worker);
+    }
     return windows;
 }
 
 WindowId X11WindowSystem::findWindow(std::u16string_view name)
 {
-    if (SameClass(name, u"Progman"))
+    if (SameClass(name, u"Progman")) {
         return kProgman;
+    }
     for (const auto window : topLevel()) {
-        if (SameClass(className(window), name))
+        if (SameClass(className(window), name)) {
             return window;
+        }
     }
     return 0;
 }
 
 std::vector<WindowId> X11WindowSystem::children(WindowId window)
 {
-    if (window == kProgman)
+    if (window == kProgman) {
         return {kDefView};
+    }
     auto guard = m_connection.lock();
-    if (auto own = m_own.find(window); own != m_own.end())
+    if (auto own = m_own.find(window); own != m_own.end()) {
         return own->second.children;
+    }
     return {};
 }
 
@@ -389,13 +442,15 @@ WindowId X11WindowSystem::findWindowEx(WindowId parentWindow, WindowId childAfte
     auto start = list.begin();
     if (childAfter) {
         start = std::find(list.begin(), list.end(), childAfter);
-        if (start == list.end())
+        if (start == list.end()) {
             return 0;
+        }
         ++start;
     }
     for (auto it = start; it != list.end(); ++it) {
-        if (SameClass(className(*it), name))
+        if (SameClass(className(*it), name)) {
             return *it;
+        }
     }
     return 0;
 }
@@ -403,8 +458,9 @@ WindowId X11WindowSystem::findWindowEx(WindowId parentWindow, WindowId childAfte
 void X11WindowSystem::enumWindows(const std::function<bool(WindowId)>& callback)
 {
     for (const auto window : topLevel()) {
-        if (!callback(window))
+        if (!callback(window)) {
             return;
+        }
     }
 }
 
@@ -412,8 +468,9 @@ WindowId X11WindowSystem::foregroundWindow()
 {
     const auto active = m_connection.windowProperty(m_connection.root(), "_NET_ACTIVE_WINDOW").value_or(0);
     // A window manager may still name a window that has gone.
-    if (!active)
+    if (!active) {
         return 0;
+    }
     auto guard = m_connection.lock();
     XWindowAttributes attributes{};
     return XGetWindowAttributes(m_connection.display(), active, &attributes) ? active : 0;
@@ -431,16 +488,19 @@ WindowId X11WindowSystem::shellWindow()
 
 bool X11WindowSystem::showWindow(WindowId window, ShowCommand command)
 {
-    if (window == kProgman || window == kDefView)
+    if (window == kProgman || window == kDefView) {
         return true;
+    }
     auto guard = m_connection.lock();
     const bool wasVisible = m_connection.isViewable(window);
-    if (!isOwn(window))
+    if (!isOwn(window)) {
         return wasVisible; // other programs' windows are theirs to show
-    if (command == ShowCommand::Hide)
+    }
+    if (command == ShowCommand::Hide) {
         XUnmapWindow(m_connection.display(), window);
-    else
+    } else {
         XMapWindow(m_connection.display(), window);
+    }
     XFlush(m_connection.display());
     return wasVisible;
 }
@@ -448,17 +508,19 @@ bool X11WindowSystem::showWindow(WindowId window, ShowCommand command)
 bool X11WindowSystem::setWindowRegion(WindowId window, const std::vector<Rect>& visible)
 {
     auto guard = m_connection.lock();
-    if (!isOwn(window))
+    if (!isOwn(window)) {
         return false;
+    }
     Display* display = m_connection.display();
     if (visible.empty()) {
         XShapeCombineMask(display, window, ShapeBounding, 0, 0, None, ShapeSet);
     } else {
         std::vector<XRectangle> rects;
-        for (const Rect& r : visible)
+        for (const Rect& r : visible) {
             rects.push_back({static_cast<short>(r.left), static_cast<short>(r.top),
                              static_cast<unsigned short>(std::max(0, r.width())),
                              static_cast<unsigned short>(std::max(0, r.height()))});
+        }
         XShapeCombineRectangles(display, window, ShapeBounding, 0, 0, rects.data(), static_cast<int>(rects.size()),
                                 ShapeSet, Unsorted);
     }
@@ -473,26 +535,31 @@ std::vector<Rect> X11WindowSystem::windowRegion(WindowId window)
     Bool bounding = False, clip = False;
     int bx = 0, by = 0, cx = 0, cy = 0;
     unsigned bw = 0, bh = 0, cw = 0, ch = 0;
-    if (!XShapeQueryExtents(display, window, &bounding, &bx, &by, &bw, &bh, &clip, &cx, &cy, &cw, &ch) || !bounding)
+    if (!XShapeQueryExtents(display, window, &bounding, &bx, &by, &bw, &bh, &clip, &cx, &cy, &cw, &ch) || !bounding) {
         return {};
+    }
     int count = 0, ordering = 0;
     XRectangle* shaped = XShapeGetRectangles(display, window, ShapeBounding, &count, &ordering);
     std::vector<Rect> rects;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         rects.push_back({shaped[i].x, shaped[i].y, shaped[i].x + shaped[i].width, shaped[i].y + shaped[i].height});
-    if (shaped)
+    }
+    if (shaped) {
         XFree(shaped);
+    }
     return rects;
 }
 
 bool X11WindowSystem::setWindowPos(WindowId window, WindowId insertAfter, Point position, Size size,
                                    std::uint32_t flags)
 {
-    if (window == kProgman || window == kDefView)
+    if (window == kProgman || window == kDefView) {
         return true;
+    }
     auto guard = m_connection.lock();
-    if (!isOwn(window))
+    if (!isOwn(window)) {
         return false;
+    }
     Display* display = m_connection.display();
     XWindowChanges changes{};
     unsigned mask = 0;
@@ -522,18 +589,22 @@ bool X11WindowSystem::setWindowPos(WindowId window, WindowId insertAfter, Point 
         }
     }
     if (mask) {
-        if (window == m_worker)
+        if (window == m_worker) {
             XReconfigureWMWindow(display, window, m_connection.screen(), mask, &changes);
-        else
+        } else {
             XConfigureWindow(display, window, mask, &changes);
+        }
     }
-    if (flags & kSwpShowWindow)
+    if (flags & kSwpShowWindow) {
         XMapWindow(display, window);
-    if (flags & kSwpHideWindow)
+    }
+    if (flags & kSwpHideWindow) {
         XUnmapWindow(display, window);
+    }
     XFlush(display);
-    if (placeOurs)
+    if (placeOurs) {
         placeWorker();
+    }
     return true;
 }
 
@@ -541,16 +612,19 @@ WindowId X11WindowSystem::setParent(WindowId child, WindowId newParent)
 {
     auto guard = m_connection.lock();
     auto own = m_own.find(child);
-    if (own == m_own.end() || (newParent && !isOwn(newParent)))
+    if (own == m_own.end() || (newParent && !isOwn(newParent))) {
         return 0;
+    }
     const WindowId previous = own->second.parent;
     const Window target = newParent ? newParent : m_connection.root();
     XReparentWindow(m_connection.display(), child, target, 0, 0);
-    if (auto old = m_own.find(previous); old != m_own.end())
+    if (auto old = m_own.find(previous); old != m_own.end()) {
         std::erase(old->second.children, child);
+    }
     own->second.parent = newParent;
-    if (auto fresh = m_own.find(newParent); fresh != m_own.end())
+    if (auto fresh = m_own.find(newParent); fresh != m_own.end()) {
         fresh->second.children.insert(fresh->second.children.begin(), child);
+    }
     XFlush(m_connection.display());
     return previous ? previous : m_connection.root();
 }
@@ -566,11 +640,13 @@ std::int64_t X11WindowSystem::sendMessage(WindowId window, std::uint32_t message
     {
         auto guard = m_connection.lock();
         auto own = m_own.find(window);
-        if (own == m_own.end())
+        if (own == m_own.end()) {
             return 0;
+        }
         if (SameClass(own->second.className, kStatic)) {
-            if (message != kStmSetImage || wParam != kImageBitmap)
+            if (message != kStmSetImage || wParam != kImageBitmap) {
                 return 0;
+            }
             const BitmapId previous = own->second.bitmap;
             const auto bitmap = static_cast<BitmapId>(lParam);
             // The window shows the pixmap from now on; the server keeps it while it is the background.
@@ -580,8 +656,9 @@ std::int64_t X11WindowSystem::sendMessage(WindowId window, std::uint32_t message
             own->second.bitmap = 0; // owned by the caller (deleteBitmap)
             return static_cast<std::int64_t>(previous);
         }
-        if (auto cls = m_classes.find(own->second.className); cls != m_classes.end())
+        if (auto cls = m_classes.find(own->second.className); cls != m_classes.end()) {
             proc = cls->second.proc;
+        }
     }
     return proc ? proc(window, message, wParam, lParam) : 0;
 }
@@ -590,18 +667,21 @@ std::optional<std::int64_t> X11WindowSystem::sendMessageTimeout(WindowId window,
                                                                 std::uint64_t wParam, std::int64_t lParam,
                                                                 std::uint32_t)
 {
-    if (!isWindow(window))
+    if (!isWindow(window)) {
         return std::nullopt;
+    }
     return sendMessage(window, message, wParam, lParam);
 }
 
 BitmapId X11WindowSystem::loadBitmapFromFile(std::u16string_view path, std::int32_t width, std::int32_t height)
 {
     QImage image(QString::fromUtf16(path.data(), static_cast<qsizetype>(path.size())));
-    if (image.isNull())
+    if (image.isNull()) {
         return 0;
-    if (width > 0 && height > 0 && image.size() != QSize(width, height))
+    }
+    if (width > 0 && height > 0 && image.size() != QSize(width, height)) {
         image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     image = image.convertToFormat(QImage::Format_RGB32);
 
     auto guard = m_connection.lock();
@@ -617,8 +697,9 @@ BitmapId X11WindowSystem::loadBitmapFromFile(std::u16string_view path, std::int3
                                      static_cast<unsigned>(depth), ZPixmap, 0,
                                      reinterpret_cast<char*>(image.scanLine(top)), static_cast<unsigned>(image.width()),
                                      static_cast<unsigned>(rows), 32, static_cast<int>(image.bytesPerLine()));
-        if (!strip)
+        if (!strip) {
             break;
+        }
         XPutImage(display, pixmap, gc, strip, 0, 0, 0, top, static_cast<unsigned>(image.width()),
                   static_cast<unsigned>(rows));
         strip->data = nullptr;
@@ -631,8 +712,9 @@ BitmapId X11WindowSystem::loadBitmapFromFile(std::u16string_view path, std::int3
 
 void X11WindowSystem::deleteBitmap(BitmapId bitmap)
 {
-    if (!bitmap)
+    if (!bitmap) {
         return;
+    }
     auto guard = m_connection.lock();
     XFreePixmap(m_connection.display(), bitmap);
     XFlush(m_connection.display());
@@ -669,8 +751,9 @@ void X11WindowSystem::ensureWorker()
                                         static_cast<unsigned>(box.width()), static_cast<unsigned>(box.height()), 0,
                                         CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask,
                                         &attributes);
-    if (!worker)
+    if (!worker) {
         return;
+    }
 
     XClassHint hint{const_cast<char*>("dusklane-desktop"), const_cast<char*>("Dusklane")};
     XSetClassHint(display, worker, &hint);
@@ -710,16 +793,18 @@ void X11WindowSystem::ensureWorker()
 std::vector<Rect> X11WindowSystem::monitorRects()
 {
     std::vector<Rect> rects;
-    for (const auto& monitor : m_displays.monitors())
+    for (const auto& monitor : m_displays.monitors()) {
         rects.push_back(monitor.info.rect);
+    }
     return rects;
 }
 
 void X11WindowSystem::placeWorker()
 {
     auto guard = m_connection.lock();
-    if (!m_worker)
+    if (!m_worker) {
         return;
+    }
     Display* display = m_connection.display();
     if (m_own[m_worker].children.empty()) {
         // Below everything of its layer, so below a desktop-icons window of the same type.
@@ -733,8 +818,9 @@ void X11WindowSystem::placeWorker()
         const auto end = std::chrono::steady_clock::now() + kWindowManagerWait;
         for (;;) {
             XSync(display, False);
-            if (done() || std::chrono::steady_clock::now() >= end)
+            if (done() || std::chrono::steady_clock::now() >= end) {
                 return;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     };
@@ -746,8 +832,9 @@ void X11WindowSystem::placeWorker()
         XFlush(display);
         return;
     }
-    if (stacking().oursJustAbove(background))
+    if (stacking().oursJustAbove(background)) {
         return;
+    }
     // Above the background and still in the desktop's layer, so below every normal window. Through the
     // window manager where it takes restack requests (pagers' ones are the kind they follow); else by asking
     // for the place itself, which a window manager passes on as a configure request.
@@ -765,8 +852,9 @@ void X11WindowSystem::placeWorker()
         XSendEvent(display, m_connection.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
         waitFor([&] { return stacking().oursJustAbove(background); });
         m_placedAt = std::chrono::steady_clock::now();
-        if (stacking().oursJustAbove(background))
+        if (stacking().oursJustAbove(background)) {
             return;
+        }
     }
     XWindowChanges changes{};
     changes.sibling = background;
@@ -779,14 +867,17 @@ void X11WindowSystem::placeWorker()
 void X11WindowSystem::keepWorkerPlaced()
 {
     auto guard = m_connection.lock();
-    if (!m_worker || m_own[m_worker].children.empty())
+    if (!m_worker || m_own[m_worker].children.empty()) {
         return;
+    }
     const DesktopStacking stacking(m_connection, m_worker, monitorRects());
-    if (!stacking.oursViewable())
+    if (!stacking.oursViewable()) {
         return;
+    }
     const XWindow background = stacking.topBackground();
-    if (!background || background == m_unplaceable || stacking.oursJustAbove(background))
+    if (!background || background == m_unplaceable || stacking.oursJustAbove(background)) {
         return;
+    }
     placeWorker();
     m_unplaceable =
         DesktopStacking(m_connection, m_worker, monitorRects()).oursJustAbove(background) ? 0 : background;
@@ -807,34 +898,40 @@ void X11WindowSystem::setRenderWindowsRefused(std::string reason)
 std::string X11WindowSystem::unseenReason(WindowId window)
 {
     auto guard = m_connection.lock();
-    if (!m_refused.empty())
+    if (!m_refused.empty()) {
         return m_refused;
-    if (!isOwn(window) || window == m_worker)
+    }
+    if (!isOwn(window) || window == m_worker) {
         return {};
+    }
     const auto rect = windowRect(window);
-    if (!rect)
+    if (!rect) {
         return {};
+    }
     const std::vector<Rect> monitors = monitorRects();
     std::this_thread::sleep_until(m_placedAt + kStackingSettle);
     XSync(m_connection.display(), False);
     const DesktopStacking stacking(m_connection, parent(window) == m_worker ? m_worker : window, monitors);
-    if (!stacking.oursViewable())
+    if (!stacking.oursViewable()) {
         return kNotShown;
+    }
     return stacking.hiddenShare(*rect) > 0.5 ? kCovered : std::string();
 }
 
 void X11WindowSystem::refreshWorker()
 {
     auto guard = m_connection.lock();
-    if (!m_worker)
+    if (!m_worker) {
         return;
+    }
     Display* display = m_connection.display();
     // The root's picture shows through where no render window lies, as the shell's worker window paints
     // the wallpaper on Windows.
-    if (const auto pixmap = m_connection.windowProperty(m_connection.root(), "_XROOTPMAP_ID"))
+    if (const auto pixmap = m_connection.windowProperty(m_connection.root(), "_XROOTPMAP_ID")) {
         XSetWindowBackgroundPixmap(display, m_worker, *pixmap);
-    else
+    } else {
         XSetWindowBackground(display, m_worker, BlackPixel(display, m_connection.screen()));
+    }
     XClearWindow(display, m_worker);
     Rect box = m_displays.virtualScreen();
     if (box.width() > 0 && box.height() > 0) {

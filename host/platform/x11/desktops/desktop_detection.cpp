@@ -16,16 +16,21 @@ namespace {
 std::unique_ptr<DesktopBackground> ByName(const QString& name, const QString& displayName)
 {
     const auto is = [&](const char* known) { return name.compare(QLatin1String(known), Qt::CaseInsensitive) == 0; };
-    if (is("GNOME"))
+    if (is("GNOME")) {
         return std::make_unique<GSettingsBackground>(GnomeBackgroundKeys());
-    if (is("MATE"))
+    }
+    if (is("MATE")) {
         return std::make_unique<GSettingsBackground>(MateBackgroundKeys());
-    if (is("X-Cinnamon") || is("Cinnamon"))
+    }
+    if (is("X-Cinnamon") || is("Cinnamon")) {
         return std::make_unique<GSettingsBackground>(CinnamonBackgroundKeys());
-    if (is("XFCE"))
+    }
+    if (is("XFCE")) {
         return std::make_unique<XfceBackdrop>(displayName);
-    if (is("KDE"))
+    }
+    if (is("KDE")) {
         return std::make_unique<PlasmaWallpaper>();
+    }
     return nullptr;
 }
 
@@ -44,14 +49,18 @@ DesktopSession DesktopSession::current()
 
 std::unique_ptr<DesktopBackground> DetectDesktopBackground(const DesktopSession& session)
 {
-    for (const QString& name : session.names)
-        if (auto background = ByName(name, session.displayName))
+    for (const QString& name : session.names) {
+        if (auto background = ByName(name, session.displayName)) {
             return background;
+        }
+    }
     if (session.running) {
-        if (session.running("org.xfce.xfdesktop"))
+        if (session.running("org.xfce.xfdesktop")) {
             return std::make_unique<XfceBackdrop>(session.displayName);
-        if (session.running("org.kde.plasmashell"))
+        }
+        if (session.running("org.kde.plasmashell")) {
             return std::make_unique<PlasmaWallpaper>();
+        }
     }
     return nullptr;
 }

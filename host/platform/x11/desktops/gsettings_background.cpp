@@ -45,18 +45,22 @@ bool Write(const QString& schema, const QString& key, const QString& value)
 
 bool GSettingsBackground::show(const std::vector<BackgroundPicture>& pictures)
 {
-    if (pictures.empty())
+    if (pictures.empty()) {
         return false;
+    }
     const BackgroundPicture& picture = pictures.front();
     QString value = picture.file;
-    if (m_keys.pictureIsUri && !value.isEmpty())
+    if (m_keys.pictureIsUri && !value.isEmpty()) {
         value = QUrl::fromLocalFile(value).toString(QUrl::FullyEncoded);
+    }
 
     bool written = Write(m_keys.schema, m_keys.picture, value);
-    if (written && !m_keys.darkPicture.isEmpty())
+    if (written && !m_keys.darkPicture.isEmpty()) {
         Write(m_keys.schema, m_keys.darkPicture, value);
-    if (written && (!picture.file.isEmpty() || m_keys.hasNone))
+    }
+    if (written && (!picture.file.isEmpty() || m_keys.hasNone)) {
         written = Write(m_keys.schema, m_keys.options, picture.file.isEmpty() ? QString("none") : Option(picture.fit));
+    }
     return written;
 }
 

@@ -94,8 +94,9 @@ QString PlasmaWallpaper::script(const std::vector<BackgroundPicture>& pictures)
 
 bool PlasmaWallpaper::show(const std::vector<BackgroundPicture>& pictures)
 {
-    if (pictures.empty())
+    if (pictures.empty()) {
         return false;
+    }
     QDBusMessage message = QDBusMessage::createMethodCall("org.kde.plasmashell", "/PlasmaShell",
                                                           "org.kde.PlasmaShell", "evaluateScript");
     message.setArguments({script(pictures)});

@@ -63,12 +63,14 @@ bool Set(const QString& property, const QVariant& value)
 std::optional<QVariantMap> BackdropProperties()
 {
     const QDBusMessage reply = Call("GetAllProperties", {kChannel, QStringLiteral("/backdrop")});
-    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
         return qdbus_cast<QVariantMap>(reply.arguments().first());
+    }
     // A channel with nothing under /backdrop yet (xfdesktop never ran) answers an error; xfconf is there when it
     // still answers.
-    if (Call("ListChannels", {}).type() == QDBusMessage::ReplyMessage)
+    if (Call("ListChannels", {}).type() == QDBusMessage::ReplyMessage) {
         return QVariantMap();
+    }
     return std::nullopt;
 }
 
@@ -78,9 +80,11 @@ std::map<QString, std::set<int>> Listed(const QVariantMap& properties)
     static const QRegularExpression kImage(
         QStringLiteral("^(/backdrop/screen\\d+/monitor[^/]+)/workspace(\\d+)/last-image$"));
     std::map<QString, std::set<int>> listed;
-    for (auto p = properties.begin(); p != properties.end(); ++p)
-        if (const auto match = kImage.match(p.key()); match.hasMatch())
+    for (auto p = properties.begin(); p != properties.end(); ++p) {
+        if (const auto match = kImage.match(p.key()); match.hasMatch()) {
             listed[match.captured(1)].insert(match.captured(2).toInt());
+        }
+    }
     return listed;
 }
 
@@ -94,18 +98,22 @@ struct Write {
 
 bool XfceBackdrop::show(const std::vector<BackgroundPicture>& pictures)
 {
-    if (pictures.empty())
+    if (pictures.empty()) {
         return false;
+    }
     BackdropDrawnWatch watch(m_displayName);
     const auto properties = BackdropProperties();
-    if (!properties)
+    if (!properties) {
         return false;
+    }
     const auto listed = Listed(*properties);
     std::set<int> workspaces;
-    for (const auto& [base, numbers] : listed)
+    for (const auto& [base, numbers] : listed) {
         workspaces.insert(numbers.begin(), numbers.end());
-    if (workspaces.empty())
+    }
+    if (workspaces.empty()) {
         workspaces.insert(0);
+    }
     // In single-workspace mode xfdesktop shows one workspace's backdrops on all of them.
     const int current = properties->value("/backdrop/single-workspace-mode").toBool()
                             ? properties->value("/backdrop/single-workspace-number").toInt()
@@ -116,40 +124,51 @@ bool XfceBackdrop::show(const std::vector<BackgroundPicture>& pictures)
         const QString prefix = base + QStringLiteral("/workspace%1/").arg(workspace);
         const auto add = [&](std::vector<Write>& to, const QString& property, const QVariant& value) {
             const auto held = properties->find(prefix + property);
-            if (held == properties->end() || held.value() != value)
+            if (held == properties->end() || held.value() != value) {
                 to.push_back({prefix + property, value, workspace == current});
+            }
         };
         add(styles, "image-style", picture.file.isEmpty() ? kNoImage : ImageStyle(picture.fit));
-        if (!picture.file.isEmpty())
+        if (!picture.file.isEmpty()) {
             add(images, "last-image", picture.file);
+        }
     };
 
     bool alike = true;
-    for (const auto& p : pictures)
+    for (const auto& p : pictures) {
         alike = alike && p.file == pictures.front().file && p.fit == pictures.front().fit;
+    }
     std::set<QString> done;
     for (const auto& picture : pictures) {
         const QString base = QStringLiteral("/backdrop/screen0/monitor") + picture.monitor;
         bool found = false;
         for (const auto& [listedBase, numbers] : listed) {
-            if (!listedBase.endsWith(QStringLiteral("/monitor") + picture.monitor))
+            if (!listedBase.endsWith(QStringLiteral("/monitor") + picture.monitor)) {
                 continue;
+            }
             found = true;
             done.insert(listedBase);
-            for (const int w : numbers)
+            for (const int w : numbers) {
                 backdrop(listedBase, w, picture);
+            }
         }
         // A monitor xfdesktop has not listed yet (just plugged in): its backdrops are made.
-        if (!found)
-            for (const int w : workspaces)
+        if (!found) {
+            for (const int w : workspaces) {
                 backdrop(base, w, picture);
+            }
+        }
     }
     // A picture for all monitors alike also goes to the monitors xfdesktop knows under names of its own.
-    if (alike)
-        for (const auto& [base, numbers] : listed)
-            if (!done.count(base))
-                for (const int w : numbers)
+    if (alike) {
+        for (const auto& [base, numbers] : listed) {
+            if (!done.count(base)) {
+                for (const int w : numbers) {
                     backdrop(base, w, pictures.front());
+                }
+            }
+        }
+    }
 
     bool ok = true;
     for (const auto* phase : {&styles, &images}) {
@@ -158,8 +177,9 @@ bool XfceBackdrop::show(const std::vector<BackgroundPicture>& pictures)
             ok = Set(write.property, write.value) && ok;
             shown = shown || write.shown;
         }
-        if (shown)
+        if (shown) {
             watch.waitForDrawn(kDrawnQuiet, kDrawnTimeout);
+        }
     }
     return ok;
 }

@@ -71,9 +71,9 @@ int bindFailure(int family, int port)
 
 std::runtime_error portTaken(const std::string& address, int port)
 {
-    return std::runtime_error("port " + std::to_string(port) + " is already in use on " + address
-                              + " (another dev server or program listens there); stop it or choose another port "
-                                "with --port");
+    return std::runtime_error("port " + std::to_string(port) + " is already in use on " + address +
+                              " (another dev server or program listens there); stop it or choose another port "
+                              "with --port");
 }
 
 } // namespace
@@ -82,8 +82,8 @@ std::runtime_error portTaken(const std::string& address, int port)
 class LoopbackListener : public httplib::Server {
 public:
     LoopbackListener(ServerContext& ctx, std::string host)
-        : m_host(std::move(host)), m_headTimeout(ctx.options.headTimeout),
-          m_bodyPace{ctx.options.bodyTimeout, ctx.options.minBodyBytesPerSecond}
+        : m_host(std::move(host)),
+          m_headTimeout(ctx.options.headTimeout), m_bodyPace{ctx.options.bodyTimeout, ctx.options.minBodyBytesPerSecond}
     {
         installMiddleware(*this, ctx);
         addAuthRoutes(*this, ctx);
@@ -187,10 +187,8 @@ private:
     std::atomic<bool> m_finished{false};
 };
 
-DevServer::DevServer(DevServerOptions options)
-    : m_options(std::move(options))
-{
-}
+DevServer::DevServer(DevServerOptions options) : m_options(std::move(options))
+{ }
 
 DevServer::~DevServer()
 {
@@ -227,9 +225,9 @@ void DevServer::start()
         seedIfEmpty(*ctx);
         applyConfiguredPasswords(*ctx);
     } catch (const std::exception& e) {
-        throw std::runtime_error("the database " + databaseFile.string() + " cannot be used (" + e.what()
-                                 + "). Stop the dev server, then move the file aside (or delete it) to start again "
-                                   "with fresh demo data.");
+        throw std::runtime_error("the database " + databaseFile.string() + " cannot be used (" + e.what() +
+                                 "). Stop the dev server, then move the file aside (or delete it) to start again "
+                                 "with fresh demo data.");
     }
 
     auto v4 = std::make_unique<LoopbackListener>(*ctx, "127.0.0.1");

@@ -25,11 +25,8 @@ std::unique_ptr<Engine> Engine::create(const EngineProject& project, QString& er
 }
 
 Engine::Engine(EngineProject project, std::unique_ptr<detail::ModuleLibrary> module)
-    : m_project(std::move(project)),
-      m_module(std::move(module)),
-      m_router(std::make_unique<MessageRouter>()),
-      m_arguments(m_project.arguments),
-      m_assetsPath(m_project.assetsDir.toStdString())
+    : m_project(std::move(project)), m_module(std::move(module)), m_router(std::make_unique<MessageRouter>()),
+      m_arguments(m_project.arguments), m_assetsPath(m_project.assetsDir.toStdString())
 {
     m_argumentPointers.reserve(m_arguments.size());
     for (const auto& argument : m_arguments) {
@@ -74,7 +71,10 @@ QWidget* Engine::startModule(QString& error)
     return m_view;
 }
 
-BinaryMessenger& Engine::messenger() { return m_router->hostEnd(); }
+BinaryMessenger& Engine::messenger()
+{
+    return m_router->hostEnd();
+}
 
 PluginRegistrar& Engine::registrarForPlugin(std::string_view name)
 {
@@ -215,9 +215,15 @@ std::optional<std::int64_t> Engine::handleWindowMessage(std::uint32_t message, s
     return std::nullopt;
 }
 
-BinaryMessenger& PluginRegistrar::messenger() { return m_engine.messenger(); }
+BinaryMessenger& PluginRegistrar::messenger()
+{
+    return m_engine.messenger();
+}
 
-QWidget* PluginRegistrar::view() const { return m_engine.view(); }
+QWidget* PluginRegistrar::view() const
+{
+    return m_engine.view();
+}
 
 void PluginRegistrar::addWindowMessageDelegate(WindowMessageDelegate delegate)
 {

@@ -106,11 +106,20 @@ struct MessageRouter::State {
     QObject receiver;
 };
 
-MessageRouter::MessageRouter() : m_state(std::make_shared<State>()) { m_state->self = m_state; }
+MessageRouter::MessageRouter() : m_state(std::make_shared<State>())
+{
+    m_state->self = m_state;
+}
 
 MessageRouter::~MessageRouter() = default;
 
-BinaryMessenger& MessageRouter::hostEnd() { return m_state->ends[0]; }
-BinaryMessenger& MessageRouter::moduleEnd() { return m_state->ends[1]; }
+BinaryMessenger& MessageRouter::hostEnd()
+{
+    return m_state->ends[0];
+}
+BinaryMessenger& MessageRouter::moduleEnd()
+{
+    return m_state->ends[1];
+}
 
 } // namespace engine

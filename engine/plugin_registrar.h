@@ -26,8 +26,7 @@ public:
 
     PluginRegistrar(std::string name, Engine& engine, PluginRegistry& registry)
         : m_name(std::move(name)), m_engine(engine), m_registry(registry)
-    {
-    }
+    { }
 
     [[nodiscard]] const std::string& name() const { return m_name; }
     [[nodiscard]] BinaryMessenger& messenger();

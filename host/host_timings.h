@@ -14,8 +14,8 @@ struct HostTimings {
     std::chrono::milliseconds spawnWorkerTimeout{1000};  // message 0x052C while searching the host window
     std::chrono::milliseconds reattachSpawnTimeout{500}; // the same message when re-attaching
     std::chrono::milliseconds reattachSettle{80};
-    std::chrono::milliseconds threadDrainAtExit{10000};  // given-up threads waited for at shutdown
-    std::chrono::milliseconds videoProbeWait{5000};      // first frame or error of a video before it is shown
+    std::chrono::milliseconds threadDrainAtExit{10000}; // given-up threads waited for at shutdown
+    std::chrono::milliseconds videoProbeWait{5000};     // first frame or error of a video before it is shown
 };
 
 } // namespace host

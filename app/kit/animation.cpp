@@ -141,13 +141,13 @@ QColor mixColor(const QColor& from, const QColor& to, double t)
 {
     const QColor a = from.toRgb();
     const QColor b = to.toRgb();
-    return QColor::fromRgbF(static_cast<float>(lerp(a.redF(), b.redF(), t)),
-                            static_cast<float>(lerp(a.greenF(), b.greenF(), t)),
-                            static_cast<float>(lerp(a.blueF(), b.blueF(), t)),
-                            static_cast<float>(lerp(a.alphaF(), b.alphaF(), t)));
+    return QColor::fromRgbF(
+        static_cast<float>(lerp(a.redF(), b.redF(), t)), static_cast<float>(lerp(a.greenF(), b.greenF(), t)),
+        static_cast<float>(lerp(a.blueF(), b.blueF(), t)), static_cast<float>(lerp(a.alphaF(), b.alphaF(), t)));
 }
 
-Animation::Animation(double initial, QObject* parent) : QObject(parent), m_from(initial), m_to(initial) {}
+Animation::Animation(double initial, QObject* parent) : QObject(parent), m_from(initial), m_to(initial)
+{ }
 
 Animation::~Animation()
 {

@@ -54,7 +54,8 @@ public:
     ~Animation() override;
 
     // Runs from `from` to `to`. With a zero (scaled) duration the value lands at once, emitting both signals.
-    void start(double from, double to, std::chrono::milliseconds duration, const QEasingCurve& curve = curves::standard());
+    void start(double from, double to, std::chrono::milliseconds duration,
+               const QEasingCurve& curve = curves::standard());
     // Runs from the current value to `to`; Instant lands at once. Nothing happens when already there and idle.
     void animateTo(double to, std::chrono::milliseconds duration = durations::kStandard,
                    const QEasingCurve& curve = curves::standard(), Transition transition = Transition::Animated);

@@ -58,7 +58,8 @@ QString AutoSizeLabel::shownText() const
 QSize AutoSizeLabel::sizeHint() const
 {
     const QFontMetricsF metrics(fontAt(theme().textPx(m_style.px)));
-    return QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(m_text))), static_cast<int>(std::ceil(metrics.height())));
+    return QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(m_text))),
+                 static_cast<int>(std::ceil(metrics.height())));
 }
 
 QSize AutoSizeLabel::minimumSizeHint() const

@@ -9,7 +9,7 @@ namespace app::kit {
 // A failure that crosses a layer and carries a message for the caller (a write, a file operation, a parse).
 class Failure : public std::runtime_error {
 public:
-    explicit Failure(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit Failure(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) { }
 
     [[nodiscard]] const QString& message() const noexcept { return m_message; }
 

@@ -11,10 +11,11 @@ struct FakeClock::Awaiter {
     {
         clock->m_waiters.emplace(std::make_pair(deadline, clock->m_sequence++), handle);
     }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 };
 
-FakeClock::FakeClock(QDateTime start) : m_start(std::move(start)) {}
+FakeClock::FakeClock(QDateTime start) : m_start(std::move(start))
+{ }
 
 QDateTime FakeClock::now() const
 {

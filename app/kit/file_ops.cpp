@@ -98,7 +98,7 @@ bool preparePrivateFolder(const QString& folder, QString* error)
         *error = QStringLiteral("cannot create the folder");
         return false;
     }
-    struct stat info {};
+    struct stat info { };
     if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         *error = QStringLiteral("the path is not a folder");
         return false;

@@ -13,8 +13,8 @@ namespace app::kit {
 namespace {
 
 constexpr const char* kInterFolder = "/usr/share/fonts/opentype/inter/";
-constexpr const char* kInterFiles[] = {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf",
-                                       "Inter-Bold.otf", "Inter-ExtraBold.otf", "Inter-Light.otf"};
+constexpr const char* kInterFiles[] = {"Inter-Regular.otf", "Inter-Medium.otf",    "Inter-SemiBold.otf",
+                                       "Inter-Bold.otf",    "Inter-ExtraBold.otf", "Inter-Light.otf"};
 constexpr const char* kMaterialIconsFile =
     "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
 // The package's own name-to-codepoint table (its stylesheet variables).
@@ -115,14 +115,22 @@ QString brandFontFamily()
 
 QFont::Weight qtWeight(int cssWeight)
 {
-    if (cssWeight <= 150) return QFont::Thin;
-    if (cssWeight <= 250) return QFont::ExtraLight;
-    if (cssWeight <= 350) return QFont::Light;
-    if (cssWeight <= 450) return QFont::Normal;
-    if (cssWeight <= 550) return QFont::Medium;
-    if (cssWeight <= 650) return QFont::DemiBold;
-    if (cssWeight <= 750) return QFont::Bold;
-    if (cssWeight <= 850) return QFont::ExtraBold;
+    if (cssWeight <= 150)
+        return QFont::Thin;
+    if (cssWeight <= 250)
+        return QFont::ExtraLight;
+    if (cssWeight <= 350)
+        return QFont::Light;
+    if (cssWeight <= 450)
+        return QFont::Normal;
+    if (cssWeight <= 550)
+        return QFont::Medium;
+    if (cssWeight <= 650)
+        return QFont::DemiBold;
+    if (cssWeight <= 750)
+        return QFont::Bold;
+    if (cssWeight <= 850)
+        return QFont::ExtraBold;
     return QFont::Black;
 }
 

@@ -33,13 +33,13 @@ QImage decode(const QByteArray& bytes, QSize target, ImageFit fit)
     reader.setAutoTransform(true);
     const QSize original = reader.size();
     if (original.isValid() && target.isValid() && !target.isEmpty() && fit != ImageFit::None) {
-        const QSize scaled = original.scaled(target, fit == ImageFit::Cover ? Qt::KeepAspectRatioByExpanding
-                                                                           : Qt::KeepAspectRatio);
+        const QSize scaled =
+            original.scaled(target, fit == ImageFit::Cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
         // A palette picture (a two-colour PNG) scaled by the reader comes back in its palette format without
         // the colours; fitted() scales it from full colour instead.
         const QImage::Format stored = reader.imageFormat();
-        const bool palette = stored == QImage::Format_Mono || stored == QImage::Format_MonoLSB ||
-                             stored == QImage::Format_Indexed8;
+        const bool palette =
+            stored == QImage::Format_Mono || stored == QImage::Format_MonoLSB || stored == QImage::Format_Indexed8;
         if (!palette && scaled.width() < original.width() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
             reader.setScaledSize(scaled);
         }
@@ -76,16 +76,16 @@ QImage ImageLoader::fitted(const QImage& image, QSize target, ImageFit fit)
     if (image.isNull() || fit == ImageFit::None || !target.isValid() || target.isEmpty()) {
         return image;
     }
-    const QSize scaled = image.size().scaled(target, fit == ImageFit::Cover ? Qt::KeepAspectRatioByExpanding
-                                                                         : Qt::KeepAspectRatio);
+    const QSize scaled =
+        image.size().scaled(target, fit == ImageFit::Cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
     if (scaled.width() >= image.width() || scaled.height() >= image.height()) {
         return image;
     }
     // A smooth scale of a palette image comes back in the palette format without its colours.
     if (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB ||
         image.format() == QImage::Format_Indexed8) {
-        const QImage colours = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                                              : QImage::Format_RGB32);
+        const QImage colours =
+            image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         return colours.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     return image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -177,8 +177,8 @@ QCoro::Task<QByteArray> ImageLoader::fetch(const ImageRequest& request)
         body = reply->readAll();
     } else {
         // The URL may carry a signature: log the host and path only.
-        logLine(QStringLiteral("[ImageLoader] %1%2: %3")
-                    .arg(request.url.host(), request.url.path(), reply->errorString()));
+        logLine(
+            QStringLiteral("[ImageLoader] %1%2: %3").arg(request.url.host(), request.url.path(), reply->errorString()));
     }
     reply->deleteLater();
     co_return body;
@@ -193,7 +193,7 @@ struct JoinFlight {
 
     bool await_ready() const { return *done; }
     void await_suspend(std::coroutine_handle<> handle) const { waiting->push_back(handle); }
-    void await_resume() const {}
+    void await_resume() const { }
 };
 } // namespace
 
@@ -229,7 +229,8 @@ QCoro::Task<QImage> ImageLoader::loadNew(ImageRequest request, std::shared_ptr<I
             }
         }
         for (std::coroutine_handle<> waiting : std::exchange(flight->waiting, {})) {
-            QMetaObject::invokeMethod(qApp, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
         }
     };
     auto fetching = fetch(request);

@@ -83,8 +83,8 @@ std::optional<qint64> optionalInteger(const Json& object, std::string_view key)
         return std::nullopt;
     }
     expectKind(*value, JsonKind::Integer, key);
-    if (value->is_number_unsigned()
-        && value->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())) {
+    if (value->is_number_unsigned() &&
+        value->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())) {
         throw JsonTypeError(QStringLiteral("The integer for \"%1\" is out of range").arg(keyText(key)));
     }
     return value->get<qint64>();

@@ -18,8 +18,8 @@ LivenessGuard::LivenessGuard(const QObject* owner) : m_object(owner), m_usesObje
         return;
     }
     auto watch = std::make_shared<Watch>();
-    watch->connection = QObject::connect(const_cast<QObject*>(owner), &QObject::destroyed,
-                                         [going = watch->going] { *going = true; });
+    watch->connection =
+        QObject::connect(const_cast<QObject*>(owner), &QObject::destroyed, [going = watch->going] { *going = true; });
     m_watch = std::move(watch);
 }
 

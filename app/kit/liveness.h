@@ -23,7 +23,7 @@ class LivenessGuard {
 public:
     LivenessGuard() = default;
     explicit LivenessGuard(const QObject* owner);
-    explicit LivenessGuard(std::weak_ptr<void> token) : m_token(std::move(token)) {}
+    explicit LivenessGuard(std::weak_ptr<void> token) : m_token(std::move(token)) { }
 
     [[nodiscard]] bool alive() const;
     explicit operator bool() const { return alive(); }
@@ -40,7 +40,7 @@ private:
 // Lives as long as its owner; guards taken from it turn false when it is destroyed (or reset()).
 class LivenessToken {
 public:
-    LivenessToken() : m_alive(std::make_shared<char>(0)) {}
+    LivenessToken() : m_alive(std::make_shared<char>(0)) { }
     LivenessToken(const LivenessToken&) = delete;
     LivenessToken& operator=(const LivenessToken&) = delete;
 

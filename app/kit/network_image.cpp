@@ -98,8 +98,8 @@ void NetworkImage::paintEvent(QPaintEvent*)
         return;
     }
     const QSizeF box = size();
-    QSizeF drawn = QSizeF(m_image.size()).scaled(box, m_fit == ImageFit::Contain ? Qt::KeepAspectRatio
-                                                                               : Qt::KeepAspectRatioByExpanding);
+    QSizeF drawn = QSizeF(m_image.size())
+                       .scaled(box, m_fit == ImageFit::Contain ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding);
     if (m_fit == ImageFit::None) {
         drawn = QSizeF(m_image.size()) / devicePixelRatioF();
     }

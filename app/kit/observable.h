@@ -23,9 +23,9 @@ signals:
 template <class T>
 class Observable : public ObservableSignal {
 public:
-    explicit Observable(T initial = T(), QObject* parent = nullptr) : ObservableSignal(parent), m_value(std::move(initial))
-    {
-    }
+    explicit Observable(T initial = T(), QObject* parent = nullptr)
+        : ObservableSignal(parent), m_value(std::move(initial))
+    { }
 
     [[nodiscard]] const T& value() const { return m_value; }
     [[nodiscard]] const T& operator()() const { return m_value; }

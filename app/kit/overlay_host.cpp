@@ -26,7 +26,7 @@ constexpr const char* kHostName = "OverlayHost";
 // an owner that is going false.
 class DialogEndAwaiter {
 public:
-    explicit DialogEndAwaiter(OverlayDialog* dialog) : m_dialog(dialog), m_state(std::make_shared<State>()) {}
+    explicit DialogEndAwaiter(OverlayDialog* dialog) : m_dialog(dialog), m_state(std::make_shared<State>()) { }
 
     bool await_ready() const { return !m_dialog || m_dialog->isFinished(); }
     void await_suspend(std::coroutine_handle<> handle)
@@ -37,11 +37,11 @@ public:
         m_state->ended = QObject::connect(m_dialog, &OverlayDialog::ended, qApp, [weak](std::optional<QVariant> r) {
             if (const auto state = weak.lock()) {
                 state->result = std::move(r);
-                QMetaObject::invokeMethod(qApp, [weak] { resume(weak.lock()); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    qApp, [weak] { resume(weak.lock()); }, Qt::QueuedConnection);
             }
         });
-        m_state->destroyed =
-            QObject::connect(m_dialog, &QObject::destroyed, qApp, [weak] { resume(weak.lock()); });
+        m_state->destroyed = QObject::connect(m_dialog, &QObject::destroyed, qApp, [weak] { resume(weak.lock()); });
     }
     std::optional<QVariant> await_resume()
     {
@@ -100,7 +100,8 @@ public:
         QSize size = m_dialog->sizeHint().expandedTo(m_dialog->minimumSizeHint());
         size = size.expandedTo(m_dialog->minimumSize()).boundedTo(m_dialog->maximumSize());
         if (m_dialog->hasHeightForWidth()) {
-            size.setHeight(std::max(m_dialog->minimumHeight(), m_dialog->heightForWidth(std::min(size.width(), width()))));
+            size.setHeight(
+                std::max(m_dialog->minimumHeight(), m_dialog->heightForWidth(std::min(size.width(), width()))));
         }
         size = size.boundedTo(this->size());
         m_dialog->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));

@@ -25,15 +25,15 @@ inline constexpr QRgb kBlack = 0xFF000000;
 inline constexpr QRgb kTransparent = 0x00000000;
 
 // Status and brand colours.
-inline constexpr QRgb kRed = 0xFFF44336;        // error boxes, error borders
-inline constexpr QRgb kLightRed = 0xFFFF5252;   // error messages
-inline constexpr QRgb kOrange = 0xFFFF9800;     // warnings
-inline constexpr QRgb kAmber = 0xFFFFC107;      // notes
-inline constexpr QRgb kGreen = 0xFF4CAF50;      // success messages
+inline constexpr QRgb kRed = 0xFFF44336;      // error boxes, error borders
+inline constexpr QRgb kLightRed = 0xFFFF5252; // error messages
+inline constexpr QRgb kOrange = 0xFFFF9800;   // warnings
+inline constexpr QRgb kAmber = 0xFFFFC107;    // notes
+inline constexpr QRgb kGreen = 0xFF4CAF50;    // success messages
 inline constexpr QRgb kLightGreen = 0xFF69F0AE;
 inline constexpr QRgb kBrightGreen = 0xFF00E676;
-inline constexpr QRgb kSoftPink = 0xFFCF6679;   // the theme's error colour
-inline constexpr QRgb kLavender = 0xFFB388FF;   // the default accent
+inline constexpr QRgb kSoftPink = 0xFFCF6679; // the theme's error colour
+inline constexpr QRgb kLavender = 0xFFB388FF; // the default accent
 inline constexpr QRgb kInstagram = 0xFFE1306C;
 inline constexpr QRgb kBlue = 0xFF4286F4;
 

@@ -111,7 +111,8 @@ SerialFileWriter& SerialFileWriter::instance()
     return singleton<SerialFileWriter>();
 }
 
-SerialFileWriter::SerialFileWriter() : m_state(std::make_shared<State>()) {}
+SerialFileWriter::SerialFileWriter() : m_state(std::make_shared<State>())
+{ }
 
 SerialFileWriter::~SerialFileWriter() = default;
 

@@ -33,7 +33,8 @@ void fadeIn(QWidget* widget, std::chrono::milliseconds duration, const QEasingCu
     setWidgetOpacity(widget, 0.0);
     auto* animation = new Animation(0.0, widget);
     QPointer<QWidget> target(widget);
-    QObject::connect(animation, &Animation::valueChanged, widget, [target](double value) { setWidgetOpacity(target, value); });
+    QObject::connect(animation, &Animation::valueChanged, widget,
+                     [target](double value) { setWidgetOpacity(target, value); });
     QObject::connect(animation, &Animation::finished, animation, [animation, target] {
         setWidgetOpacity(target, 1.0);
         animation->deleteLater();

@@ -17,7 +17,8 @@ public:
     explicit FadeWrapper(QWidget* child, bool shown = true, QWidget* parent = nullptr);
 
     void setShown(bool shown, Transition transition = Transition::Animated,
-                  std::chrono::milliseconds duration = durations::kStandard, const QEasingCurve& curve = curves::standard());
+                  std::chrono::milliseconds duration = durations::kStandard,
+                  const QEasingCurve& curve = curves::standard());
     [[nodiscard]] bool isShown() const { return m_shown; }
     [[nodiscard]] double opacity() const { return m_opacity.value(); }
     [[nodiscard]] QWidget* child() const { return m_child; }
@@ -39,7 +40,8 @@ public:
                          QWidget* parent = nullptr);
 
     void setExpanded(bool expanded, Transition transition = Transition::Animated,
-                     std::chrono::milliseconds duration = durations::kHover, const QEasingCurve& curve = curves::standard());
+                     std::chrono::milliseconds duration = durations::kHover,
+                     const QEasingCurve& curve = curves::standard());
     [[nodiscard]] bool isExpanded() const { return m_expanded; }
     // 0 (collapsed) to 1 (expanded).
     [[nodiscard]] double factor() const { return m_factor.value(); }

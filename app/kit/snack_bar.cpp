@@ -127,7 +127,8 @@ void SnackBarMessenger::place()
         return;
     }
     const int width = m_host->width();
-    const int height = m_current->hasHeightForWidth() ? m_current->heightForWidth(width) : m_current->sizeHint().height();
+    const int height =
+        m_current->hasHeightForWidth() ? m_current->heightForWidth(width) : m_current->sizeHint().height();
     const int barHeight = std::max(height, m_current->minimumSizeHint().height());
     const int y = m_host->height() - static_cast<int>(std::lround(barHeight * m_slide.value()));
     m_current->setGeometry(0, y, width, barHeight);

@@ -58,8 +58,8 @@ void Spinner::paintEvent(QPaintEvent*)
     const QRectF box(QPointF((width() - side) / 2.0 + m_stroke / 2.0, (height() - side) / 2.0 + m_stroke / 2.0),
                      QSizeF(side - m_stroke, side - m_stroke));
     const double phase = animationDurationFactor() > 0
-                             ? static_cast<double>(clock().now().toMSecsSinceEpoch() % kTurnMs) / kTurnMs
-                             : 0.0;
+        ? static_cast<double>(clock().now().toMSecsSinceEpoch() % kTurnMs) / kTurnMs
+        : 0.0;
     QPen pen(m_color, m_stroke);
     pen.setCapStyle(Qt::SquareCap);
     painter.setPen(pen);

@@ -36,8 +36,8 @@ struct CaptionBarStyle {
     int height = 32;
     int buttonWidth = 46;
     int glyphSize = 10;
-    QRgb glyph = 0xFFE6E6E6;            // light glyphs for a dark window
-    QRgb hoverBackground = 0x1AFFFFFF;  // white at 10 %
+    QRgb glyph = 0xFFE6E6E6;           // light glyphs for a dark window
+    QRgb hoverBackground = 0x1AFFFFFF; // white at 10 %
     QRgb pressedBackground = 0x33FFFFFF;
     QRgb closeHoverBackground = 0xFFC42B1C;
     QRgb closeHoverGlyph = palette::kWhite;

@@ -7,10 +7,10 @@
 
 namespace app::kit {
 
-TextLabel::TextLabel(const TextStyle& style, QWidget* parent) : TextLabel(QString(), style, parent) {}
+TextLabel::TextLabel(const TextStyle& style, QWidget* parent) : TextLabel(QString(), style, parent)
+{ }
 
-TextLabel::TextLabel(const QString& text, const TextStyle& style, QWidget* parent)
-    : QLabel(parent), m_style(style)
+TextLabel::TextLabel(const QString& text, const TextStyle& style, QWidget* parent) : QLabel(parent), m_style(style)
 {
     setTextFormat(Qt::PlainText);
     setTextInteractionFlags(Qt::NoTextInteraction);

@@ -36,27 +36,48 @@ QColor Theme::color(ColorToken token) const
 {
     using namespace palette;
     switch (token) {
-    case ColorToken::Window: return QColor::fromRgba(kGrey0A);
-    case ColorToken::Frame: return QColor::fromRgba(kGrey08);
-    case ColorToken::Card: return QColor::fromRgba(kGrey12);
-    case ColorToken::Border: return QColor::fromRgba(kGrey1F);
-    case ColorToken::TextPrimary: return QColor::fromRgba(kWhite);
-    case ColorToken::TextSecondary: return QColor::fromRgba(kGrey73);
-    case ColorToken::TextTertiary: return QColor::fromRgba(kGrey52);
-    case ColorToken::Accent: return m_accent;
-    case ColorToken::OnAccent: return QColor::fromRgba(kBlack);
-    case ColorToken::Error: return QColor::fromRgba(kSoftPink);
-    case ColorToken::Danger: return QColor::fromRgba(kRed);
-    case ColorToken::ErrorText: return QColor::fromRgba(kLightRed);
-    case ColorToken::Warning: return QColor::fromRgba(kOrange);
-    case ColorToken::Success: return QColor::fromRgba(kGreen);
-    case ColorToken::FieldFill: return QColor::fromRgba(kGrey14);
-    case ColorToken::FieldBorder: return QColor::fromRgba(kGrey26);
-    case ColorToken::FieldDisabled: return QColor::fromRgba(kGrey1A);
-    case ColorToken::FieldIcon: return QColor::fromRgba(kGrey52);
-    case ColorToken::RaisedButton: return QColor::fromRgba(kGreyE5);
-    case ColorToken::Outline: return QColor::fromRgba(kGrey33);
-    case ColorToken::Transparent: return QColor::fromRgba(kTransparent);
+    case ColorToken::Window:
+        return QColor::fromRgba(kGrey0A);
+    case ColorToken::Frame:
+        return QColor::fromRgba(kGrey08);
+    case ColorToken::Card:
+        return QColor::fromRgba(kGrey12);
+    case ColorToken::Border:
+        return QColor::fromRgba(kGrey1F);
+    case ColorToken::TextPrimary:
+        return QColor::fromRgba(kWhite);
+    case ColorToken::TextSecondary:
+        return QColor::fromRgba(kGrey73);
+    case ColorToken::TextTertiary:
+        return QColor::fromRgba(kGrey52);
+    case ColorToken::Accent:
+        return m_accent;
+    case ColorToken::OnAccent:
+        return QColor::fromRgba(kBlack);
+    case ColorToken::Error:
+        return QColor::fromRgba(kSoftPink);
+    case ColorToken::Danger:
+        return QColor::fromRgba(kRed);
+    case ColorToken::ErrorText:
+        return QColor::fromRgba(kLightRed);
+    case ColorToken::Warning:
+        return QColor::fromRgba(kOrange);
+    case ColorToken::Success:
+        return QColor::fromRgba(kGreen);
+    case ColorToken::FieldFill:
+        return QColor::fromRgba(kGrey14);
+    case ColorToken::FieldBorder:
+        return QColor::fromRgba(kGrey26);
+    case ColorToken::FieldDisabled:
+        return QColor::fromRgba(kGrey1A);
+    case ColorToken::FieldIcon:
+        return QColor::fromRgba(kGrey52);
+    case ColorToken::RaisedButton:
+        return QColor::fromRgba(kGreyE5);
+    case ColorToken::Outline:
+        return QColor::fromRgba(kGrey33);
+    case ColorToken::Transparent:
+        return QColor::fromRgba(kTransparent);
     }
     return {};
 }

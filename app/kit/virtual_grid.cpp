@@ -11,7 +11,8 @@ namespace app::kit {
 
 int GridGeometry::columns(int innerWidth) const
 {
-    const double n = std::ceil(static_cast<double>(innerWidth + columnGap) / static_cast<double>(maxCellWidth + columnGap));
+    const double n =
+        std::ceil(static_cast<double>(innerWidth + columnGap) / static_cast<double>(maxCellWidth + columnGap));
     return std::max(1, static_cast<int>(n));
 }
 
@@ -225,7 +226,8 @@ void VirtualGrid::relayout()
     int firstIndex = 0;
     int lastIndex = -1;
     if (m_count > 0 && rowPitch > 0 && !band.isEmpty()) {
-        const int firstRow = std::max(0, static_cast<int>(std::floor((band.top() - m_geometry.padding.top()) / rowPitch)));
+        const int firstRow =
+            std::max(0, static_cast<int>(std::floor((band.top() - m_geometry.padding.top()) / rowPitch)));
         const int lastRow = static_cast<int>(std::floor((band.bottom() - m_geometry.padding.top()) / rowPitch));
         firstIndex = firstRow * n;
         lastIndex = std::min(m_count - 1, (lastRow + 1) * n - 1);
@@ -269,7 +271,8 @@ void VirtualGrid::updateFractions()
         const QRect r = cell->geometry();
         const double area = static_cast<double>(r.width()) * r.height();
         const QRect cut = r.intersected(visible);
-        const double fraction = area <= 0 || cut.isEmpty() ? 0.0 : cut.width() * static_cast<double>(cut.height()) / area;
+        const double fraction =
+            area <= 0 || cut.isEmpty() ? 0.0 : cut.width() * static_cast<double>(cut.height()) / area;
         auto it = m_fractions.try_emplace(index, -1.0).first;
         if (it->second != fraction) {
             it->second = fraction;

@@ -186,8 +186,8 @@ void ApiClient::ensureClient()
     if (!m_cache) {
         // The user's own cache folder: private to the account and kept across reboots, so an offline start
         // still finds the remembered answers.
-        m_cache = std::make_unique<ResponseCache>(kit::StandardFolders::instance().cache()
-                                                  + QStringLiteral("/response-cache"));
+        m_cache = std::make_unique<ResponseCache>(kit::StandardFolders::instance().cache() +
+                                                  QStringLiteral("/response-cache"));
     }
 }
 
@@ -327,8 +327,8 @@ QCoro::Task<ApiResponse> ApiClient::perform(Call call, bool isRetry)
             throw goneFailure();
         }
         if (stored) {
-            if (call.cacheMode == CacheMode::Normal
-                && ResponseCache::isFresh(*stored, sentHeaders, kit::clock().now().toMSecsSinceEpoch())) {
+            if (call.cacheMode == CacheMode::Normal &&
+                ResponseCache::isFresh(*stored, sentHeaders, kit::clock().now().toMSecsSinceEpoch())) {
                 co_return fromStored(*stored);
             }
             const QByteArray etag = detail::headerValue(stored->headers, "ETag");
@@ -462,7 +462,7 @@ QCoro::Task<ApiClient::AfterRenewal> ApiClient::renewAfter401(QString tokenUsed)
     // repeated with the current token, if any.
     const bool superseded = outcome == Renewal::Superseded;
     const bool renewed = outcome == Renewal::Renewed || (superseded && self && m_accessToken.has_value());
-    const AfterRenewal next = renewed ? AfterRenewal::Repeat
+    const AfterRenewal next = renewed     ? AfterRenewal::Repeat
         : outcome == Renewal::Unavailable ? AfterRenewal::Unavailable
                                           : AfterRenewal::GiveThe401;
     if (self && outcome == Renewal::Refused) {
@@ -526,8 +526,8 @@ QCoro::Task<ApiClient::Renewal> ApiClient::renewTokens()
     }
     // Busy, timed out or failing: the back end has not judged the token.
     if (outcome.status >= 500 || outcome.status == 408 || outcome.status == 429) {
-        kit::logLine(QString::fromLatin1(kRefreshErrorPrefix) + QStringLiteral("status ")
-                     + QString::number(outcome.status));
+        kit::logLine(QString::fromLatin1(kRefreshErrorPrefix) + QStringLiteral("status ") +
+                     QString::number(outcome.status));
         co_return Renewal::Unavailable;
     }
     if (outcome.status != 200) {
@@ -539,8 +539,8 @@ QCoro::Task<ApiClient::Renewal> ApiClient::renewTokens()
     }
     const kit::Json access = answer.body.value("access_token", kit::Json());
     const kit::Json refresh = answer.body.value("refresh_token", kit::Json());
-    if (!access.is_string() || !refresh.is_string() || kit::toQString(access).isEmpty()
-        || kit::toQString(refresh).isEmpty()) {
+    if (!access.is_string() || !refresh.is_string() || kit::toQString(access).isEmpty() ||
+        kit::toQString(refresh).isEmpty()) {
         co_return Renewal::Refused;
     }
     auto pending22 = saveTokens(kit::toQString(access), kit::toQString(refresh));

@@ -90,8 +90,8 @@ ServerAddress normaliseServerAddress(const std::optional<QString>& raw, const QS
         text.chop(1);
     }
     const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.isRelative() || url.host().isEmpty()
-        || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty() ||
+        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
         return {text, QStringLiteral("not an absolute http or https address")};
     }
     if (url.hasQuery() || url.hasFragment()) {

@@ -50,7 +50,7 @@ public:
     friend bool operator==(const AppLocalizations& a, const AppLocalizations& b) { return a.m_kind == b.m_kind; }
 
 private:
-    explicit AppLocalizations(Kind kind) : m_kind(kind) {}
+    explicit AppLocalizations(Kind kind) : m_kind(kind) { }
 
     Kind m_kind;
 };

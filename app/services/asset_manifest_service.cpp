@@ -94,7 +94,8 @@ QCoro::Task<> AssetManifestService::put(QString wallpaperId, QString extension)
         co_return;
     }
     if (m_cache) {
-        (*m_cache)[UserStorage::hashName(wallpaperId).toStdString()] = kit::Json{{"id", wallpaperId}, {"ext", extension}};
+        (*m_cache)[UserStorage::hashName(wallpaperId).toStdString()] =
+            kit::Json{{"id", wallpaperId}, {"ext", extension}};
     }
     co_await save();
 }

@@ -35,7 +35,8 @@ QString text(const char* utf8)
     if (response.isJson) {
         return response.body.is_null();
     }
-    return response.body.is_null() || (response.body.is_string() && response.body.get_ref<const std::string&>().empty());
+    return response.body.is_null() ||
+        (response.body.is_string() && response.body.get_ref<const std::string&>().empty());
 }
 
 // The body as an object: none gives an empty one; any other shape raises (the caller's unexpected-error path).
@@ -233,8 +234,8 @@ QCoro::Task<> AuthService::loadUserData(quint64 generation)
             co_await std::move(favorites);
         }
     } catch (const std::exception& failure) {
-        kit::logLine(QStringLiteral("[AuthService] Erro ao inicializar controllers por usuário: ")
-                     + kit::errorText(failure));
+        kit::logLine(QStringLiteral("[AuthService] Erro ao inicializar controllers por usuário: ") +
+                     kit::errorText(failure));
     }
 }
 
@@ -296,8 +297,7 @@ QCoro::Task<std::optional<QString>> AuthService::registerUser(QString name, QStr
             co_return text(kEmailConfirmationRequired);
         }
         signInNow = true;
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) { }
     if (!signInNow) {
         co_return text(kUnexpectedError);
     }
@@ -316,8 +316,7 @@ QCoro::Task<std::optional<QString>> AuthService::resendConfirmation(QString emai
             co_return std::nullopt;
         }
         co_return serverMessage(objectBody(response), true, kResendFallback);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) { }
     co_return text(kUnexpectedError);
 }
 
@@ -331,8 +330,7 @@ QCoro::Task<std::optional<QString>> AuthService::requestPasswordReset(QString em
             co_return std::nullopt;
         }
         co_return serverMessage(objectBody(response), true, kResetFallback);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) { }
     co_return text(kUnexpectedError);
 }
 
@@ -350,8 +348,7 @@ QCoro::Task<std::optional<QString>> AuthService::acceptTerms()
             co_return std::nullopt;
         }
         co_return serverMessage(objectBody(response), false, kTermsFallback);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) { }
     co_return text(kUnexpectedError);
 }
 

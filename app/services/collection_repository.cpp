@@ -83,9 +83,8 @@ QCoro::Task<std::vector<WallpaperModel>> CollectionRepository::getCollectionWall
 {
     QPointer guard(this);
     try {
-        auto pending = ApiClient::instance().get(QStringLiteral("/collections/")
-                                                 + detail::encodeUriComponent(collectionId)
-                                                 + QStringLiteral("/wallpapers"));
+        auto pending = ApiClient::instance().get(
+            QStringLiteral("/collections/") + detail::encodeUriComponent(collectionId) + QStringLiteral("/wallpapers"));
         const ApiResponse response = co_await std::move(pending);
         if (response.statusCode != 200 || !guard) {
             co_return std::vector<WallpaperModel>();
@@ -107,8 +106,8 @@ QCoro::Task<std::vector<WallpaperModel>> CollectionRepository::getCollectionWall
         }
         co_return kept;
     } catch (const std::exception& error) {
-        kit::logLine(QStringLiteral("[CollectionRepository] Erro em getCollectionWallpapers: ")
-                     + kit::errorText(error));
+        kit::logLine(QStringLiteral("[CollectionRepository] Erro em getCollectionWallpapers: ") +
+                     kit::errorText(error));
     }
     co_return std::vector<WallpaperModel>();
 }
@@ -120,9 +119,8 @@ QCoro::Task<std::optional<CollectionModel>> CollectionRepository::createCollecti
         co_return std::nullopt;
     }
     try {
-        kit::Json body{{"title", kit::jsonString(trimmed)},
-                       {"slug", kit::jsonString(slugFor(trimmed))},
-                       {"description", ""}};
+        kit::Json body{
+            {"title", kit::jsonString(trimmed)}, {"slug", kit::jsonString(slugFor(trimmed))}, {"description", ""}};
         auto pending = ApiClient::instance().post(QStringLiteral("/collections"), std::move(body));
         const ApiResponse response = co_await std::move(pending);
         if (!response.isSuccess()) {

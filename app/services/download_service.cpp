@@ -53,9 +53,9 @@ using Stamp = std::array<qint64, 5>;
 // Only a regular file (not a link) of this account has one.
 std::optional<Stamp> stampOf(const QString& path)
 {
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)
-        || info.st_uid != ::geteuid()) {
+    struct stat info { };
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != ::geteuid()) {
         return std::nullopt;
     }
     return Stamp{static_cast<qint64>(info.st_dev), static_cast<qint64>(info.st_ino), static_cast<qint64>(info.st_size),
@@ -98,7 +98,8 @@ std::optional<Stamp> readFinishedRecord(const QString& target)
 void writeFinishedRecord(const QString& target, const Stamp& stamp)
 {
     const QString path = finishedRecordPath(target);
-    const QString part = path + QStringLiteral(".part-") + QString::number(QRandomGenerator::global()->generate64(), 16);
+    const QString part =
+        path + QStringLiteral(".part-") + QString::number(QRandomGenerator::global()->generate64(), 16);
     QFile file(part);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         return;
@@ -109,8 +110,7 @@ void writeFinishedRecord(const QString& target, const Stamp& stamp)
     }
     const bool written = file.write(text + '\n') == text.size() + 1 && file.flush();
     file.close();
-    if (!written
-        || std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
+    if (!written || std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(part);
     }
 }
@@ -169,9 +169,9 @@ QString finishPart(PartFile& part, QString networkError)
         part.file.close();
     }
     QString error = networkError.isEmpty() ? part.error : networkError;
-    if (error.isEmpty()
-        && std::rename(QFile::encodeName(part.partPath).constData(), QFile::encodeName(part.targetPath).constData())
-            != 0) {
+    if (error.isEmpty() &&
+        std::rename(QFile::encodeName(part.partPath).constData(), QFile::encodeName(part.targetPath).constData()) !=
+            0) {
         error = QStringLiteral("Cannot move the finished file into place");
     }
     if (!error.isEmpty()) {
@@ -236,13 +236,13 @@ QCoro::Task<WallpaperDownloadInfo> DownloadService::getWallpaperUrlWithType(QStr
         if (wallpaperId == QLatin1String(".") || wallpaperId == QLatin1String("..")) {
             throw raised(QStringLiteral("Not a wallpaper id: ") + wallpaperId);
         }
-        const QString path = QStringLiteral("/wallpapers/") + QString::fromLatin1(QUrl::toPercentEncoding(wallpaperId))
-            + QStringLiteral("/download");
+        const QString path = QStringLiteral("/wallpapers/") +
+            QString::fromLatin1(QUrl::toPercentEncoding(wallpaperId)) + QStringLiteral("/download");
         auto pending1 = ApiClient::instance().get(path);
         ApiResponse response = co_await std::move(pending1);
         if (response.statusCode != 200) {
-            throw raised(QStringLiteral("Falha ao obter URL do wallpaper. StatusCode: ")
-                         + (response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("null")));
+            throw raised(QStringLiteral("Falha ao obter URL do wallpaper. StatusCode: ") +
+                         (response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("null")));
         }
         if (!response.isJson || !response.body.is_object()) {
             throw raised(QStringLiteral("The download answer is not a JSON object"));
@@ -255,7 +255,8 @@ QCoro::Task<WallpaperDownloadInfo> DownloadService::getWallpaperUrlWithType(QStr
         if (!type.is_null() && !type.is_string()) {
             throw raised(QStringLiteral("The download answer's \"type\" is not a text"));
         }
-        WallpaperDownloadInfo info{kit::toQString(url), type.is_null() ? QStringLiteral("static") : kit::toQString(type)};
+        WallpaperDownloadInfo info{kit::toQString(url),
+                                   type.is_null() ? QStringLiteral("static") : kit::toQString(type)};
         co_return info;
     } catch (const std::exception& error) {
         kit::logLine(QString::fromLatin1(kUrlErrorPrefix) + kit::errorText(error));
@@ -288,8 +289,8 @@ QCoro::Task<QString> DownloadService::downloadWallpaper(QString wallpaperId, QSt
             throw raised(QStringLiteral("Falha ao baixar wallpaper ") + wallpaperId + QStringLiteral(": cancelled"));
         }
         if (!reason.isEmpty()) {
-            throw raised(QStringLiteral("Falha ao baixar wallpaper ") + wallpaperId + QStringLiteral(": ")
-                         + QStringLiteral("The private temporary folder cannot be used: ") + reason);
+            throw raised(QStringLiteral("Falha ao baixar wallpaper ") + wallpaperId + QStringLiteral(": ") +
+                         QStringLiteral("The private temporary folder cannot be used: ") + reason);
         }
     }
     const QString target = targetPath(folder, wallpaperId, extension);
@@ -311,8 +312,7 @@ QCoro::Task<QString> DownloadService::downloadWallpaper(QString wallpaperId, QSt
         throw raised(QStringLiteral("Falha ao baixar wallpaper ") + wallpaperId + QStringLiteral(": cancelled"));
     }
     // Only a file this service finished, still as it left it, stands for the download.
-    if (present
-        && ((m_written.contains(target) && m_written.value(target) == *present) || finishedBefore == present)) {
+    if (present && ((m_written.contains(target) && m_written.value(target) == *present) || finishedBefore == present)) {
         co_return target;
     }
     kit::logLine(QStringLiteral("[DownloadService] Iniciando download (") + extension + QStringLiteral(")..."));
@@ -327,8 +327,7 @@ QCoro::Task<QString> DownloadService::downloadWallpaper(QString wallpaperId, QSt
 
     auto part = std::make_shared<PartFile>();
     part->targetPath = target;
-    part->partPath = target + QStringLiteral(".part-")
-        + QString::number(QRandomGenerator::global()->generate64(), 16);
+    part->partPath = target + QStringLiteral(".part-") + QString::number(QRandomGenerator::global()->generate64(), 16);
     m_partsInFlight.insert(part->partPath);
     static_cast<void>(QtConcurrent::run(disk, [part, recorded] {
         if (recorded) {
@@ -348,7 +347,8 @@ QCoro::Task<QString> DownloadService::downloadWallpaper(QString wallpaperId, QSt
     auto refusedRedirect = std::make_shared<bool>(false);
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, url, refusedRedirect](const QUrl& next) {
         const QUrl resolved = url.resolved(next);
-        if (isWebScheme(resolved) && !(url.scheme() == QLatin1String("https") && resolved.scheme() == QLatin1String("http"))) {
+        if (isWebScheme(resolved) &&
+            !(url.scheme() == QLatin1String("https") && resolved.scheme() == QLatin1String("http"))) {
             emit reply->redirectAllowed();
         } else {
             *refusedRedirect = true;
@@ -376,8 +376,8 @@ QCoro::Task<QString> DownloadService::downloadWallpaper(QString wallpaperId, QSt
         } else if (reply->error() != QNetworkReply::NoError && !detail::isHttpStatusError(reply->error())) {
             networkError = detail::networkErrorText(reply->error());
         } else if (!status.isValid() || status.toInt() < 200 || status.toInt() > 299) {
-            networkError = QStringLiteral("The server answered with the status ")
-                + (status.isValid() ? QString::number(status.toInt()) : QStringLiteral("none"));
+            networkError = QStringLiteral("The server answered with the status ") +
+                (status.isValid() ? QString::number(status.toInt()) : QStringLiteral("none"));
         } else {
             bool ok = false;
             expectedLength = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);

@@ -46,7 +46,8 @@ public:
     // ".mp4" for the type "video" (exactly) or a URL containing ".mp4" in any case; ".jpg" otherwise.
     [[nodiscard]] static QString extensionFor(const WallpaperDownloadInfo& info);
     // The target path: the folder, a "\" unless it ends with "\" or "/", the file name of the id, the extension.
-    [[nodiscard]] static QString targetPath(const QString& folder, const QString& wallpaperId, const QString& extension);
+    [[nodiscard]] static QString targetPath(const QString& folder, const QString& wallpaperId,
+                                            const QString& extension);
     // The id itself when it is a safe file-name component ([A-Za-z0-9._-], 1 to 128 characters, not "." or ".."),
     // else its SHA-256 in hex.
     [[nodiscard]] static QString fileNameFor(const QString& wallpaperId);

@@ -27,8 +27,8 @@ QString favoritePath(const QString& wallpaperId)
 
 kit::Failure refused(const QString& operation, const ApiResponse& response)
 {
-    return kit::Failure(QStringLiteral("Exception: [FavoritesRepository] ") + operation + QStringLiteral(" falhou: ")
-                        + statusText(response) + QStringLiteral(" \u2014 ") + kit::textForm(response.body));
+    return kit::Failure(QStringLiteral("Exception: [FavoritesRepository] ") + operation + QStringLiteral(" falhou: ") +
+                        statusText(response) + QStringLiteral(" \u2014 ") + kit::textForm(response.body));
 }
 
 } // namespace

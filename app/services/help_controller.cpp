@@ -108,7 +108,8 @@ QString formEncoded(const QString& value)
 
 } // namespace
 
-HelpController::HelpController(QObject* parent) : QObject(parent) {}
+HelpController::HelpController(QObject* parent) : QObject(parent)
+{ }
 
 QList<HelpTopicModel> HelpController::getContactOptions(const QObject* context) const
 {
@@ -234,9 +235,9 @@ QString HelpController::mailComposeUrl(const QString& body, const QString& subje
 {
     QString text = body;
     text.replace(QStringLiteral("\\\\n"), QStringLiteral("\n"));
-    return QStringLiteral("https://") + AppConfig::webmailHost() + QStringLiteral("/mail/?view=cm&fs=1&to=")
-        + formEncoded(AppConfig::supportEmail()) + QStringLiteral("&su=") + formEncoded(subject)
-        + QStringLiteral("&body=") + formEncoded(text);
+    return QStringLiteral("https://") + AppConfig::webmailHost() + QStringLiteral("/mail/?view=cm&fs=1&to=") +
+        formEncoded(AppConfig::supportEmail()) + QStringLiteral("&su=") + formEncoded(subject) +
+        QStringLiteral("&body=") + formEncoded(text);
 }
 
 void HelpController::openMailCompose(const QString& body, const QString& subject)

@@ -49,8 +49,8 @@ QString placeDownload(const QString& downloaded, const QString& target, const QS
         // rename() is atomic and never replaces a target that appeared meanwhile; across file systems the copy
         // goes to a temporary name first, so the library name never shows a half-copied file.
         if (!QFile::rename(downloaded, target) && !QFileInfo::exists(target)) {
-            const QString staging = target + QStringLiteral(".copy-")
-                + QString::number(QRandomGenerator::global()->generate64(), 16);
+            const QString staging =
+                target + QStringLiteral(".copy-") + QString::number(QRandomGenerator::global()->generate64(), 16);
             if (!QFile::copy(downloaded, staging) || !QFile::rename(staging, target)) {
                 QFile::remove(staging);
                 if (!QFileInfo::exists(target)) {
@@ -212,8 +212,9 @@ QCoro::Task<> InstalledController::loadMore()
         if (!lookup.wallpapers.empty() || !lookup.requestFailed) {
             std::vector<WallpaperModel> records = m_installed.value();
             for (const QString& id : page) {
-                const auto found = std::find_if(lookup.wallpapers.begin(), lookup.wallpapers.end(),
-                                                [&](const WallpaperModel& w) { return w.id == id || w.thumbnailUrl == id; });
+                const auto found =
+                    std::find_if(lookup.wallpapers.begin(), lookup.wallpapers.end(),
+                                 [&](const WallpaperModel& w) { return w.id == id || w.thumbnailUrl == id; });
                 // An id installed meanwhile is on screen already.
                 if (found != lookup.wallpapers.end() && !isShown(found->id)) {
                     records.push_back(*found);
@@ -247,8 +248,8 @@ void InstalledController::search(const QString& query)
         const QString needle = query.toLower();
         std::vector<WallpaperModel> found;
         for (const auto& wallpaper : m_installed.value()) {
-            if (wallpaper.title.toLower().contains(needle)
-                || (wallpaper.category && wallpaper.category->name.toLower().contains(needle))) {
+            if (wallpaper.title.toLower().contains(needle) ||
+                (wallpaper.category && wallpaper.category->name.toLower().contains(needle))) {
                 found.push_back(wallpaper);
             }
         }
@@ -281,8 +282,8 @@ void InstalledController::setSortOrder(SortOrderEnum order)
 QCoro::Task<> InstalledController::install(WallpaperModel wallpaper)
 {
     // Also refused while its download runs, and when lib.dat lists it on a page not loaded yet.
-    if (isInstalled(wallpaper) || m_downloadingIds.value().contains(wallpaper.id)
-        || m_libraryIds.contains(wallpaper.id)) {
+    if (isInstalled(wallpaper) || m_downloadingIds.value().contains(wallpaper.id) ||
+        m_libraryIds.contains(wallpaper.id)) {
         co_return;
     }
     QPointer guard(this);
@@ -336,9 +337,8 @@ QCoro::Task<bool> InstalledController::downloadToLibrary(WallpaperModel wallpape
         const QString extension =
             downloaded.toLower().endsWith(QLatin1String(".mp4")) ? QStringLiteral(".mp4") : QStringLiteral(".jpg");
         const QString target = storage.assetPath(wallpaper.id, extension);
-        auto placing = kit::runInThreadPool([downloaded, target, tmpFolder] {
-            return placeDownload(downloaded, target, tmpFolder);
-        });
+        auto placing = kit::runInThreadPool(
+            [downloaded, target, tmpFolder] { return placeDownload(downloaded, target, tmpFolder); });
         const QString placeError = co_await std::move(placing);
         if (!placeError.isEmpty()) {
             throw kit::Failure(QStringLiteral("Exception: ") + placeError);
@@ -353,10 +353,10 @@ QCoro::Task<bool> InstalledController::downloadToLibrary(WallpaperModel wallpape
         co_return false;
     }
     if (!error.isEmpty()) {
-        kit::logLine(QStringLiteral("[InstalledController] Erro ao baixar wallpaper ") + wallpaper.id
-                     + QStringLiteral(": ") + error);
-        m_errorMessage.set(QStringLiteral("Falha ao baixar \"") + wallpaper.title
-                           + QStringLiteral("\". Tente novamente."));
+        kit::logLine(QStringLiteral("[InstalledController] Erro ao baixar wallpaper ") + wallpaper.id +
+                     QStringLiteral(": ") + error);
+        m_errorMessage.set(QStringLiteral("Falha ao baixar \"") + wallpaper.title +
+                           QStringLiteral("\". Tente novamente."));
     }
     setDownloading(wallpaper.id, false);
     co_return error.isEmpty();

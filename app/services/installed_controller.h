@@ -33,7 +33,10 @@ public:
     static InstalledController& instance();
 
     // Library records loaded so far, in display order.
-    [[nodiscard]] const kit::Observable<std::vector<WallpaperModel>>& installedWallpapers() const { return m_installed; }
+    [[nodiscard]] const kit::Observable<std::vector<WallpaperModel>>& installedWallpapers() const
+    {
+        return m_installed;
+    }
     // What the library page shows: a copy of installedWallpapers, or the search result.
     [[nodiscard]] const kit::Observable<std::vector<WallpaperModel>>& visibleWallpapers() const { return m_visible; }
     [[nodiscard]] const kit::Observable<bool>& isSearching() const { return m_isSearching; }

@@ -25,7 +25,8 @@ public:
             }
             state->value = std::move(result);
             if (auto waiting = std::exchange(state->waiting, {})) {
-                QMetaObject::invokeMethod(qApp, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    qApp, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
             }
         };
     }

@@ -53,8 +53,7 @@ PersonalWallpaperModel PersonalWallpaperModel::fromPath(const QString& path)
     model.fileName = slash < 0 ? path : path.mid(slash + 1);
     const qsizetype dot = model.fileName.lastIndexOf(QLatin1Char('.'));
     const QString extension = (dot < 0 ? model.fileName : model.fileName.mid(dot + 1)).toLower();
-    static const QStringList videoExtensions{QStringLiteral("mp4"), "avi", "mov",
-                                             "wmv"};
+    static const QStringList videoExtensions{QStringLiteral("mp4"), "avi", "mov", "wmv"};
     model.isVideo = videoExtensions.contains(extension);
     model.id = kit::md5Hex(path);
     model.filePath = path;

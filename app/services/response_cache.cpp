@@ -29,22 +29,21 @@ constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDe
 
 QString entryPath(const QString& folder, const QString& partition, const QString& url)
 {
-    return folder + QLatin1Char('/') + kit::sha256Hex(partition + QLatin1Char('\n') + url)
-        + QStringLiteral(".entry");
+    return folder + QLatin1Char('/') + kit::sha256Hex(partition + QLatin1Char('\n') + url) + QStringLiteral(".entry");
 }
 
 QString aliasPath(const QString& folder, const QString& authorization)
 {
-    return folder + QLatin1Char('/') + kit::sha256Hex(QStringLiteral("alias\n") + kit::sha256Hex(authorization))
-        + QStringLiteral(".alias");
+    return folder + QLatin1Char('/') + kit::sha256Hex(QStringLiteral("alias\n") + kit::sha256Hex(authorization)) +
+        QStringLiteral(".alias");
 }
 
 kit::Json headersToJson(const detail::HeaderList& headers)
 {
     kit::Json list = kit::Json::array();
     for (const auto& [name, value] : headers) {
-        list.push_back(kit::Json::array({kit::jsonString(QString::fromLatin1(name)),
-                                         kit::jsonString(QString::fromLatin1(value))}));
+        list.push_back(kit::Json::array(
+            {kit::jsonString(QString::fromLatin1(name)), kit::jsonString(QString::fromLatin1(value))}));
     }
     return list;
 }
@@ -224,8 +223,8 @@ QCoro::Task<QString> ResponseCache::partitionFor(QString authorization)
 QCoro::Task<> ResponseCache::inheritPartition(QString oldAuthorization, QString newAuthorization)
 {
     auto state = m_state;
-    if (!state->enabled || oldAuthorization.isEmpty() || newAuthorization.isEmpty()
-        || oldAuthorization == newAuthorization) {
+    if (!state->enabled || oldAuthorization.isEmpty() || newAuthorization.isEmpty() ||
+        oldAuthorization == newAuthorization) {
         co_return;
     }
     auto pending1 = partitionFor(oldAuthorization);
@@ -310,8 +309,8 @@ bool ResponseCache::isFresh(const CachedResponse& entry, const detail::HeaderLis
             return false;
         }
     }
-    return detail::freshnessLifetimeSeconds(entry.headers, entry.timing)
-        > detail::currentAgeSeconds(entry.headers, entry.timing, nowMs);
+    return detail::freshnessLifetimeSeconds(entry.headers, entry.timing) >
+        detail::currentAgeSeconds(entry.headers, entry.timing, nowMs);
 }
 
 detail::HeaderList ResponseCache::varyValues(const detail::HeaderList& responseHeaders,

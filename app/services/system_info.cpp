@@ -13,7 +13,8 @@ QString applicationVersion()
 
 QString systemDescription()
 {
-    return QStringLiteral("%1, %2 %3").arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(), QSysInfo::kernelVersion());
+    return QStringLiteral("%1, %2 %3")
+        .arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(), QSysInfo::kernelVersion());
 }
 
 QCoro::Task<SystemInfo> getSystemInfo()

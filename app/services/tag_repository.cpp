@@ -18,8 +18,8 @@ TagRepository& TagRepository::instance()
 QCoro::Task<std::vector<TagModel>> TagRepository::getTags(int limit, int offset, std::optional<QString> search,
                                                           CacheMode cacheMode)
 {
-    QString path = QStringLiteral("/tags?offset=") + QString::number(offset) + QStringLiteral("&limit=")
-        + QString::number(limit);
+    QString path =
+        QStringLiteral("/tags?offset=") + QString::number(offset) + QStringLiteral("&limit=") + QString::number(limit);
     if (search && !search->isEmpty()) {
         path += QStringLiteral("&search=") + detail::encodeUriComponent(*search);
     }

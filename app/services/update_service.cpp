@@ -111,8 +111,8 @@ void UpdateService::applyManifest(const QByteArray& body)
                 const kit::Json* noteText = note.is_object() ? kit::presentMember(note, "text") : nullptr;
                 lines.append(QStringLiteral("• ") + (noteText ? kit::textForm(*noteText) : QStringLiteral("null")));
             }
-            m_releaseNotes = QStringLiteral("Novidades da versão ") + m_latestVersion + QStringLiteral(":\n")
-                + lines.join(QLatin1Char('\n'));
+            m_releaseNotes = QStringLiteral("Novidades da versão ") + m_latestVersion + QStringLiteral(":\n") +
+                lines.join(QLatin1Char('\n'));
         }
     }
     m_updateAvailable = isNewerVersion(m_latestVersion, m_currentVersion);

@@ -15,7 +15,8 @@ namespace {
 {
     const QUrl url = QUrl::fromEncoded(text.toUtf8(), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
         return {};
     }
     return url.toEncoded().toStdString();

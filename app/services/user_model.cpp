@@ -15,8 +15,7 @@ UserModel UserModel::fromJson(const kit::Json& json)
     if (const kit::Json* email = kit::presentMember(json, "email")) {
         model.email = kit::textForm(*email);
     }
-    const kit::Json* accepted =
-        kit::firstPresent(json, {"terms_accepted_at", "termsAcceptedAt"});
+    const kit::Json* accepted = kit::firstPresent(json, {"terms_accepted_at", "termsAcceptedAt"});
     if (accepted && accepted->is_string()) {
         model.termsAcceptedAt = kit::parseIso8601(kit::toQString(*accepted));
     }

@@ -34,14 +34,12 @@ WallpaperModel WallpaperModel::fromJson(const kit::Json& json)
         model.title = kit::textForm(*title);
     }
 
-    if (const kit::Json* thumbnail =
-            kit::firstPresent(json, {"thumbnailUrl", "thumbnail_url"})) {
+    if (const kit::Json* thumbnail = kit::firstPresent(json, {"thumbnailUrl", "thumbnail_url"})) {
         kit::expectKind(*thumbnail, kit::JsonKind::String, "thumbnailUrl");
         model.thumbnailUrl = kit::toQString(*thumbnail);
     }
 
-    if (const kit::Json* category =
-            kit::firstPresent(json, {"category", "categoria"})) {
+    if (const kit::Json* category = kit::firstPresent(json, {"category", "categoria"})) {
         const QString text = kit::textForm(*category);
         if (!text.isEmpty() && text != QLatin1String("null")) {
             model.category = TagModel{text, text};

@@ -73,19 +73,19 @@ QString WallpaperRepository::wallpapersQuery(int limit, int offset, const std::o
     return parts.join(QLatin1Char('&'));
 }
 
-QCoro::Task<std::vector<kit::Json>> WallpaperRepository::fetchWallpapers(int limit, int offset, std::optional<TagModel> tag,
-                                                                 std::optional<QString> search,
-                                                                 std::optional<MediaTypeFilter> type, ExploreSort sort,
-                                                                 CacheMode cacheMode)
+QCoro::Task<std::vector<kit::Json>>
+WallpaperRepository::fetchWallpapers(int limit, int offset, std::optional<TagModel> tag, std::optional<QString> search,
+                                     std::optional<MediaTypeFilter> type, ExploreSort sort, CacheMode cacheMode)
 {
     auto pending = requestWallpapers(limit, offset, std::move(tag), std::move(search), type, sort, cacheMode);
     std::optional<std::vector<kit::Json>> elements = co_await std::move(pending);
     co_return elements ? std::vector<kit::Json>(std::move(*elements)) : std::vector<kit::Json>();
 }
 
-QCoro::Task<std::optional<std::vector<kit::Json>>> WallpaperRepository::requestWallpapers(
-    int limit, int offset, std::optional<TagModel> tag, std::optional<QString> search,
-    std::optional<MediaTypeFilter> type, ExploreSort sort, CacheMode cacheMode)
+QCoro::Task<std::optional<std::vector<kit::Json>>>
+WallpaperRepository::requestWallpapers(int limit, int offset, std::optional<TagModel> tag,
+                                       std::optional<QString> search, std::optional<MediaTypeFilter> type,
+                                       ExploreSort sort, CacheMode cacheMode)
 {
     const QString path = QStringLiteral("/wallpapers?") + wallpapersQuery(limit, offset, tag, search, type, sort);
     try {
@@ -165,8 +165,8 @@ QCoro::Task<WallpaperPage> WallpaperRepository::searchWallpapers(QString query, 
 QCoro::Task<std::vector<WallpaperModel>> WallpaperRepository::fetchMostDownloaded(int limit, CacheMode cacheMode)
 {
     QPointer guard(this);
-    auto pending = fetchWallpapers(limit, 0, std::nullopt, std::nullopt, std::nullopt, ExploreSort::mostDownloaded,
-                                   cacheMode);
+    auto pending =
+        fetchWallpapers(limit, 0, std::nullopt, std::nullopt, std::nullopt, ExploreSort::mostDownloaded, cacheMode);
     const std::vector<kit::Json> elements = co_await std::move(pending);
     if (!guard) {
         co_return std::vector<WallpaperModel>();
@@ -191,8 +191,8 @@ QCoro::Task<std::optional<std::vector<kit::Json>>> WallpaperRepository::requestB
         }
         co_return elementsOf(*list);
     } catch (const std::exception& error) {
-        kit::logLine(QStringLiteral("[WallpaperRepository] Erro ao buscar wallpapers por ID: ")
-                     + kit::errorText(error));
+        kit::logLine(QStringLiteral("[WallpaperRepository] Erro ao buscar wallpapers por ID: ") +
+                     kit::errorText(error));
     }
     co_return std::nullopt;
 }
@@ -303,8 +303,8 @@ QCoro::Task<> WallpaperRepository::uploadWallpaper(QString filePath, QStringList
             kit::logLine(QStringLiteral("[WallpaperRepository] Upload concluído com sucesso."));
             co_return;
         }
-        throw raised(QStringLiteral("Erro no servidor: ") + statusText(response) + QStringLiteral(" - ")
-                     + kit::textForm(response.body));
+        throw raised(QStringLiteral("Erro no servidor: ") + statusText(response) + QStringLiteral(" - ") +
+                     kit::textForm(response.body));
     } catch (const std::exception& error) {
         kit::logLine(QStringLiteral("[WallpaperRepository] Erro ao enviar wallpaper: ") + kit::errorText(error));
         throw;

@@ -51,11 +51,10 @@ public:
     static WallpaperRepository& instance();
 
     // GET /wallpapers?limit&offset[&tag_id][&search][&type]&sort; the answer's elements unchecked.
-    QCoro::Task<std::vector<kit::Json>> fetchWallpapers(int limit, int offset, std::optional<TagModel> tag = std::nullopt,
-                                                std::optional<QString> search = std::nullopt,
-                                                std::optional<MediaTypeFilter> type = std::nullopt,
-                                                ExploreSort sort = ExploreSort::newest,
-                                                CacheMode cacheMode = CacheMode::Normal);
+    QCoro::Task<std::vector<kit::Json>>
+    fetchWallpapers(int limit, int offset, std::optional<TagModel> tag = std::nullopt,
+                    std::optional<QString> search = std::nullopt, std::optional<MediaTypeFilter> type = std::nullopt,
+                    ExploreSort sort = ExploreSort::newest, CacheMode cacheMode = CacheMode::Normal);
     // A page of 40 of one category (no tag: all of them).
     QCoro::Task<WallpaperPage> fetchWallpapersPage(std::optional<TagModel> tag, int offset,
                                                    MediaTypeFilter type = MediaTypeFilter::all,
@@ -96,11 +95,9 @@ private:
     // Nothing when the request failed.
     QCoro::Task<std::optional<std::vector<kit::Json>>> requestByIds(QStringList ids);
     // fetchWallpapers, with nothing when the request failed (logged).
-    QCoro::Task<std::optional<std::vector<kit::Json>>> requestWallpapers(int limit, int offset,
-                                                                         std::optional<TagModel> tag,
-                                                                         std::optional<QString> search,
-                                                                         std::optional<MediaTypeFilter> type,
-                                                                         ExploreSort sort, CacheMode cacheMode);
+    QCoro::Task<std::optional<std::vector<kit::Json>>>
+    requestWallpapers(int limit, int offset, std::optional<TagModel> tag, std::optional<QString> search,
+                      std::optional<MediaTypeFilter> type, ExploreSort sort, CacheMode cacheMode);
     // A page from the answer of requestWallpapers.
     WallpaperPage pageOf(const std::optional<std::vector<kit::Json>>& elements);
 

@@ -32,10 +32,12 @@ MergedDisplayConfig MergedDisplayConfig::fromJson(const kit::Json& json)
         for (const auto& element : *list) {
             kit::expectKind(element, kit::JsonKind::Integer, "monitorIndices");
             // Unsigned and signed JSON integers both arrive here; compare without narrowing first.
-            if (element.is_number_unsigned() ? element.get<std::uint64_t>() > std::uint64_t{std::numeric_limits<int>::max()}
-                                             : element.get<std::int64_t>() < 0 ||
-                                                   element.get<std::int64_t>() > std::numeric_limits<int>::max()) {
-                throw kit::Failure(QStringLiteral("monitorIndices: %1 is not a monitor index").arg(kit::textForm(element)));
+            if (element.is_number_unsigned()
+                    ? element.get<std::uint64_t>() > std::uint64_t{std::numeric_limits<int>::max()}
+                    : element.get<std::int64_t>() < 0 ||
+                        element.get<std::int64_t>() > std::numeric_limits<int>::max()) {
+                throw kit::Failure(
+                    QStringLiteral("monitorIndices: %1 is not a monitor index").arg(kit::textForm(element)));
             }
             indices.push_back(element.get<int>());
         }
@@ -91,14 +93,16 @@ int span(const std::vector<int>& indices, const std::vector<MonitorModel>& monit
 
 int MergedDisplayConfig::mergedWidth(const std::vector<MonitorModel>& monitors) const
 {
-    return span(monitorIndices, monitors, [](const MonitorModel& m) { return m.left; },
-                [](const MonitorModel& m) { return m.width; });
+    return span(
+        monitorIndices, monitors, [](const MonitorModel& m) { return m.left; },
+        [](const MonitorModel& m) { return m.width; });
 }
 
 int MergedDisplayConfig::mergedHeight(const std::vector<MonitorModel>& monitors) const
 {
-    return span(monitorIndices, monitors, [](const MonitorModel& m) { return m.top; },
-                [](const MonitorModel& m) { return m.height; });
+    return span(
+        monitorIndices, monitors, [](const MonitorModel& m) { return m.top; },
+        [](const MonitorModel& m) { return m.height; });
 }
 
 QString MergedDisplayConfig::indicesText() const

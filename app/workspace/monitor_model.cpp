@@ -42,7 +42,8 @@ MonitorModel MonitorModel::fromEntry(const engine::Value& entry)
         throw kit::Failure(QStringLiteral("monitor entry is not a map: ") +
                            QString::fromStdString(engine::debugString(entry)));
     }
-    if (const engine::Value* name = map->find(std::string_view(key::kName)); name && !name->isNull() && !name->is<std::string>()) {
+    if (const engine::Value* name = map->find(std::string_view(key::kName));
+        name && !name->isNull() && !name->is<std::string>()) {
         throw kit::Failure(QStringLiteral("monitor key \"name\" is not a text"));
     }
     MonitorModel model;

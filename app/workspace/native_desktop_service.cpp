@@ -40,7 +40,7 @@ struct PendingAwaiter {
 
     bool await_ready() const noexcept { return pending->done(); }
     void await_suspend(std::coroutine_handle<> handle) noexcept { pending->waiter = handle; }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 };
 
 // The settings reach the host's launch-at-sign-in entry through the channel client.
@@ -193,12 +193,14 @@ QCoro::Task<engine::Value> NativeDesktopService::call(const char* method, engine
     }
     engine::MethodReply reply = std::move(*pending->reply);
     switch (reply.kind) {
-    case engine::MethodReply::Kind::Success: co_return std::move(reply.result);
+    case engine::MethodReply::Kind::Success:
+        co_return std::move(reply.result);
     case engine::MethodReply::Kind::Error:
         throw ChannelCallError(ChannelCallError::Kind::ErrorReply,
                                QString::fromStdString(reply.error.code) + QStringLiteral(": ") +
                                    QString::fromStdString(reply.error.message));
-    case engine::MethodReply::Kind::NotImplemented: break;
+    case engine::MethodReply::Kind::NotImplemented:
+        break;
     }
     throw ChannelCallError(ChannelCallError::Kind::NotImplemented, QStringLiteral("not implemented"));
 }
@@ -210,7 +212,8 @@ QCoro::Task<engine::Value> NativeDesktopService::callLogged(const char* method, 
         engine::Value result = co_await std::move(calling);
         co_return result;
     } catch (const std::exception& e) {
-        kit::logLine(QStringLiteral("[NativeDesktopService] Erro em %1: %2").arg(QLatin1String(method), kit::errorText(e)));
+        kit::logLine(
+            QStringLiteral("[NativeDesktopService] Erro em %1: %2").arg(QLatin1String(method), kit::errorText(e)));
         throw;
     }
 }
@@ -349,9 +352,9 @@ QCoro::Task<> NativeDesktopService::setVideoVolume(double volume)
 
 QCoro::Task<> NativeDesktopService::setVideoMutedForMonitor(int monitorIndex, bool muted)
 {
-    auto calling = callLoggedOnly(methods::kSetVideoMutedForMonitor,
-                                  engine::ValueMap{{key::kMonitorIndex, std::int32_t{monitorIndex}},
-                                                   {key::kMuted, muted}});
+    auto calling =
+        callLoggedOnly(methods::kSetVideoMutedForMonitor,
+                       engine::ValueMap{{key::kMonitorIndex, std::int32_t{monitorIndex}}, {key::kMuted, muted}});
     co_await std::move(calling);
 }
 
@@ -457,7 +460,8 @@ QCoro::Task<NativeWallpapersReply> NativeDesktopService::readNativeWallpapers()
             if (const auto* text = value.getIf<std::string>()) {
                 path = QString::fromStdString(*text);
             } else if (!value.isNull()) {
-                throw kit::Failure(QStringLiteral("the path of monitor %1 is no text: %2").arg(*index).arg(valueText(value)));
+                throw kit::Failure(
+                    QStringLiteral("the path of monitor %1 is no text: %2").arg(*index).arg(valueText(value)));
             }
             wallpapers.emplace_back(*index, path);
         }

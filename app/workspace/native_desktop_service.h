@@ -31,7 +31,7 @@ class ChannelCallError : public kit::Failure {
 public:
     enum class Kind { ErrorReply, NotImplemented, NoChannel, NoReply };
 
-    ChannelCallError(Kind kind, const QString& message) : kit::Failure(message), m_kind(kind) {}
+    ChannelCallError(Kind kind, const QString& message) : kit::Failure(message), m_kind(kind) { }
     [[nodiscard]] Kind kind() const { return m_kind; }
 
 private:

@@ -21,7 +21,8 @@ const kit::Json* objectUnderKey(const kit::Json& object, std::string_view key)
         return nullptr;
     }
     if (!found->is_object()) {
-        throw kit::Failure(QStringLiteral("\"%1\" is no object").arg(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()))));
+        throw kit::Failure(QStringLiteral("\"%1\" is no object")
+                               .arg(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()))));
     }
     return &*found;
 }

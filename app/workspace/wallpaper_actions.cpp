@@ -30,7 +30,8 @@ QCoro::Task<> WallpaperActions::setAsWallpaper(QPointer<QWidget> context, servic
         auto applying = WallpaperService::instance().apply(wallpaper, localPath, choice);
         co_await std::move(applying);
     } catch (const std::exception& error) {
-        kit::logLine(QStringLiteral("[WallpaperActions] Erro ao definir wallpaper: ") + QString::fromUtf8(error.what()));
+        kit::logLine(QStringLiteral("[WallpaperActions] Erro ao definir wallpaper: ") +
+                     QString::fromUtf8(error.what()));
     } catch (...) {
         kit::logLine(QStringLiteral("[WallpaperActions] Erro ao definir wallpaper: unknown error"));
     }
@@ -42,7 +43,8 @@ QCoro::Task<std::optional<int>> WallpaperActions::pickMonitor(QPointer<QWidget> 
         co_return std::nullopt;
     }
     auto showing = kit::OverlayHost::of(context).showDialog(
-        new SelectMonitorDialog(), kit::DialogOptions{.barrierDismissible = true, .barrierColor = QColor(0, 0, 0, 0x8A)});
+        new SelectMonitorDialog(),
+        kit::DialogOptions{.barrierDismissible = true, .barrierColor = QColor(0, 0, 0, 0x8A)});
     const std::optional<QVariant> result = co_await std::move(showing);
     if (!result || !result->canConvert<int>()) {
         co_return std::nullopt;

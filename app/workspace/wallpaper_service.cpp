@@ -23,8 +23,8 @@ MonitorConfig WallpaperService::configFor(int monitorIndex) const
     }
     MonitorConfig derived;
     derived.monitorIndex = monitorIndex;
-    derived.type = m_isVideo ? MonitorConfig::kTypeVideo
-                             : (m_currentPath ? MonitorConfig::kTypeImage : MonitorConfig::kTypeNone);
+    derived.type =
+        m_isVideo ? MonitorConfig::kTypeVideo : (m_currentPath ? MonitorConfig::kTypeImage : MonitorConfig::kTypeNone);
     derived.path = m_currentPath.value_or(QString());
     derived.mode = m_mode;
     derived.thumbnailUrl = m_thumbnailUrl.value_or(QString());

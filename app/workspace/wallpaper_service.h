@@ -110,7 +110,8 @@ public:
     [[nodiscard]] SavedWallpaperState snapshot() const;
 
     // Start-up helpers (public for their tests).
-    [[nodiscard]] static bool reconcile(const std::optional<SavedWallpaperState>& saved, const NativeWallpapers& native);
+    [[nodiscard]] static bool reconcile(const std::optional<SavedWallpaperState>& saved,
+                                        const NativeWallpapers& native);
     [[nodiscard]] bool needsPerMonitorLayout() const;
     void restoreConfigs(const SavedWallpaperState& saved);
     // Video files: the extensions mp4, avi, mov and wmv in any letter case.

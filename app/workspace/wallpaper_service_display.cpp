@@ -92,8 +92,8 @@ QCoro::Task<> WallpaperService::handleDisplayChange()
                                          [now](int index) { return index >= now; });
         if (outside || now < group->size()) {
             serviceLog(QStringLiteral("Merge config invalidado: índices %1 incompatíveis com %2 monitores.")
-                    .arg(group->indicesText())
-                    .arg(now));
+                           .arg(group->indicesText())
+                           .arg(now));
             monitors().clearMergedGroup();
             if (m_mode == kStretch) {
                 m_mode = kFill;

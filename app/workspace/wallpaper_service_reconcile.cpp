@@ -20,7 +20,7 @@ namespace {
 bool isHostBitmap(const QString& normalizedPath)
 {
     return normalizedPath.contains(QLatin1String("dkl_offset_wallpaper.bmp")) ||
-           normalizedPath.contains(QLatin1String("dkl_temp_monitor_"));
+        normalizedPath.contains(QLatin1String("dkl_temp_monitor_"));
 }
 
 QString nativeText(const NativeWallpapers& native)
@@ -79,7 +79,7 @@ bool WallpaperService::reconcile(const std::optional<SavedWallpaperState>& saved
     }
     QStringList oursText(ours.begin(), ours.end());
     serviceLog(QStringLiteral("Reconciliação: nenhum dos nossos paths ({%1}) está no Windows (%2). Invalidando.")
-            .arg(oursText.join(QStringLiteral(", ")), nativeText(native)));
+                   .arg(oursText.join(QStringLiteral(", ")), nativeText(native)));
     return false;
 }
 

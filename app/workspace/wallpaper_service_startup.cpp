@@ -159,9 +159,8 @@ QCoro::Task<> WallpaperService::restoreSavedState(SavedWallpaperState saved, boo
     restoreGlobals(saved, false);
     restoreConfigs(saved);
     const auto configs = m_monitorConfigs.values();
-    const bool hasVideo = m_isVideo || std::any_of(configs.begin(), configs.end(), [](const MonitorConfig& c) {
-                              return c.isVideo() && c.hasPath();
-                          });
+    const bool hasVideo = m_isVideo ||
+        std::any_of(configs.begin(), configs.end(), [](const MonitorConfig& c) { return c.isVideo() && c.hasPath(); });
     const bool simple = !needsPerMonitorLayout() && !monitors().hasMergedGroup() && !hasVideo;
     const QString path = m_currentPath.value_or(QString());
     if (simple) {

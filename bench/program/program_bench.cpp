@@ -55,10 +55,10 @@ using e2e::Eventually;
 using e2e::ProgramDriver;
 using e2e::UiElement;
 
-constexpr auto kWindow = 20s;      // one measurement
-constexpr auto kSettle = 5s;       // after a change, before measuring
-constexpr auto kStep = 30s;        // the longest wait for one UI step
-constexpr auto kSpeedSpan = 4s;    // the bar followed to read the playback speed
+constexpr auto kWindow = 20s;   // one measurement
+constexpr auto kSettle = 5s;    // after a change, before measuring
+constexpr auto kStep = 30s;     // the longest wait for one UI step
+constexpr auto kSpeedSpan = 4s; // the bar followed to read the playback speed
 constexpr char kEmail[] = "user@dusklane.test";
 constexpr char kPassword[] = "bench-user-secret-1";
 constexpr double kMiB = 1024.0;
@@ -92,8 +92,12 @@ std::optional<Figures> measure(pid_t pid)
     const auto after = bench::sampleProcess(pid);
     if (!before || !after)
         return std::nullopt;
-    return Figures{bench::cpuBetween(*before, *after), after->rssKiB / kMiB, after->threads,
-                   after->anonKiB / kMiB, after->fileKiB / kMiB, after->shmemKiB / kMiB,
+    return Figures{bench::cpuBetween(*before, *after),
+                   after->rssKiB / kMiB,
+                   after->threads,
+                   after->anonKiB / kMiB,
+                   after->fileKiB / kMiB,
+                   after->shmemKiB / kMiB,
                    bench::busiestThreads(*before, *after, 4)};
 }
 
@@ -145,13 +149,15 @@ public:
             fail("the dev back end did not start");
         const QRegularExpression listening(QStringLiteral("Listening on http://localhost:(\\d+)"));
         QByteArray seen;
-        Eventually([&] {
-            seen += m_process.readAll();
-            const auto match = listening.match(QString::fromUtf8(seen));
-            if (match.hasMatch())
-                m_port = match.captured(1).toInt();
-            return m_port != 0 || m_process.state() != QProcess::Running;
-        }, 60s);
+        Eventually(
+            [&] {
+                seen += m_process.readAll();
+                const auto match = listening.match(QString::fromUtf8(seen));
+                if (match.hasMatch())
+                    m_port = match.captured(1).toInt();
+                return m_port != 0 || m_process.state() != QProcess::Running;
+            },
+            60s);
         if (m_port == 0)
             fail("the dev back end did not listen: " + seen.toStdString());
     }
@@ -189,9 +195,8 @@ public:
         attributes.background_pixel = BlackPixel(m_display, DefaultScreen(m_display));
         attributes.override_redirect = overrideRedirect ? True : False;
         const Window window = XCreateWindow(m_display, DefaultRootWindow(m_display), area.x(), area.y(),
-                                            unsigned(area.width()), unsigned(area.height()), 0,
-                                            CopyFromParent, InputOutput, CopyFromParent,
-                                            CWBackPixel | CWOverrideRedirect, &attributes);
+                                            unsigned(area.width()), unsigned(area.height()), 0, CopyFromParent,
+                                            InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &attributes);
         if (fullscreen) {
             Atom state = XInternAtom(m_display, "_NET_WM_STATE_FULLSCREEN", False);
             XChangeProperty(m_display, window, XInternAtom(m_display, "_NET_WM_STATE", False), XA_ATOM, 32,
@@ -358,9 +363,8 @@ std::optional<Figures> measureMpv(TestScreen& screen, const QString& display, co
 class Run {
 public:
     Run(QString display, QString folder, QString base, QString clip, QString still, QString bar)
-        : m_display(std::move(display)), m_folder(std::move(folder)), m_base(std::move(base)),
-          m_clip(std::move(clip)), m_still(std::move(still)), m_bar(std::move(bar)),
-          m_program(m_display, m_folder, m_base)
+        : m_display(std::move(display)), m_folder(std::move(folder)), m_base(std::move(base)), m_clip(std::move(clip)),
+          m_still(std::move(still)), m_bar(std::move(bar)), m_program(m_display, m_folder, m_base)
     {
         // The program's own choice of video output: what a user has.
         m_program.setVideoOutput({});
@@ -392,11 +396,11 @@ public:
         out["a"] = take(pid, "stills");
         // The players alone, while the program only shows stills.
         out["mpv"] = measureMpv(screen, m_display, m_clip, {kMonitorAreas[0]}, "mpv").value_or(Figures{});
-        out["mpv3"] = measureMpv(screen, m_display, m_clip, {std::begin(kMonitorAreas), std::end(kMonitorAreas)},
-                                 "three mpv").value_or(Figures{});
+        out["mpv3"] =
+            measureMpv(screen, m_display, m_clip, {std::begin(kMonitorAreas), std::end(kMonitorAreas)}, "three mpv")
+                .value_or(Figures{});
         out["mpvCanvas"] = measureMpv(screen, m_display, m_clip, {kCanvas}, "mpv canvas").value_or(Figures{});
-        out["mpvCanvasSpeed"] =
-            measureMpv(screen, m_display, m_bar, {kCanvas}, "mpv canvas", true).value_or(Figures{});
+        out["mpvCanvasSpeed"] = measureMpv(screen, m_display, m_bar, {kCanvas}, "mpv canvas", true).value_or(Figures{});
 
         // (b) the clip on the first monitor.
         showWindow();
@@ -423,10 +427,12 @@ public:
         clickWidget(QStringLiteral("MergeDisplaysButton"));
         for (int row = 0; row < 3; ++row)
             clickWidget(QStringLiteral("MergeMonitorRow%1").arg(row));
-        if (!Eventually([&] {
-                const auto merge = m_program.widget(QStringLiteral("MergeButton"));
-                return merge && merge->enabled;
-            }, kStep))
+        if (!Eventually(
+                [&] {
+                    const auto merge = m_program.widget(QStringLiteral("MergeButton"));
+                    return merge && merge->enabled;
+                },
+                kStep))
             fail("three rows chosen, Merge stays off\n" + why());
         clickWidget(QStringLiteral("MergeButton"));
         applyFromLibrary(m_clip, QString());
@@ -469,8 +475,9 @@ private:
         if (!figures || !m_program.running())
             fail(std::string("the program ended while measuring ") + what + "\n" + why());
         keepMappings(pid, what);
-        std::fprintf(stderr, "  %-13s cpu %.3f s  rss %.0f MiB (heap %.0f, files %.0f, shared %.0f)  threads %d  (%s)\n",
-                     what, figures->cpu, figures->rssMiB, figures->anonMiB, figures->fileMiB, figures->shmemMiB,
+        std::fprintf(stderr,
+                     "  %-13s cpu %.3f s  rss %.0f MiB (heap %.0f, files %.0f, shared %.0f)  threads %d  (%s)\n", what,
+                     figures->cpu, figures->rssMiB, figures->anonMiB, figures->fileMiB, figures->shmemMiB,
                      figures->threads, figures->busiest.c_str());
         return *figures;
     }
@@ -486,7 +493,8 @@ private:
             return;
         QDir().mkpath(folder);
         QFile from(QStringLiteral("/proc/%1/smaps").arg(pid));
-        QFile to(QStringLiteral("%1/%2-%3.smaps").arg(folder).arg(pid).arg(QString::fromLatin1(what).replace(' ', '-')));
+        QFile to(
+            QStringLiteral("%1/%2-%3.smaps").arg(folder).arg(pid).arg(QString::fromLatin1(what).replace(' ', '-')));
         if (from.open(QIODevice::ReadOnly) && to.open(QIODevice::WriteOnly))
             to.write(from.readAll());
     }
@@ -523,7 +531,7 @@ private:
         if (!request(network, m_base, QStringLiteral("/auth/accept-terms"), token, QJsonObject{{"version", "1"}}))
             fail("cannot accept the terms");
         const QString config = m_program.home() + QStringLiteral("/data/dusklane/.sys/runtime/") + sha256(id) +
-                               QStringLiteral("/data/config");
+            QStringLiteral("/data/config");
         QDir().mkpath(config);
         QJsonArray imports;
         for (const QString& path : {m_still, m_clip, m_bar}) {
@@ -576,10 +584,12 @@ private:
     // The keyring of the session keeps the tokens of an earlier run: the program may come up signed in.
     void signIn()
     {
-        if (!Eventually([&] {
-                return m_program.widget(QStringLiteral("LoginEmailField/QLineEdit")) ||
-                       m_program.widget(QStringLiteral("Sidebar"));
-            }, 60s))
+        if (!Eventually(
+                [&] {
+                    return m_program.widget(QStringLiteral("LoginEmailField/QLineEdit")) ||
+                        m_program.widget(QStringLiteral("Sidebar"));
+                },
+                60s))
             fail("neither the sign-in page nor the shell\n" + why());
         if (m_program.waitForWidget(QStringLiteral("Sidebar"), 2s))
             return;
@@ -643,9 +653,12 @@ private:
     void trayMenu(const QString& text)
     {
         std::optional<UiElement> icon;
-        Eventually([&] {
-            return (icon = m_program.find(QStringLiteral("window"), QStringLiteral("QSystemTrayIconSys"))).has_value();
-        }, kStep);
+        Eventually(
+            [&] {
+                return (icon = m_program.find(QStringLiteral("window"), QStringLiteral("QSystemTrayIconSys")))
+                    .has_value();
+            },
+            kStep);
         if (!icon)
             fail("no tray icon\n" + why());
         std::optional<UiElement> entry;
@@ -691,21 +704,21 @@ bool makeMedia(const QString& clip, const QString& still, const QString& bar)
         QProcess process;
         process.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + arguments);
         return process.waitForFinished(300000) && process.exitStatus() == QProcess::NormalExit &&
-               process.exitCode() == 0;
+            process.exitCode() == 0;
     };
-    return ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30:duration=10", "-c:v", "libx264",
-                   "-pix_fmt", "yuv420p", clip}) &&
-           ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=1", "-frames:v", "1", still}) &&
-           ffmpeg({"-f", "lavfi", "-i",
-                   // drawbox places its box once; overlay follows the time on every frame.
-                   QStringLiteral("color=c=black:size=%1x1080:rate=30:duration=%2[back];"
-                                  "color=c=white:size=%4x1080:rate=30[bar];"
-                                  "[back][bar]overlay=x='t*%3':y=0:shortest=1")
-                       .arg(TestScreen::kBarClipWidth)
-                       .arg(TestScreen::kBarClipWidth / TestScreen::kBarPixelsPerSecond)
-                       .arg(TestScreen::kBarPixelsPerSecond)
-                       .arg(TestScreen::kBarWidth),
-                   "-c:v", "libx264", "-pix_fmt", "yuv420p", bar});
+    return ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30:duration=10", "-c:v", "libx264", "-pix_fmt",
+                   "yuv420p", clip}) &&
+        ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=1", "-frames:v", "1", still}) &&
+        ffmpeg({"-f", "lavfi", "-i",
+                // drawbox places its box once; overlay follows the time on every frame.
+                QStringLiteral("color=c=black:size=%1x1080:rate=30:duration=%2[back];"
+                               "color=c=white:size=%4x1080:rate=30[bar];"
+                               "[back][bar]overlay=x='t*%3':y=0:shortest=1")
+                    .arg(TestScreen::kBarClipWidth)
+                    .arg(TestScreen::kBarClipWidth / TestScreen::kBarPixelsPerSecond)
+                    .arg(TestScreen::kBarPixelsPerSecond)
+                    .arg(TestScreen::kBarWidth),
+                "-c:v", "libx264", "-pix_fmt", "yuv420p", bar});
 }
 
 } // namespace
@@ -766,8 +779,9 @@ int main(int argc, char** argv)
     const auto share = [&](const char* state) { return cpu(state) / window * 100; };
 
     std::printf("whole program, window in the tray, %d run(s), medians of %.0f s windows:\n", runs, window);
-    std::printf("(a) stills:             cpu %.3f s = %.3f %% of a core (goal <= 0.15 %%)  rss %.0f MiB (goal <= 120)\n",
-                cpu("a"), share("a"), rss("a"));
+    std::printf(
+        "(a) stills:             cpu %.3f s = %.3f %% of a core (goal <= 0.15 %%)  rss %.0f MiB (goal <= 120)\n",
+        cpu("a"), share("a"), rss("a"));
     std::printf("(b) one video:          cpu %.2f s = %.1f %%  rss %.0f MiB; mpv cpu %.2f s  rss %.0f MiB; "
                 "ratio cpu %.2f (goal <= 1.0)  rss %.2f (goal <= 1.1)\n",
                 cpu("b"), share("b"), rss("b"), cpu("mpv"), rss("mpv"), ratio("b", "mpv", false),
@@ -798,7 +812,7 @@ int main(int argc, char** argv)
     const bool paused = share("c") < 1.0;
     const bool after = rss("d") <= rss("a") * 1.1;
     const bool merged = ratio("merged", "mpvCanvas", false) <= 1.1 && ratio("merged", "mpvCanvas", true) <= 1.1 &&
-                        speed("mergedSpeed") >= 0.95;
+        speed("mergedSpeed") >= 0.95;
     std::printf("goals: stills %s, one video %s, paused %s, after videos %s, merged canvas %s\n",
                 stills ? "met" : "NOT met", video ? "met" : "NOT met", paused ? "met" : "NOT met",
                 after ? "met" : "NOT met", merged ? "met" : "NOT met");

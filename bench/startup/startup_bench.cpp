@@ -77,7 +77,9 @@ struct WatchedPoint {
 // The window's background, as the splash and the sign-in screen draw it at the point.
 bool styled(unsigned long colour)
 {
-    const auto near = [](unsigned long channel) { return channel + 2 >= (kSplash & 0xFF) && channel <= (kSplash & 0xFF) + 2; };
+    const auto near = [](unsigned long channel) {
+        return channel + 2 >= (kSplash & 0xFF) && channel <= (kSplash & 0xFF) + 2;
+    };
     return near(colour >> 16 & 0xFF) && near(colour >> 8 & 0xFF) && near(colour & 0xFF);
 }
 
@@ -215,8 +217,8 @@ int main(int argc, char** argv)
     fs::remove_all(dir);
     XCloseDisplay(screen.display);
 
-    const bool met = dusklane::bench::reportRatio("cold start to the first styled frame", oursMs,
-                                                  "bare Qt window", baselineMs, "ms", kGoalRatio);
+    const bool met = dusklane::bench::reportRatio("cold start to the first styled frame", oursMs, "bare Qt window",
+                                                  baselineMs, "ms", kGoalRatio);
     if (firstOther)
         std::printf("before the splash the point showed #%06lx once\n", *firstOther);
     return met ? 0 : 1;

@@ -32,12 +32,16 @@ QImage photo(int w, int h)
     for (int y = 0; y < h; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < w; ++x)
-            line[x] = qRgb((x * 255 / w + (x * y) % 23) & 0xFF, (y * 255 / h + (x + y) % 17) & 0xFF, ((x ^ y) & 0x7F) + 64);
+            line[x] =
+                qRgb((x * 255 / w + (x * y) % 23) & 0xFF, (y * 255 / h + (x + y) % 17) & 0xFF, ((x ^ y) & 0x7F) + 64);
     }
     return image;
 }
 
-double msOf(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+double msOf(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
 
 } // namespace
 
@@ -97,8 +101,8 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
     }
     std::printf("%d monitors, a 3840x2160 JPEG, %d runs alternating\n", monitors, kRuns);
-    const bool met = dusklane::bench::reportRatio("whole-desktop apply (the picture in its mode)", whole,
-                                                  "one decode", decode, "ms", kGoalRatio);
+    const bool met = dusklane::bench::reportRatio("whole-desktop apply (the picture in its mode)", whole, "one decode",
+                                                  decode, "ms", kGoalRatio);
     const auto l = dusklane::bench::spreadOf(layout), d = dusklane::bench::spreadOf(decode);
     std::printf("static layout of it on every monitor: %s, %.2f decodes (no target)\n",
                 dusklane::bench::format(l, "ms").c_str(), d.median > 0 ? l.median / d.median : -1);

@@ -66,7 +66,9 @@ int runChild(const QString& mode, const QString& source, const QString& resultFi
     host::HostContext context(sim.platform());
     host::StaticWallpaperEngine engine(context);
 
-    { std::ofstream("/proc/self/clear_refs") << "5"; } // restart the peak (VmHWM) from here
+    {
+        std::ofstream("/proc/self/clear_refs") << "5";
+    } // restart the peak (VmHWM) from here
     const long before = procStatusKb("VmRSS:");
     QElapsedTimer timer;
     timer.start();
@@ -133,7 +135,8 @@ QImage makeSource(int w, int h)
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < w; ++x) {
             const int n = int(rng->bounded(24));
-            line[x] = qRgb((x * 255 / w + n) & 0xFF, (y * 255 / h + n) & 0xFF, ((x + y) * 127 / (w + h) + 64 + n) & 0xFF);
+            line[x] =
+                qRgb((x * 255 / w + n) & 0xFF, (y * 255 / h + n) & 0xFF, ((x + y) * 127 / (w + h) + 64 + n) & 0xFF);
         }
     }
     return image;
@@ -146,7 +149,8 @@ int main(int argc, char** argv)
     if (argc == 5 && std::string(argv[1]) == "--child") {
         // What rendering stills needs of Qt, and no more.
         QCoreApplication app(argc, argv);
-        return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+        return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                        QString::fromLocal8Bit(argv[4]));
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -177,8 +181,8 @@ int main(int argc, char** argv)
         const auto vipsRuns = [&](const std::string& target) {
             double total = 0;
             for (int b = 0; b < c.bitmaps; ++b) {
-                const Run run = spawnAndWait({"vipsthumbnail", source.toStdString(), "--size", size, "--smartcrop",
-                                              "centre", "-o", target});
+                const Run run = spawnAndWait(
+                    {"vipsthumbnail", source.toStdString(), "--size", size, "--smartcrop", "centre", "-o", target});
                 if (run.ms < 0 || QImageReader(QString::fromStdString(target)).size() != QSize(c.width, c.height))
                     return -1.0;
                 total += run.ms;
@@ -205,7 +209,8 @@ int main(int argc, char** argv)
         std::printf("== %s\n", c.name);
         if (!dusklane::bench::reportRatio("  time", ours, "vips ppm", vipsPpm, "ms", kGoalRatio))
             status = 1;
-        std::printf("  (vips bmp %s; our render alone %s)\n", dusklane::bench::format(dusklane::bench::spreadOf(vips), "ms").c_str(),
+        std::printf("  (vips bmp %s; our render alone %s)\n",
+                    dusklane::bench::format(dusklane::bench::spreadOf(vips), "ms").c_str(),
                     dusklane::bench::format(dusklane::bench::spreadOf(ourRender), "ms").c_str());
         if (!dusklane::bench::reportLimit("  peak / canvas", ourPeak, "x", kGoalPeak, true))
             status = 1;

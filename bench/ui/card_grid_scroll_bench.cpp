@@ -148,7 +148,9 @@ int runChild(int count, const QString& baseUrl, qint64 cacheBytes, int step, con
     window.show();
     QCoreApplication::processEvents();
 
-    { std::ofstream("/proc/self/clear_refs") << "5"; } // the peak (VmHWM) restarts from here
+    {
+        std::ofstream("/proc/self/clear_refs") << "5";
+    } // the peak (VmHWM) restarts from here
     const long before = procStatusKb("VmRSS:");
 
     auto* grid = new app::catalogue::WallpaperCardGrid(app::catalogue::WallpaperCardOptions::catalogue(),
@@ -265,7 +267,8 @@ int runChild(int count, const QString& baseUrl, qint64 cacheBytes, int step, con
         << "firstScreen " << firstScreenMs << "\n"
         << "rssMiB " << (after - before) / 1024.0 << "\n"
         << "peakMiB " << (peak - before) / 1024.0 << "\n"
-        << "cacheMiB " << static_cast<double>(app::kit::ImageLoader::instance().cachedBytes()) / (1024.0 * 1024.0) << "\n"
+        << "cacheMiB " << static_cast<double>(app::kit::ImageLoader::instance().cachedBytes()) / (1024.0 * 1024.0)
+        << "\n"
         << "cached " << app::kit::ImageLoader::instance().cachedCount() << "\n"
         << "fetches " << app::kit::ImageLoader::instance().fetchCount() << "\n"
         << "cells " << grid->createdCells() << "\n"
@@ -338,7 +341,8 @@ int main(int argc, char** argv)
                           {100, smallCap},
                           {kCards, smallCap}};
     std::printf("window %dx%d offscreen, catalogue cards, %d px per 60 Hz frame, thumbnails over HTTP from the dev "
-                "back end\n", kWindowWidth, kWindowHeight, step);
+                "back end\n",
+                kWindowWidth, kWindowHeight, step);
     {
         QFile load(QStringLiteral("/proc/loadavg"));
         if (load.open(QIODevice::ReadOnly)) {
@@ -346,8 +350,8 @@ int main(int argc, char** argv)
         }
     }
     std::printf("%-6s %8s %7s %8s %7s %7s %7s %8s %6s %9s %9s %9s %7s %6s %8s\n", "cards", "cap MiB", "frames",
-                "median", "p95", "p99", "max", ">=16.7", "cells", "rss MiB", "peak MiB", "cache MiB", "cached",
-                "fetch", "pictures");
+                "median", "p95", "p99", "max", ">=16.7", "cells", "rss MiB", "peak MiB", "cache MiB", "cached", "fetch",
+                "pictures");
     int status = 0;
     std::map<std::pair<int, qint64>, std::map<std::string, double>> results;
     for (const auto& c : cases) {
@@ -367,18 +371,21 @@ int main(int argc, char** argv)
                     c.cards, static_cast<double>(c.cacheBytes) / (1024.0 * 1024.0), r["frames"], r["median"], r["p95"],
                     r["p99"], r["max"], r["over"], r["cells"], r["rssMiB"], r["peakMiB"], r["cacheMiB"], r["cached"],
                     r["fetches"], r["shown"], r["onScreen"]);
-        std::printf("       page open: first paint %.1f ms, first screen's pictures after %.0f ms (not in the frames)\n",
-                    r["firstPaint"], r["firstScreen"]);
-        std::printf("       UI thread CPU per frame: median %.2f, p99 %.2f, max %.2f, >=16.7: %.0f; events %.2f (max %.2f), "
-                    "scroll %.2f (max %.2f), paint %.2f (max %.2f)\n",
-                    r["cpuMedian"], r["cpuP99"], r["cpuMax"], r["cpuOver"], r["eventsMedian"], r["eventsMax"],
-                    r["scrollMedian"], r["scrollMax"], r["paintMedian"], r["paintMax"]);
+        std::printf(
+            "       page open: first paint %.1f ms, first screen's pictures after %.0f ms (not in the frames)\n",
+            r["firstPaint"], r["firstScreen"]);
+        std::printf(
+            "       UI thread CPU per frame: median %.2f, p99 %.2f, max %.2f, >=16.7: %.0f; events %.2f (max %.2f), "
+            "scroll %.2f (max %.2f), paint %.2f (max %.2f)\n",
+            r["cpuMedian"], r["cpuP99"], r["cpuMax"], r["cpuOver"], r["eventsMedian"], r["eventsMax"],
+            r["scrollMedian"], r["scrollMax"], r["paintMedian"], r["paintMax"]);
         if (c.cards == kCards) {
             // The target: UI-thread time per frame at 1000 cards, p99; the wall-clock p99 beside it.
             const bool met = r["cpuP99"] < kGoalCpuP99Ms;
-            std::printf("       1000 cards, UI-thread time per frame p99 %.2f ms (wall clock p99 %.2f ms), target < %.1f ms: "
-                        "%s\n",
-                        r["cpuP99"], r["p99"], kGoalCpuP99Ms, met ? "goal met" : "goal NOT met");
+            std::printf(
+                "       1000 cards, UI-thread time per frame p99 %.2f ms (wall clock p99 %.2f ms), target < %.1f ms: "
+                "%s\n",
+                r["cpuP99"], r["p99"], kGoalCpuP99Ms, met ? "goal met" : "goal NOT met");
             if (!met) {
                 status = 1;
             }
@@ -400,7 +407,8 @@ int main(int argc, char** argv)
     }
     std::printf("goal: UI-thread time per frame p99 < %.1f ms at 1000 cards (exit 0 when met); memory above the start "
                 "bounded by the cards on screen and the image cache cap, not by the number of cards (rest of the "
-                "growth near 0; cells equal)\n", kGoalCpuP99Ms);
+                "growth near 0; cells equal)\n",
+                kGoalCpuP99Ms);
     server.stop();
     return status;
 }

@@ -55,8 +55,8 @@ int runPlayer(const std::string& file, int out)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     engine->shutdown();
-    const std::string line = std::to_string(playCpu) + " " + std::to_string(pauseCpu) + " " +
-                             std::to_string(usage.ru_maxrss) + "\n";
+    const std::string line =
+        std::to_string(playCpu) + " " + std::to_string(pauseCpu) + " " + std::to_string(usage.ru_maxrss) + "\n";
     return write(out, line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0 : 1;
 }
 
@@ -68,7 +68,8 @@ int main()
     fs::create_directories(dir);
     const std::string clip = (dir / "clip.mp4").string();
     const std::string make = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30:"
-                             "duration=5 -c:v libx264 -pix_fmt yuv420p '" + clip + "'";
+                             "duration=5 -c:v libx264 -pix_fmt yuv420p '" +
+        clip + "'";
     if (std::system(make.c_str()) != 0) {
         std::fprintf(stderr, "ffmpeg failed\n");
         return 1;

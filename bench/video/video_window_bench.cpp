@@ -111,7 +111,8 @@ int main(int argc, char** argv)
     fs::create_directories(dir);
     const std::string clip = (dir / "clip.mp4").string();
     const std::string make = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30:"
-                             "duration=5 -c:v libx264 -pix_fmt yuv420p '" + clip + "'";
+                             "duration=5 -c:v libx264 -pix_fmt yuv420p '" +
+        clip + "'";
     if (std::system(make.c_str()) != 0) {
         std::fprintf(stderr, "ffmpeg failed\n");
         return 1;

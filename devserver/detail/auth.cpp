@@ -129,8 +129,7 @@ std::optional<std::string> mailTokenUser(ServerContext& ctx, const std::string& 
     return st.text(0);
 }
 
-void handleLogin(ServerContext& ctx, const httplib::Request& req, httplib::Response& res,
-                 const std::string& dummyHash)
+void handleLogin(ServerContext& ctx, const httplib::Request& req, httplib::Response& res, const std::string& dummyHash)
 {
     const auto body = readJsonObject(ctx, req, res);
     if (!body)
@@ -230,8 +229,7 @@ void handleConfirm(ServerContext& ctx, const httplib::Request& req, httplib::Res
     ctx.db->run("UPDATE mail_tokens SET used = 1 WHERE token_hash = ?", sha256Hex(token));
     ctx.db->run("UPDATE users SET email_confirmed = 1 WHERE id = ?", *userId);
     tx.commit();
-    sendHtml(res, 200, "E-mail confirmed",
-             "<p>Your e-mail address is confirmed. Go back to Dusklane and sign in.</p>");
+    sendHtml(res, 200, "E-mail confirmed", "<p>Your e-mail address is confirmed. Go back to Dusklane and sign in.</p>");
 }
 
 // Reads the {email} body and, when `userQuery` finds a user for it, mails a fresh link of `purpose`. False when the
@@ -285,10 +283,12 @@ void handleResetPage(ServerContext& ctx, const httplib::Request& req, httplib::R
     // The token is 64 hex digits (checked above), so it is safe inside the attribute.
     sendHtml(res, 200, "Choose a new password",
              "<form method=\"post\" action=\"/auth/reset-password\">"
-             "<input type=\"hidden\" name=\"token\" value=\"" + token + "\">"
-             "<p><label>New password (8 characters or more)<br><input type=\"password\" name=\"password\" "
-             "minlength=\"8\" maxlength=\"256\" required></label></p>"
-             "<p><button type=\"submit\">Change password</button></p></form>");
+             "<input type=\"hidden\" name=\"token\" value=\"" +
+                 token +
+                 "\">"
+                 "<p><label>New password (8 characters or more)<br><input type=\"password\" name=\"password\" "
+                 "minlength=\"8\" maxlength=\"256\" required></label></p>"
+                 "<p><button type=\"submit\">Change password</button></p></form>");
 }
 
 // JSON {"token", "password"} from a client, or the form of the reset page.
@@ -433,19 +433,20 @@ std::string createMailToken(ServerContext& ctx, const std::string& userId, const
 {
     ctx.db->run("UPDATE mail_tokens SET used = 1 WHERE user_id = ? AND purpose = ?", userId, purpose);
     const std::string token = randomHex(32);
-    ctx.db->run("INSERT INTO mail_tokens(token_hash, user_id, purpose, expires_at) VALUES(?, ?, ?, ?)", sha256Hex(token),
-                userId, purpose, ctx.clock.now() + ctx.options.mailTokenTtl.count());
+    ctx.db->run("INSERT INTO mail_tokens(token_hash, user_id, purpose, expires_at) VALUES(?, ?, ?, ?)",
+                sha256Hex(token), userId, purpose, ctx.clock.now() + ctx.options.mailTokenTtl.count());
     return token;
 }
 
 void sendMailLink(ServerContext& ctx, const std::string& email, const std::string& purpose, const std::string& link,
                   const std::string& token)
 {
-    ctx.log.line("Mail to " + email + " (" + (purpose == "confirm" ? "confirm the address" : "reset the password")
-                 + "), no mail is sent; open: " + link);
-    ctx.outbox.add(email, QJsonObject{{"purpose", QString::fromStdString(purpose)},
-                                      {"link", QString::fromStdString(link)},
-                                      {"token", QString::fromStdString(token)}});
+    ctx.log.line("Mail to " + email + " (" + (purpose == "confirm" ? "confirm the address" : "reset the password") +
+                 "), no mail is sent; open: " + link);
+    ctx.outbox.add(email,
+                   QJsonObject{{"purpose", QString::fromStdString(purpose)},
+                               {"link", QString::fromStdString(link)},
+                               {"token", QString::fromStdString(token)}});
 }
 
 bool isValidEmail(const std::string& email)
@@ -502,8 +503,8 @@ void addAuthRoutes(httplib::Server& server, ServerContext& ctx)
         ctx.db->run("UPDATE users SET terms_accepted_at = ?, terms_version = ? WHERE id = ?", now,
                     version->toStdString(), user->id);
         tx.commit();
-        sendJson(res, 200, QJsonObject{{"terms_accepted_at", QString::fromStdString(isoUtc(now))},
-                                       {"version", *version}});
+        sendJson(res, 200,
+                 QJsonObject{{"terms_accepted_at", QString::fromStdString(isoUtc(now))}, {"version", *version}});
     });
 
     server.Patch("/auth/profile", [&ctx](const httplib::Request& req, httplib::Response& res) {

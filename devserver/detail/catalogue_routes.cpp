@@ -114,8 +114,9 @@ void listWallpapers(ServerContext& ctx, const httplib::Request& req, httplib::Re
         sql += " AND EXISTS (SELECT 1 FROM wallpaper_tags wt JOIN tags t ON t.id = wt.tag_id "
                "WHERE wt.wallpaper_id = w.id AND (t.id = ?1 OR t.slug = ?1))";
     if (!search.isEmpty())
-        sql += " AND (w.title_fold LIKE ?2 ESCAPE '\\' OR EXISTS (SELECT 1 FROM wallpaper_tags wt2 "
-               "JOIN tags t2 ON t2.id = wt2.tag_id WHERE wt2.wallpaper_id = w.id AND t2.name_fold LIKE ?2 ESCAPE '\\'))";
+        sql +=
+            " AND (w.title_fold LIKE ?2 ESCAPE '\\' OR EXISTS (SELECT 1 FROM wallpaper_tags wt2 "
+            "JOIN tags t2 ON t2.id = wt2.tag_id WHERE wt2.wallpaper_id = w.id AND t2.name_fold LIKE ?2 ESCAPE '\\'))";
     if (!type.empty())
         sql += " AND w.media_type = ?3";
     sql += sort == "newest" ? " ORDER BY w.seq DESC" : " ORDER BY w.download_count DESC, w.seq DESC";
@@ -150,8 +151,9 @@ void downloadUrl(ServerContext& ctx, const httplib::Request& req, httplib::Respo
     ctx.db->run("UPDATE wallpapers SET download_count = download_count + 1 WHERE id = ?", id);
     tx.commit();
     res.set_header("Cache-Control", "no-store");
-    sendJson(res, 200, QJsonObject{{"url", QString::fromStdString(mediaUrl(publicBase(ctx, req), file))},
-                                   {"type", QString::fromStdString(type)}});
+    sendJson(res, 200,
+             QJsonObject{{"url", QString::fromStdString(mediaUrl(publicBase(ctx, req), file))},
+                         {"type", QString::fromStdString(type)}});
 }
 
 void mediaTypes(ServerContext& ctx, const httplib::Request&, httplib::Response& res)
@@ -182,9 +184,10 @@ void listCollections(ServerContext& ctx, const httplib::Request& req, httplib::R
     }
     const std::string base = publicBase(ctx, req);
     auto lock = ctx.lockDb();
-    auto st = ctx.db->prepare(std::string("SELECT ") + kCollectionColumns
-                              + " FROM collections c WHERE (?1 = 0 OR c.is_featured = 1) ORDER BY c.sort_order, c.title",
-                              onlyFeatured);
+    auto st =
+        ctx.db->prepare(std::string("SELECT ") + kCollectionColumns +
+                            " FROM collections c WHERE (?1 = 0 OR c.is_featured = 1) ORDER BY c.sort_order, c.title",
+                        onlyFeatured);
     QJsonArray out;
     while (st.step())
         out.append(collectionFromRow(*ctx.db, st, base));
@@ -210,12 +213,14 @@ void collectionWallpapers(ServerContext& ctx, const httplib::Request& req, httpl
     const std::string cols = std::string("SELECT ") + kWallpaperColumns;
     Statement st = slug == "most-downloaded"
         ? ctx.db->prepare(cols + " FROM wallpapers w ORDER BY w.download_count DESC, w.seq DESC LIMIT 10")
-        : tagSlug ? ctx.db->prepare(cols + " FROM wallpapers w WHERE EXISTS (SELECT 1 FROM wallpaper_tags wt JOIN tags t "
-                                           "ON t.id = wt.tag_id WHERE wt.wallpaper_id = w.id AND t.slug = ?) "
-                                           "ORDER BY w.seq DESC",
+        : tagSlug ? ctx.db->prepare(cols +
+                                        " FROM wallpapers w WHERE EXISTS (SELECT 1 FROM wallpaper_tags wt JOIN tags t "
+                                        "ON t.id = wt.tag_id WHERE wt.wallpaper_id = w.id AND t.slug = ?) "
+                                        "ORDER BY w.seq DESC",
                                     *tagSlug)
-                  : ctx.db->prepare(cols + " FROM collection_wallpapers cw JOIN wallpapers w ON w.id = cw.wallpaper_id "
-                                           "WHERE cw.collection_id = ? ORDER BY cw.position",
+                  : ctx.db->prepare(cols +
+                                        " FROM collection_wallpapers cw JOIN wallpapers w ON w.id = cw.wallpaper_id "
+                                        "WHERE cw.collection_id = ? ORDER BY cw.position",
                                     id);
     QJsonArray out;
     while (st.step())
@@ -358,13 +363,14 @@ void addFavouriteRoutes(httplib::Server& server, ServerContext& ctx)
         const int added = ctx.db->run("INSERT OR IGNORE INTO favorites(user_id, wallpaper_id, seq, created_at) "
                                       "VALUES(?, ?, (SELECT COALESCE(MAX(seq), 0) + 1 FROM favorites), ?)",
                                       user->id, id, now);
-        auto st = ctx.db->prepare("SELECT created_at FROM favorites WHERE user_id = ? AND wallpaper_id = ?", user->id,
-                                  id);
+        auto st =
+            ctx.db->prepare("SELECT created_at FROM favorites WHERE user_id = ? AND wallpaper_id = ?", user->id, id);
         const std::int64_t created = st.step() ? st.integer(0) : now;
         tx.commit();
         sendJson(res, added ? 201 : 200,
-                 QJsonObject{{"data", QJsonObject{{"wallpaper_id", QString::fromStdString(id)},
-                                                  {"created_at", QString::fromStdString(isoUtc(created))}}}});
+                 QJsonObject{{"data",
+                              QJsonObject{{"wallpaper_id", QString::fromStdString(id)},
+                                          {"created_at", QString::fromStdString(isoUtc(created))}}}});
     };
     server.Post("/me/favorites/([^/]+)", [change](const auto& req, auto& res) { change(req, res, true); });
     server.Delete("/me/favorites/([^/]+)", [change](const auto& req, auto& res) { change(req, res, false); });

@@ -53,8 +53,7 @@ ConnectionStream::ConnectionStream(socket_t sock, milliseconds readTimeout, mill
                                    BodyPace bodyPace)
     : m_sock(sock), m_readTimeout(readTimeout), m_writeTimeout(writeTimeout), m_bodyPace(bodyPace),
       m_headDeadline(Clock::now())
-{
-}
+{ }
 
 ConnectionStream* ConnectionStream::current()
 {
@@ -113,9 +112,9 @@ milliseconds ConnectionStream::readWait() const
     if (m_inHead)
         return std::max(milliseconds(0), std::chrono::duration_cast<milliseconds>(m_headDeadline - Clock::now()));
     // A body trickling in holds a worker as a trickling head would: what has arrived buys time, waiting does not.
-    const auto earned = milliseconds(m_bodyPace.bytesPerSecond == 0
-                                         ? 0
-                                         : static_cast<milliseconds::rep>(m_bodyRead * 1000 / m_bodyPace.bytesPerSecond));
+    const auto earned = milliseconds(
+        m_bodyPace.bytesPerSecond == 0 ? 0
+                                       : static_cast<milliseconds::rep>(m_bodyRead * 1000 / m_bodyPace.bytesPerSecond));
     const auto deadline = m_bodyStart + m_bodyPace.grace + earned;
     // Rounded up, so a wait that runs out ends at or after the deadline.
     const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());

@@ -101,8 +101,8 @@ std::string hashPassword(std::string_view password, int rounds)
 {
     const auto salt = randomBytes(kSaltBytes);
     const auto hash = derive(password, salt, rounds);
-    return "pbkdf2_sha256$" + std::to_string(rounds) + "$" + toHex(salt.data(), salt.size()) + "$"
-        + toHex(hash.data(), hash.size());
+    return "pbkdf2_sha256$" + std::to_string(rounds) + "$" + toHex(salt.data(), salt.size()) + "$" +
+        toHex(hash.data(), hash.size());
 }
 
 bool verifyPassword(std::string_view password, std::string_view stored)
@@ -122,8 +122,8 @@ bool verifyPassword(std::string_view password, std::string_view stored)
         rounds = rounds * 10 + (c - '0');
     }
     std::vector<unsigned char> salt, expected;
-    if (rounds < 1 || !fromHex(stored.substr(d1 + 1, d2 - d1 - 1), salt)
-        || !fromHex(stored.substr(d2 + 1), expected) || expected.size() != kHashBytes)
+    if (rounds < 1 || !fromHex(stored.substr(d1 + 1, d2 - d1 - 1), salt) || !fromHex(stored.substr(d2 + 1), expected) ||
+        expected.size() != kHashBytes)
         return false;
     const auto actual = derive(password, salt, rounds);
     return CRYPTO_memcmp(actual.data(), expected.data(), kHashBytes) == 0;

@@ -13,8 +13,7 @@ namespace {
 
 } // namespace
 
-Statement::Statement(sqlite3* db, std::string_view sql)
-    : m_db(db)
+Statement::Statement(sqlite3* db, std::string_view sql) : m_db(db)
 {
     if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
         fail(db, "prepare");
@@ -25,9 +24,7 @@ Statement::~Statement()
     sqlite3_finalize(m_stmt);
 }
 
-Statement::Statement(Statement&& other) noexcept
-    : m_db(other.m_db)
-    , m_stmt(other.m_stmt)
+Statement::Statement(Statement&& other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt)
 {
     other.m_stmt = nullptr;
 }
@@ -75,8 +72,7 @@ bool Statement::step()
 
 void Statement::run()
 {
-    while (step()) {
-    }
+    while (step()) { }
 }
 
 std::string Statement::text(int column) const
@@ -150,8 +146,7 @@ int Database::changes() const
     return sqlite3_changes(m_db);
 }
 
-Transaction::Transaction(Database& db)
-    : m_db(db)
+Transaction::Transaction(Database& db) : m_db(db)
 {
     m_db.execScript("BEGIN IMMEDIATE");
 }
@@ -161,8 +156,7 @@ Transaction::~Transaction()
     if (!m_done) {
         try {
             m_db.execScript("ROLLBACK");
-        } catch (...) {
-        }
+        } catch (...) { }
     }
 }
 

@@ -20,18 +20,18 @@ std::optional<FaultRule> FaultRule::fromJson(const QJsonObject& obj, std::string
         const auto v = obj.value(key);
         if (v.isUndefined() || v.isNull())
             return true;
-        if (!v.isDouble() || v.toDouble() != static_cast<double>(v.toInteger()) || v.toDouble() < lo
-            || v.toDouble() > hi) {
+        if (!v.isDouble() || v.toDouble() != static_cast<double>(v.toInteger()) || v.toDouble() < lo ||
+            v.toDouble() > hi) {
             error = std::string(key) + " must be an integer in range";
             return false;
         }
         out = static_cast<std::remove_reference_t<decltype(out)>>(v.toInteger());
         return true;
     };
-    if (!text("method", rule.method) || !text("path", rule.path) || !text("body", rule.body)
-        || !text("content_type", rule.contentType) || !text("cache_control", rule.cacheControl) || !integer("status", rule.status, 100, 599)
-        || !integer("delay_ms", rule.delayMs, 0, 600000) || !integer("truncate_bytes", rule.truncateBytes, 0, 1e12)
-        || !integer("times", rule.times, -1, 1e9))
+    if (!text("method", rule.method) || !text("path", rule.path) || !text("body", rule.body) ||
+        !text("content_type", rule.contentType) || !text("cache_control", rule.cacheControl) ||
+        !integer("status", rule.status, 100, 599) || !integer("delay_ms", rule.delayMs, 0, 600000) ||
+        !integer("truncate_bytes", rule.truncateBytes, 0, 1e12) || !integer("times", rule.times, -1, 1e9))
         return std::nullopt;
     const auto drop = obj.value("drop");
     if (!drop.isUndefined() && !drop.isNull()) {
@@ -67,8 +67,8 @@ std::optional<FaultRule> FaultInjector::take(const std::string& method, const st
         if (!it->method.empty() && it->method != method)
             continue;
         const bool prefix = it->path.back() == '*';
-        const std::string_view want = prefix ? std::string_view(it->path).substr(0, it->path.size() - 1)
-                                             : std::string_view(it->path);
+        const std::string_view want =
+            prefix ? std::string_view(it->path).substr(0, it->path.size() - 1) : std::string_view(it->path);
         if (prefix ? path.compare(0, want.size(), want) != 0 : path != want)
             continue;
         FaultRule hit = *it;

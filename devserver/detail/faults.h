@@ -15,13 +15,13 @@ namespace dusklane::devserver {
 struct FaultRule {
     std::string method;
     std::string path;
-    int status = 0;             // 0: the real handler answers
-    std::string body;           // with status: the answer body (an error body when empty)
+    int status = 0;   // 0: the real handler answers
+    std::string body; // with status: the answer body (an error body when empty)
     std::string contentType;
-    int delayMs = 0;            // wait before answering
+    int delayMs = 0;              // wait before answering
     long long truncateBytes = -1; // send only this many body bytes of the real answer, then close
-    bool drop = false;          // close the connection without any answer
-    std::string cacheControl;   // the answer's Cache-Control instead of the usual one
+    bool drop = false;            // close the connection without any answer
+    std::string cacheControl;     // the answer's Cache-Control instead of the usual one
     int times = -1;
 
     static std::optional<FaultRule> fromJson(const QJsonObject& obj, std::string& error);

@@ -8,12 +8,23 @@ std::string htmlEscape(const std::string& text)
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -26,11 +37,13 @@ void sendHtml(httplib::Response& res, int status, const std::string& title, cons
     res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'");
     res.set_content("<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
                     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-                    "<title>" + htmlEscape(title) + " - Dusklane</title>"
-                    "<style>body{background:#0A0A0A;color:#E5E5E5;font-family:Inter,sans-serif;max-width:44rem;"
-                    "margin:3rem auto;padding:0 1.5rem;line-height:1.6}h1{font-weight:600}a{color:#B388FF}"
-                    "input,button{font:inherit;padding:.4rem .6rem}</style></head><body><h1>"
-                    + htmlEscape(title) + "</h1>" + bodyHtml + "</body></html>\n",
+                    "<title>" +
+                        htmlEscape(title) +
+                        " - Dusklane</title>"
+                        "<style>body{background:#0A0A0A;color:#E5E5E5;font-family:Inter,sans-serif;max-width:44rem;"
+                        "margin:3rem auto;padding:0 1.5rem;line-height:1.6}h1{font-weight:600}a{color:#B388FF}"
+                        "input,button{font:inherit;padding:.4rem .6rem}</style></head><body><h1>" +
+                        htmlEscape(title) + "</h1>" + bodyHtml + "</body></html>\n",
                     "text/html; charset=utf-8");
 }
 

@@ -43,8 +43,7 @@ bool isJsonType(const std::string& contentType)
 }
 } // namespace
 
-std::optional<QJsonObject> readJsonObject(const ServerContext& ctx, const httplib::Request& req,
-                                          httplib::Response& res)
+std::optional<QJsonObject> readJsonObject(const ServerContext& ctx, const httplib::Request& req, httplib::Response& res)
 {
     if (req.body.size() > ctx.options.maxJsonBytes) {
         sendError(res, 413, "The request body is too large.", "payload_too_large");
@@ -86,8 +85,7 @@ std::optional<QString> requiredText(const QJsonObject& obj, const char* key, int
     }
     for (QChar c : text) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
-            sendError(res, 422, std::string("The field \"") + key + "\" holds control characters.",
-                      "invalid_field");
+            sendError(res, 422, std::string("The field \"") + key + "\" holds control characters.", "invalid_field");
             return std::nullopt;
         }
     }
@@ -99,8 +97,8 @@ bool isSafeId(std::string_view id)
     if (id.empty() || id.size() > 64)
         return false;
     for (char c : id) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
-            || c == '-';
+        const bool ok =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
         if (!ok)
             return false;
     }

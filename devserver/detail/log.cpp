@@ -4,10 +4,8 @@
 
 namespace dusklane::devserver {
 
-Log::Log(std::function<void(const std::string&)> sink)
-    : m_sink(std::move(sink))
-{
-}
+Log::Log(std::function<void(const std::string&)> sink) : m_sink(std::move(sink))
+{ }
 
 void Log::line(const std::string& text)
 {

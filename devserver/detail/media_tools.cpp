@@ -36,8 +36,7 @@ struct Rng {
 
 QColor hsv(double h, double s, double v)
 {
-    return QColor::fromHsvF(static_cast<float>(h - static_cast<int>(h)), static_cast<float>(s),
-                            static_cast<float>(v));
+    return QColor::fromHsvF(static_cast<float>(h - static_cast<int>(h)), static_cast<float>(s), static_cast<float>(v));
 }
 
 } // namespace
@@ -85,8 +84,7 @@ QImage paintDemoImage(int width, int height, int seed)
 
 bool saveScaled(const QImage& image, int width, const std::filesystem::path& target)
 {
-    const QImage scaled = image.width() == width ? image
-                                                 : image.scaledToWidth(width, Qt::SmoothTransformation);
+    const QImage scaled = image.width() == width ? image : image.scaledToWidth(width, Qt::SmoothTransformation);
     return scaled.save(QString::fromStdString(target.string()), "JPG", 88);
 }
 
@@ -132,17 +130,17 @@ bool makeDemoClip(const std::filesystem::path& target, int width, int height, in
     std::string source = sources[static_cast<std::size_t>(seed) % sources.size()];
     source.replace(source.find("%s"), 2, size);
     const std::string tmp = target.string() + ".part.mp4";
-    std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", source,
-                                     "-t", std::to_string(seconds), "-pix_fmt", "yuv420p", "-an", "-movflags",
-                                     "+faststart"};
+    std::vector<std::string> argv = {
+        "ffmpeg", "-hide_banner",          "-loglevel", "error",   "-y",  "-f",        "lavfi",     "-i", source,
+        "-t",     std::to_string(seconds), "-pix_fmt",  "yuv420p", "-an", "-movflags", "+faststart"};
     auto withCodec = [&](std::vector<std::string> codec) {
         auto a = argv;
         a.insert(a.end(), codec.begin(), codec.end());
         a.push_back(tmp);
         return a;
     };
-    const bool ok = runTool(withCodec({"-c:v", "libx264", "-preset", "veryfast", "-crf", "28"}))
-        || runTool(withCodec({"-c:v", "mpeg4", "-q:v", "5"}));
+    const bool ok = runTool(withCodec({"-c:v", "libx264", "-preset", "veryfast", "-crf", "28"})) ||
+        runTool(withCodec({"-c:v", "mpeg4", "-q:v", "5"}));
     std::error_code ec;
     if (!ok) {
         std::filesystem::remove(tmp, ec);

@@ -53,16 +53,26 @@ bool etagMatches(const std::string& header, const std::string& etag)
 const char* reasonText(int status)
 {
     switch (status) {
-    case 400: return "Bad request.";
-    case 401: return "Sign in first.";
-    case 403: return "Not allowed.";
-    case 404: return "Not found.";
-    case 405: return "Method not allowed.";
-    case 408: return "The request body did not arrive in time.";
-    case 413: return "The request body is too large.";
-    case 414: return "The request URL is too long.";
-    case 415: return "Unsupported media type.";
-    default: return status >= 500 ? "Internal server error." : "The request was refused.";
+    case 400:
+        return "Bad request.";
+    case 401:
+        return "Sign in first.";
+    case 403:
+        return "Not allowed.";
+    case 404:
+        return "Not found.";
+    case 405:
+        return "Method not allowed.";
+    case 408:
+        return "The request body did not arrive in time.";
+    case 413:
+        return "The request body is too large.";
+    case 414:
+        return "The request URL is too long.";
+    case 415:
+        return "Unsupported media type.";
+    default:
+        return status >= 500 ? "Internal server error." : "The request was refused.";
     }
 }
 
@@ -113,8 +123,8 @@ int connectionSocket(const httplib::Request& req)
             continue;
         sockaddr_storage local{}, peer{};
         socklen_t ll = sizeof local, pl = sizeof peer;
-        if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &ll) != 0
-            || getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &pl) != 0)
+        if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &ll) != 0 ||
+            getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &pl) != 0)
             continue;
         if (portOf(local) == req.local_port && portOf(peer) == req.remote_port) {
             found = static_cast<int>(fd);
@@ -239,25 +249,24 @@ void installMiddleware(httplib::Server& server, ServerContext& ctx)
         return httplib::Server::HandlerResponse::Handled;
     });
 
-    server.set_error_handler(httplib::Server::HandlerWithResponse(
-        [](const httplib::Request&, httplib::Response& res) {
-            ConnectionStream* connection = ConnectionStream::current();
-            if (connection && connection->bodyOverflowed()) {
-                sendError(res, 413, reasonText(413), "payload_too_large");
-            } else if (connection && connection->bodyTooSlow()) {
-                sendError(res, 408, reasonText(408), "body_timeout");
-            }
-            // A refused body is not read to its end: nothing after it on this connection can be understood.
-            if (res.status == 413 || res.status == 408) {
-                res.set_header("Connection", "close");
-                if (connection)
-                    connection->markSpent();
-            }
-            if (!res.body.empty() || res.content_provider_)
-                return httplib::Server::HandlerResponse::Unhandled;
-            sendError(res, res.status, reasonText(res.status));
-            return httplib::Server::HandlerResponse::Handled;
-        }));
+    server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+        ConnectionStream* connection = ConnectionStream::current();
+        if (connection && connection->bodyOverflowed()) {
+            sendError(res, 413, reasonText(413), "payload_too_large");
+        } else if (connection && connection->bodyTooSlow()) {
+            sendError(res, 408, reasonText(408), "body_timeout");
+        }
+        // A refused body is not read to its end: nothing after it on this connection can be understood.
+        if (res.status == 413 || res.status == 408) {
+            res.set_header("Connection", "close");
+            if (connection)
+                connection->markSpent();
+        }
+        if (!res.body.empty() || res.content_provider_)
+            return httplib::Server::HandlerResponse::Unhandled;
+        sendError(res, res.status, reasonText(res.status));
+        return httplib::Server::HandlerResponse::Handled;
+    }));
 
     server.set_exception_handler([&ctx](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
         std::string what = "unknown error";
@@ -265,8 +274,7 @@ void installMiddleware(httplib::Server& server, ServerContext& ctx)
             std::rethrow_exception(ep);
         } catch (const std::exception& e) {
             what = e.what();
-        } catch (...) {
-        }
+        } catch (...) { }
         ctx.log.line("Error in " + req.method + " " + req.path + ": " + what);
         sendError(res, 500, "Internal server error.", "internal");
     });

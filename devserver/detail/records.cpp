@@ -15,7 +15,8 @@ QString qs(const std::string& s)
 }
 
 // Thumbnails of some seeded wallpapers carry a signed-URL marker, as object-store links do.
-constexpr const char* kSignedSuffix = "?X-Amz-Algorithm=AWS4-HMAC-SHA256&X-Amz-SignedHeaders=host%3Bx-amz-content-sha256";
+constexpr const char* kSignedSuffix =
+    "?X-Amz-Algorithm=AWS4-HMAC-SHA256&X-Amz-SignedHeaders=host%3Bx-amz-content-sha256";
 
 } // namespace
 

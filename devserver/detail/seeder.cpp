@@ -31,11 +31,11 @@ const std::array<DemoAccount, 3> kAccounts = {{
     {"admin", "admin@dusklane.test", "Demo Admin", true, &DevServerOptions::adminPassword},
 }};
 
-const std::array<const char*, 10> kCategories = {"Nature", "City", "Space", "Abstract", "Animals",
-                                                 "Ocean", "Mountains", "Minimal", "Night", "Fantasy"};
-const std::array<const char*, 11> kAdjectives = {"Amber", "Azure", "Crimson", "Golden", "Misty", "Neon",
-                                                 "Pastel", "Silent", "Stormy", "Velvet", "Frozen"};
-const std::array<const char*, 10> kNouns = {"Dunes", "Forest", "Waves", "Skyline", "Aurora",
+const std::array<const char*, 10> kCategories = {"Nature", "City",      "Space",   "Abstract", "Animals",
+                                                 "Ocean",  "Mountains", "Minimal", "Night",    "Fantasy"};
+const std::array<const char*, 11> kAdjectives = {"Amber",  "Azure",  "Crimson", "Golden", "Misty", "Neon",
+                                                 "Pastel", "Silent", "Stormy",  "Velvet", "Frozen"};
+const std::array<const char*, 10> kNouns = {"Dunes",  "Forest", "Waves",  "Skyline", "Aurora",
                                             "Canyon", "Meadow", "Nebula", "Glacier", "Lagoon"};
 const std::array<const char*, 4> kAccented = {"Céu", "Noite Azul", "Coração", "Paisagens Épicas"};
 
@@ -82,9 +82,9 @@ void makeMedia(ServerContext& ctx, SeedWallpaper& w, int index, bool video)
     const fs::path dir = ctx.mediaDir;
     if (video) {
         const std::string clip = w.id + ".mp4";
-        const bool clipOk = fs::exists(dir / clip)
-            || makeDemoClip(dir / clip, ctx.options.compactMedia ? 320 : 1280, ctx.options.compactMedia ? 180 : 720,
-                            ctx.options.compactMedia ? 1 : 4, index);
+        const bool clipOk = fs::exists(dir / clip) ||
+            makeDemoClip(dir / clip, ctx.options.compactMedia ? 320 : 1280, ctx.options.compactMedia ? 180 : 720,
+                         ctx.options.compactMedia ? 1 : 4, index);
         const fs::path frame = ctx.incomingDir / (w.id + "-frame.png");
         QImage still;
         if (clipOk && (fs::exists(dir / w.thumb) || extractFrame(dir / clip, frame)))
@@ -109,8 +109,8 @@ void makeMedia(ServerContext& ctx, SeedWallpaper& w, int index, bool video)
     if (fs::exists(dir / w.file) && fs::exists(dir / w.thumb) && fs::exists(dir / w.preview))
         return;
     const QImage image = paintDemoImage(s.fullW, s.fullH, index);
-    if (!saveScaled(image, s.fullW, dir / w.file) || !saveScaled(image, s.previewW, dir / w.preview)
-        || !saveScaled(image, s.thumbW, dir / w.thumb))
+    if (!saveScaled(image, s.fullW, dir / w.file) || !saveScaled(image, s.previewW, dir / w.preview) ||
+        !saveScaled(image, s.thumbW, dir / w.thumb))
         throw std::runtime_error("cannot write demo images into " + dir.string());
 }
 
@@ -147,8 +147,8 @@ void seedIfEmpty(ServerContext& ctx)
         SeedWallpaper w;
         w.id = id;
         w.category = (i - 1) % static_cast<int>(kCategories.size());
-        w.title = std::string(kAdjectives[static_cast<std::size_t>(i * 3) % kAdjectives.size()]) + " "
-            + kCategories[static_cast<std::size_t>(w.category)] + " " + std::to_string(i);
+        w.title = std::string(kAdjectives[static_cast<std::size_t>(i * 3) % kAdjectives.size()]) + " " +
+            kCategories[static_cast<std::size_t>(w.category)] + " " + std::to_string(i);
         w.thumb = w.id + "-thumb.jpg";
         w.preview = w.id + "-preview.jpg";
         const int a = (i * 7) % 110, b = (i * 13 + 5) % 110;
@@ -261,11 +261,11 @@ void seedIfEmpty(ServerContext& ctx)
     ctx.db->run("INSERT INTO meta(key, value) VALUES('seeded', ?)", isoUtc(ctx.clock.now()));
     tx.commit();
 
-    ctx.log.line("Demo catalogue ready: " + std::to_string(wallpapers.size()) + " wallpapers ("
-                 + std::to_string(videos.size()) + " clips), 124 tags, 6 collections.");
+    ctx.log.line("Demo catalogue ready: " + std::to_string(wallpapers.size()) + " wallpapers (" +
+                 std::to_string(videos.size()) + " clips), 124 tags, 6 collections.");
     for (const auto& [email, password] : generated)
-        ctx.log.line("Demo account " + email + " password: " + password
-                     + "  (shown only now; see README: Signing in with the demo accounts)");
+        ctx.log.line("Demo account " + email + " password: " + password +
+                     "  (shown only now; see README: Signing in with the demo accounts)");
 }
 
 void applyConfiguredPasswords(ServerContext& ctx)

@@ -21,10 +21,7 @@ void MailOutbox::clear()
     m_messages.clear();
 }
 
-ServerContext::ServerContext(DevServerOptions opts)
-    : options(std::move(opts))
-    , log(options.logSink)
-{
-}
+ServerContext::ServerContext(DevServerOptions opts) : options(std::move(opts)), log(options.logSink)
+{ }
 
 } // namespace dusklane::devserver

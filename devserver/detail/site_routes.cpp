@@ -38,8 +38,8 @@ void serveMedia(ServerContext& ctx, const httplib::Request& req, httplib::Respon
     }
     // Links marked as signed need the header an object store would ask for.
     const std::string signedHeaders = req.get_param_value("X-Amz-SignedHeaders");
-    if (QString::fromStdString(signedHeaders).toLower().contains("x-amz-content-sha256")
-        && req.get_header_value("x-amz-content-sha256") != "UNSIGNED-PAYLOAD") {
+    if (QString::fromStdString(signedHeaders).toLower().contains("x-amz-content-sha256") &&
+        req.get_header_value("x-amz-content-sha256") != "UNSIGNED-PAYLOAD") {
         sendError(res, 403, "The x-amz-content-sha256 header is missing.", "signature_header_missing");
         return;
     }
@@ -72,10 +72,10 @@ void serveDownloadPage(ServerContext& ctx, const httplib::Request&, httplib::Res
     for (const auto& n : ctx.options.manifestNotes)
         notes += "<li>" + htmlEscape(n) + "</li>";
     sendHtml(res, 200, "Download Dusklane",
-             "<p>The latest version is <strong>" + htmlEscape(ctx.options.manifestVersion) + "</strong>.</p>"
-             + (notes.empty() ? std::string() : "<ul>" + notes + "</ul>")
-             + "<p>Dusklane is built from its source tree: run <code>scripts/run</code> in it to build and start "
-               "the newest version.</p>");
+             "<p>The latest version is <strong>" + htmlEscape(ctx.options.manifestVersion) + "</strong>.</p>" +
+                 (notes.empty() ? std::string() : "<ul>" + notes + "</ul>") +
+                 "<p>Dusklane is built from its source tree: run <code>scripts/run</code> in it to build and start "
+                 "the newest version.</p>");
 }
 
 void serveTerms(ServerContext&, const httplib::Request&, httplib::Response& res)

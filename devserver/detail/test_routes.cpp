@@ -61,9 +61,9 @@ void addTestRoutes(httplib::Server& server, ServerContext& ctx)
     server.Get("/__test/stats", [&ctx](const httplib::Request&, httplib::Response& res) {
         QJsonObject out;
         auto lock = ctx.lockDb();
-        for (const char* table : {"users", "sessions", "access_tokens", "refresh_tokens", "mail_tokens", "tags",
-                                  "wallpapers", "wallpaper_tags", "collections", "collection_wallpapers",
-                                  "favorites"}) {
+        for (const char* table :
+             {"users", "sessions", "access_tokens", "refresh_tokens", "mail_tokens", "tags", "wallpapers",
+              "wallpaper_tags", "collections", "collection_wallpapers", "favorites"}) {
             // The table names are our own constants, never request input.
             auto st = ctx.db->prepare(std::string("SELECT COUNT(*) FROM ") + table);
             out.insert(table, st.step() ? static_cast<qint64>(st.integer(0)) : 0);

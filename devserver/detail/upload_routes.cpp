@@ -216,9 +216,9 @@ void handleUpload(ServerContext& ctx, const httplib::Request& req, httplib::Resp
     }
     const std::string ext = lowerExtension(form.fileName);
     const MediaKind kind = sniffMedia(form.filePath);
-    const bool typeMatches = ((ext == "jpg" || ext == "jpeg") && kind == MediaKind::Jpeg)
-        || (ext == "png" && kind == MediaKind::Png) || (ext == "webp" && kind == MediaKind::Webp)
-        || (ext == "mp4" && kind == MediaKind::Mp4);
+    const bool typeMatches = ((ext == "jpg" || ext == "jpeg") && kind == MediaKind::Jpeg) ||
+        (ext == "png" && kind == MediaKind::Png) || (ext == "webp" && kind == MediaKind::Webp) ||
+        (ext == "mp4" && kind == MediaKind::Mp4);
     if (!typeMatches) {
         sendError(res, 415, "Only JPEG, PNG, WebP and MP4 files are accepted.", "unsupported_media_type");
         return;
@@ -238,8 +238,8 @@ void handleUpload(ServerContext& ctx, const httplib::Request& req, httplib::Resp
     cleanup.paths.push_back(ctx.mediaDir / preview);
     std::error_code ec;
     fs::rename(form.filePath, ctx.mediaDir / fileName, ec);
-    if (ec || !saveScaled(still, std::min(480, still.width()), ctx.mediaDir / thumb)
-        || !saveScaled(still, std::min(1280, still.width()), ctx.mediaDir / preview))
+    if (ec || !saveScaled(still, std::min(480, still.width()), ctx.mediaDir / thumb) ||
+        !saveScaled(still, std::min(1280, still.width()), ctx.mediaDir / preview))
         throw std::runtime_error("cannot store the upload");
 
     auto lock = ctx.lockDb();
@@ -269,13 +269,14 @@ void handleUpload(ServerContext& ctx, const httplib::Request& req, httplib::Resp
             return;
         }
     }
-    const std::optional<std::string> category = tagIds->empty() ? std::nullopt
-                                                                 : std::optional<std::string>(tagIds->front());
-    ctx.db->run("INSERT INTO wallpapers(id, seq, title, title_fold, category_tag_id, media_type, file_name, thumb_name, "
-                "preview_name, download_count, owner_id, created_at) VALUES(?, (SELECT COALESCE(MAX(seq), 0) + 1 FROM "
-                "wallpapers), ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)",
-                id, title.toStdString(), foldForSearch(title), category, video ? "video" : "image", fileName, thumb,
-                preview, user->id, ctx.clock.now());
+    const std::optional<std::string> category =
+        tagIds->empty() ? std::nullopt : std::optional<std::string>(tagIds->front());
+    ctx.db->run(
+        "INSERT INTO wallpapers(id, seq, title, title_fold, category_tag_id, media_type, file_name, thumb_name, "
+        "preview_name, download_count, owner_id, created_at) VALUES(?, (SELECT COALESCE(MAX(seq), 0) + 1 FROM "
+        "wallpapers), ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)",
+        id, title.toStdString(), foldForSearch(title), category, video ? "video" : "image", fileName, thumb, preview,
+        user->id, ctx.clock.now());
     int pos = 0;
     for (const auto& t : *tagIds)
         ctx.db->run("INSERT OR IGNORE INTO wallpaper_tags(wallpaper_id, tag_id, position) VALUES(?, ?, ?)", id, t,

@@ -8,8 +8,7 @@ thread_local bool t_refusing = false;
 
 WorkerPool::WorkerPool(std::size_t maxWorkers, std::size_t maxWaiting)
     : m_maxWorkers(maxWorkers), m_maxWaiting(maxWaiting)
-{
-}
+{ }
 
 WorkerPool::~WorkerPool()
 {

@@ -5,10 +5,19 @@
 
 namespace engine {
 
-void deferFirstFrame(QWidget& view) { view.setProperty(kFirstFrameDeferredProperty, true); }
+void deferFirstFrame(QWidget& view)
+{
+    view.setProperty(kFirstFrameDeferredProperty, true);
+}
 
-void allowFirstFrame(QWidget& view) { view.setProperty(kFirstFrameDeferredProperty, false); }
+void allowFirstFrame(QWidget& view)
+{
+    view.setProperty(kFirstFrameDeferredProperty, false);
+}
 
-bool firstFrameDeferred(const QWidget& view) { return view.property(kFirstFrameDeferredProperty).toBool(); }
+bool firstFrameDeferred(const QWidget& view)
+{
+    return view.property(kFirstFrameDeferredProperty).toBool();
+}
 
 } // namespace engine

@@ -10,7 +10,7 @@ namespace {
 
 class ChannelResult final : public MethodResult {
 public:
-    explicit ChannelResult(BinaryReply reply) : m_reply(std::move(reply)) {}
+    explicit ChannelResult(BinaryReply reply) : m_reply(std::move(reply)) { }
     ~ChannelResult() override
     {
         if (m_reply) {
@@ -43,8 +43,7 @@ private:
 
 MethodChannel::MethodChannel(BinaryMessenger& messenger, std::string name)
     : m_messenger(messenger), m_name(std::move(name))
-{
-}
+{ }
 
 MethodChannel::~MethodChannel() = default;
 
@@ -100,11 +99,15 @@ void MethodChannel::invoke(const std::string& method, const Value& arguments, st
     std::shared_ptr<MethodResult> shared(std::move(result));
     invoke(method, arguments, [shared](MethodReply reply) {
         switch (reply.kind) {
-        case MethodReply::Kind::Success: shared->success(reply.result); break;
+        case MethodReply::Kind::Success:
+            shared->success(reply.result);
+            break;
         case MethodReply::Kind::Error:
             shared->error(reply.error.code, reply.error.message, reply.error.details);
             break;
-        case MethodReply::Kind::NotImplemented: shared->notImplemented(); break;
+        case MethodReply::Kind::NotImplemented:
+            shared->notImplemented();
+            break;
         }
     });
 }

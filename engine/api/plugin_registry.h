@@ -17,14 +17,11 @@ namespace engine {
 class PluginRegistry {
 public:
     template <class T>
-        requires std::derived_from<T, PluginFacility>
-    void add(std::shared_ptr<T> facility)
-    {
-        addFacility(std::string(T::kRegistrationName), std::move(facility));
-    }
+    requires std::derived_from<T, PluginFacility>
+    void add(std::shared_ptr<T> facility) { addFacility(std::string(T::kRegistrationName), std::move(facility)); }
 
     template <class T>
-        requires std::derived_from<T, PluginFacility>
+    requires std::derived_from<T, PluginFacility>
     [[nodiscard]] T* find() const
     {
         // Only add<T>() stores under T::kRegistrationName, so the facility there is a T.

@@ -5,7 +5,8 @@
 
 namespace engine {
 
-ValueMap::ValueMap(std::initializer_list<Entry> entries) : m_entries(entries) {}
+ValueMap::ValueMap(std::initializer_list<Entry> entries) : m_entries(entries)
+{ }
 
 void ValueMap::set(Value key, Value value)
 {
@@ -18,9 +19,15 @@ void ValueMap::set(Value key, Value value)
     m_entries.emplace_back(std::move(key), std::move(value));
 }
 
-void ValueMap::append(Value key, Value value) { m_entries.emplace_back(std::move(key), std::move(value)); }
+void ValueMap::append(Value key, Value value)
+{
+    m_entries.emplace_back(std::move(key), std::move(value));
+}
 
-void ValueMap::reserve(std::size_t count) { m_entries.reserve(count); }
+void ValueMap::reserve(std::size_t count)
+{
+    m_entries.reserve(count);
+}
 
 const Value* ValueMap::find(const Value& key) const
 {
@@ -42,11 +49,26 @@ const Value* ValueMap::find(std::string_view key) const
     return nullptr;
 }
 
-std::size_t ValueMap::size() const { return m_entries.size(); }
-bool ValueMap::empty() const { return m_entries.empty(); }
-std::vector<ValueMap::Entry>::const_iterator ValueMap::begin() const { return m_entries.begin(); }
-std::vector<ValueMap::Entry>::const_iterator ValueMap::end() const { return m_entries.end(); }
-bool ValueMap::operator==(const ValueMap& other) const { return m_entries == other.m_entries; }
+std::size_t ValueMap::size() const
+{
+    return m_entries.size();
+}
+bool ValueMap::empty() const
+{
+    return m_entries.empty();
+}
+std::vector<ValueMap::Entry>::const_iterator ValueMap::begin() const
+{
+    return m_entries.begin();
+}
+std::vector<ValueMap::Entry>::const_iterator ValueMap::end() const
+{
+    return m_entries.end();
+}
+bool ValueMap::operator==(const ValueMap& other) const
+{
+    return m_entries == other.m_entries;
+}
 
 namespace {
 
@@ -103,17 +125,39 @@ void appendNumbers(std::string& out, const char* tag, const std::vector<T>& item
 void append(std::string& out, const Value& value)
 {
     switch (value.kind()) {
-    case ValueKind::Null: out += "null"; break;
-    case ValueKind::Bool: out += value.get<bool>() ? "true" : "false"; break;
-    case ValueKind::Int32: out += std::to_string(value.get<std::int32_t>()); break;
-    case ValueKind::Int64: out += std::to_string(value.get<std::int64_t>()) + "L"; break;
-    case ValueKind::Double: appendDouble(out, value.get<double>()); break;
-    case ValueKind::String: appendQuoted(out, value.get<std::string>()); break;
-    case ValueKind::Uint8List: appendNumbers(out, "u8", value.get<std::vector<std::uint8_t>>()); break;
-    case ValueKind::Int32List: appendNumbers(out, "i32", value.get<std::vector<std::int32_t>>()); break;
-    case ValueKind::Int64List: appendNumbers(out, "i64", value.get<std::vector<std::int64_t>>()); break;
-    case ValueKind::Float32List: appendNumbers(out, "f32", value.get<std::vector<float>>()); break;
-    case ValueKind::Float64List: appendNumbers(out, "f64", value.get<std::vector<double>>()); break;
+    case ValueKind::Null:
+        out += "null";
+        break;
+    case ValueKind::Bool:
+        out += value.get<bool>() ? "true" : "false";
+        break;
+    case ValueKind::Int32:
+        out += std::to_string(value.get<std::int32_t>());
+        break;
+    case ValueKind::Int64:
+        out += std::to_string(value.get<std::int64_t>()) + "L";
+        break;
+    case ValueKind::Double:
+        appendDouble(out, value.get<double>());
+        break;
+    case ValueKind::String:
+        appendQuoted(out, value.get<std::string>());
+        break;
+    case ValueKind::Uint8List:
+        appendNumbers(out, "u8", value.get<std::vector<std::uint8_t>>());
+        break;
+    case ValueKind::Int32List:
+        appendNumbers(out, "i32", value.get<std::vector<std::int32_t>>());
+        break;
+    case ValueKind::Int64List:
+        appendNumbers(out, "i64", value.get<std::vector<std::int64_t>>());
+        break;
+    case ValueKind::Float32List:
+        appendNumbers(out, "f32", value.get<std::vector<float>>());
+        break;
+    case ValueKind::Float64List:
+        appendNumbers(out, "f64", value.get<std::vector<double>>());
+        break;
     case ValueKind::List: {
         out += '[';
         bool first = true;

@@ -67,21 +67,21 @@ public:
                                  std::vector<float>, std::vector<double>, ValueList, ValueMap>;
 
     Value() = default;
-    Value(std::nullptr_t) {}
-    Value(bool v) : m_storage(v) {}
-    Value(std::int32_t v) : m_storage(v) {}
-    Value(std::int64_t v) : m_storage(v) {}
-    Value(double v) : m_storage(v) {}
-    Value(const char* v) : m_storage(std::string(v)) {}
-    Value(std::string_view v) : m_storage(std::string(v)) {}
-    Value(std::string v) : m_storage(std::move(v)) {}
-    Value(std::vector<std::uint8_t> v) : m_storage(std::move(v)) {}
-    Value(std::vector<std::int32_t> v) : m_storage(std::move(v)) {}
-    Value(std::vector<std::int64_t> v) : m_storage(std::move(v)) {}
-    Value(std::vector<float> v) : m_storage(std::move(v)) {}
-    Value(std::vector<double> v) : m_storage(std::move(v)) {}
-    Value(ValueList v) : m_storage(std::move(v)) {}
-    Value(ValueMap v) : m_storage(std::move(v)) {}
+    Value(std::nullptr_t) { }
+    Value(bool v) : m_storage(v) { }
+    Value(std::int32_t v) : m_storage(v) { }
+    Value(std::int64_t v) : m_storage(v) { }
+    Value(double v) : m_storage(v) { }
+    Value(const char* v) : m_storage(std::string(v)) { }
+    Value(std::string_view v) : m_storage(std::string(v)) { }
+    Value(std::string v) : m_storage(std::move(v)) { }
+    Value(std::vector<std::uint8_t> v) : m_storage(std::move(v)) { }
+    Value(std::vector<std::int32_t> v) : m_storage(std::move(v)) { }
+    Value(std::vector<std::int64_t> v) : m_storage(std::move(v)) { }
+    Value(std::vector<float> v) : m_storage(std::move(v)) { }
+    Value(std::vector<double> v) : m_storage(std::move(v)) { }
+    Value(ValueList v) : m_storage(std::move(v)) { }
+    Value(ValueMap v) : m_storage(std::move(v)) { }
 
     [[nodiscard]] ValueKind kind() const { return static_cast<ValueKind>(m_storage.index()); }
     [[nodiscard]] bool isNull() const { return kind() == ValueKind::Null; }

@@ -27,7 +27,10 @@ QString TruncatedElfReason(const QString& path)
         return {};
     }
     const auto cut = [&](quint64 needed) {
-        return QStringLiteral("%1: the file is cut short (%2 bytes, its headers need %3)").arg(path).arg(size).arg(needed);
+        return QStringLiteral("%1: the file is cut short (%2 bytes, its headers need %3)")
+            .arg(path)
+            .arg(size)
+            .arg(needed);
     };
     if (static_cast<std::size_t>(head.size()) < sizeof(Elf64_Ehdr)) {
         return head.size() > EI_CLASS && head[EI_CLASS] != ELFCLASS64 ? QString() : cut(sizeof(Elf64_Ehdr));
@@ -96,8 +99,8 @@ std::unique_ptr<ModuleLibrary> ModuleLibrary::open(const QString& path, QString&
     void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle) {
         const char* reason = dlerror();
-        error = QStringLiteral("the UI module cannot be loaded: %1")
-                    .arg(reason ? QString::fromLocal8Bit(reason) : path);
+        error =
+            QStringLiteral("the UI module cannot be loaded: %1").arg(reason ? QString::fromLocal8Bit(reason) : path);
         return nullptr;
     }
     void* symbol = dlsym(handle, kModuleEntryPointName);
@@ -111,6 +114,9 @@ std::unique_ptr<ModuleLibrary> ModuleLibrary::open(const QString& path, QString&
         new ModuleLibrary(handle, reinterpret_cast<DusklaneModuleEntryPoint>(symbol)));
 }
 
-ModuleLibrary::~ModuleLibrary() { dlclose(m_handle); }
+ModuleLibrary::~ModuleLibrary()
+{
+    dlclose(m_handle);
+}
 
 } // namespace engine::detail

@@ -20,7 +20,7 @@ public:
     [[nodiscard]] DusklaneModuleEntryPoint entryPoint() const { return m_entryPoint; }
 
 private:
-    ModuleLibrary(void* handle, DusklaneModuleEntryPoint entryPoint) : m_handle(handle), m_entryPoint(entryPoint) {}
+    ModuleLibrary(void* handle, DusklaneModuleEntryPoint entryPoint) : m_handle(handle), m_entryPoint(entryPoint) { }
 
     void* m_handle;
     DusklaneModuleEntryPoint m_entryPoint;

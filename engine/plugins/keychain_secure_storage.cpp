@@ -6,7 +6,8 @@
 
 namespace engine {
 
-KeychainSecureStorage::KeychainSecureStorage(QString service) : m_service(std::move(service)) {}
+KeychainSecureStorage::KeychainSecureStorage(QString service) : m_service(std::move(service))
+{ }
 
 void KeychainSecureStorage::read(const std::string& key, std::function<void(std::optional<std::string>)> done)
 {

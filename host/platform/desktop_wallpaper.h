@@ -13,7 +13,10 @@ namespace host::platform {
 using HResult = std::int32_t;
 constexpr HResult kOk = 0;
 constexpr HResult kFail = static_cast<HResult>(0x80004005u); // E_FAIL
-[[nodiscard]] constexpr bool succeeded(HResult hr) { return hr >= 0; }
+[[nodiscard]] constexpr bool succeeded(HResult hr)
+{
+    return hr >= 0;
+}
 
 // DESKTOP_WALLPAPER_POSITION.
 enum class WallpaperPosition { Center = 0, Tile = 1, Stretch = 2, Fit = 3, Fill = 4, Span = 5 };

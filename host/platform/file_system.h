@@ -17,7 +17,7 @@ public:
     // A file of data that can be opened for reading (not a folder, a pipe or a device), found out without
     // waiting on it.
     [[nodiscard]] virtual bool isRegularFile(std::u16string_view path) = 0;
-    virtual bool deleteFile(std::u16string_view path) = 0;               // DeleteFileW
+    virtual bool deleteFile(std::u16string_view path) = 0; // DeleteFileW
     // MoveFileExW with MOVEFILE_REPLACE_EXISTING: a file of that name is replaced.
     virtual bool moveFile(std::u16string_view from, std::u16string_view to) = 0;
 

@@ -14,7 +14,7 @@ public:
     virtual ~StartupServices() = default;
 
     struct NamedMutex {
-        bool valid = false;         // a handle was returned
+        bool valid = false;          // a handle was returned
         bool alreadyExisted = false; // GetLastError() == ERROR_ALREADY_EXISTS
         std::uint64_t handle = 0;
     };

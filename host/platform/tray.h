@@ -43,12 +43,12 @@ class TrayServices {
 public:
     virtual ~TrayServices() = default;
 
-    virtual bool addIcon(const TrayIconData& icon) = 0;                // Shell_NotifyIconW(NIM_ADD)
-    virtual bool deleteIcon(WindowId window, std::uint32_t id) = 0;    // Shell_NotifyIconW(NIM_DELETE)
+    virtual bool addIcon(const TrayIconData& icon) = 0;             // Shell_NotifyIconW(NIM_ADD)
+    virtual bool deleteIcon(WindowId window, std::uint32_t id) = 0; // Shell_NotifyIconW(NIM_DELETE)
     // The icon is added and a notification area shows it now (false while the desktop has none; an added icon
     // appears once one does).
     [[nodiscard]] virtual bool iconShown(WindowId window, std::uint32_t id) = 0;
-    [[nodiscard]] virtual Point cursorPos() = 0;                       // GetCursorPos
+    [[nodiscard]] virtual Point cursorPos() = 0; // GetCursorPos
     // TrackPopupMenu: shows the menu at a point and, with kTpmReturnCmd, gives the chosen item's id (0: none).
     virtual std::uint32_t trackPopupMenu(const PopupMenu& menu, std::uint32_t flags, Point at, WindowId owner) = 0;
 };

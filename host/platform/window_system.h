@@ -53,16 +53,17 @@ enum class ShowCommand : std::int32_t {
     Restore = 9,
 };
 
-using WindowProc = std::function<std::int64_t(WindowId, std::uint32_t message, std::uint64_t wParam, std::int64_t lParam)>;
+using WindowProc =
+    std::function<std::int64_t(WindowId, std::uint32_t message, std::uint64_t wParam, std::int64_t lParam)>;
 
 // A window class (RegisterClassExW).
 struct WindowClass {
     std::u16string name;
     std::uint32_t style = 0;
-    WindowProc proc;           // null: the default procedure
+    WindowProc proc;              // null: the default procedure
     bool blackBackground = false; // stock BLACK_BRUSH
     bool arrowCursor = false;
-    int iconResource = 0;      // 0: none
+    int iconResource = 0; // 0: none
 };
 
 // CreateWindowExW; the position is in the parent's client coordinates (screen for top-level windows).
@@ -91,7 +92,7 @@ public:
 
     // Queries; all give the empty answer for a handle that is not a window.
     [[nodiscard]] virtual bool isWindow(WindowId window) = 0;
-    [[nodiscard]] virtual bool isVisible(WindowId window) = 0;   // IsWindowVisible
+    [[nodiscard]] virtual bool isVisible(WindowId window) = 0; // IsWindowVisible
     [[nodiscard]] virtual bool isIconic(WindowId window) = 0;
     [[nodiscard]] virtual bool isZoomed(WindowId window) = 0;
     [[nodiscard]] virtual std::optional<ShowCommand> placementShowCommand(WindowId window) = 0; // GetWindowPlacement
@@ -106,7 +107,8 @@ public:
     // FindWindowW by class among top-level windows; FindWindowExW among the children of parent (0: the
     // top-level windows) in z-order, starting after childAfter (0: from the top).
     [[nodiscard]] virtual WindowId findWindow(std::u16string_view className) = 0;
-    [[nodiscard]] virtual WindowId findWindowEx(WindowId parent, WindowId childAfter, std::u16string_view className) = 0;
+    [[nodiscard]] virtual WindowId findWindowEx(WindowId parent, WindowId childAfter,
+                                                std::u16string_view className) = 0;
     // EnumWindows: top-level windows, top of the z-order first, until the callback gives false.
     virtual void enumWindows(const std::function<bool(WindowId)>& callback) = 0;
     // The children of a window, top of its z-order first.
@@ -120,11 +122,13 @@ public:
     virtual bool showWindow(WindowId window, ShowCommand command) = 0; // true when it was visible before
     // SetWindowPos; insertAfter is kHwndTop, kHwndBottom or a sibling; position in the parent's client
     // coordinates.
-    virtual bool setWindowPos(WindowId window, WindowId insertAfter, Point position, Size size, std::uint32_t flags) = 0;
+    virtual bool setWindowPos(WindowId window, WindowId insertAfter, Point position, Size size,
+                              std::uint32_t flags) = 0;
     virtual WindowId setParent(WindowId child, WindowId newParent) = 0; // the previous parent; 0 on failure
 
     // Messages. sendMessageTimeout gives nothing when the receiver did not answer in time (SMTO_NORMAL).
-    virtual std::int64_t sendMessage(WindowId window, std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) = 0;
+    virtual std::int64_t sendMessage(WindowId window, std::uint32_t message, std::uint64_t wParam,
+                                     std::int64_t lParam) = 0;
     virtual std::optional<std::int64_t> sendMessageTimeout(WindowId window, std::uint32_t message, std::uint64_t wParam,
                                                            std::int64_t lParam, std::uint32_t timeoutMs) = 0;
 

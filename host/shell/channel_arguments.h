@@ -24,8 +24,7 @@ namespace host {
 [[nodiscard]] std::int32_t GetMapInt(const engine::Value& map, std::string_view key, std::int32_t defaultValue);
 // A double, or a 32-bit integer converted to double. A double that is not finite gives the default.
 [[nodiscard]] double GetMapDouble(const engine::Value& map, std::string_view key, double defaultValue);
-[[nodiscard]] std::string GetMapString(const engine::Value& map, std::string_view key,
-                                       std::string_view defaultValue);
+[[nodiscard]] std::string GetMapString(const engine::Value& map, std::string_view key, std::string_view defaultValue);
 [[nodiscard]] bool GetMapBool(const engine::Value& map, std::string_view key, bool defaultValue);
 
 // One element of applyPerMonitorLayout's "layout" list.

@@ -68,8 +68,7 @@ bool SupersededBy(const engine::MethodCall& older, const engine::MethodCall& new
         const auto newerMonitors = LayoutMonitors(b);
         // An empty layout changes nothing, so it replaces nothing.
         return olderMonitors && newerMonitors && !newerMonitors->empty() &&
-               std::includes(newerMonitors->begin(), newerMonitors->end(), olderMonitors->begin(),
-                             olderMonitors->end());
+            std::includes(newerMonitors->begin(), newerMonitors->end(), olderMonitors->begin(), olderMonitors->end());
     }
     return false;
 }

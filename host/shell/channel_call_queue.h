@@ -25,7 +25,7 @@ class ChannelCallQueue {
 public:
     using Runner = std::function<void(const engine::MethodCall& call, engine::MethodResult& result)>;
 
-    explicit ChannelCallQueue(Runner runner) : m_runner(std::move(runner)) {}
+    explicit ChannelCallQueue(Runner runner) : m_runner(std::move(runner)) { }
 
     void push(engine::MethodCall call, std::unique_ptr<engine::MethodResult> result);
     [[nodiscard]] std::size_t waiting() const { return m_calls.size(); }

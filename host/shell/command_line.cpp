@@ -6,7 +6,10 @@
 namespace host {
 namespace {
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+bool IsBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t';
+}
 
 // The quotes that follow a quote: every third one of the run is a literal quote; a run that ends on two leaves
 // the quoted part.

@@ -14,12 +14,11 @@ namespace host {
 
 using namespace platform;
 
-HostWindow::HostWindow(HostContext& context, ShellPlatform& shell, WallpaperEngines& engines,
-                       EngineViewFactory& views, Win32WindowClassState& classState, engine::EngineProject project)
+HostWindow::HostWindow(HostContext& context, ShellPlatform& shell, WallpaperEngines& engines, EngineViewFactory& views,
+                       Win32WindowClassState& classState, engine::EngineProject project)
     : Win32Window(*shell.windows, context.platform.registry, classState), m_context(context), m_shell(shell),
       m_engines(engines), m_views(views), m_project(std::move(project))
-{
-}
+{ }
 
 HostWindow::~HostWindow()
 {
@@ -95,9 +94,14 @@ std::int64_t HostWindow::HandleMessage(WindowId window, std::uint32_t message, s
     }
     if (message == kTrayCallbackMessage) {
         switch (static_cast<std::uint32_t>(lParam) & 0xFFFFu) {
-        case kWmLButtonDblClk: BringToFront(); break;
-        case kWmRButtonUp: ShowTrayMenu(); break;
-        default: break;
+        case kWmLButtonDblClk:
+            BringToFront();
+            break;
+        case kWmRButtonUp:
+            ShowTrayMenu();
+            break;
+        default:
+            break;
         }
         return 0;
     }
@@ -127,7 +131,8 @@ std::int64_t HostWindow::HandleMessage(WindowId window, std::uint32_t message, s
             return 0;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     return Win32Window::HandleMessage(window, message, wParam, lParam);
 }

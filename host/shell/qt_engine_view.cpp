@@ -66,8 +66,7 @@ private:
 
 QtEngineViewFactory::QtEngineViewFactory(platform::HostWindowSystem& windows, NativePluginRegistration plugins)
     : m_windows(windows), m_plugins(std::move(plugins))
-{
-}
+{ }
 
 std::unique_ptr<EngineView> QtEngineViewFactory::create(std::int32_t width, std::int32_t height,
                                                         const engine::EngineProject& project)

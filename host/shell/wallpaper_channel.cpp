@@ -15,8 +15,7 @@ namespace host {
 WallpaperChannelHandler::WallpaperChannelHandler(WallpaperEngines& engines, platform::Registry& registry,
                                                  platform::StartupServices& startup)
     : m_engines(engines), m_registry(registry), m_startup(startup)
-{
-}
+{ }
 
 void WallpaperChannelHandler::log(const std::string& line)
 {
@@ -76,7 +75,10 @@ WallpaperChannelHandler::Method WallpaperChannelHandler::findMethod(std::string_
     return found->handler;
 }
 
-bool WallpaperChannelHandler::Handles(std::string_view name) { return findMethod(name) != nullptr; }
+bool WallpaperChannelHandler::Handles(std::string_view name)
+{
+    return findMethod(name) != nullptr;
+}
 
 void WallpaperChannelHandler::HandleWallpaperMethodCall(const engine::MethodCall& call, engine::MethodResult& result)
 {

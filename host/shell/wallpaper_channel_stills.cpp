@@ -18,7 +18,10 @@ namespace key = engine::wallpaper_channel::key;
 constexpr double kMinZoom = 0.01;
 constexpr double kMaxZoom = 100.0;
 
-double SafeZoom(double zoom) { return std::clamp(zoom, kMinZoom, kMaxZoom); }
+double SafeZoom(double zoom)
+{
+    return std::clamp(zoom, kMinZoom, kMaxZoom);
+}
 
 } // namespace
 
@@ -236,8 +239,8 @@ std::optional<std::vector<std::int32_t>> WallpaperChannelHandler::groupLeavingMo
 }
 
 std::string WallpaperChannelHandler::showPictureOnGroup(const std::vector<std::int32_t>& members,
-                                                        const std::string& path, const std::string& mode,
-                                                        double zoom, std::int32_t offsetX, std::int32_t offsetY)
+                                                        const std::string& path, const std::string& mode, double zoom,
+                                                        std::int32_t offsetX, std::int32_t offsetY)
 {
     const auto bitmaps = m_engines.still().RenderGroupBitmaps(members, path, mode, zoom, offsetX, offsetY);
     if (bitmaps.empty()) {
@@ -249,9 +252,8 @@ std::string WallpaperChannelHandler::showPictureOnGroup(const std::vector<std::i
         // Videos play on other monitors, over the desktop's own picture: the members' parts go into windows too.
         for (const auto& [position, bitmap] : bitmaps) {
             const std::string file = WideToUtf8(bitmap);
-            const std::string error = startSeen(Extent::OneMonitor, [&] {
-                return video.StartRenderWindowForMonitor(position, file, "Fill", "image");
-            });
+            const std::string error = startSeen(
+                Extent::OneMonitor, [&] { return video.StartRenderWindowForMonitor(position, file, "Fill", "image"); });
             if (!error.empty()) {
                 return error;
             }

@@ -89,9 +89,8 @@ void WallpaperChannelHandler::setVideoWallpaperForMonitor(const engine::Value& a
     if (const std::string refusal = m_engines.video().ProbeVideoFile(path); !refusal.empty()) {
         return fail(result, "Video wallpaper for monitor failed: " + refusal);
     }
-    const std::string error = startSeen(Extent::OneMonitor, [&] {
-        return m_engines.video().StartVideoOnMonitorGroup(group, path, mode);
-    });
+    const std::string error =
+        startSeen(Extent::OneMonitor, [&] { return m_engines.video().StartVideoOnMonitorGroup(group, path, mode); });
     if (!error.empty()) {
         return fail(result, "Video wallpaper for monitor failed: " + error);
     }

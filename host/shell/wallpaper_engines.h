@@ -9,7 +9,7 @@ namespace host {
 // the video engine (render-context list and pause policy). Platform thread only.
 class WallpaperEngines {
 public:
-    explicit WallpaperEngines(HostContext& context) : m_context(context), m_still(context), m_video(context) {}
+    explicit WallpaperEngines(HostContext& context) : m_context(context), m_still(context), m_video(context) { }
 
     [[nodiscard]] HostContext& context() { return m_context; }
     [[nodiscard]] StaticWallpaperEngine& still() { return m_still; }

@@ -57,7 +57,7 @@ protected:
     virtual std::int64_t HandleMessage(platform::WindowId window, std::uint32_t message, std::uint64_t wParam,
                                        std::int64_t lParam);
     virtual bool OnCreate() { return true; }
-    virtual void OnWindowDestroy() {}
+    virtual void OnWindowDestroy() { }
 
     // The title bar follows the "AppsUseLightTheme" setting: dark when it is 0, untouched when it is missing.
     void ApplyTitleBarTheme(platform::WindowId window);

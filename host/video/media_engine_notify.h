@@ -14,8 +14,7 @@ class MediaEngineNotify {
 public:
     MediaEngineNotify(HostContext& host, std::weak_ptr<VideoPlayerContext> context)
         : m_host(host), m_context(std::move(context))
-    {
-    }
+    { }
 
     // Always 0 (S_OK).
     std::int32_t EventNotify(std::uint32_t event, std::uint64_t param1, std::uint32_t param2);

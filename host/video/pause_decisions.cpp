@@ -7,7 +7,7 @@ namespace {
 bool contains(const platform::Rect& outer, const platform::Rect& inner)
 {
     return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
-           outer.bottom >= inner.bottom;
+        outer.bottom >= inner.bottom;
 }
 
 bool withinTolerance(const platform::Rect& window, const platform::Rect& area)
@@ -15,7 +15,7 @@ bool withinTolerance(const platform::Rect& window, const platform::Rect& area)
     // In 64 bits: rectangles near the int32 limits must not overflow.
     const std::int64_t t = kCoverTolerancePx;
     return window.left <= area.left + t && window.top <= area.top + t && window.right >= area.right - t &&
-           window.bottom >= area.bottom - t;
+        window.bottom >= area.bottom - t;
 }
 
 } // namespace

@@ -28,8 +28,7 @@ bool startTracked(platform::Platform& platform, TrackedThread& tracked, std::fun
         try {
             tracked.thread = std::thread(std::move(wrapped));
             started = true;
-        } catch (const std::system_error&) {
-        }
+        } catch (const std::system_error&) { }
     }
     if (started) {
         tracked.completion = std::move(completion);

@@ -11,7 +11,8 @@ ThreadReaper::~ThreadReaper()
     std::lock_guard lock(m_mutex);
     std::size_t hung = 0;
     for (auto& t : m_threads) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (t.completion && t.completion->finished.waitFor(std::max(left, std::chrono::milliseconds(0)))) {
             t.thread.join();
         } else {

@@ -29,7 +29,7 @@ struct TrackedThread {
 // nothing more.
 class ThreadReaper {
 public:
-    explicit ThreadReaper(std::chrono::milliseconds drainLimit) : m_drainLimit(drainLimit) {}
+    explicit ThreadReaper(std::chrono::milliseconds drainLimit) : m_drainLimit(drainLimit) { }
     ~ThreadReaper();
     ThreadReaper(const ThreadReaper&) = delete;
     ThreadReaper& operator=(const ThreadReaper&) = delete;

@@ -26,7 +26,9 @@ std::vector<VideoPlayerContextPtr> VideoWallpaperEngine::takeContextsOfPosition(
 std::vector<VideoPlayerContextPtr>
 VideoWallpaperEngine::takeContextsOfPositions(const std::vector<std::int32_t>& positions)
 {
-    const auto given = [&](std::int32_t p) { return std::find(positions.begin(), positions.end(), p) != positions.end(); };
+    const auto given = [&](std::int32_t p) {
+        return std::find(positions.begin(), positions.end(), p) != positions.end();
+    };
     std::vector<VideoPlayerContextPtr> taken, shrunk;
     {
         std::lock_guard lock(m_context.video.renderContextsLock);
@@ -37,7 +39,8 @@ VideoWallpaperEngine::takeContextsOfPositions(const std::vector<std::int32_t>& p
             }
             // A spanning window (the merged canvas, a group) under monitors that get a wallpaper of their own:
             // the span gives way there and goes on over the other monitors, the same player.
-            if (c->spannedPositions.size() > 1 && !std::all_of(c->spannedPositions.begin(), c->spannedPositions.end(), given)) {
+            if (c->spannedPositions.size() > 1 &&
+                !std::all_of(c->spannedPositions.begin(), c->spannedPositions.end(), given)) {
                 std::erase_if(c->spannedPositions, given);
                 if (given(c->monitorIndex)) {
                     c->monitorIndex = c->spannedPositions.front();
@@ -67,7 +70,8 @@ std::vector<VideoPlayerContextPtr> VideoWallpaperEngine::contextsShowing(const s
     auto contexts = snapshot();
     if (!positions.empty()) {
         std::erase_if(contexts, [&](const VideoPlayerContextPtr& c) {
-            return std::none_of(positions.begin(), positions.end(), [&](std::int32_t p) { return c->showsPosition(p); });
+            return std::none_of(positions.begin(), positions.end(),
+                                [&](std::int32_t p) { return c->showsPosition(p); });
         });
     }
     return contexts;

@@ -49,7 +49,7 @@ void VideoWallpaperEngine::ReconcileRenderWindows(const std::vector<MonitorLayou
             const auto sameVideo = [&](std::int32_t position) {
                 const auto other = wanted.find(position);
                 return other != wanted.end() && other->second.type == context->type &&
-                       NormalizePath(other->second.path, m_context.platform.pathStyle) == context->path;
+                    NormalizePath(other->second.path, m_context.platform.pathStyle) == context->path;
             };
             // A window over the whole desktop (the merged canvas) or a group stays whole only while the layout asks
             // for its "Stretch"; otherwise it keeps playing on its own monitor alone and the others get windows of

@@ -40,7 +40,7 @@ struct SharedVideoDevices {
 
 // What the video engine keeps per process. Lives in HostContext; its destructor stops what still runs.
 struct VideoEngineState {
-    explicit VideoEngineState(const HostTimings& timings) : reaper(timings.threadDrainAtExit) {}
+    explicit VideoEngineState(const HostTimings& timings) : reaper(timings.threadDrainAtExit) { }
     ~VideoEngineState();
     VideoEngineState(const VideoEngineState&) = delete;
     VideoEngineState& operator=(const VideoEngineState&) = delete;

@@ -58,8 +58,7 @@ bool VideoWallpaperEngine::StartRenderContext(const VideoPlayerContextPtr& conte
         try {
             context->thread.thread = std::thread(std::move(body));
             started = true;
-        } catch (const std::system_error&) {
-        }
+        } catch (const std::system_error&) { }
     }
     if (!started) {
         context->running = false;
@@ -91,7 +90,9 @@ int VideoWallpaperEngine::VideoPlaybackThread(VideoPlayerContextPtr context)
 
     platform::MediaEngineParams params;
     auto notify = std::make_shared<MediaEngineNotify>(m_context, std::weak_ptr<VideoPlayerContext>(context));
-    params.sink = [notify](std::uint32_t event, std::uint64_t p1, std::uint32_t p2) { notify->EventNotify(event, p1, p2); };
+    params.sink = [notify](std::uint32_t event, std::uint64_t p1, std::uint32_t p2) {
+        notify->EventNotify(event, p1, p2);
+    };
     params.withDeviceManager = devices;
     const platform::WindowId window = context->window;
     params.window = window;
@@ -184,8 +185,8 @@ void VideoWallpaperEngine::UpdateVideoLayout(VideoPlayerContext& context)
     std::optional<VideoLayout> layout;
     {
         std::lock_guard lock(context.layoutLock);
-        layout = ComputeVideoLayout(*native, context.width, context.height, context.mode, context.zoom,
-                                    context.offsetX, context.offsetY);
+        layout = ComputeVideoLayout(*native, context.width, context.height, context.mode, context.zoom, context.offsetX,
+                                    context.offsetY);
     }
     // The engine is called outside our lock: it may hold its own locks around its event callbacks.
     if (layout && !engine->updateVideoStream(layout->source, layout->destination, kOpaqueBlack)) {

@@ -49,7 +49,7 @@ bool VideoPlayerContext::hasCompositionVisual()
 bool VideoPlayerContext::showsPosition(std::int32_t position) const
 {
     return monitorIndex == position ||
-           std::find(spannedPositions.begin(), spannedPositions.end(), position) != spannedPositions.end();
+        std::find(spannedPositions.begin(), spannedPositions.end(), position) != spannedPositions.end();
 }
 
 } // namespace host

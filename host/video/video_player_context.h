@@ -23,14 +23,14 @@ namespace host {
 // size only under layoutLock. The engine objects are written by the playback thread and read by every
 // thread, always under engineLock (copy the reference, call outside the lock).
 struct VideoPlayerContext {
-    explicit VideoPlayerContext(platform::Platform& platform) : m_platform(platform) {}
+    explicit VideoPlayerContext(platform::Platform& platform) : m_platform(platform) { }
     ~VideoPlayerContext();
     VideoPlayerContext(const VideoPlayerContext&) = delete;
     VideoPlayerContext& operator=(const VideoPlayerContext&) = delete;
 
-    std::u16string path;          // backslashes
-    std::string mode;             // UTF-8 mode name
-    std::string type = "video";   // "video" or "image"
+    std::u16string path;        // backslashes
+    std::string mode;           // UTF-8 mode name
+    std::string type = "video"; // "video" or "image"
     std::int32_t monitorIndex = -1;
     // Atomic: a stopper clears it while a playback thread it gave up on may still read it.
     std::atomic<platform::WindowId> window{0};
@@ -41,7 +41,7 @@ struct VideoPlayerContext {
     std::vector<std::int32_t> spannedPositions;
     std::int32_t offsetX = 0, offsetY = 0;
     double zoom = 1.0;
-    platform::BitmapId bitmap = 0;   // owned
+    platform::BitmapId bitmap = 0;    // owned
     std::u16string renderedImagePath; // owned: the file is deleted with the context
 
     std::mutex engineLock;

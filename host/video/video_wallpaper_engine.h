@@ -29,7 +29,7 @@ namespace host {
 // video_probe.cpp, shown_stills.cpp, render_windows_seen.cpp and pause_policy.cpp.
 class VideoWallpaperEngine {
 public:
-    explicit VideoWallpaperEngine(HostContext& context) : m_context(context) {}
+    explicit VideoWallpaperEngine(HostContext& context) : m_context(context) { }
 
     // Any thread: a diagnostic line, formatted into 1024 bytes, to the debugger output.
     [[gnu::format(printf, 2, 3)]] void VideoDebugLog(const char* format, ...);
@@ -41,8 +41,7 @@ public:
     // next top-level worker window after it (or none).
     bool FindWorkerWProc(platform::WindowId window, platform::WindowId& result);
     [[nodiscard]] platform::WindowId CreateRenderWindow(platform::WindowId host, std::int32_t x, std::int32_t y,
-                                                        std::int32_t width, std::int32_t height,
-                                                        std::string_view type);
+                                                        std::int32_t width, std::int32_t height, std::string_view type);
     bool ShowImageInRenderWindow(VideoPlayerContext& context);
 
     // ---- playback contexts ----

@@ -18,7 +18,8 @@ struct HistoryPurgePlan {
 // An entry is ours when it lies inside the temporary folder and its file name starts with "dkl_" (both
 // compared without case). Every other entry is kept in order, empty slots are closed up, and with an unknown
 // temporary folder nothing is ours.
-[[nodiscard]] HistoryPurgePlan PlanHistoryPurge(const std::optional<std::u16string>& tempFolder,
-                                                const std::array<std::optional<std::u16string>, kWallpaperHistorySlots>& slots);
+[[nodiscard]] HistoryPurgePlan
+PlanHistoryPurge(const std::optional<std::u16string>& tempFolder,
+                 const std::array<std::optional<std::u16string>, kWallpaperHistorySlots>& slots);
 
 } // namespace host

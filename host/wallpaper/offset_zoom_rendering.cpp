@@ -49,12 +49,12 @@ bool StaticWallpaperEngine::ApplyOffsetZoomWallpaper(std::string_view path, std:
     // The bitmap is shown spanned, and a spanned picture keeps its aspect: "Stretch" (the span) covers here, or
     // the first offset would distort what the span showed undistorted.
     const std::string_view placed = mode == "Stretch" ? std::string_view("span") : mode;
-    const auto placement = ComputePlacement(canvas.width, canvas.height, source->size().width,
-                                            source->size().height, placed, zoom, offsetX, offsetY);
+    const auto placement = ComputePlacement(canvas.width, canvas.height, source->size().width, source->size().height,
+                                            placed, zoom, offsetX, offsetY);
     const auto temp = tempFolder();
     const std::u16string file = temp ? *temp + kOffsetWallpaperFile : std::u16string();
-    const bool saved = temp && canvas.width > 0 && canvas.height > 0
-                       && imaging->renderToBmp(*source, canvas, placement, file);
+    const bool saved =
+        temp && canvas.width > 0 && canvas.height > 0 && imaging->renderToBmp(*source, canvas, placement, file);
     source.reset();
     imaging->shutdown();
     if (!saved) {
@@ -62,10 +62,9 @@ bool StaticWallpaperEngine::ApplyOffsetZoomWallpaper(std::string_view path, std:
     }
 
     // One bitmap spans the virtual screen, so Windows must draw it spanned.
-    if (auto key = m_context.platform.registry
-                       ? m_context.platform.registry->openCurrentUser(u"Control Panel\\Desktop",
-                                                                      platform::Registry::Access::SetValue)
-                       : nullptr) {
+    if (auto key = m_context.platform.registry ? m_context.platform.registry->openCurrentUser(
+                                                     u"Control Panel\\Desktop", platform::Registry::Access::SetValue)
+                                               : nullptr) {
         const auto span = ModeToRegistry("span");
         key->setString(u"WallpaperStyle", span.wallpaperStyle);
         key->setString(u"TileWallpaper", span.tileWallpaper);
@@ -153,17 +152,17 @@ std::optional<platform::BmpTarget> StaticWallpaperEngine::LayoutBitmapTarget(pla
     if (canvas.width <= 0 || canvas.height <= 0) {
         return std::nullopt;
     }
-    const auto placement = ComputePlacement(canvas.width, canvas.height, source.width, source.height, mode, zoom,
-                                            offsetX, offsetY);
+    const auto placement =
+        ComputePlacement(canvas.width, canvas.height, source.width, source.height, mode, zoom, offsetX, offsetY);
     const int n = NextTempImageIndex(m_context.tempImageCounters.layoutBitmaps, position);
     return platform::BmpTarget{canvas, placement, *temp + LayoutBitmapFileName(position, n)};
 }
 
 std::optional<std::u16string> StaticWallpaperEngine::RenderLayoutBitmap(const platform::SourceImage& source,
-                                                                         const platform::Rect& monitorRect,
-                                                                         std::string_view mode, double zoom,
-                                                                         std::int32_t offsetX, std::int32_t offsetY,
-                                                                         std::int32_t position)
+                                                                        const platform::Rect& monitorRect,
+                                                                        std::string_view mode, double zoom,
+                                                                        std::int32_t offsetX, std::int32_t offsetY,
+                                                                        std::int32_t position)
 {
     auto* imaging = m_context.platform.imaging;
     if (!imaging) {
@@ -217,9 +216,9 @@ std::vector<std::u16string> StaticWallpaperEngine::RenderMonitorImages(const std
         if (!picture.source || !temp || canvas.width <= 0 || canvas.height <= 0) {
             continue;
         }
-        const auto placement = ComputePlacement(canvas.width, canvas.height, picture.source->size().width,
-                                                picture.source->size().height, entry.mode, entry.zoom, entry.offsetX,
-                                                entry.offsetY);
+        const auto placement =
+            ComputePlacement(canvas.width, canvas.height, picture.source->size().width, picture.source->size().height,
+                             entry.mode, entry.zoom, entry.offsetX, entry.offsetY);
         const int n = NextTempImageIndex(m_context.tempImageCounters.monitorImages, entry.monitorIndex);
         picture.targets.push_back({canvas, placement, *temp + MonitorImageFileName(entry.monitorIndex, n)});
         picture.owners.push_back(i);

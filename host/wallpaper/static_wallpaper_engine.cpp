@@ -25,7 +25,10 @@ constexpr std::size_t kModeValueBytes = 32;
 constexpr std::u16string_view kDesktopKey = u"Control Panel\\Desktop";
 constexpr std::u16string_view kHistoryKey = u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Wallpapers";
 
-std::u16string historySlot(int i) { return u"BackgroundHistoryPath" + std::u16string(1, char16_t(u'0' + i)); }
+std::u16string historySlot(int i)
+{
+    return u"BackgroundHistoryPath" + std::u16string(1, char16_t(u'0' + i));
+}
 
 } // namespace
 
@@ -127,8 +130,9 @@ bool StaticWallpaperEngine::SetWallpaperForMonitor(std::int32_t position, std::s
     const platform::HResult hr = wallpaper->setWallpaper(*device, NormalizePath(path, m_context.platform.pathStyle));
     if (m_context.platform.debugOutput) {
         const std::string received(path);
-        platform::debugPrintf(*m_context.platform.debugOutput, "[WallpaperAPI] SetWallpaperForMonitor(%d) hr=0x%08X path=%s\n",
-                              position, static_cast<unsigned>(hr), received.c_str());
+        platform::debugPrintf(*m_context.platform.debugOutput,
+                              "[WallpaperAPI] SetWallpaperForMonitor(%d) hr=0x%08X path=%s\n", position,
+                              static_cast<unsigned>(hr), received.c_str());
     }
     if (platform::succeeded(hr)) {
         PurgeWallpaperHistory();
@@ -153,8 +157,8 @@ bool StaticWallpaperEngine::ApplyWallpaperMode(std::string_view mode)
 {
     const auto values = ModeToRegistry(mode);
     if (auto key = m_context.platform.registry
-                       ? m_context.platform.registry->openCurrentUser(kDesktopKey, Registry::Access::SetValue)
-                       : nullptr) {
+            ? m_context.platform.registry->openCurrentUser(kDesktopKey, Registry::Access::SetValue)
+            : nullptr) {
         key->setString(u"WallpaperStyle", values.wallpaperStyle);
         key->setString(u"TileWallpaper", values.tileWallpaper);
     }
@@ -172,8 +176,8 @@ bool StaticWallpaperEngine::SetWallpaperInMode(std::string_view path, std::strin
     // One drawing, already in the mode: the values are read when the picture is set, so they go first, and they
     // are put back when the picture does not show, so that a later redraw keeps what the desktop showed.
     auto key = m_context.platform.registry
-                   ? m_context.platform.registry->openCurrentUser(kDesktopKey, Registry::Access::ReadWrite)
-                   : nullptr;
+        ? m_context.platform.registry->openCurrentUser(kDesktopKey, Registry::Access::ReadWrite)
+        : nullptr;
     std::optional<std::u16string> style, tile;
     if (key) {
         style = key->getString(u"WallpaperStyle", kModeValueBytes);
@@ -203,8 +207,8 @@ std::string StaticWallpaperEngine::ReadWallpaperMode()
 {
     std::optional<std::u16string> style, tile;
     if (auto key = m_context.platform.registry
-                       ? m_context.platform.registry->openCurrentUser(kDesktopKey, Registry::Access::Read)
-                       : nullptr) {
+            ? m_context.platform.registry->openCurrentUser(kDesktopKey, Registry::Access::Read)
+            : nullptr) {
         style = key->getString(u"WallpaperStyle", kModeValueBytes);
         tile = key->getString(u"TileWallpaper", kModeValueBytes);
     }
@@ -275,8 +279,8 @@ void StaticWallpaperEngine::ApplyStaticMonitorLayout(const std::vector<MonitorLa
             if (!picture.source || index >= monitors.size()) {
                 continue;
             }
-            if (auto target = LayoutBitmapTarget(picture.source->size(), monitors[index].rect(), entry.mode,
-                                                 entry.zoom, entry.offsetX, entry.offsetY, entry.monitorIndex)) {
+            if (auto target = LayoutBitmapTarget(picture.source->size(), monitors[index].rect(), entry.mode, entry.zoom,
+                                                 entry.offsetX, entry.offsetY, entry.monitorIndex)) {
                 picture.targets.push_back(std::move(*target));
                 picture.owners.push_back(steps.size() - 1);
             }
@@ -298,7 +302,7 @@ void StaticWallpaperEngine::ApplyStaticMonitorLayout(const std::vector<MonitorLa
 }
 
 StaticWallpaperEngine::BitmapBatch& StaticWallpaperEngine::batchFor(std::map<std::u16string, BitmapBatch>& batches,
-                                                                   const std::u16string& file)
+                                                                    const std::u16string& file)
 {
     auto found = batches.find(file);
     if (found == batches.end()) {
@@ -327,8 +331,8 @@ void StaticWallpaperEngine::drawBatches(std::map<std::u16string, BitmapBatch>& b
 void StaticWallpaperEngine::PurgeWallpaperHistory()
 {
     auto key = m_context.platform.registry
-                   ? m_context.platform.registry->openCurrentUser(kHistoryKey, Registry::Access::ReadWrite)
-                   : nullptr;
+        ? m_context.platform.registry->openCurrentUser(kHistoryKey, Registry::Access::ReadWrite)
+        : nullptr;
     if (!key) {
         return;
     }

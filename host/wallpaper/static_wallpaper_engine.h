@@ -29,7 +29,7 @@ class SourceImage;
 // the object holds no state of its own beyond the context, so it is cheap to make where needed.
 class StaticWallpaperEngine {
 public:
-    explicit StaticWallpaperEngine(HostContext& context) : m_context(context) {}
+    explicit StaticWallpaperEngine(HostContext& context) : m_context(context) { }
 
     // Monitors in enumeration order, unreadable ones left out; the position in this list is the
     // monitor index of every other operation.
@@ -65,22 +65,17 @@ public:
     RenderGroupBitmaps(const std::vector<std::int32_t>& members, std::string_view path, std::string_view mode,
                        double zoom, std::int32_t offsetX, std::int32_t offsetY);
     // Renders for a static layout; the bitmap's Windows path, or nothing when it could not be saved.
-    [[nodiscard]] std::optional<std::u16string> RenderLayoutBitmap(const platform::SourceImage& source,
-                                                                   const platform::Rect& monitorRect,
-                                                                   std::string_view mode, double zoom,
-                                                                   std::int32_t offsetX, std::int32_t offsetY,
-                                                                   std::int32_t position);
+    [[nodiscard]] std::optional<std::u16string>
+    RenderLayoutBitmap(const platform::SourceImage& source, const platform::Rect& monitorRect, std::string_view mode,
+                       double zoom, std::int32_t offsetX, std::int32_t offsetY, std::int32_t position);
     // What RenderLayoutBitmap draws for a source of that size (the next file name taken); nothing without a
     // temporary folder or an empty monitor.
-    [[nodiscard]] std::optional<platform::BmpTarget> LayoutBitmapTarget(platform::Size source,
-                                                                        const platform::Rect& monitorRect,
-                                                                        std::string_view mode, double zoom,
-                                                                        std::int32_t offsetX, std::int32_t offsetY,
-                                                                        std::int32_t position);
+    [[nodiscard]] std::optional<platform::BmpTarget>
+    LayoutBitmapTarget(platform::Size source, const platform::Rect& monitorRect, std::string_view mode, double zoom,
+                       std::int32_t offsetX, std::int32_t offsetY, std::int32_t position);
     // The bitmap for an image render window; the empty text on failure.
-    [[nodiscard]] std::u16string RenderMonitorImage(std::int32_t position, std::string_view path,
-                                                    std::string_view mode, double zoom, std::int32_t offsetX,
-                                                    std::int32_t offsetY);
+    [[nodiscard]] std::u16string RenderMonitorImage(std::int32_t position, std::string_view path, std::string_view mode,
+                                                    double zoom, std::int32_t offsetX, std::int32_t offsetY);
     // The bitmaps of several image render windows, those of one picture from one decode: one path per entry
     // (the empty text where it failed), rendered and named as RenderMonitorImage does in the entries' order.
     [[nodiscard]] std::vector<std::u16string> RenderMonitorImages(const std::vector<MonitorLayoutEntry>& entries);

@@ -40,8 +40,8 @@ platform::DrawRect ComputePlacement(std::int32_t W, std::int32_t H, std::int32_t
     if (w > 0 && h > 0 && mode != "Stretch") {
         // Single precision on purpose: the cover sizes must come out as the Windows build computes them
         // (1.92f * 1000 is 1920, where double arithmetic would give 1919).
-        const float s = std::max(static_cast<float>(W) / static_cast<float>(w),
-                                 static_cast<float>(H) / static_cast<float>(h));
+        const float s =
+            std::max(static_cast<float>(W) / static_cast<float>(w), static_cast<float>(H) / static_cast<float>(h));
         const float scaledW = s * static_cast<float>(w);
         const float scaledH = s * static_cast<float>(h);
         width = truncToInt64(scaledW);

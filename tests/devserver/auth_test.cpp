@@ -8,7 +8,7 @@
 namespace dusklane::devserver::test {
 namespace {
 
-class AuthTest : public SharedServerTest {};
+class AuthTest : public SharedServerTest { };
 
 TEST_F(AuthTest, LoginMeRefreshRotationAndLogout)
 {
@@ -62,7 +62,9 @@ TEST_F(AuthTest, RegisterConfirmResend)
     auto c = client();
     const std::string email = "new.person@example.com";
     auto reg = postJson(c, "/auth/register",
-                        {{"name", "New Person"}, {"email", "  New.Person@Example.com "}, {"password", "longenough"},
+                        {{"name", "New Person"},
+                         {"email", "  New.Person@Example.com "},
+                         {"password", "longenough"},
                          {"accepts_terms", true}});
     ASSERT_EQ(reg->status, 201);
     // The client reads "confirm" in the message as "check your inbox".
@@ -73,7 +75,9 @@ TEST_F(AuthTest, RegisterConfirmResend)
     EXPECT_EQ(jsonObject(early).value("code").toString(), "email_not_confirmed");
 
     auto again = postJson(c, "/auth/register",
-                          {{"name", "Twin"}, {"email", QString::fromStdString(email)}, {"password", "longenough"},
+                          {{"name", "Twin"},
+                           {"email", QString::fromStdString(email)},
+                           {"password", "longenough"},
                            {"accepts_terms", true}});
     EXPECT_EQ(again->status, 409);
     EXPECT_TRUE(jsonObject(again).value("error").isString());
@@ -111,9 +115,9 @@ TEST_F(AuthTest, AddressesTheApplicationAcceptsAreAccepted)
 {
     auto c = client();
     for (const char* email : {"under_score@my_host.example", "a-b.c@x-y.c_uk"}) {
-        const auto reg = postJson(c, "/auth/register",
-                                  {{"name", "Someone"}, {"email", email}, {"password", "longenough"},
-                                   {"accepts_terms", true}});
+        const auto reg =
+            postJson(c, "/auth/register",
+                     {{"name", "Someone"}, {"email", email}, {"password", "longenough"}, {"accepts_terms", true}});
         EXPECT_EQ(reg->status, 201) << email << ": " << reg->body;
         EXPECT_EQ(postJson(c, "/auth/resend-confirmation", {{"email", email}})->status, 200) << email;
         EXPECT_EQ(postJson(c, "/auth/reset-password-request", {{"email", email}})->status, 200) << email;
@@ -142,15 +146,15 @@ TEST_F(AuthTest, PasswordResetEndsSessionsAndChangesPassword)
                        "token=" + reset.value("token").toString().toStdString() + "&password=new-password%21",
                        "application/x-www-form-urlencoded");
     ASSERT_EQ(done->status, 200);
-    EXPECT_EQ(postJson(c, "/auth/login", {{"email", QString::fromStdString(email)}, {"password", "old-password"}})
-                  ->status,
-              401);
+    EXPECT_EQ(
+        postJson(c, "/auth/login", {{"email", QString::fromStdString(email)}, {"password", "old-password"}})->status,
+        401);
     login(c, email, "new-password!");
     EXPECT_EQ(c.Get("/auth/me", bearer(before.access))->status, 401);
     EXPECT_EQ(postJson(c, "/auth/refresh", {{"refresh_token", QString::fromStdString(before.refresh)}})->status, 401);
-    EXPECT_EQ(postJson(c, "/auth/reset-password", {{"token", reset.value("token")}, {"password", "another-one"}})
-                  ->status,
-              400)
+    EXPECT_EQ(
+        postJson(c, "/auth/reset-password", {{"token", reset.value("token")}, {"password", "another-one"}})->status,
+        400)
         << "a reset link works once";
 }
 
@@ -174,9 +178,11 @@ TEST_F(AuthTest, PasswordsWithControlCharactersAreRefusedEverywhere)
     } cases[] = {
         {"sign-in with a trailing NUL", "/auth/login", {{"email", address}, {"password", trailingNul}}},
         {"sign-in with a tab", "/auth/login", {{"email", address}, {"password", withTab}}},
-        {"registration with a NUL", "/auth/register",
+        {"registration with a NUL",
+         "/auth/register",
          {{"name", "Ctl"}, {"email", "control.new@example.com"}, {"password", trailingNul}, {"accepts_terms", true}}},
-        {"registration with DEL", "/auth/register",
+        {"registration with DEL",
+         "/auth/register",
          {{"name", "Ctl"}, {"email", "control.new@example.com"}, {"password", withDel}, {"accepts_terms", true}}},
         {"reset with a NUL", "/auth/reset-password", {{"token", resetToken}, {"password", trailingNul}}},
     };
@@ -185,13 +191,14 @@ TEST_F(AuthTest, PasswordsWithControlCharactersAreRefusedEverywhere)
         const auto r = postJson(c, k.path, k.body);
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status, 400);
-        EXPECT_EQ(jsonObject(r), (QJsonObject{{"error", "The password must not hold control characters."},
-                                              {"code", "invalid_password"}}));
+        EXPECT_EQ(
+            jsonObject(r),
+            (QJsonObject{{"error", "The password must not hold control characters."}, {"code", "invalid_password"}}));
     }
     // The reset page's form is refused the same way, and the link still works afterwards.
-    const auto form = c.Post("/auth/reset-password",
-                             "token=" + resetToken.toString().toStdString() + "&password=good-password%00",
-                             "application/x-www-form-urlencoded");
+    const auto form =
+        c.Post("/auth/reset-password", "token=" + resetToken.toString().toStdString() + "&password=good-password%00",
+               "application/x-www-form-urlencoded");
     ASSERT_TRUE(form);
     EXPECT_EQ(form->status, 400);
     EXPECT_TRUE(mailFor(c, "control.new@example.com").isEmpty());
@@ -211,10 +218,10 @@ TEST_F(AuthTest, PasswordsThatAreNotValidTextAreRefusedEverywhere)
         return c.Post("/auth/login", json(R"("email":")" + email + R"(","password":")" + password + "\""),
                       "application/json");
     };
-    const auto registration = c.Post("/auth/register",
-                                     json(R"("name":"Eve","email":")" + email
-                                          + R"(","password":"evepass12\ud800","accepts_terms":true)"),
-                                     "application/json");
+    const auto registration =
+        c.Post("/auth/register",
+               json(R"("name":"Eve","email":")" + email + R"(","password":"evepass12\ud800","accepts_terms":true)"),
+               "application/json");
     ASSERT_TRUE(registration);
     EXPECT_EQ(registration->status, 400) << registration->body;
     EXPECT_TRUE(mailFor(c, email).isEmpty());
@@ -267,7 +274,9 @@ TEST_F(AuthTest, MailLinksExpire)
     auto c = client();
     const std::string email = "slow.reader@example.com";
     ASSERT_EQ(postJson(c, "/auth/register",
-                       {{"name", "Slow"}, {"email", QString::fromStdString(email)}, {"password", "longenough"},
+                       {{"name", "Slow"},
+                        {"email", QString::fromStdString(email)},
+                        {"password", "longenough"},
                         {"accepts_terms", true}})
                   ->status,
               201);

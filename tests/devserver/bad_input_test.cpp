@@ -10,13 +10,13 @@ struct BadCase {
     const char* what;
     const char* method;
     std::string path;
-    std::string body;                        // JSON text (or raw) for POST/PATCH
+    std::string body; // JSON text (or raw) for POST/PATCH
     Who who;
     int status;
     httplib::MultipartFormDataItems form = {}; // multipart upload instead of the body
 };
 
-class BadInputTest : public SharedServerTest {};
+class BadInputTest : public SharedServerTest { };
 
 // Counts of everything a write could leave behind half-way.
 QJsonObject storedState(httplib::Client& c)
@@ -33,10 +33,11 @@ TEST_F(BadInputTest, EveryBadRequestGetsAClear4xxAndStoresNothing)
     const Tokens user = login(c, kUserEmail, kUserPassword);
     const Tokens creator = login(c, kCreatorEmail, kCreatorPassword);
     const Tokens admin = login(c, kAdminEmail, kAdminPassword);
-    const auto adminsOwn = postJson(c, "/collections", {{"title", "Admin only"}, {"slug", "admin-only"}},
-                                    bearer(admin.access));
+    const auto adminsOwn =
+        postJson(c, "/collections", {{"title", "Admin only"}, {"slug", "admin-only"}}, bearer(admin.access));
     ASSERT_EQ(adminsOwn->status, 201);
-    const std::string adminCollection = jsonObject(adminsOwn).value("data").toObject().value("id").toString().toStdString();
+    const std::string adminCollection =
+        jsonObject(adminsOwn).value("data").toObject().value("id").toString().toStdString();
     const std::string png = pngBytes();
     const std::string big(70 * 1024, 'x');
     const std::string tooLargeFile = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(512 * 1024, '\0');
@@ -47,8 +48,8 @@ TEST_F(BadInputTest, EveryBadRequestGetsAClear4xxAndStoresNothing)
         {"JSON list instead of object", "POST", "/auth/login", "[1,2]", Who::Nobody, 400},
         {"empty body", "POST", "/auth/register", "", Who::Nobody, 400},
         {"login with wrong types", "POST", "/auth/login", R"({"email":1,"password":true})", Who::Nobody, 422},
-        {"login with SQL in both fields", "POST", "/auth/login",
-         R"({"email":"' OR 1=1 --","password":"' OR '1'='1"})", Who::Nobody, 401},
+        {"login with SQL in both fields", "POST", "/auth/login", R"({"email":"' OR 1=1 --","password":"' OR '1'='1"})",
+         Who::Nobody, 401},
         {"register with a numeric name", "POST", "/auth/register",
          R"({"name":5,"email":"a@example.com","password":"longenough","accepts_terms":true})", Who::Nobody, 422},
         {"register without the terms", "POST", "/auth/register",
@@ -89,8 +90,8 @@ TEST_F(BadInputTest, EveryBadRequestGetsAClear4xxAndStoresNothing)
         {"unknown sort", "GET", "/wallpapers?limit=40&offset=0&sort=random", "", Who::Nobody, 400},
         {"tag id with a slash and dots", "GET", "/wallpapers?limit=40&offset=0&tag_id=..%2F12&sort=newest", "",
          Who::Nobody, 400},
-        {"tag id with SQL", "GET", "/wallpapers?limit=40&offset=0&tag_id=1%27%20OR%20%271%27%3D%271&sort=newest",
-         "", Who::Nobody, 400},
+        {"tag id with SQL", "GET", "/wallpapers?limit=40&offset=0&tag_id=1%27%20OR%20%271%27%3D%271&sort=newest", "",
+         Who::Nobody, 400},
         {"ids with a dot-dot", "GET", "/wallpapers?ids=wp-001,..", "", Who::Nobody, 400},
         {"ids with a percent", "GET", "/wallpapers?ids=wp-001,wp%25", "", Who::Nobody, 400},
         {"ids with a quote", "GET", "/wallpapers?ids=wp-001%22", "", Who::Nobody, 400},
@@ -113,36 +114,89 @@ TEST_F(BadInputTest, EveryBadRequestGetsAClear4xxAndStoresNothing)
         // Roles and other people's data.
         {"collection by a plain user", "POST", "/collections", R"({"title":"T","slug":"t"})", Who::User, 403},
         {"collection with malformed JSON", "POST", "/collections", "{", Who::Creator, 400},
-        {"collection with a bad slug", "POST", "/collections", R"({"title":"T","slug":"Bad Slug"})", Who::Creator,
-         422},
+        {"collection with a bad slug", "POST", "/collections", R"({"title":"T","slug":"Bad Slug"})", Who::Creator, 422},
         {"collection with SQL as slug", "POST", "/collections", R"({"title":"T","slug":"x'; DROP TABLE tags;--"})",
          Who::Creator, 422},
-        {"collection with a numeric title", "POST", "/collections", R"({"title":3,"slug":"three"})", Who::Creator,
-         422},
-        {"upload without a token", "POST", "/wallpapers", "", Who::Nobody, 401,
+        {"collection with a numeric title", "POST", "/collections", R"({"title":3,"slug":"three"})", Who::Creator, 422},
+        {"upload without a token",
+         "POST",
+         "/wallpapers",
+         "",
+         Who::Nobody,
+         401,
          {field("title", "T"), filePart("a.png", png)}},
-        {"upload by a plain user", "POST", "/wallpapers", "", Who::User, 403,
+        {"upload by a plain user",
+         "POST",
+         "/wallpapers",
+         "",
+         Who::User,
+         403,
          {field("title", "T"), filePart("a.png", png)}},
         {"upload without a title", "POST", "/wallpapers", "", Who::Creator, 422, {filePart("a.png", png)}},
         {"upload without a file", "POST", "/wallpapers", "", Who::Creator, 422, {field("title", "T")}},
-        {"upload with malformed tag ids", "POST", "/wallpapers", "", Who::Creator, 422,
+        {"upload with malformed tag ids",
+         "POST",
+         "/wallpapers",
+         "",
+         Who::Creator,
+         422,
          {field("title", "T"), field("tag_ids", "[3,"), filePart("a.png", png)}},
-        {"upload with an unknown tag", "POST", "/wallpapers", "", Who::Creator, 422,
+        {"upload with an unknown tag",
+         "POST",
+         "/wallpapers",
+         "",
+         Who::Creator,
+         422,
          {field("title", "T"), field("tag_ids", R"(["9999"])"), filePart("a.png", png)}},
-        {"upload with a path as tag id", "POST", "/wallpapers", "", Who::Creator, 422,
+        {"upload with a path as tag id",
+         "POST",
+         "/wallpapers",
+         "",
+         Who::Creator,
+         422,
          {field("title", "T"), field("tag_ids", R"(["../12"])"), filePart("a.png", png)}},
-        {"upload of a text file", "POST", "/wallpapers", "", Who::Creator, 415,
+        {"upload of a text file",
+         "POST",
+         "/wallpapers",
+         "",
+         Who::Creator,
+         415,
          {field("title", "T"), filePart("notes.txt", "just some text here", "text/plain")}},
-        {"upload whose content is not its extension", "POST", "/wallpapers", "", Who::Creator, 415,
+        {"upload whose content is not its extension",
+         "POST",
+         "/wallpapers",
+         "",
+         Who::Creator,
+         415,
          {field("title", "T"), filePart("photo.jpg", png, "image/jpeg")}},
-        {"upload of a broken image", "POST", "/wallpapers", "", Who::Creator, 422,
+        {"upload of a broken image",
+         "POST",
+         "/wallpapers",
+         "",
+         Who::Creator,
+         422,
          {field("title", "T"), filePart("broken.png", std::string("\x89PNG\r\n\x1a\n", 8) + "garbage-garbage")}},
-        {"upload too large", "POST", "/wallpapers", "", Who::Creator, 413,
+        {"upload too large",
+         "POST",
+         "/wallpapers",
+         "",
+         Who::Creator,
+         413,
          {field("title", "T"), filePart("huge.png", tooLargeFile)}},
         {"upload as JSON", "POST", "/wallpapers", R"({"title":"T"})", Who::Creator, 415},
-        {"upload into another creator's collection", "POST", "/wallpapers", "", Who::Creator, 403,
+        {"upload into another creator's collection",
+         "POST",
+         "/wallpapers",
+         "",
+         Who::Creator,
+         403,
          {field("title", "T"), field("collection_ids", "[\"" + adminCollection + "\"]"), filePart("a.png", png)}},
-        {"upload into a computed collection", "POST", "/wallpapers", "", Who::Creator, 422,
+        {"upload into a computed collection",
+         "POST",
+         "/wallpapers",
+         "",
+         Who::Creator,
+         422,
          {field("title", "T"), field("collection_ids", R"(["col-1"])"), filePart("a.png", png)}},
     };
 

@@ -43,7 +43,8 @@ public:
         std::string out;
         const auto until = Clock::now() + wait;
         char buffer[4096];
-        while (Clock::now() < until && readable(std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()))) {
+        while (Clock::now() < until &&
+               readable(std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()))) {
             const ssize_t n = ::recv(m_sock, buffer, sizeof buffer, 0);
             if (n <= 0)
                 break;
@@ -176,8 +177,8 @@ TEST(Connections, ABodyOfUnclearLengthIsRefusedAtOnce)
         RawConnection raw(srv.port());
         ASSERT_TRUE(raw.connected());
         const auto started = Clock::now();
-        ASSERT_TRUE(raw.send("POST /auth/login HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\n"
-                             + k.headers + "\r\n{}"));
+        ASSERT_TRUE(raw.send("POST /auth/login HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\n" +
+                             k.headers + "\r\n{}"));
         const std::string answer = raw.readAll(3s);
         EXPECT_EQ(statusLine(answer), "HTTP/1.1 400 Bad Request");
         EXPECT_EQ(bodyOf(answer), R"({"code":"bad_framing","error":"The length of the request body is not clear."})");
@@ -201,8 +202,9 @@ TEST(Connections, ClientsThatTrickleTheirBodiesAreCutOffAtTheBodysDeadline)
     for (int i = 0; i < kSlowClients; ++i) {
         slow.emplace_back([&, i] {
             RawConnection raw(srv.port());
-            if (!raw.connected() || !raw.send("POST /auth/login HTTP/1.1\r\nHost: localhost\r\nContent-Type: "
-                                              "application/json\r\nContent-Length: 1000\r\n\r\n"))
+            if (!raw.connected() ||
+                !raw.send("POST /auth/login HTTP/1.1\r\nHost: localhost\r\nContent-Type: "
+                          "application/json\r\nContent-Length: 1000\r\n\r\n"))
                 return;
             // A byte every 100 ms keeps each read well inside the read time-out, for as long as the server listens.
             const auto until = Clock::now() + 6s;
@@ -288,15 +290,15 @@ TEST(Connections, ARefusedUploadIsAnsweredWithoutReadingItsBody)
         SCOPED_TRACE(k.what);
         RawConnection raw(srv.port());
         ASSERT_TRUE(raw.connected());
-        ASSERT_TRUE(raw.send("POST /wallpapers HTTP/1.1\r\nHost: localhost\r\n" + k.authorization
-                             + "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: 700000\r\n\r\n"));
+        ASSERT_TRUE(raw.send("POST /wallpapers HTTP/1.1\r\nHost: localhost\r\n" + k.authorization +
+                             "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: 700000\r\n\r\n"));
         const std::string answer = raw.readAll(3s);
         EXPECT_EQ(statusLine(answer), k.status);
         EXPECT_NE(answer.find("Connection: close"), std::string::npos) << answer;
     }
 }
 
-class StreamedBodies : public SharedServerTest {};
+class StreamedBodies : public SharedServerTest { };
 
 constexpr std::size_t kChunkContent = 0x10000;
 
@@ -308,7 +310,8 @@ std::pair<std::size_t, std::string> sendChunked(int port, const std::string& req
     EXPECT_TRUE(c.connected());
     timeval limit{0, 200000};
     ::setsockopt(c.fd(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    EXPECT_TRUE(c.send(requestLine + " HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\n"
+    EXPECT_TRUE(c.send(requestLine +
+                       " HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\n"
                        "Transfer-Encoding: chunked\r\n\r\n"));
     const std::string chunk = "10000\r\n" + std::string(kChunkContent, ' ') + "\r\n";
     const std::size_t total = chunks * chunk.size();
@@ -346,11 +349,14 @@ TEST_F(StreamedBodies, AChunkedBodyIsRefusedAtTheRoutesLimitWhileItStreamsIn)
     // A chunked body within the limit is read as any other.
     httplib::Client c("127.0.0.1", srv().port());
     const std::string login = std::string(R"({"email":")") + kUserEmail + R"(","password":")" + kUserPassword + "\"}";
-    const auto r = c.Post("/auth/login", [&login](size_t, httplib::DataSink& sink) {
-        sink.write(login.data(), login.size());
-        sink.done();
-        return true;
-    }, "application/json");
+    const auto r = c.Post(
+        "/auth/login",
+        [&login](size_t, httplib::DataSink& sink) {
+            sink.write(login.data(), login.size());
+            sink.done();
+            return true;
+        },
+        "application/json");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
 }

@@ -81,8 +81,7 @@ httplib::Headers bearer(const std::string& token)
 httplib::Result postJson(httplib::Client& c, const std::string& path, const QJsonObject& body,
                          const httplib::Headers& headers)
 {
-    return c.Post(path, headers, QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(),
-                  "application/json");
+    return c.Post(path, headers, QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), "application/json");
 }
 
 Tokens login(httplib::Client& c, const std::string& email, const std::string& password)

@@ -107,8 +107,10 @@ TEST_F(BodyLimits, ADeclaredLengthAboveTheRoutesLimitIsRefusedBeforeTheBodyIsRea
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.route) + " " + c.length);
-        const auto [status, body] = headOnly(std::string(c.route) + " HTTP/1.1\r\nHost: localhost\r\n"
-                                             "Content-Type: application/json\r\nContent-Length: " + c.length + "\r\n\r\n");
+        const auto [status, body] = headOnly(std::string(c.route) +
+                                             " HTTP/1.1\r\nHost: localhost\r\n"
+                                             "Content-Type: application/json\r\nContent-Length: " +
+                                             c.length + "\r\n\r\n");
         EXPECT_EQ(status, "HTTP/1.1 413 Payload Too Large");
         EXPECT_EQ(body, R"({"code":"payload_too_large","error":"The request body is too large."})");
     }

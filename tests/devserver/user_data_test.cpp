@@ -4,7 +4,7 @@
 namespace dusklane::devserver::test {
 namespace {
 
-class UserDataTest : public SharedServerTest {};
+class UserDataTest : public SharedServerTest { };
 
 std::vector<std::string> favouriteIds(httplib::Client& c, const std::string& token)
 {
@@ -45,8 +45,7 @@ TEST_F(UserDataTest, UploadByRoleAndTheFileIsDownloadable)
     auto c = client();
     const std::string png = pngBytes(200, 120);
     const httplib::MultipartFormDataItems form = {field("title", "My Upload"), field("tag_ids", R"(["12","3"])"),
-                                                  field("collection_ids", R"(["col-5"])"),
-                                                  filePart("sunset.png", png)};
+                                                  field("collection_ids", R"(["col-5"])"), filePart("sunset.png", png)};
 
     const Tokens user = login(c, kUserEmail, kUserPassword);
     const auto refused = c.Post("/wallpapers", bearer(user.access), form);
@@ -89,8 +88,8 @@ TEST_F(UserDataTest, OnlyTheOwnerOrAnAdminAddsToACollection)
     auto c = client();
     const Tokens creator = login(c, kCreatorEmail, kCreatorPassword);
     const Tokens admin = login(c, kAdminEmail, kAdminPassword);
-    const auto other = postJson(c, "/collections", {{"title", "Admin Shelf"}, {"slug", "admin-shelf"}},
-                                bearer(admin.access));
+    const auto other =
+        postJson(c, "/collections", {{"title", "Admin Shelf"}, {"slug", "admin-shelf"}}, bearer(admin.access));
     ASSERT_EQ(other->status, 201) << other->body;
     const std::string adminsOwn = jsonObject(other).value("data").toObject().value("id").toString().toStdString();
     const struct {
@@ -164,9 +163,9 @@ TEST_F(UserDataTest, VideoUploadGetsAStillAsThumbnail)
     ASSERT_EQ(clip.substr(4, 4), "ftyp");
 
     const Tokens admin = login(c, kAdminEmail, kAdminPassword);
-    const auto r = c.Post("/wallpapers", bearer(admin.access),
-                          httplib::MultipartFormDataItems{field("title", "Loop"),
-                                                          filePart("loop.MP4", clip, "video/mp4")});
+    const auto r =
+        c.Post("/wallpapers", bearer(admin.access),
+               httplib::MultipartFormDataItems{field("title", "Loop"), filePart("loop.MP4", clip, "video/mp4")});
     ASSERT_EQ(r->status, 201) << r->body;
     const auto w = jsonObject(r).value("data").toObject();
     EXPECT_EQ(w.value("type").toString(), "video");

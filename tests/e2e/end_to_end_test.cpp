@@ -17,24 +17,27 @@ namespace {
 using namespace e2e;
 
 constexpr QRect kMonitor2(1920, 0, 1280, 1024); // DUMMY1 of the test display's layout
-constexpr QRect kMonitor3(0, 1080, 1366, 768);   // DUMMY2
+constexpr QRect kMonitor3(0, 1080, 1366, 768);  // DUMMY2
 
 // How far (0..255, the mean over pixels and channels) the screen's rectangle is from the picture drawn into it
 // by whichever fit comes closest: the exact fit mode is the host's business, the picture being there is ours.
 double distanceToPicture(const QImage& screen, QRect rect, const QImage& picture)
 {
     constexpr int kSide = 48;
-    const QImage shown = screen.copy(rect).convertToFormat(QImage::Format_RGB32)
+    const QImage shown = screen.copy(rect)
+                             .convertToFormat(QImage::Format_RGB32)
                              .scaled(kSide, kSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     double best = 255.0;
-    for (const Qt::AspectRatioMode mode : {Qt::KeepAspectRatioByExpanding, Qt::IgnoreAspectRatio, Qt::KeepAspectRatio}) {
+    for (const Qt::AspectRatioMode mode :
+         {Qt::KeepAspectRatioByExpanding, Qt::IgnoreAspectRatio, Qt::KeepAspectRatio}) {
         QImage canvas(rect.size(), QImage::Format_RGB32);
         canvas.fill(Qt::black);
         {
             QPainter painter(&canvas);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             const QImage scaled = picture.scaled(rect.size(), mode, Qt::SmoothTransformation);
-            painter.drawImage(QPoint((rect.width() - scaled.width()) / 2, (rect.height() - scaled.height()) / 2), scaled);
+            painter.drawImage(QPoint((rect.width() - scaled.width()) / 2, (rect.height() - scaled.height()) / 2),
+                              scaled);
         }
         const QImage expected = canvas.scaled(kSide, kSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         double sum = 0;
@@ -105,10 +108,14 @@ TEST_F(EndToEnd, FromSignInToTheSecondMonitorAndBackAfterARestart)
     EXPECT_FALSE(apply->enabled) << "setting it needs the download first";
     shot(QStringLiteral("details"));
     ASSERT_TRUE(clickWidget(QStringLiteral("DetailsLibraryButton"))) << why();
-    ASSERT_TRUE(Eventually([&] {
-        const auto button = program->widget(QStringLiteral("DetailsApplyButton"));
-        return button && button->enabled;
-    }, kStep)) << "the download did not finish\n" << why();
+    ASSERT_TRUE(Eventually(
+        [&] {
+            const auto button = program->widget(QStringLiteral("DetailsApplyButton"));
+            return button && button->enabled;
+        },
+        kStep))
+        << "the download did not finish\n"
+        << why();
     ASSERT_GT(monitor2Distance(picture), kSamePicture) << "the second monitor shows the picture already";
     ASSERT_TRUE(clickWidget(QStringLiteral("DetailsApplyButton"))) << why();
     ASSERT_TRUE(program->waitForWidget(QStringLiteral("SelectMonitorDialog"), kStep)) << why();
@@ -116,7 +123,8 @@ TEST_F(EndToEnd, FromSignInToTheSecondMonitorAndBackAfterARestart)
     ASSERT_TRUE(clickWidget(QStringLiteral("SelectMonitorOption1"))) << why();
     double distance = 255;
     EXPECT_TRUE(Eventually([&] { return (distance = monitor2Distance(picture)) < kSamePicture; }, kStep))
-        << "the second monitor does not show the picture (distance " << distance << ")\n" << why();
+        << "the second monitor does not show the picture (distance " << distance << ")\n"
+        << why();
     EXPECT_GT(distanceToPicture(display->screenshot(), kMonitor3, picture), kSamePicture)
         << "only on the second monitor";
     shot(QStringLiteral("second_monitor"), true);
@@ -131,19 +139,26 @@ TEST_F(EndToEnd, FromSignInToTheSecondMonitorAndBackAfterARestart)
     shot(QStringLiteral("wiped"), true);
     ASSERT_TRUE(program->start()) << program->error().toStdString();
     bool signInShown = false;
-    ASSERT_TRUE(Eventually([&] {
-        signInShown = signInShown || program->widget(QStringLiteral("LoginPage"));
-        return program->widget(QStringLiteral("Sidebar")).has_value();
-    }, kStart)) << why();
+    ASSERT_TRUE(Eventually(
+        [&] {
+            signInShown = signInShown || program->widget(QStringLiteral("LoginPage"));
+            return program->widget(QStringLiteral("Sidebar")).has_value();
+        },
+        kStart))
+        << why();
     EXPECT_FALSE(signInShown) << "the session was not restored";
     double elsewhere = 0;
-    EXPECT_TRUE(Eventually([&] {
-        const QImage screen = display->screenshot();
-        distance = distanceToPicture(screen, kMonitor2, picture);
-        elsewhere = distanceToPicture(screen, kMonitor3, picture);
-        return distance < kSamePicture && elsewhere > kSamePicture;
-    }, kStart)) << "the second monitor did not get the picture back (distance " << distance << ", third monitor "
-                << elsewhere << ")\n" << why();
+    EXPECT_TRUE(Eventually(
+        [&] {
+            const QImage screen = display->screenshot();
+            distance = distanceToPicture(screen, kMonitor2, picture);
+            elsewhere = distanceToPicture(screen, kMonitor3, picture);
+            return distance < kSamePicture && elsewhere > kSamePicture;
+        },
+        kStart))
+        << "the second monitor did not get the picture back (distance " << distance << ", third monitor " << elsewhere
+        << ")\n"
+        << why();
     shot(QStringLiteral("after_restart"), true);
     // The download is still there: its details offer to set it at once.
     ASSERT_TRUE(clickTopSidebarItem(1)) << why();
@@ -152,10 +167,14 @@ TEST_F(EndToEnd, FromSignInToTheSecondMonitorAndBackAfterARestart)
     ASSERT_TRUE(again) << why();
     ASSERT_TRUE(program->click(*again)) << program->error().toStdString();
     ASSERT_TRUE(program->waitForWidget(QStringLiteral("WallpaperDetailsDialog"), kStep)) << why();
-    EXPECT_TRUE(Eventually([&] {
-        const auto button = program->widget(QStringLiteral("DetailsApplyButton"));
-        return button && button->enabled;
-    }, kStep)) << "the download was not kept\n" << why();
+    EXPECT_TRUE(Eventually(
+        [&] {
+            const auto button = program->widget(QStringLiteral("DetailsApplyButton"));
+            return button && button->enabled;
+        },
+        kStep))
+        << "the download was not kept\n"
+        << why();
     ASSERT_TRUE(closeDetails()) << why();
 
     ASSERT_TRUE(quitFromTray()) << why();

@@ -61,9 +61,10 @@ TEST(InstalledProgram, InstallsAsADesktopProgramAndStartsFromItsLink)
     ASSERT_TRUE(folder.isValid());
     const QString prefix = folder.path() + QStringLiteral("/prefix");
     for (const char* component : {"dusklane", "devserver"}) {
-        const ToolRun install = RunTool(QStringLiteral(DUSKLANE_E2E_CMAKE),
-                                    {QStringLiteral("--install"), QStringLiteral(DUSKLANE_E2E_BUILD_DIR), QStringLiteral("--prefix"),
-                                     prefix, QStringLiteral("--component"), QLatin1String(component)});
+        const ToolRun install =
+            RunTool(QStringLiteral(DUSKLANE_E2E_CMAKE),
+                    {QStringLiteral("--install"), QStringLiteral(DUSKLANE_E2E_BUILD_DIR), QStringLiteral("--prefix"),
+                     prefix, QStringLiteral("--component"), QLatin1String(component)});
         ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
     }
 
@@ -71,7 +72,8 @@ TEST(InstalledProgram, InstallsAsADesktopProgramAndStartsFromItsLink)
     const QFileInfo link(prefix + QStringLiteral("/bin/dusklane"));
     ASSERT_TRUE(link.isSymLink());
     EXPECT_FALSE(link.symLinkTarget().isEmpty());
-    EXPECT_EQ(link.canonicalFilePath(), QFileInfo(prefix + QStringLiteral("/lib/dusklane/dusklane")).canonicalFilePath());
+    EXPECT_EQ(link.canonicalFilePath(),
+              QFileInfo(prefix + QStringLiteral("/lib/dusklane/dusklane")).canonicalFilePath());
     EXPECT_TRUE(QFileInfo(link.canonicalFilePath()).isExecutable());
     for (const char* file : {"/lib/dusklane/data/app.so", "/lib/dusklane/data/assets/icon.png",
                              "/lib/dusklane/data/assets/.env", "/bin/dusklane-devserver"}) {
@@ -123,8 +125,8 @@ TEST(InstalledProgram, InstallsAsADesktopProgramAndStartsFromItsLink)
 
     // The window's class is the one the entry names, so a desktop groups the window under its entry.
     const ToolRun wmClass = RunTool(QStandardPaths::findExecutable(QStringLiteral("xprop")),
-                                {QStringLiteral("-display"), display->name(), QStringLiteral("-id"),
-                                 QString::number(email->window), QStringLiteral("WM_CLASS")});
+                                    {QStringLiteral("-display"), display->name(), QStringLiteral("-id"),
+                                     QString::number(email->window), QStringLiteral("WM_CLASS")});
     EXPECT_TRUE(wmClass.output.contains(QLatin1Char('"') + EntryValue(entry, QStringLiteral("StartupWMClass")) +
                                         QLatin1Char('"')))
         << wmClass.output.toStdString();

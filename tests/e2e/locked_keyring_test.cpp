@@ -114,10 +114,12 @@ TEST_F(LockedKeyringTest, ARefusedPromptMeansTheSessionCannotBeRememberedAndSign
     QProcess probe;
     startProbe(probe, m_folder.filePath(QStringLiteral("b")), true);
     QString prompt;
-    ASSERT_TRUE(Eventually([&] {
-        prompt = promptWindow(m_keyring.environment());
-        return !prompt.isEmpty() || probe.state() == QProcess::NotRunning;
-    }, 15s));
+    ASSERT_TRUE(Eventually(
+        [&] {
+            prompt = promptWindow(m_keyring.environment());
+            return !prompt.isEmpty() || probe.state() == QProcess::NotRunning;
+        },
+        15s));
     ASSERT_FALSE(prompt.isEmpty()) << QString::fromUtf8(probe.readAll()).toStdString();
     cancelPrompt(m_keyring.environment(), prompt);
     const bool ended = probe.waitForFinished(20000);

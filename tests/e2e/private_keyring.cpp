@@ -56,11 +56,13 @@ bool PrivateKeyring::start(const QString& folder)
         return false;
     }
     QByteArray line;
-    Eventually([&] {
-        m_bus.waitForReadyRead(100);
-        line += m_bus.readAll();
-        return line.contains('\n') || m_bus.state() == QProcess::NotRunning;
-    }, std::chrono::seconds(20));
+    Eventually(
+        [&] {
+            m_bus.waitForReadyRead(100);
+            line += m_bus.readAll();
+            return line.contains('\n') || m_bus.state() == QProcess::NotRunning;
+        },
+        std::chrono::seconds(20));
     m_address = QString::fromUtf8(line.left(line.indexOf('\n'))).trimmed();
     if (m_address.isEmpty()) {
         m_error = QStringLiteral("dbus-daemon printed no address");
@@ -102,7 +104,8 @@ bool PrivateKeyring::startKeyring(bool unlock)
     if (unlock)
         m_keyring.write("dusklane-e2e");
     m_keyring.closeWriteChannel();
-    if (!Eventually([&] { return secretsOwned() || m_keyring.state() == QProcess::NotRunning; }, std::chrono::seconds(30)) ||
+    if (!Eventually([&] { return secretsOwned() || m_keyring.state() == QProcess::NotRunning; },
+                    std::chrono::seconds(30)) ||
         !secretsOwned()) {
         m_error = QStringLiteral("the keyring did not come up on its bus");
         return false;

@@ -80,19 +80,18 @@ bool StartNotificationArea(QProcess& tray, const QString& display)
     tray.setProcessEnvironment(env);
     tray.setStandardOutputFile(QProcess::nullDevice());
     tray.setStandardErrorFile(QProcess::nullDevice());
-    tray.start(trayer, {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
-                        QStringLiteral("left"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
-                        QStringLiteral("--width"), QStringLiteral("64"), QStringLiteral("--heighttype"),
-                        QStringLiteral("pixel"), QStringLiteral("--height"), QStringLiteral("32"),
-                        QStringLiteral("--SetDockType"), QStringLiteral("true"), QStringLiteral("--transparent"),
-                        QStringLiteral("false")});
+    tray.start(trayer,
+               {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"), QStringLiteral("left"),
+                QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("64"),
+                QStringLiteral("--heighttype"), QStringLiteral("pixel"), QStringLiteral("--height"),
+                QStringLiteral("32"), QStringLiteral("--SetDockType"), QStringLiteral("true"),
+                QStringLiteral("--transparent"), QStringLiteral("false")});
     return tray.waitForStarted(10000);
 }
 
 ProgramDriver::ProgramDriver(QString display, QString folder, QString apiBaseUrl)
     : m_display(std::move(display)), m_folder(std::move(folder)), m_apiBaseUrl(std::move(apiBaseUrl))
-{
-}
+{ }
 
 ProgramDriver::~ProgramDriver()
 {
@@ -124,26 +123,27 @@ bool ProgramDriver::install()
         return false;
     }
     bool ok = !m_installed.isEmpty() ||
-              (linkOrCopy(from + QStringLiteral("/dusklane"), to + QStringLiteral("/dusklane")) &&
-               linkOrCopy(from + QStringLiteral("/data/app.so"), to + QStringLiteral("/data/app.so")));
+        (linkOrCopy(from + QStringLiteral("/dusklane"), to + QStringLiteral("/dusklane")) &&
+         linkOrCopy(from + QStringLiteral("/data/app.so"), to + QStringLiteral("/data/app.so")));
     QDirIterator assets(from + QStringLiteral("/data/assets"), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
     while (ok && m_installed.isEmpty() && assets.hasNext()) {
         const QString file = assets.next();
-        const QString target = to + QStringLiteral("/data/assets/") +
-                               QDir(from + QStringLiteral("/data/assets")).relativeFilePath(file);
+        const QString target =
+            to + QStringLiteral("/data/assets/") + QDir(from + QStringLiteral("/data/assets")).relativeFilePath(file);
         ok = QDir().mkpath(QFileInfo(target).path()) && linkOrCopy(file, target);
     }
     // The module reads its back end from the `.env` asset beside it.
     QFile env(to + QStringLiteral("/data/assets/.env"));
     QFile::remove(env.fileName());
     ok = ok && env.open(QIODevice::WriteOnly) &&
-         env.write(QStringLiteral("API_BASE_URL=%1\nSITE_BASE_URL=%1\n").arg(m_apiBaseUrl).toUtf8()) > 0;
+        env.write(QStringLiteral("API_BASE_URL=%1\nSITE_BASE_URL=%1\n").arg(m_apiBaseUrl).toUtf8()) > 0;
     env.close();
     for (const char* dir : {"/home", "/home/config", "/home/data", "/home/cache", "/home/state", "/run"})
         ok = ok && QDir().mkpath(m_folder + QLatin1String(dir));
-    ok = ok && QFile::setPermissions(m_folder + QStringLiteral("/run"),
-                                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ok = ok &&
+        QFile::setPermissions(m_folder + QStringLiteral("/run"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!ok)
         m_error = QStringLiteral("cannot copy the program into ") + to;
     return ok;
@@ -167,8 +167,9 @@ QProcessEnvironment ProgramDriver::environment() const
     // The geometry file comes from a test plugin Qt loads into the program: the shipped program has no such code.
     env.insert(QLatin1String(WidgetGeometryDump::kFileVariable), m_folder + QStringLiteral("/geometry.tsv"));
     const QString pluginPath = env.value(QStringLiteral("QT_PLUGIN_PATH"));
-    env.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(DUSKLANE_GEOMETRY_PLUGIN_PATH) +
-                                                   (pluginPath.isEmpty() ? QString() : QLatin1Char(':') + pluginPath));
+    env.insert(QStringLiteral("QT_PLUGIN_PATH"),
+               QStringLiteral(DUSKLANE_GEOMETRY_PLUGIN_PATH) +
+                   (pluginPath.isEmpty() ? QString() : QLatin1Char(':') + pluginPath));
     env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QLatin1String(WidgetGeometryDump::kPluginKey));
     // The program keeps its session in the keyring on this bus.
     if (!m_sessionBus.isEmpty())
@@ -317,8 +318,8 @@ bool ProgramDriver::xdotool(const QStringList& arguments)
     tool.setProcessEnvironment(env);
     tool.start(QStringLiteral("xdotool"), arguments);
     if (!tool.waitForFinished(20000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
-        m_error = QStringLiteral("xdotool %1 failed: %2").arg(arguments.join(QLatin1Char(' ')),
-                                                              QString::fromLocal8Bit(tool.readAllStandardError()));
+        m_error = QStringLiteral("xdotool %1 failed: %2")
+                      .arg(arguments.join(QLatin1Char(' ')), QString::fromLocal8Bit(tool.readAllStandardError()));
         return false;
     }
     return true;
@@ -328,12 +329,13 @@ bool ProgramDriver::click(QPoint at, int button)
 {
     return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
                     QString::number(at.y())}) &&
-           xdotool({QStringLiteral("click"), QString::number(button)});
+        xdotool({QStringLiteral("click"), QString::number(button)});
 }
 
 bool ProgramDriver::type(const QString& text)
 {
-    return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("--"), text});
+    return xdotool(
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("--"), text});
 }
 
 bool ProgramDriver::key(const QString& keys)
@@ -353,9 +355,10 @@ QString ProgramDriver::diagnostics() const
         if (element.kind != QLatin1String("widget") || !element.name.contains(QLatin1Char('/')))
             shown << element.kind + QLatin1Char(' ') + element.name;
     }
-    return QStringLiteral("--- shown: ") + shown.join(QStringLiteral(", ")) + QStringLiteral("\n--- program output:\n") +
-           tail(m_folder + QStringLiteral("/output-%1.txt").arg(m_starts), 4000) +
-           QStringLiteral("\n--- program log:\n") + tail(home() + QStringLiteral("/state/dusklane/dusklane.log"), 6000);
+    return QStringLiteral("--- shown: ") + shown.join(QStringLiteral(", ")) +
+        QStringLiteral("\n--- program output:\n") +
+        tail(m_folder + QStringLiteral("/output-%1.txt").arg(m_starts), 4000) + QStringLiteral("\n--- program log:\n") +
+        tail(home() + QStringLiteral("/state/dusklane/dusklane.log"), 6000);
 }
 
 } // namespace e2e

@@ -17,7 +17,7 @@ namespace e2e {
 struct UiElement {
     QString kind; // "widget", "window" or "action"
     QString name;
-    QRect rect;   // screen coordinates
+    QRect rect; // screen coordinates
     unsigned long window = 0;
     bool enabled = false;
     QString text;

@@ -52,7 +52,8 @@ void ProgramTest::startTray()
 {
     ASSERT_FALSE(NotificationAreaRuns(display->name())) << "another notification area runs on the test display";
     ASSERT_TRUE(StartNotificationArea(tray, display->name())) << "trayer is missing or did not start";
-    ASSERT_TRUE(Eventually([&] { return NotificationAreaRuns(display->name()); }, kStep)) << "the notification area did not start";
+    ASSERT_TRUE(Eventually([&] { return NotificationAreaRuns(display->name()); }, kStep))
+        << "the notification area did not start";
 }
 
 void ProgramTest::TearDown()
@@ -125,10 +126,12 @@ void ProgramTest::shot(const QString& name, bool wholeDesktop) const
 {
     if (auto result = clickWidget(QStringLiteral("TermsConfirmationRow")); !result)
         return result;
-    const bool enabled = Eventually([&] {
-        const auto button = program->widget(QStringLiteral("TermsAcceptButton"));
-        return button && button->enabled;
-    }, kStep);
+    const bool enabled = Eventually(
+        [&] {
+            const auto button = program->widget(QStringLiteral("TermsAcceptButton"));
+            return button && button->enabled;
+        },
+        kStep);
     if (!enabled)
         return ::testing::AssertionFailure() << "the accept button stays disabled after the confirmation";
     return clickWidget(QStringLiteral("TermsAcceptButton"));
@@ -149,8 +152,8 @@ std::optional<UiElement> ProgramTest::visibleCard(const QString& name)
     const auto whole = [&]() -> std::optional<UiElement> {
         const auto page = program->widget(QStringLiteral("PageStack"));
         for (UiElement& element : program->elements()) {
-            if (page && element.kind == QLatin1String("widget") &&
-                element.name.startsWith(name) && page->rect.contains(element.rect))
+            if (page && element.kind == QLatin1String("widget") && element.name.startsWith(name) &&
+                page->rect.contains(element.rect))
                 return std::move(element);
         }
         return std::nullopt;
@@ -191,8 +194,11 @@ std::optional<UiElement> ProgramTest::trayMenuEntry(const QString& text) const
 ::testing::AssertionResult ProgramTest::quitFromTray()
 {
     std::optional<UiElement> icon;
-    Eventually([&] { return (icon = program->find(QStringLiteral("window"), QStringLiteral("QSystemTrayIconSys"))).has_value(); },
-               kStep);
+    Eventually(
+        [&] {
+            return (icon = program->find(QStringLiteral("window"), QStringLiteral("QSystemTrayIconSys"))).has_value();
+        },
+        kStep);
     if (!icon)
         return ::testing::AssertionFailure() << "no tray icon";
     std::optional<UiElement> quit;

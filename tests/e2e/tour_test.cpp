@@ -29,16 +29,20 @@ struct Screen {
 };
 
 const Screen kUpdateGate{"update_gate", {"UpdatePage", "UpdateMainButton", "UpdateContinueButton", "CaptionClose"}};
-const Screen kSignIn{"sign_in", {"LoginEmailField", "LoginPasswordField", "RememberMe", "ForgotPasswordLink", "SignInButton",
-                                 "CreateAccountLink", "SupportLink", "LanguageCode_en", "LanguageCode_pt", "LanguageCode_es"}};
-const Screen kForgotPassword{"forgot_password", {"ForgotEmailField", "ForgotCancelButton", "ForgotSendButton", "ForgotCloseButton"}};
+const Screen kSignIn{"sign_in",
+                     {"LoginEmailField", "LoginPasswordField", "RememberMe", "ForgotPasswordLink", "SignInButton",
+                      "CreateAccountLink", "SupportLink", "LanguageCode_en", "LanguageCode_pt", "LanguageCode_es"}};
+const Screen kForgotPassword{"forgot_password",
+                             {"ForgotEmailField", "ForgotCancelButton", "ForgotSendButton", "ForgotCloseButton"}};
 const Screen kTerms{"terms", {"ReadTermsButton", "TermsConfirmationRow", "TermsSignOutButton", "TermsAcceptButton"}};
 const Screen kHome{"home", {"DisplayLayoutMap", "MonitorTile0", "MonitorTile1", "MonitorTile2", "MergeDisplaysButton"}};
 const Screen kMerge{"merge_dialog", {"MergeMonitorRow0", "MergeMonitorRow1", "MergeMonitorRow2", "MergeButton"}};
 const Screen kMerged{"home_merged", {"DisplayLayoutMap", "unmergeButton", "merged"}};
-const Screen kExplore{"explore", {"ExplorePage", "SearchFieldInput", "CollectionTile", "CategoryChip", "ExploreSortTabs"}};
+const Screen kExplore{"explore",
+                      {"ExplorePage", "SearchFieldInput", "CollectionTile", "CategoryChip", "ExploreSortTabs"}};
 const Screen kDetails{"details_dialog", {"DetailsTitle", "DetailsClose", "DetailsLibraryButton", "DetailsApplyButton"}};
-const Screen kMonitorPicker{"monitor_picker", {"SelectMonitorOption0", "SelectMonitorOption1", "SelectMonitorAll", "SelectMonitorClose"}};
+const Screen kMonitorPicker{"monitor_picker",
+                            {"SelectMonitorOption0", "SelectMonitorOption1", "SelectMonitorAll", "SelectMonitorClose"}};
 const Screen kLibrary{"library", {"LibraryPage", "PageHeaderTitle"}};
 const Screen kFavorites{"favorites", {"FavoritesPage", "PageHeaderTitle"}};
 const Screen kCreator{"creator", {"UploadDropZone", "PageHeaderTitle"}};
@@ -61,7 +65,8 @@ protected:
         const bool prefix = name.endsWith(QLatin1Char('*'));
         const QString key = prefix ? name.chopped(1) : name;
         for (const UiElement& element : shown) {
-            if (element.kind == QLatin1String("widget") && (prefix ? element.name.startsWith(key) : element.name == key))
+            if (element.kind == QLatin1String("widget") &&
+                (prefix ? element.name.startsWith(key) : element.name == key))
                 return element;
         }
         return std::nullopt;
@@ -124,29 +129,31 @@ protected:
         std::vector<std::vector<const char*>> groups(1);
         for (const char* name : screen.controls) {
             const auto control = among(program->elements(), QString::fromLatin1(name));
-            const bool outOfView = control && (control->rect.top() < window->rect.top() ||
-                                               control->rect.bottom() > window->rect.bottom());
+            const bool outOfView =
+                control && (control->rect.top() < window->rect.top() || control->rect.bottom() > window->rect.bottom());
             (outOfView ? groups.emplace_back() : groups.front()).push_back(name);
         }
         for (std::size_t group = 0; group < groups.size(); ++group) {
             if (groups[group].empty())
                 continue;
             if (group > 0 && !scrollIntoView(QString::fromLatin1(groups[group].front()), *window))
-                return ::testing::AssertionFailure() << screen.name << ": " << groups[group].front()
-                                                     << " does not come into view with the wheel";
+                return ::testing::AssertionFailure()
+                    << screen.name << ": " << groups[group].front() << " does not come into view with the wheel";
             std::vector<UiElement> shown;
             std::string problem;
-            const bool ready = Eventually([&] {
-                shown = program->elements();
-                for (const char* name : groups[group]) {
-                    const std::string why = fault(*window, among(shown, QString::fromLatin1(name)));
-                    if (!why.empty()) {
-                        problem = std::string(name) + " " + why;
-                        return false;
+            const bool ready = Eventually(
+                [&] {
+                    shown = program->elements();
+                    for (const char* name : groups[group]) {
+                        const std::string why = fault(*window, among(shown, QString::fromLatin1(name)));
+                        if (!why.empty()) {
+                            problem = std::string(name) + " " + why;
+                            return false;
+                        }
                     }
-                }
-                return true;
-            }, kStep);
+                    return true;
+                },
+                kStep);
             if (!ready)
                 return ::testing::AssertionFailure() << screen.name << ": " << problem;
             const QImage grab = stillGrab(window->rect);
@@ -256,9 +263,10 @@ protected:
         ASSERT_TRUE(program->start()) << program->error().toStdString();
         const auto next = program->waitForWidget(QStringLiteral("UpdateContinueButton"), kStart);
         ASSERT_TRUE(next) << why();
-        EXPECT_EQ(next->text, language == QLatin1String("pt")   ? QStringLiteral("Continuar com a versão atual")
-                              : language == QLatin1String("es") ? QString::fromUtf8("Continuar con la versión actual")
-                                                                : QStringLiteral("Continue with current version"));
+        EXPECT_EQ(next->text,
+                  language == QLatin1String("pt")       ? QStringLiteral("Continuar com a versão atual")
+                      : language == QLatin1String("es") ? QString::fromUtf8("Continuar con la versión actual")
+                                                        : QStringLiteral("Continue with current version"));
         ASSERT_TRUE(gone(QStringLiteral("SplashScreen"))) << why();
         if (const auto page = program->widget(QStringLiteral("UpdatePage")))
             program->activate(page->window);
@@ -303,8 +311,8 @@ protected:
     static QString signInText(const QString& language)
     {
         return language == QLatin1String("pt") ? QStringLiteral("Entrar")
-               : language == QLatin1String("es") ? QString::fromUtf8("Iniciar Sesión")
-                                                 : QStringLiteral("Sign In");
+            : language == QLatin1String("es")  ? QString::fromUtf8("Iniciar Sesión")
+                                               : QStringLiteral("Sign In");
     }
 
     // Every page of the shell and the dialogs they open.
@@ -319,10 +327,14 @@ protected:
         EXPECT_TRUE(showsScreen(kMerge, language)) << why();
         ASSERT_TRUE(clickWidget(QStringLiteral("MergeMonitorRow0"))) << why();
         ASSERT_TRUE(clickWidget(QStringLiteral("MergeMonitorRow1"))) << why();
-        ASSERT_TRUE(Eventually([&] {
-            const auto merge = program->widget(QStringLiteral("MergeButton"));
-            return merge && merge->enabled;
-        }, kStep)) << "two rows chosen, Merge stays off\n" << why();
+        ASSERT_TRUE(Eventually(
+            [&] {
+                const auto merge = program->widget(QStringLiteral("MergeButton"));
+                return merge && merge->enabled;
+            },
+            kStep))
+            << "two rows chosen, Merge stays off\n"
+            << why();
         ASSERT_TRUE(clickWidget(QStringLiteral("MergeButton"))) << why();
         ASSERT_TRUE(gone(QStringLiteral("MergeMonitorRow0"))) << why();
         EXPECT_TRUE(showsScreen(kMerged, language)) << why();
@@ -342,10 +354,14 @@ protected:
         if (!apply->enabled) {
             ASSERT_TRUE(clickWidget(QStringLiteral("DetailsLibraryButton"))) << why();
         }
-        ASSERT_TRUE(Eventually([&] {
-            const auto button = program->widget(QStringLiteral("DetailsApplyButton"));
-            return button && button->enabled;
-        }, kStep)) << "the download did not finish\n" << why();
+        ASSERT_TRUE(Eventually(
+            [&] {
+                const auto button = program->widget(QStringLiteral("DetailsApplyButton"));
+                return button && button->enabled;
+            },
+            kStep))
+            << "the download did not finish\n"
+            << why();
         ASSERT_TRUE(clickWidget(QStringLiteral("DetailsApplyButton"))) << why();
         EXPECT_TRUE(showsScreen(kMonitorPicker, language)) << why();
         ASSERT_TRUE(clickWidget(QStringLiteral("SelectMonitorOption1"))) << why();
@@ -373,12 +389,16 @@ protected:
     {
         for (const bool compact : {true, false}) {
             ASSERT_TRUE(clickWidget(QStringLiteral("CompactSidebarSwitch"))) << why();
-            ASSERT_TRUE(Eventually([&] {
-                const auto sidebar = program->widget(QStringLiteral("Sidebar"));
-                const auto page = program->widget(QStringLiteral("PageStack"));
-                return sidebar && page && (sidebar->rect.width() == (compact ? 72 : 250)) &&
-                       page->rect.left() == sidebar->rect.right() + 1;
-            }, kStep)) << "the page does not follow the " << (compact ? "compact" : "full") << " sidebar\n" << why();
+            ASSERT_TRUE(Eventually(
+                [&] {
+                    const auto sidebar = program->widget(QStringLiteral("Sidebar"));
+                    const auto page = program->widget(QStringLiteral("PageStack"));
+                    return sidebar && page && (sidebar->rect.width() == (compact ? 72 : 250)) &&
+                        page->rect.left() == sidebar->rect.right() + 1;
+                },
+                kStep))
+                << "the page does not follow the " << (compact ? "compact" : "full") << " sidebar\n"
+                << why();
             if (compact) {
                 EXPECT_TRUE(showsScreen(Screen{"settings_compact", {"SettingsPage", "CompactSidebarSwitch"}}, language))
                     << why();
@@ -400,10 +420,13 @@ protected:
             ASSERT_TRUE(clickWidget(QStringLiteral("ProfileNameEditor"))) << why();
             ASSERT_TRUE(program->key(QStringLiteral("ctrl+a")) && program->type(QString::fromLatin1(way.name)))
                 << program->error().toStdString();
-            ASSERT_TRUE(Eventually([&] {
-                const auto editor = program->widget(QStringLiteral("ProfileNameEditor"));
-                return editor && editor->text == QString::fromLatin1(way.name);
-            }, kStep)) << why();
+            ASSERT_TRUE(Eventually(
+                [&] {
+                    const auto editor = program->widget(QStringLiteral("ProfileNameEditor"));
+                    return editor && editor->text == QString::fromLatin1(way.name);
+                },
+                kStep))
+                << why();
             const std::string how = way.how;
             if (how == "enter") {
                 ASSERT_TRUE(program->key(QStringLiteral("Return"))) << program->error().toStdString();
@@ -412,10 +435,15 @@ protected:
             } else {
                 ASSERT_TRUE(clickWidget(QStringLiteral("ProfileEmail"))) << why();
             }
-            EXPECT_TRUE(Eventually([&] {
-                const auto name = program->widget(QStringLiteral("ProfileName"));
-                return name && name->text == QString::fromLatin1(way.name) && !program->widget(QStringLiteral("ProfileNameEditor"));
-            }, kStep)) << "the name was not saved\n" << why();
+            EXPECT_TRUE(Eventually(
+                [&] {
+                    const auto name = program->widget(QStringLiteral("ProfileName"));
+                    return name && name->text == QString::fromLatin1(way.name) &&
+                        !program->widget(QStringLiteral("ProfileNameEditor"));
+                },
+                kStep))
+                << "the name was not saved\n"
+                << why();
         }
     }
 
@@ -425,17 +453,22 @@ protected:
     {
         const QImage before = look(QStringLiteral("PageHeaderTitle"));
         ASSERT_TRUE(clickWidget(QStringLiteral("SettingsLanguageBox"))) << why();
-        ASSERT_TRUE(Eventually([&] {
-            for (const UiElement& element : program->elements()) {
-                if (element.kind == QLatin1String("window") && element.name.contains(QLatin1String("ComboBox")))
-                    return true;
-            }
-            return false;
-        }, kStep)) << "the language list did not open\n" << why();
+        ASSERT_TRUE(Eventually(
+            [&] {
+                for (const UiElement& element : program->elements()) {
+                    if (element.kind == QLatin1String("window") && element.name.contains(QLatin1String("ComboBox")))
+                        return true;
+                }
+                return false;
+            },
+            kStep))
+            << "the language list did not open\n"
+            << why();
         for (int i = 0; i < std::abs(stepsDown); ++i)
             ASSERT_TRUE(program->key(stepsDown > 0 ? QStringLiteral("Down") : QStringLiteral("Up")));
         ASSERT_TRUE(program->key(QStringLiteral("Return")));
-        ASSERT_TRUE(repainted(QStringLiteral("PageHeaderTitle"), title, before)) << "the language did not change\n" << why();
+        ASSERT_TRUE(repainted(QStringLiteral("PageHeaderTitle"), title, before)) << "the language did not change\n"
+                                                                                 << why();
     }
 };
 

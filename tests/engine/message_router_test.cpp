@@ -26,7 +26,10 @@ struct Channels {
     MethodChannel module{router.moduleEnd(), kChannel};
 };
 
-bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
+bool waitFor(const std::function<bool()>& done)
+{
+    return QTest::qWaitFor(done, 5000);
+}
 
 } // namespace
 
@@ -58,8 +61,9 @@ TEST(MessageRouter, CallsAndRepliesArriveAsynchronouslyAndInOrder)
     EXPECT_TRUE(log.empty()) << "nothing is delivered inside invoke";
 
     ASSERT_TRUE(waitFor([&] { return replies.size() == 4 && log.size() == 6; }));
-    EXPECT_EQ(log, (std::vector<std::string>{"module got call0", "module got call1", "host got fromModule",
-                                             "module got call2", "module got call3", "module got reply"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"module got call0", "module got call1", "host got fromModule",
+                                        "module got call2", "module got call3", "module got reply"}));
     EXPECT_EQ(replies, (std::vector<Value>{std::int32_t{0}, std::int32_t{1}, std::int32_t{2}, std::int32_t{3}}));
 }
 
@@ -87,8 +91,9 @@ TEST(MessageRouter, RepliesKeepTheirKind)
     heldBack->success(2.5);
 
     ASSERT_TRUE(waitFor([&] { return replies.size() == 5; }));
-    EXPECT_EQ(replies[0], std::make_pair(std::string("fails"),
-                                         MethodReply::failure({"ERROR", "Monitor index out of range", std::int32_t{7}})));
+    EXPECT_EQ(replies[0],
+              std::make_pair(std::string("fails"),
+                             MethodReply::failure({"ERROR", "Monitor index out of range", std::int32_t{7}})));
     EXPECT_EQ(replies[1], std::make_pair(std::string("unknown"), MethodReply::notImplemented()));
     EXPECT_EQ(replies[2], std::make_pair(std::string("twice"), MethodReply::success("first")));
     EXPECT_EQ(replies[3], std::make_pair(std::string("dropped"), MethodReply::notImplemented()));

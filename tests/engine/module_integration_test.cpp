@@ -30,8 +30,12 @@ engine::EngineProject builtProject()
 
 Value monitor(bool primary, std::int32_t left, std::int32_t width, std::int32_t height)
 {
-    return ValueMap{{"name", "DISPLAY" + std::to_string(left)}, {"isPrimary", primary}, {"width", width},
-                    {"height", height}, {"left", left}, {"top", std::int32_t{0}}};
+    return ValueMap{{"name", "DISPLAY" + std::to_string(left)},
+                    {"isPrimary", primary},
+                    {"width", width},
+                    {"height", height},
+                    {"left", left},
+                    {"top", std::int32_t{0}}};
 }
 
 } // namespace
@@ -108,7 +112,8 @@ TEST(ModuleIntegration, EachRegistrarPublishesOnlyItsOwnFacility)
     for (const auto name : engine::kNativePluginNames)
         EXPECT_EQ(engine.registrarForPlugin(name).name(), name);
     // Asking again gives the registrar made the first time.
-    EXPECT_EQ(&engine.registrarForPlugin(engine::kUrlOpenerPlugin), &engine.registrarForPlugin(engine::kUrlOpenerPlugin));
+    EXPECT_EQ(&engine.registrarForPlugin(engine::kUrlOpenerPlugin),
+              &engine.registrarForPlugin(engine::kUrlOpenerPlugin));
 
     auto opener = std::make_shared<FakeUrlOpener>();
     EXPECT_FALSE(engine.registrarForPlugin(engine::kWebViewPlugin).publish<engine::UrlOpener>(opener));
@@ -135,7 +140,8 @@ TEST(ModuleIntegration, NoModuleIsTakenFromTheWorkingFolder)
         EXPECT_EQ(project.arguments, std::vector<std::string>{"a"});
         engine::ViewController controller(100, 100, project);
         EXPECT_EQ(controller.engine(), nullptr);
-        EXPECT_EQ(controller.error(), QStringLiteral("the UI module cannot be found: the program's own folder is unknown"));
+        EXPECT_EQ(controller.error(),
+                  QStringLiteral("the UI module cannot be found: the program's own folder is unknown"));
     }
     QDir::setCurrent(before);
 }

@@ -13,7 +13,10 @@
 
 namespace {
 
-QString builtProgram() { return QDir(qEnvironmentVariable("DUSKLANE_BIN_DIR")).filePath("dusklane"); }
+QString builtProgram()
+{
+    return QDir(qEnvironmentVariable("DUSKLANE_BIN_DIR")).filePath("dusklane");
+}
 
 } // namespace
 
@@ -32,9 +35,11 @@ TEST(ProgramExit, ExitsWithOneAndNamesWhatIsMissing)
         {"module without entry point", Module::WithoutEntryPoint,
          "the UI module has no entry point dusklane_module_main: %1"},
         // The loader would map the missing pages and die of SIGBUS on the first touch.
-        {"module cut to 1000 bytes", Module::Truncated, "the UI module cannot be loaded: %1: the file is cut short", 1000},
+        {"module cut to 1000 bytes", Module::Truncated, "the UI module cannot be loaded: %1: the file is cut short",
+         1000},
         {"module missing, no runtime folder", Module::Absent, "the UI module is missing: %1", 0, true},
-        {"module cut to 10000 bytes", Module::Truncated, "the UI module cannot be loaded: %1: the file is cut short", 10000},
+        {"module cut to 10000 bytes", Module::Truncated, "the UI module cannot be loaded: %1: the file is cut short",
+         10000},
         {"module cut to 100000 bytes", Module::Truncated, "the UI module cannot be loaded: %1: the file is cut short",
          100000},
     };
@@ -88,14 +93,14 @@ TEST(ProgramExit, ExitsWithOneAndNamesWhatIsMissing)
         const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
         EXPECT_FALSE(errors.contains("XDG_RUNTIME_DIR")) << errors.toStdString();
         // Without a display the program also says once what it cannot do on this desktop; that line is not ours.
-        const QStringList ourLines = errors.split('\n', Qt::SkipEmptyParts)
-                                         .filter(QRegularExpression("^dusklane: (?!no X11 display: )"));
+        const QStringList ourLines =
+            errors.split('\n', Qt::SkipEmptyParts).filter(QRegularExpression("^dusklane: (?!no X11 display: )"));
         ASSERT_EQ(ourLines.size(), 1) << ourLines.join('\n').toStdString();
         // dlerror() adds its own reason after the path of a file that is not a library.
         const QString reason = c.expectedReason.arg(modulePath);
         const bool named = c.module == Module::NotALibrary || c.module == Module::Truncated
-                               ? ourLines[0].contains(reason)
-                               : ourLines[0].endsWith(reason);
+            ? ourLines[0].contains(reason)
+            : ourLines[0].endsWith(reason);
         EXPECT_TRUE(named) << ourLines[0].toStdString();
         if (c.withoutRuntimeFolder) {
             const QFileInfo chosen(folder.filePath(QStringLiteral("dusklane-runtime-%1").arg(::getuid())));

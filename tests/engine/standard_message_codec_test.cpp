@@ -31,17 +31,31 @@ Bytes concat(std::initializer_list<Bytes> parts)
     return out;
 }
 
-Bytes repeated(std::size_t count, std::uint8_t byte) { return Bytes(count, byte); }
+Bytes repeated(std::size_t count, std::uint8_t byte)
+{
+    return Bytes(count, byte);
+}
 
 // One value holding every kind, with doubles and typed lists at odd offsets so that padding is exercised.
 Value everyKind()
 {
     return ValueList{
-        Value(), true, false, std::int32_t{-7}, std::int64_t{1} << 40, 2.5, "text \xc3\xa9",
-        std::vector<std::uint8_t>{1, 2, 3}, std::vector<std::int32_t>{-1, 2}, std::vector<std::int64_t>{3},
-        std::vector<float>{1.5f}, std::vector<double>{0.25, -8.0},
+        Value(),
+        true,
+        false,
+        std::int32_t{-7},
+        std::int64_t{1} << 40,
+        2.5,
+        "text \xc3\xa9",
+        std::vector<std::uint8_t>{1, 2, 3},
+        std::vector<std::int32_t>{-1, 2},
+        std::vector<std::int64_t>{3},
+        std::vector<float>{1.5f},
+        std::vector<double>{0.25, -8.0},
         ValueList{std::int32_t{1}, ValueList{}, 4.0},
-        ValueMap{{"key", std::int32_t{1}}, {std::int32_t{2}, 3.0}, {Value(), ValueList{true}},
+        ValueMap{{"key", std::int32_t{1}},
+                 {std::int32_t{2}, 3.0},
+                 {Value(), ValueList{true}},
                  {ValueList{"nested"}, ValueMap{}}},
     };
 }
@@ -84,7 +98,8 @@ TEST(StandardMessageCodec, RoundTripsEveryKind)
         {"empty list", ValueList{}},
         {"list of 300", ValueList(300, Value(std::int32_t{1}))},
         {"empty map", ValueMap{}},
-        {"map with value keys", ValueMap{{std::int32_t{1}, "one"}, {"two", 2.0}, {Value(), false}, {ValueList{}, Value()}}},
+        {"map with value keys",
+         ValueMap{{std::int32_t{1}, "one"}, {"two", 2.0}, {Value(), false}, {ValueList{}, Value()}}},
         {"every kind", everyKind()},
         {"every kind after a byte", ValueList{true, everyKind(), "x", everyKind()}},
     };
@@ -130,7 +145,9 @@ TEST(StandardMessageCodec, WritesExactBytes)
         {"int32 list aligned to 4", std::vector<std::int32_t>{1, -1}, {9, 2, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}},
         {"int64 list aligned to 8", std::vector<std::int64_t>{1}, {10, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}},
         {"float32 list aligned to 4", std::vector<float>{1.0f}, {14, 1, 0, 0, 0, 0, 0x80, 0x3F}},
-        {"float64 list aligned to 8", std::vector<double>{1.0}, {11, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
+        {"float64 list aligned to 8",
+         std::vector<double>{1.0},
+         {11, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,11 +13,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-const Value kLayout = ValueList{ValueMap{{"monitorIndex", std::int32_t{1}}, {"type", "video"}, {"zoom", 1.5},
-                                         {"isMuted", true}, {"volume", 0.75}}};
+const Value kLayout = ValueList{
+    ValueMap{{"monitorIndex", std::int32_t{1}}, {"type", "video"}, {"zoom", 1.5}, {"isMuted", true}, {"volume", 0.75}}};
 
-void expectEveryShorterPrefixFails(const Bytes& whole, bool emptyIsValid,
-                                   bool (*decodes)(const Bytes&, std::string&))
+void expectEveryShorterPrefixFails(const Bytes& whole, bool emptyIsValid, bool (*decodes)(const Bytes&, std::string&))
 {
     for (std::size_t length = emptyIsValid ? 1 : 0; length < whole.size(); ++length) {
         const Bytes prefix(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
@@ -58,8 +57,7 @@ TEST(StandardMethodCodec, ReplyEnvelopes)
     EXPECT_EQ(StandardMethodCodec::encodeSuccessEnvelope(std::int32_t{7}), (Bytes{0, 3, 7, 0, 0, 0}));
     EXPECT_EQ(StandardMethodCodec::encodeSuccessEnvelope(1.5),
               (Bytes{0, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F}));
-    EXPECT_EQ(StandardMethodCodec::encodeErrorEnvelope({"E", "m", Value()}),
-              (Bytes{1, 7, 1, 'E', 7, 1, 'm', 0}));
+    EXPECT_EQ(StandardMethodCodec::encodeErrorEnvelope({"E", "m", Value()}), (Bytes{1, 7, 1, 'E', 7, 1, 'm', 0}));
 
     const struct {
         const char* name;
@@ -70,9 +68,12 @@ TEST(StandardMethodCodec, ReplyEnvelopes)
         {"success null", MethodReply::success(Value()), StandardMethodCodec::encodeSuccessEnvelope(Value())},
         {"error with details",
          MethodReply::failure({"ERROR", "Monitor index out of range", ValueMap{{"index", std::int32_t{7}}}}),
-         StandardMethodCodec::encodeErrorEnvelope({"ERROR", "Monitor index out of range", ValueMap{{"index", std::int32_t{7}}}})},
-        {"error with a null message", MethodReply::failure({"ERROR", "", Value()}), Bytes{1, 7, 5, 'E', 'R', 'R', 'O', 'R', 0, 0}},
-        {"not implemented is the empty reply", MethodReply::notImplemented(), StandardMethodCodec::encodeNotImplemented()},
+         StandardMethodCodec::encodeErrorEnvelope(
+             {"ERROR", "Monitor index out of range", ValueMap{{"index", std::int32_t{7}}}})},
+        {"error with a null message", MethodReply::failure({"ERROR", "", Value()}),
+         Bytes{1, 7, 5, 'E', 'R', 'R', 'O', 'R', 0, 0}},
+        {"not implemented is the empty reply", MethodReply::notImplemented(),
+         StandardMethodCodec::encodeNotImplemented()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,8 +87,8 @@ TEST(StandardMethodCodec, ReplyEnvelopes)
 
 TEST(StandardMethodCodec, TruncatedAndMalformedInputIsAnError)
 {
-    expectEveryShorterPrefixFails(StandardMethodCodec::encodeMethodCall({"setWallpaper", ValueMap{{"layout", kLayout}}}),
-                                  false, decodesCall);
+    expectEveryShorterPrefixFails(
+        StandardMethodCodec::encodeMethodCall({"setWallpaper", ValueMap{{"layout", kLayout}}}), false, decodesCall);
     expectEveryShorterPrefixFails(StandardMethodCodec::encodeSuccessEnvelope(kLayout), true, decodesEnvelope);
     expectEveryShorterPrefixFails(StandardMethodCodec::encodeErrorEnvelope({"ERROR", "failed", kLayout}), true,
                                   decodesEnvelope);

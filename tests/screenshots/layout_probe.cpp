@@ -41,55 +41,55 @@ namespace screenshots {
 
 namespace {
 
-constexpr double kTolerance = 2.0;   // px a text or control may stray over an edge (antialiasing, rounding)
-constexpr double kOverlapMin = 2.0;  // px two boxes must share in both directions to count as overlapping
-constexpr int kMinScrollView = 120;  // px of its content a scroll area shows at least (all of it when shorter)
+constexpr double kTolerance = 2.0;  // px a text or control may stray over an edge (antialiasing, rounding)
+constexpr double kOverlapMin = 2.0; // px two boxes must share in both directions to count as overlapping
+constexpr int kMinScrollView = 120; // px of its content a scroll area shows at least (all of it when shorter)
 const QChar kEllipsis(0x2026);
 
 // Classes whose widgets cut a text with an ellipsis by design (one-line titles of cards and tiles, file names,
 // shrinking labels), as demangled names or parts of them.
 const char* const kElidingClasses[] = {
-    "WallpaperCard",          // card title and its chips
-    "AutoSizeLabel",          // shrinks, then elides
-    "PersonalCardOverlay",    // file name on a personal card
+    "WallpaperCard",       // card title and its chips
+    "AutoSizeLabel",       // shrinks, then elides
+    "PersonalCardOverlay", // file name on a personal card
     "PersonalWallpaperCard",
-    "SelectMonitorDialog",    // long monitor titles
+    "SelectMonitorDialog", // long monitor titles
     "MonitorOption",
-    "UploadDetailsCard",      // the creator queue's file fields
+    "UploadDetailsCard", // the creator queue's file fields
     "UploadField",
-    "DetailsTitle",           // the details dialog's title: at most its lines, then cut
-    "ChipFlow",               // the details dialog's tag chips: a chip wider than its column
+    "DetailsTitle", // the details dialog's title: at most its lines, then cut
+    "ChipFlow",     // the details dialog's tag chips: a chip wider than its column
 };
 
 struct DrawnText {
     QPointer<QWidget> widget;
     QString text;
-    QRectF ink;      // in the widget's coordinates
-    QRectF advance;  // in the widget's coordinates
+    QRectF ink;     // in the widget's coordinates
+    QRectF advance; // in the widget's coordinates
     QFont font;
 };
 
 class TextRecordingEngine final : public QPaintEngine {
 public:
-    TextRecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    TextRecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) { }
 
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
-    void updateState(const QPaintEngineState&) override {}
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
-    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
-    void drawPath(const QPainterPath&) override {}
-    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-    void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
-    void drawRects(const QRectF*, int) override {}
-    void drawRects(const QRect*, int) override {}
-    void drawLines(const QLineF*, int) override {}
-    void drawLines(const QLine*, int) override {}
-    void drawEllipse(const QRectF&) override {}
-    void drawEllipse(const QRect&) override {}
-    void drawPoints(const QPointF*, int) override {}
-    void drawPoints(const QPoint*, int) override {}
+    void updateState(const QPaintEngineState&) override { }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { }
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override { }
+    void drawPath(const QPainterPath&) override { }
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override { }
+    void drawPolygon(const QPoint*, int, PolygonDrawMode) override { }
+    void drawRects(const QRectF*, int) override { }
+    void drawRects(const QRect*, int) override { }
+    void drawLines(const QLineF*, int) override { }
+    void drawLines(const QLine*, int) override { }
+    void drawEllipse(const QRectF&) override { }
+    void drawEllipse(const QRect&) override { }
+    void drawPoints(const QPointF*, int) override { }
+    void drawPoints(const QPoint*, int) override { }
     Type type() const override { return QPaintEngine::User; }
 
     void drawTextItem(const QPointF& point, const QTextItem& item) override
@@ -97,7 +97,8 @@ public:
         QPainter* painter = this->painter();
         auto* widget = dynamic_cast<QWidget*>(painter->device());
         const QString text = item.text();
-        if (!widget || text.trimmed().isEmpty() || painter->opacity() < 0.05 || painter->pen().color().alphaF() < 0.05) {
+        if (!widget || text.trimmed().isEmpty() || painter->opacity() < 0.05 ||
+            painter->pen().color().alphaF() < 0.05) {
             return;
         }
         const QTransform transform = painter->combinedTransform();
@@ -112,7 +113,7 @@ public:
 
 class RecordingDevice final : public QPaintDevice {
 public:
-    explicit RecordingDevice(QSize size) : m_size(size) {}
+    explicit RecordingDevice(QSize size) : m_size(size) { }
     QPaintEngine* paintEngine() const override { return &m_engine; }
     std::vector<DrawnText>& texts() { return m_engine.texts; }
 
@@ -121,15 +122,27 @@ protected:
     {
         const int dpi = static_cast<int>(std::lround(QGuiApplication::primaryScreen()->logicalDotsPerInch()));
         switch (metric) {
-        case PdmWidth: return m_size.width();
-        case PdmHeight: return m_size.height();
-        case PdmWidthMM: return m_size.width() * 254 / (10 * dpi);
-        case PdmHeightMM: return m_size.height() * 254 / (10 * dpi);
-        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return dpi;
-        case PdmDepth: return 32;
-        case PdmNumColors: return std::numeric_limits<int>::max();
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmWidthMM:
+            return m_size.width() * 254 / (10 * dpi);
+        case PdmHeightMM:
+            return m_size.height() * 254 / (10 * dpi);
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return dpi;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return std::numeric_limits<int>::max();
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(devicePixelRatioFScale());
         }
         return 0;
     }
@@ -143,7 +156,8 @@ QString className(const QWidget* widget)
 {
     const char* mangled = typeid(*widget).name();
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                     std::free);
     QString name = QString::fromUtf8(status == 0 ? demangled.get() : mangled);
     name.remove(QStringLiteral("(anonymous namespace)::"));
     name.remove(QStringLiteral("app::"));
@@ -154,7 +168,8 @@ template <std::size_t N>
 bool classNameHasOneOf(const QWidget* widget, const char* const (&names)[N])
 {
     const QString name = className(widget);
-    return std::any_of(std::begin(names), std::end(names), [&](const char* part) { return name.contains(QLatin1String(part)); });
+    return std::any_of(std::begin(names), std::end(names),
+                       [&](const char* part) { return name.contains(QLatin1String(part)); });
 }
 
 QString describe(const QWidget* widget)
@@ -258,7 +273,8 @@ const QWidget* cutBy(const QWidget* widget, QRectF rect, const QWidget* root, QR
         const QRectF inParent = visible.translated(current->pos());
         const QWidget* parent = current->parentWidget();
         const QRectF held = inParent.intersected(QRectF(parent->rect()));
-        if (!cutter && (held.width() < inParent.width() - kTolerance || held.height() < inParent.height() - kTolerance)) {
+        if (!cutter &&
+            (held.width() < inParent.width() - kTolerance || held.height() < inParent.height() - kTolerance)) {
             cutter = parent;
         }
         visible = held;
@@ -357,9 +373,10 @@ void checkTexts(const std::vector<DrawnText>& texts, const QWidget* window, std:
         const bool cutSideways = box.left() < own.left() - kTolerance || box.right() > own.right() + kTolerance;
         const bool cutBelow = box.top() < own.top() - kTolerance || box.bottom() > own.bottom() + kTolerance;
         if (cutSideways || cutBelow) {
-            faults.push_back({QStringLiteral("cut"), describe(widget),
-                              text.text + QStringLiteral(" (at %1,%2)").arg(box.left(), 0, 'f', 0).arg(box.top(), 0, 'f', 0),
-                              box.size(), own.size(), inWindow(widget, box, window)});
+            faults.push_back(
+                {QStringLiteral("cut"), describe(widget),
+                 text.text + QStringLiteral(" (at %1,%2)").arg(box.left(), 0, 'f', 0).arg(box.top(), 0, 'f', 0),
+                 box.size(), own.size(), inWindow(widget, box, window)});
             continue;
         }
         if (text.text.contains(kEllipsis) && !elidesByDesign(widget)) {
@@ -408,7 +425,8 @@ void checkControls(const QWidget* window, const std::vector<DrawnText>& texts, s
         QRectF shown;
         if (const QWidget* cutter = cutBy(control, QRectF(control->rect()), root, &shown)) {
             faults.push_back({QStringLiteral("outside"), describe(control) + QStringLiteral(" by ") + describe(cutter),
-                              QString(), QSizeF(control->size()), shown.size(), inWindow(control, control->rect(), window)});
+                              QString(), QSizeF(control->size()), shown.size(),
+                              inWindow(control, control->rect(), window)});
         }
         // A text of another widget under the control (its own texts and those of its children are its label).
         const QRectF controlBox = shownInWindow(control, QRectF(control->rect()), window);
@@ -445,15 +463,15 @@ void checkScrollAreas(const QList<QAbstractScrollArea*>& areas, const QWidget* w
         const bool wide = content->width() > reachWidth + 1;
         const bool tall = content->height() > reachHeight + 1;
         if (wide || tall) {
-            faults.push_back({QStringLiteral("unreachable"), describe(area), QStringLiteral("content beyond the scroll range"),
-                              QSizeF(content->size()), QSizeF(reachWidth, reachHeight),
-                              inWindow(area, area->rect(), window)});
+            faults.push_back({QStringLiteral("unreachable"), describe(area),
+                              QStringLiteral("content beyond the scroll range"), QSizeF(content->size()),
+                              QSizeF(reachWidth, reachHeight), inWindow(area, area->rect(), window)});
         }
         const int wanted = std::min(content->height(), kMinScrollView);
         if (viewport->height() < wanted - 1) {
-            faults.push_back({QStringLiteral("unreachable"), describe(area), QStringLiteral("scroll area too low to use"),
-                              QSizeF(content->width(), wanted), QSizeF(viewport->size()),
-                              inWindow(area, area->rect(), window)});
+            faults.push_back({QStringLiteral("unreachable"), describe(area),
+                              QStringLiteral("scroll area too low to use"), QSizeF(content->width(), wanted),
+                              QSizeF(viewport->size()), inWindow(area, area->rect(), window)});
         }
     }
 }
@@ -461,7 +479,8 @@ void checkScrollAreas(const QList<QAbstractScrollArea*>& areas, const QWidget* w
 // The account forms' columns stand centred in their scroll view while shorter than it.
 const char* const kCentredColumns[] = {"LoginScrollBody", "RegisterScrollBody"};
 
-void checkCentredColumns(const QList<QAbstractScrollArea*>& areas, const QWidget* window, std::vector<LayoutFault>& faults)
+void checkCentredColumns(const QList<QAbstractScrollArea*>& areas, const QWidget* window,
+                         std::vector<LayoutFault>& faults)
 {
     for (QAbstractScrollArea* area : areas) {
         auto* scroll = qobject_cast<QScrollArea*>(area);
@@ -504,7 +523,8 @@ void checkDialogs(QWidget* window, std::vector<LayoutFault>& faults)
         }
         const QRect box(dialog->mapTo(window, QPoint(0, 0)), dialog->size());
         const QSize needed = dialog->minimumSizeHint().expandedTo(dialog->minimumSize());
-        const bool whole = window->rect().contains(box) && box.width() >= needed.width() && box.height() >= needed.height();
+        const bool whole =
+            window->rect().contains(box) && box.width() >= needed.width() && box.height() >= needed.height();
         const int horizontal = std::abs(box.left() - (window->width() - 1 - box.right()));
         const int vertical = std::abs(box.top() - (window->height() - 1 - box.bottom()));
         if (!whole || horizontal > 2 || vertical > 2) {
@@ -542,9 +562,10 @@ void checkPopups(QWidget* window, std::vector<LayoutFault>& faults)
                 }
             }
             if (image.width() > 0 && light * 10 > image.width() * 9) {
-                faults.push_back({QStringLiteral("popup"), describe(popup),
-                                  QStringLiteral("light strip at row %1").arg(y), QSizeF(image.width(), 1),
-                                  QSizeF(image.width(), 0), QRect(box.left() - windowBox.left(), box.top() - windowBox.top() + y, box.width(), 1)});
+                faults.push_back(
+                    {QStringLiteral("popup"), describe(popup), QStringLiteral("light strip at row %1").arg(y),
+                     QSizeF(image.width(), 1), QSizeF(image.width(), 0),
+                     QRect(box.left() - windowBox.left(), box.top() - windowBox.top() + y, box.width(), 1)});
                 break;
             }
         }

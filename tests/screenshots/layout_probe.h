@@ -18,7 +18,7 @@ struct LayoutFault {
     QString detail; // the text, or what it overlaps
     QSizeF needed;
     QSizeF given;
-    QRect where;    // in window coordinates
+    QRect where; // in window coordinates
 };
 
 // Every fault of `window` as it is shown now (it must be visible and laid out).

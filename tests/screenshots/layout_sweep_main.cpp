@@ -22,10 +22,21 @@ using screenshots::Screen;
 
 // Screens of one element (a header, a banner, a control sheet) are not windows; they keep their own size.
 const char* const kElementScreens[] = {
-    "frame/page_header", "frame/error_banner", "frame/field_label", "frame/language_selector",
-    "frame/page_scroll_body", "frame/snack_bar", "frame/window_caption_bar", "kit/",
-    "catalogue/card_", "catalogue/controls", "catalogue/collection_tiles", "catalogue/empty_views",
-    "catalogue/skeleton_grid", "catalogue/mini_mode_button", "catalogue/wallpaper_grid",
+    "frame/page_header",
+    "frame/error_banner",
+    "frame/field_label",
+    "frame/language_selector",
+    "frame/page_scroll_body",
+    "frame/snack_bar",
+    "frame/window_caption_bar",
+    "kit/",
+    "catalogue/card_",
+    "catalogue/controls",
+    "catalogue/collection_tiles",
+    "catalogue/empty_views",
+    "catalogue/skeleton_grid",
+    "catalogue/mini_mode_button",
+    "catalogue/wallpaper_grid",
 };
 
 // Faults this sweep found that are not mended yet: reported in the table as "known", not counted as failures.
@@ -36,33 +47,34 @@ struct KnownFault {
     double scale;
 };
 const KnownFault kKnownFaults[] = {
-    {"accounts/forgot_password_dialog", "ForgotPasswordDialog", 1.5},  // title under the close button, dialog cut
-    {"accounts/register_step3", "RegisterTerms", 1.5},                 // the terms sentence runs past the card
-    {"accounts/register_verify_email", "VerifyEmailPanel", 1.5},       // Spanish title wider than the panel
-    {"accounts/terms_gate", "AccountButton#Terms", 1.5},               // the two buttons' labels
-    {"catalogue/creator_", "UploadDropZone", 0.5},                     // a label a pixel short at half size
-    {"catalogue/creator_", "PickerDialog", 0},                         // the pickers taller than small windows
-    {"catalogue/creator_done", "CreatorPanelPage", 1.5},               // the queue wider than the page at 800 px
-    {"catalogue/library_page", "ImportTile", 1.5},                     // the import tile's texts (pt, es)
+    {"accounts/forgot_password_dialog", "ForgotPasswordDialog", 1.5}, // title under the close button, dialog cut
+    {"accounts/register_step3", "RegisterTerms", 1.5},                // the terms sentence runs past the card
+    {"accounts/register_verify_email", "VerifyEmailPanel", 1.5},      // Spanish title wider than the panel
+    {"accounts/terms_gate", "AccountButton#Terms", 1.5},              // the two buttons' labels
+    {"catalogue/creator_", "UploadDropZone", 0.5},                    // a label a pixel short at half size
+    {"catalogue/creator_", "PickerDialog", 0},                        // the pickers taller than small windows
+    {"catalogue/creator_done", "CreatorPanelPage", 1.5},              // the queue wider than the page at 800 px
+    {"catalogue/library_page", "ImportTile", 1.5},                    // the import tile's texts (pt, es)
     {"shell/library_empty", "ImportTile", 1.5},
-    {"catalogue/library_page_imports", "WallpaperCardDecor", 0},       // a file name under the delete button
-    {"shell/explore", "ExplorePage", 1.5},                             // chips and sort tabs wider than 550 px
-    {"shell/help", "HelpScrollBody", 1.5},                             // the form's button row at 800 px (pt, es)
-    {"shell/main_shell", "SettingsScrollBody", 1.5},                   // settings tiles at 800 px (pt)
+    {"catalogue/library_page_imports", "WallpaperCardDecor", 0}, // a file name under the delete button
+    {"shell/explore", "ExplorePage", 1.5},                       // chips and sort tabs wider than 550 px
+    {"shell/help", "HelpScrollBody", 1.5},                       // the form's button row at 800 px (pt, es)
+    {"shell/main_shell", "SettingsScrollBody", 1.5},             // settings tiles at 800 px (pt)
     {"shell/settings_language_list", "SettingsScrollBody", 1.5},
-    {"workspace/home_", "MonitorPanel", 1.5},                          // the monitor panel's rows
-    {"workspace/home_", "PageScrollBody#PageScrollBody", 1.5},         // the home page a little wider at 800 px
-    {"workspace/home_", "MonitorTile", 0},                             // small tiles of the display map
-    {"workspace/home_two_monitors", "PageScrollBodyContent", 0},       // the panel's slider values
-    {"workspace/merge_dialog", "", 1.5},                               // the merge dialog at large text
-    {"workspace/monitor_picker_mini", "", 1.5},                        // the monitor picker in the mini window
+    {"workspace/home_", "MonitorPanel", 1.5},                    // the monitor panel's rows
+    {"workspace/home_", "PageScrollBody#PageScrollBody", 1.5},   // the home page a little wider at 800 px
+    {"workspace/home_", "MonitorTile", 0},                       // small tiles of the display map
+    {"workspace/home_two_monitors", "PageScrollBodyContent", 0}, // the panel's slider values
+    {"workspace/merge_dialog", "", 1.5},                         // the merge dialog at large text
+    {"workspace/monitor_picker_mini", "", 1.5},                  // the monitor picker in the mini window
 };
 
 bool isKnown(const Screen& screen, double scale, const screenshots::LayoutFault& fault)
 {
     for (const KnownFault& known : kKnownFaults) {
         if (screen.name.startsWith(QLatin1String(known.screen)) &&
-            (fault.widget.contains(QLatin1String(known.widget)) || fault.detail.contains(QLatin1String(known.widget))) &&
+            (fault.widget.contains(QLatin1String(known.widget)) ||
+             fault.detail.contains(QLatin1String(known.widget))) &&
             (known.scale == 0 || std::abs(known.scale - scale) < 1e-6)) {
             return true;
         }
@@ -126,7 +138,8 @@ int main(int argc, char** argv)
                       QStringLiteral("folder"), QStringLiteral("build/layout-sweep")});
     parser.addOption({QStringLiteral("scale"), QStringLiteral("Only this UI scale in percent (repeatable)."),
                       QStringLiteral("percent")});
-    parser.addOption({QStringLiteral("grab-all"), QStringLiteral("Save the grab of every case, not only the failing ones.")});
+    parser.addOption(
+        {QStringLiteral("grab-all"), QStringLiteral("Save the grab of every case, not only the failing ones.")});
     parser.addPositionalArgument(QStringLiteral("filter"), QStringLiteral("Only screens whose name has one of these."));
     parser.process(application);
 
@@ -214,8 +227,9 @@ int main(int argc, char** argv)
                     for (const auto& fault : faults) {
                         std::printf("| %-40s | %-9s | %4s | %s | %-11s | %s | needs %s, has %s | %s\n",
                                     qPrintable(screen.name), qPrintable(where), qPrintable(scaleText), qPrintable(code),
-                                    qPrintable(fault.kind), qPrintable(fault.widget), qPrintable(sizeText(fault.needed)),
-                                    qPrintable(sizeText(fault.given)), qPrintable(fault.detail));
+                                    qPrintable(fault.kind), qPrintable(fault.widget),
+                                    qPrintable(sizeText(fault.needed)), qPrintable(sizeText(fault.given)),
+                                    qPrintable(fault.detail));
                     }
                     saveGrab(built->window.get(), faults, grabFile);
                 }

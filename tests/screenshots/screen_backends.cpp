@@ -84,5 +84,4 @@ void useBackend(Backend backend)
     app::services::ApiClient::instance().setSecureStorage(std::make_shared<MemoryStorage>());
 }
 
-
 } // namespace screenshots

@@ -34,8 +34,8 @@ struct ScreenContext {
 };
 
 struct Screen {
-    QString name;               // "area/element", unique
-    QSize size{1280, 720};      // the window
+    QString name;          // "area/element", unique
+    QSize size{1280, 720}; // the window
     // Returns the widget to show (it fills the window), or null when build placed its widgets itself.
     std::function<QWidget*(ScreenContext& context)> build;
     // Time on the event loop after building (images loading, queued work); animations are off.

@@ -28,7 +28,8 @@ struct BuiltScreen {
 // settle; its prepare step runs when `prepare` is set. Demo files go below `scratch`. Null (with `error` set) when
 // the build threw.
 [[nodiscard]] std::unique_ptr<BuiltScreen> buildScreen(const Screen& screen, const QString& code, double uiScale,
-                                                       QSize size, const QString& scratch, bool prepare, QString* error);
+                                                       QSize size, const QString& scratch, bool prepare,
+                                                       QString* error);
 
 // Runs the screen's prepare step (if any) and the short settle after it.
 void prepareScreen(const Screen& screen, BuiltScreen& built);

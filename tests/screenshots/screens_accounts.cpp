@@ -65,102 +65,117 @@ frame::RegisterPage* wizardAt(int step)
 
 const bool registered = [] {
     screenshots::addScreen({"accounts/login_page", {1280, 800}, [](ScreenContext&) -> QWidget* {
-        useShippedAssets();
-        return new frame::LoginPage();
-    }});
-    screenshots::addScreen({"accounts/login_field_errors", {1280, 800},
+                                useShippedAssets();
+                                return new frame::LoginPage();
+                            }});
+    screenshots::addScreen({"accounts/login_field_errors",
+                            {1280, 800},
                             [](ScreenContext&) -> QWidget* {
                                 useShippedAssets();
                                 return new frame::LoginPage();
                             },
-                            std::chrono::milliseconds(150), [](ScreenContext&, QWidget* built) {
+                            std::chrono::milliseconds(150),
+                            [](ScreenContext&, QWidget* built) {
                                 auto* page = static_cast<frame::LoginPage*>(built);
                                 page->emailField()->edit()->setText(QStringLiteral("ana@dusklane"));
                                 page->signIn();
                             }});
     screenshots::addScreen({"accounts/login_narrow", {560, 800}, [](ScreenContext&) -> QWidget* {
-        useShippedAssets();
-        return new frame::LoginPage();
-    }});
-    screenshots::addScreen({"accounts/forgot_password_dialog", {1280, 800},
-                            [](ScreenContext&) -> QWidget* {
                                 useShippedAssets();
-                                auto* page = new frame::LoginPage();
-                                page->emailField()->edit()->setText(QStringLiteral("  ana.souza@dusklane.test "));
-                                return page;
-                            },
-                            std::chrono::milliseconds(150), [](ScreenContext&, QWidget* built) {
-                                static_cast<frame::LoginPage*>(built)->openForgotPassword();
+                                return new frame::LoginPage();
                             }});
+    screenshots::addScreen(
+        {"accounts/forgot_password_dialog",
+         {1280, 800},
+         [](ScreenContext&) -> QWidget* {
+             useShippedAssets();
+             auto* page = new frame::LoginPage();
+             page->emailField()->edit()->setText(QStringLiteral("  ana.souza@dusklane.test "));
+             return page;
+         },
+         std::chrono::milliseconds(150),
+         [](ScreenContext&, QWidget* built) { static_cast<frame::LoginPage*>(built)->openForgotPassword(); }});
     for (int step = 0; step < 4; ++step) {
-        screenshots::addScreen({QStringLiteral("accounts/register_step%1").arg(step), {1280, 900},
+        screenshots::addScreen({QStringLiteral("accounts/register_step%1").arg(step),
+                                {1280, 900},
                                 [step](ScreenContext&) -> QWidget* { return wizardAt(step); },
-                                std::chrono::milliseconds(200), [step](ScreenContext&, QWidget* built) {
+                                std::chrono::milliseconds(200),
+                                [step](ScreenContext&, QWidget* built) {
                                     if (step == 3) {
                                         // Create Account before the box is ticked: the terms message.
                                         static_cast<frame::RegisterPage*>(built)->submit();
                                     }
                                 }});
     }
-    screenshots::addScreen({"accounts/register_verify_email", {1280, 800},
-                            [](ScreenContext&) -> QWidget* { return wizardAt(3); }, std::chrono::milliseconds(150),
+    screenshots::addScreen({"accounts/register_verify_email",
+                            {1280, 800},
+                            [](ScreenContext&) -> QWidget* { return wizardAt(3); },
+                            std::chrono::milliseconds(150),
                             [](ScreenContext&, QWidget* built) {
                                 auto* page = static_cast<frame::RegisterPage*>(built);
                                 page->wizardCard()->hide();
                                 page->verifyPanel()->show();
                             }});
-    screenshots::addScreen({"accounts/terms_gate", {1280, 800},
-                            [](ScreenContext&) -> QWidget* {
+    screenshots::addScreen(
+        {"accounts/terms_gate",
+         {1280, 800},
+         [](ScreenContext&) -> QWidget* {
+             signInDemoUser(false);
+             return new frame::TermsGatePage();
+         },
+         std::chrono::milliseconds(150),
+         [](ScreenContext&, QWidget* built) { static_cast<frame::TermsGatePage*>(built)->toggleAccepted(); }});
+    screenshots::addScreen({"accounts/terms_gate_unticked", {1280, 800}, [](ScreenContext&) -> QWidget* {
                                 signInDemoUser(false);
                                 return new frame::TermsGatePage();
-                            },
-                            std::chrono::milliseconds(150), [](ScreenContext&, QWidget* built) {
-                                static_cast<frame::TermsGatePage*>(built)->toggleAccepted();
                             }});
-    screenshots::addScreen({"accounts/terms_gate_unticked", {1280, 800}, [](ScreenContext&) -> QWidget* {
-        signInDemoUser(false);
-        return new frame::TermsGatePage();
-    }});
-    screenshots::addScreen({"accounts/help_page", {1280, 900},
+    screenshots::addScreen({"accounts/help_page",
+                            {1280, 900},
                             [](ScreenContext&) -> QWidget* {
                                 signInDemoUser(true);
                                 return new frame::HelpPage();
                             },
-                            std::chrono::milliseconds(150), [](ScreenContext&, QWidget* built) {
+                            std::chrono::milliseconds(150),
+                            [](ScreenContext&, QWidget* built) {
                                 auto* page = static_cast<frame::HelpPage*>(built);
-                                page->suggestionForm()->field()->setPlainText(QStringLiteral("A dark mode for the mini window"));
+                                page->suggestionForm()->field()->setPlainText(
+                                    QStringLiteral("A dark mode for the mini window"));
                             }});
-    screenshots::addScreen({"accounts/help_opening_mail", {1280, 900},
+    screenshots::addScreen({"accounts/help_opening_mail",
+                            {1280, 900},
                             [](ScreenContext&) -> QWidget* {
                                 signInDemoUser(true);
                                 return new frame::HelpPage();
                             },
-                            std::chrono::milliseconds(150), [](ScreenContext&, QWidget* built) {
+                            std::chrono::milliseconds(150),
+                            [](ScreenContext&, QWidget* built) {
                                 auto* page = static_cast<frame::HelpPage*>(built);
                                 page->controller().openContactOption(2, page);
                                 page->controller().sendSuggestion(page);
                             }});
     screenshots::addScreen({"accounts/help_screen_signed_out", {1280, 800}, [](ScreenContext&) -> QWidget* {
-        useShippedAssets();
-        return frame::SupportFooter::makeHelpScreen();
-    }});
+                                useShippedAssets();
+                                return frame::SupportFooter::makeHelpScreen();
+                            }});
     screenshots::addScreen({"accounts/account_page", {1280, 720}, [](ScreenContext&) -> QWidget* {
-        signInDemoUser(true);
-        frame::AccountCounters counters;
-        counters.favorites.count = [] { return 12; };
-        counters.installed.count = [] { return 7; };
-        return new frame::AccountPage(counters);
-    }});
-    screenshots::addScreen({"accounts/account_page_editing_narrow", {600, 720},
-                            [](ScreenContext&) -> QWidget* {
                                 signInDemoUser(true);
                                 frame::AccountCounters counters;
-                                counters.favorites.count = [] { return 3; };
-                                counters.installed.count = [] { return 41; };
+                                counters.favorites.count = [] { return 12; };
+                                counters.installed.count = [] { return 7; };
                                 return new frame::AccountPage(counters);
-                            },
-                            std::chrono::milliseconds(150),
-                            [](ScreenContext&, QWidget* built) { static_cast<frame::AccountPage*>(built)->startEditing(); }});
+                            }});
+    screenshots::addScreen(
+        {"accounts/account_page_editing_narrow",
+         {600, 720},
+         [](ScreenContext&) -> QWidget* {
+             signInDemoUser(true);
+             frame::AccountCounters counters;
+             counters.favorites.count = [] { return 3; };
+             counters.installed.count = [] { return 41; };
+             return new frame::AccountPage(counters);
+         },
+         std::chrono::milliseconds(150),
+         [](ScreenContext&, QWidget* built) { static_cast<frame::AccountPage*>(built)->startEditing(); }});
     return true;
 }();
 

@@ -221,16 +221,16 @@ const LocalizedText kFavoritesEmpty{
     "No favorites yet. Tap the heart icon on any wallpaper to add it here!",
     "Nenhum favorito ainda. Toque no coração de qualquer papel de parede para adicionar!",
     "Todavía no hay favoritos. ¡Toque el ícono del corazón en cualquier fondo de pantalla para agregarlo aquí!"};
-const LocalizedText kLibraryEmpty{
-    "No wallpapers installed yet. Go to Explore to add some!",
-    "Nenhum papel de parede instalado ainda. Vá para Explorar para adicionar!",
-    "Aún no hay fondos de pantalla instalados. ¡Vaya a Explorar para agregar algunos!"};
+const LocalizedText kLibraryEmpty{"No wallpapers installed yet. Go to Explore to add some!",
+                                  "Nenhum papel de parede instalado ainda. Vá para Explorar para adicionar!",
+                                  "Aún no hay fondos de pantalla instalados. ¡Vaya a Explorar para agregar algunos!"};
 
 void setMonitors(int count)
 {
     std::vector<app::workspace::MonitorModel> monitors;
     for (int i = 0; i < count; ++i) {
-        monitors.push_back(app::workspace::MonitorModel{i == 0, i == 1 ? 2560 : 1920, i == 1 ? 1440 : 1080, i * 1920, 0});
+        monitors.push_back(
+            app::workspace::MonitorModel{i == 0, i == 1 ? 2560 : 1920, i == 1 ? 1440 : 1080, i * 1920, 0});
     }
     app::workspace::MonitorController::instance().setMonitors(monitors);
 }
@@ -244,8 +244,9 @@ void openDetails(ScreenContext& c, const WallpaperModel& w)
 app::catalogue::WallpaperDetailsDialog* detailsDialog(ScreenContext& c)
 {
     auto* host = app::kit::OverlayHost::find(c.window);
-    return host && !host->dialogs().isEmpty() ? qobject_cast<app::catalogue::WallpaperDetailsDialog*>(host->dialogs().front())
-                                              : nullptr;
+    return host && !host->dialogs().isEmpty()
+        ? qobject_cast<app::catalogue::WallpaperDetailsDialog*>(host->dialogs().front())
+        : nullptr;
 }
 
 const bool registered = [] {
@@ -253,221 +254,303 @@ const bool registered = [] {
     using Type = app::services::WallpaperTypeEnum;
 
     // idle, hovered (lifted, preview), busy, favourite on | off, focused, a 500-character title, unreachable picture.
-    screenshots::addScreen({"catalogue/card_states", {1280, 600}, [](ScreenContext&) -> QWidget* {
-        signIn();
-        const auto list = catalogue();
-        auto still = firstOf(list, Type::imagem);
-        auto favourite = list.size() > 2 ? list[2] : still;
-        await(app::catalogue::FavoritesPageController::instance().toggleFavorite(favourite));
-        auto longTitle = list.size() > 3 ? list[3] : still;
-        QString title;
-        while (title.size() < 500) {
-            title += QStringLiteral("A very long wallpaper title that keeps going ");
-        }
-        longTitle.title = title.left(500);
-        auto unreachable = list.size() > 4 ? list[4] : still;
-        unreachable.thumbnailUrl = QStringLiteral("http://127.0.0.1:9/unreachable.jpg");
-        const auto options = WallpaperCardOptions::catalogue();
-        return cardSheet({{still, options}, {list.size() > 1 ? list[1] : still, options}, {still, options},
-                          {favourite, options}, {list.size() > 5 ? list[5] : still, options}, {list.size() > 6 ? list[6] : still, options},
-                          {longTitle, options}, {unreachable, options}});
-    }, 1500ms, [](ScreenContext&, QWidget* sheet) {
-        hover(sheetCard(sheet, 1));
-        auto busy = sheetCard(sheet, 2)->wallpaper();
-        // Applying holds its busy mark for a settle time first; the picture is taken inside it.
-        app::workspace::WallpaperService::instance().apply(busy, QStringLiteral("/nonexistent/file.jpg"), std::nullopt);
-        sheetCard(sheet, 5)->setFocus(Qt::TabFocusReason);
-        pump(300ms);
-    }});
+    screenshots::addScreen({"catalogue/card_states",
+                            {1280, 600},
+                            [](ScreenContext&) -> QWidget* {
+                                signIn();
+                                const auto list = catalogue();
+                                auto still = firstOf(list, Type::imagem);
+                                auto favourite = list.size() > 2 ? list[2] : still;
+                                await(app::catalogue::FavoritesPageController::instance().toggleFavorite(favourite));
+                                auto longTitle = list.size() > 3 ? list[3] : still;
+                                QString title;
+                                while (title.size() < 500) {
+                                    title += QStringLiteral("A very long wallpaper title that keeps going ");
+                                }
+                                longTitle.title = title.left(500);
+                                auto unreachable = list.size() > 4 ? list[4] : still;
+                                unreachable.thumbnailUrl = QStringLiteral("http://127.0.0.1:9/unreachable.jpg");
+                                const auto options = WallpaperCardOptions::catalogue();
+                                return cardSheet({{still, options},
+                                                  {list.size() > 1 ? list[1] : still, options},
+                                                  {still, options},
+                                                  {favourite, options},
+                                                  {list.size() > 5 ? list[5] : still, options},
+                                                  {list.size() > 6 ? list[6] : still, options},
+                                                  {longTitle, options},
+                                                  {unreachable, options}});
+                            },
+                            1500ms,
+                            [](ScreenContext&, QWidget* sheet) {
+                                hover(sheetCard(sheet, 1));
+                                auto busy = sheetCard(sheet, 2)->wallpaper();
+                                // Applying holds its busy mark for a settle time first; the picture is taken inside it.
+                                app::workspace::WallpaperService::instance().apply(
+                                    busy, QStringLiteral("/nonexistent/file.jpg"), std::nullopt);
+                                sheetCard(sheet, 5)->setFocus(Qt::TabFocusReason);
+                                pump(300ms);
+                            }});
 
     // video badge at rest and hovered, download veil, tag chips with a counter, loading, no picture (video),
     // the details-dialog look (no title row), mini mode's (no video badge).
-    screenshots::addScreen({"catalogue/card_badges", {1280, 600}, [](ScreenContext&) -> QWidget* {
-        signIn();
-        const auto list = catalogue();
-        const auto video = firstOf(list, Type::video);
-        auto still = firstOf(list, Type::imagem);
-        auto chips = still;
-        chips.tags = {{QStringLiteral("1"), QStringLiteral("Nature")}, {QStringLiteral("2"), QStringLiteral("Mountains")},
-                      {QStringLiteral("3"), QStringLiteral("Lakes")}, {QStringLiteral("4"), QStringLiteral("Sky")},
-                      {QStringLiteral("5"), QStringLiteral("Snow")}};
-        auto loading = list.size() > 1 ? list[1] : still;
-        loading.thumbnailUrl = DemoBackEnd::instance().url() + QStringLiteral("/media/never-ready.jpg");
-        auto empty = video;
-        empty.id = QStringLiteral("no-picture");
-        empty.thumbnailUrl.clear();
-        auto options = WallpaperCardOptions::catalogue();
-        auto veil = options;
-        veil.showDownloadBadge = true;
-        return cardSheet({{video, options}, {video, options}, {list.size() > 2 ? list[2] : still, veil}, {chips, options},
-                          {loading, options}, {empty, options}, {video, WallpaperCardOptions::detailsDialog()},
-                          {video, WallpaperCardOptions::miniMode(false)}});
-    }, 1500ms, [](ScreenContext&, QWidget* sheet) { hover(sheetCard(sheet, 1)); }});
+    screenshots::addScreen({"catalogue/card_badges",
+                            {1280, 600},
+                            [](ScreenContext&) -> QWidget* {
+                                signIn();
+                                const auto list = catalogue();
+                                const auto video = firstOf(list, Type::video);
+                                auto still = firstOf(list, Type::imagem);
+                                auto chips = still;
+                                chips.tags = {{QStringLiteral("1"), QStringLiteral("Nature")},
+                                              {QStringLiteral("2"), QStringLiteral("Mountains")},
+                                              {QStringLiteral("3"), QStringLiteral("Lakes")},
+                                              {QStringLiteral("4"), QStringLiteral("Sky")},
+                                              {QStringLiteral("5"), QStringLiteral("Snow")}};
+                                auto loading = list.size() > 1 ? list[1] : still;
+                                loading.thumbnailUrl =
+                                    DemoBackEnd::instance().url() + QStringLiteral("/media/never-ready.jpg");
+                                auto empty = video;
+                                empty.id = QStringLiteral("no-picture");
+                                empty.thumbnailUrl.clear();
+                                auto options = WallpaperCardOptions::catalogue();
+                                auto veil = options;
+                                veil.showDownloadBadge = true;
+                                return cardSheet({{video, options},
+                                                  {video, options},
+                                                  {list.size() > 2 ? list[2] : still, veil},
+                                                  {chips, options},
+                                                  {loading, options},
+                                                  {empty, options},
+                                                  {video, WallpaperCardOptions::detailsDialog()},
+                                                  {video, WallpaperCardOptions::miniMode(false)}});
+                            },
+                            1500ms,
+                            [](ScreenContext&, QWidget* sheet) { hover(sheetCard(sheet, 1)); }});
 
-    screenshots::addScreen({"catalogue/card_favorite_failed", {1280, 400}, [](ScreenContext&) -> QWidget* {
-        signIn();
-        const auto list = catalogue();
-        return cardSheet({{list.size() > 7 ? list[7] : list.front(), WallpaperCardOptions::catalogue()}});
-    }, 1200ms, [](ScreenContext&, QWidget* sheet) {
-        DemoBackEnd::instance().post("/__test/faults", QJsonObject{{"method", "POST"}, {"path", "/me/favorites/*"},
-                                                                  {"status", 500}, {"times", 1}});
-        auto* card = sheetCard(sheet, 0);
-        card->toggleFavorite();
-        pump(1000ms);
-    }});
+    screenshots::addScreen(
+        {"catalogue/card_favorite_failed",
+         {1280, 400},
+         [](ScreenContext&) -> QWidget* {
+             signIn();
+             const auto list = catalogue();
+             return cardSheet({{list.size() > 7 ? list[7] : list.front(), WallpaperCardOptions::catalogue()}});
+         },
+         1200ms,
+         [](ScreenContext&, QWidget* sheet) {
+             DemoBackEnd::instance().post(
+                 "/__test/faults",
+                 QJsonObject{{"method", "POST"}, {"path", "/me/favorites/*"}, {"status", 500}, {"times", 1}});
+             auto* card = sheetCard(sheet, 0);
+             card->toggleFavorite();
+             pump(1000ms);
+         }});
 
-    screenshots::addScreen({"catalogue/wallpaper_grid", {1280, 720}, [](ScreenContext&) -> QWidget* {
-        signIn();
-        auto& explore = app::catalogue::ExplorarPageController::instance();
-        return new app::catalogue::WallpaperGrid(catalogue(), explore.mediaFilter(), explore);
-    }, 1500ms});
+    screenshots::addScreen({"catalogue/wallpaper_grid",
+                            {1280, 720},
+                            [](ScreenContext&) -> QWidget* {
+                                signIn();
+                                auto& explore = app::catalogue::ExplorarPageController::instance();
+                                return new app::catalogue::WallpaperGrid(catalogue(), explore.mediaFilter(), explore);
+                            },
+                            1500ms});
 
-    screenshots::addScreen({"catalogue/details_dialog_add", {1280, 720}, [](ScreenContext&) -> QWidget* {
-        signIn();
-        return nullptr;
-    }, 100ms, [](ScreenContext& c, QWidget*) {
-        auto list = catalogue();
-        auto w = firstOf(list, Type::imagem);
-        w.tags.push_back({QStringLiteral("x"), QStringLiteral("Aurora")});
-        openDetails(c, w);
-    }});
+    screenshots::addScreen({"catalogue/details_dialog_add",
+                            {1280, 720},
+                            [](ScreenContext&) -> QWidget* {
+                                signIn();
+                                return nullptr;
+                            },
+                            100ms,
+                            [](ScreenContext& c, QWidget*) {
+                                auto list = catalogue();
+                                auto w = firstOf(list, Type::imagem);
+                                w.tags.push_back({QStringLiteral("x"), QStringLiteral("Aurora")});
+                                openDetails(c, w);
+                            }});
     // A title long enough to wrap: it starts at the top of its row, beside the cross.
-    screenshots::addScreen({"catalogue/details_dialog_long_title", {1280, 720}, [](ScreenContext&) -> QWidget* {
-        signIn();
-        return nullptr;
-    }, 100ms, [](ScreenContext& c, QWidget*) {
-        auto w = firstOf(catalogue(), Type::imagem);
-        w.title = QStringLiteral("Northern Lights over the Frozen Lagoon at the End of a Long Winter Night");
-        openDetails(c, w);
-    }});
-    screenshots::addScreen({"catalogue/details_dialog_downloading", {1280, 720}, [](ScreenContext&) -> QWidget* {
-        signIn();
-        return nullptr;
-    }, 100ms, [](ScreenContext& c, QWidget*) {
-        const auto w = catalogue().back();
-        DemoBackEnd::instance().post("/__test/faults", QJsonObject{{"path", "/wallpapers/" + w.id + "/download"},
-                                                                  {"delay_ms", 2000}, {"times", 1}});
-        openDetails(c, w);
-        if (auto* dialog = detailsDialog(c)) {
-            dialog->toggleLibrary();
-        }
-    }});
-    screenshots::addScreen({"catalogue/details_dialog_set", {1280, 720}, [](ScreenContext&) -> QWidget* {
-        signIn();
-        return nullptr;
-    }, 100ms, [](ScreenContext& c, QWidget*) {
-        const auto w = firstOf(catalogue(), Type::video);
-        await(app::services::InstalledController::instance().install(w));
-        openDetails(c, w);
-    }});
+    screenshots::addScreen({"catalogue/details_dialog_long_title",
+                            {1280, 720},
+                            [](ScreenContext&) -> QWidget* {
+                                signIn();
+                                return nullptr;
+                            },
+                            100ms,
+                            [](ScreenContext& c, QWidget*) {
+                                auto w = firstOf(catalogue(), Type::imagem);
+                                w.title = QStringLiteral(
+                                    "Northern Lights over the Frozen Lagoon at the End of a Long Winter Night");
+                                openDetails(c, w);
+                            }});
+    screenshots::addScreen({"catalogue/details_dialog_downloading",
+                            {1280, 720},
+                            [](ScreenContext&) -> QWidget* {
+                                signIn();
+                                return nullptr;
+                            },
+                            100ms,
+                            [](ScreenContext& c, QWidget*) {
+                                const auto w = catalogue().back();
+                                DemoBackEnd::instance().post("/__test/faults",
+                                                             QJsonObject{{"path", "/wallpapers/" + w.id + "/download"},
+                                                                         {"delay_ms", 2000},
+                                                                         {"times", 1}});
+                                openDetails(c, w);
+                                if (auto* dialog = detailsDialog(c)) {
+                                    dialog->toggleLibrary();
+                                }
+                            }});
+    screenshots::addScreen({"catalogue/details_dialog_set",
+                            {1280, 720},
+                            [](ScreenContext&) -> QWidget* {
+                                signIn();
+                                return nullptr;
+                            },
+                            100ms,
+                            [](ScreenContext& c, QWidget*) {
+                                const auto w = firstOf(catalogue(), Type::video);
+                                await(app::services::InstalledController::instance().install(w));
+                                openDetails(c, w);
+                            }});
     // "Set as Wallpaper" with two monitors: the picker opens over the dialog.
-    screenshots::addScreen({"catalogue/details_dialog_set_picker", {1280, 720}, [](ScreenContext&) -> QWidget* {
-        signIn();
-        setMonitors(2);
-        return nullptr;
-    }, 100ms, [](ScreenContext& c, QWidget*) {
-        const auto w = firstOf(catalogue(), Type::imagem);
-        await(app::services::InstalledController::instance().install(w));
-        openDetails(c, w);
-        if (auto* dialog = detailsDialog(c)) {
-            dialog->apply();
-        }
-        pump(400ms);
-    }});
+    screenshots::addScreen({"catalogue/details_dialog_set_picker",
+                            {1280, 720},
+                            [](ScreenContext&) -> QWidget* {
+                                signIn();
+                                setMonitors(2);
+                                return nullptr;
+                            },
+                            100ms,
+                            [](ScreenContext& c, QWidget*) {
+                                const auto w = firstOf(catalogue(), Type::imagem);
+                                await(app::services::InstalledController::instance().install(w));
+                                openDetails(c, w);
+                                if (auto* dialog = detailsDialog(c)) {
+                                    dialog->apply();
+                                }
+                                pump(400ms);
+                            }});
 
-    screenshots::addScreen({"workspace/monitor_picker_two", {1280, 720}, [](ScreenContext&) -> QWidget* {
-        setMonitors(2);
-        return nullptr;
-    }, 100ms, [](ScreenContext& c, QWidget*) { showMonitorPicker(c, 1); }});
+    screenshots::addScreen({"workspace/monitor_picker_two",
+                            {1280, 720},
+                            [](ScreenContext&) -> QWidget* {
+                                setMonitors(2);
+                                return nullptr;
+                            },
+                            100ms,
+                            [](ScreenContext& c, QWidget*) { showMonitorPicker(c, 1); }});
     // In the 340-wide mini window the picker keeps clear of the window's edges.
-    screenshots::addScreen({"workspace/monitor_picker_mini", {340, 540}, [](ScreenContext&) -> QWidget* {
-        setMonitors(2);
-        return nullptr;
-    }, 100ms, [](ScreenContext& c, QWidget*) { showMonitorPicker(c, 0); }});
-    screenshots::addScreen({"workspace/monitor_picker_merged", {1280, 720}, [](ScreenContext&) -> QWidget* {
-        setMonitors(3);
-        app::workspace::MonitorController::instance().setMergedGroup({2, 0});
-        return nullptr;
-    }, 100ms, [](ScreenContext& c, QWidget*) { showMonitorPicker(c, 0); }});
+    screenshots::addScreen({"workspace/monitor_picker_mini",
+                            {340, 540},
+                            [](ScreenContext&) -> QWidget* {
+                                setMonitors(2);
+                                return nullptr;
+                            },
+                            100ms,
+                            [](ScreenContext& c, QWidget*) { showMonitorPicker(c, 0); }});
+    screenshots::addScreen({"workspace/monitor_picker_merged",
+                            {1280, 720},
+                            [](ScreenContext&) -> QWidget* {
+                                setMonitors(3);
+                                app::workspace::MonitorController::instance().setMergedGroup({2, 0});
+                                return nullptr;
+                            },
+                            100ms,
+                            [](ScreenContext& c, QWidget*) { showMonitorPicker(c, 0); }});
 
     // Search fields (hint; text; searching), the sort pills both ways and the explore tabs.
-    screenshots::addScreen({"catalogue/controls", {900, 420}, [](ScreenContext& c) -> QWidget* {
-        auto* box = new QWidget();
-        auto* column = new QVBoxLayout(box);
-        column->setContentsMargins(40, 40, 40, 40);
-        column->setSpacing(16);
-        auto* searching = new app::kit::Observable<bool>(true, box);
-        const QString hint = c.language.text(kSearchHint);
-        auto* empty = new app::catalogue::SearchField(hint, [](const QString&) {});
-        auto* typed = new app::catalogue::SearchField(hint, [](const QString&) {});
-        typed->controller()->setText(QStringLiteral("mountain lake"));
-        auto* loading = new app::catalogue::SearchField(hint, [](const QString&) {}, nullptr, searching);
-        loading->controller()->setText(QStringLiteral("aurora"));
-        for (auto* field : {empty, typed, loading}) {
-            field->setFixedWidth(260);
-            column->addWidget(field);
-        }
-        auto* newest = new app::kit::Observable<app::services::SortOrderEnum>(app::services::SortOrderEnum::newest, box);
-        auto* oldest = new app::kit::Observable<app::services::SortOrderEnum>(app::services::SortOrderEnum::oldest, box);
-        column->addWidget(new app::catalogue::SortOrderToggle(*newest, [](app::services::SortOrderEnum) {}));
-        column->addWidget(new app::catalogue::SortOrderToggle(*oldest, [](app::services::SortOrderEnum) {}));
-        std::vector<app::catalogue::ExploreSortTabs::Item> tabs{{c.language.text(kLatest), app::services::ExploreSort::newest},
-                                                               {c.language.text(kPopularity), app::services::ExploreSort::mostDownloaded}};
-        auto* row = new QHBoxLayout();
-        row->setSpacing(24);
-        row->addWidget(new app::catalogue::ExploreSortTabs(app::services::ExploreSort::newest, [](app::services::ExploreSort) {}, tabs));
-        row->addWidget(new app::catalogue::ExploreSortTabs(app::services::ExploreSort::mostDownloaded, [](app::services::ExploreSort) {}, tabs));
-        row->addStretch(1);
-        column->addLayout(row);
-        column->addStretch(1);
-        return box;
-    }});
+    screenshots::addScreen(
+        {"catalogue/controls", {900, 420}, [](ScreenContext& c) -> QWidget* {
+             auto* box = new QWidget();
+             auto* column = new QVBoxLayout(box);
+             column->setContentsMargins(40, 40, 40, 40);
+             column->setSpacing(16);
+             auto* searching = new app::kit::Observable<bool>(true, box);
+             const QString hint = c.language.text(kSearchHint);
+             auto* empty = new app::catalogue::SearchField(hint, [](const QString&) {});
+             auto* typed = new app::catalogue::SearchField(hint, [](const QString&) {});
+             typed->controller()->setText(QStringLiteral("mountain lake"));
+             auto* loading = new app::catalogue::SearchField(
+                 hint, [](const QString&) {}, nullptr, searching);
+             loading->controller()->setText(QStringLiteral("aurora"));
+             for (auto* field : {empty, typed, loading}) {
+                 field->setFixedWidth(260);
+                 column->addWidget(field);
+             }
+             auto* newest =
+                 new app::kit::Observable<app::services::SortOrderEnum>(app::services::SortOrderEnum::newest, box);
+             auto* oldest =
+                 new app::kit::Observable<app::services::SortOrderEnum>(app::services::SortOrderEnum::oldest, box);
+             column->addWidget(new app::catalogue::SortOrderToggle(*newest, [](app::services::SortOrderEnum) {}));
+             column->addWidget(new app::catalogue::SortOrderToggle(*oldest, [](app::services::SortOrderEnum) {}));
+             std::vector<app::catalogue::ExploreSortTabs::Item> tabs{
+                 {c.language.text(kLatest), app::services::ExploreSort::newest},
+                 {c.language.text(kPopularity), app::services::ExploreSort::mostDownloaded}};
+             auto* row = new QHBoxLayout();
+             row->setSpacing(24);
+             row->addWidget(new app::catalogue::ExploreSortTabs(
+                 app::services::ExploreSort::newest, [](app::services::ExploreSort) {}, tabs));
+             row->addWidget(new app::catalogue::ExploreSortTabs(
+                 app::services::ExploreSort::mostDownloaded, [](app::services::ExploreSort) {}, tabs));
+             row->addStretch(1);
+             column->addLayout(row);
+             column->addStretch(1);
+             return box;
+         }});
 
     // A large and two small collection tiles (one hovered), a long title, no cover, an unreachable cover.
-    screenshots::addScreen({"catalogue/collection_tiles", {1280, 720}, [](ScreenContext& c) -> QWidget* {
-        const QString media = DemoBackEnd::instance().url() + QStringLiteral("/media/");
-        auto* box = new QWidget();
-        auto add = [box](app::catalogue::CollectionTile* tile, QRect geometry) {
-            tile->setParent(box);
-            tile->setGeometry(geometry);
-        };
-        add(new app::catalogue::CollectionTile(QStringLiteral("Most Downloaded"), QStringLiteral("The wallpapers everyone keeps"),
-                                               c.language.text(kTrending), media + QStringLiteral("wp-001-preview.jpg"), true),
-            QRect(40, 40, 700, 384));
-        auto* hovered = new app::catalogue::CollectionTile(QStringLiteral("Nature"), QStringLiteral("Forests, lakes and mountains"),
-                                                           std::nullopt, media + QStringLiteral("wp-002-preview.jpg"));
-        add(hovered, QRect(764, 40, 476, 180));
-        add(new app::catalogue::CollectionTile(QStringLiteral("A collection with a very long title that cannot fit on one line at all"),
-                                               QStringLiteral("And a subtitle that is long as well, so it shrinks before it is cut"),
-                                               std::nullopt, media + QStringLiteral("wp-003-preview.jpg")),
-            QRect(764, 244, 476, 180));
-        add(new app::catalogue::CollectionTile(QStringLiteral("No cover"), std::nullopt, std::nullopt, std::nullopt),
-            QRect(40, 448, 380, 200));
-        add(new app::catalogue::CollectionTile(QStringLiteral("Unreachable cover"), QStringLiteral("Placeholder"), std::nullopt,
-                                               QStringLiteral("http://127.0.0.1:9/cover.jpg")),
-            QRect(444, 448, 380, 200));
-        QTimer::singleShot(0, hovered, [hovered] { hover(hovered); });
-        return box;
-    }, 1200ms});
+    screenshots::addScreen(
+        {"catalogue/collection_tiles",
+         {1280, 720},
+         [](ScreenContext& c) -> QWidget* {
+             const QString media = DemoBackEnd::instance().url() + QStringLiteral("/media/");
+             auto* box = new QWidget();
+             auto add = [box](app::catalogue::CollectionTile* tile, QRect geometry) {
+                 tile->setParent(box);
+                 tile->setGeometry(geometry);
+             };
+             add(new app::catalogue::CollectionTile(
+                     QStringLiteral("Most Downloaded"), QStringLiteral("The wallpapers everyone keeps"),
+                     c.language.text(kTrending), media + QStringLiteral("wp-001-preview.jpg"), true),
+                 QRect(40, 40, 700, 384));
+             auto* hovered = new app::catalogue::CollectionTile(
+                 QStringLiteral("Nature"), QStringLiteral("Forests, lakes and mountains"), std::nullopt,
+                 media + QStringLiteral("wp-002-preview.jpg"));
+             add(hovered, QRect(764, 40, 476, 180));
+             add(new app::catalogue::CollectionTile(
+                     QStringLiteral("A collection with a very long title that cannot fit on one line at all"),
+                     QStringLiteral("And a subtitle that is long as well, so it shrinks before it is cut"),
+                     std::nullopt, media + QStringLiteral("wp-003-preview.jpg")),
+                 QRect(764, 244, 476, 180));
+             add(new app::catalogue::CollectionTile(QStringLiteral("No cover"), std::nullopt, std::nullopt,
+                                                    std::nullopt),
+                 QRect(40, 448, 380, 200));
+             add(new app::catalogue::CollectionTile(QStringLiteral("Unreachable cover"), QStringLiteral("Placeholder"),
+                                                    std::nullopt, QStringLiteral("http://127.0.0.1:9/cover.jpg")),
+                 QRect(444, 448, 380, 200));
+             QTimer::singleShot(0, hovered, [hovered] { hover(hovered); });
+             return box;
+         },
+         1200ms});
 
     // The empty views: an icon, title and subtitle; the explore grids' empty texts; the skeleton grid.
-    screenshots::addScreen({"catalogue/empty_views", {1280, 720}, [](ScreenContext& c) -> QWidget* {
-        auto* box = new QWidget();
-        auto* column = new QVBoxLayout(box);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        column->addWidget(new app::catalogue::EmptyStateView(QStringLiteral("favorite_border"), c.language.text(kFavoritesEmpty),
-                                                             c.language.text(kLibraryEmpty)));
-        auto& explore = app::catalogue::ExplorarPageController::instance();
-        column->addWidget(new app::catalogue::WallpaperGrid({}, explore.mediaFilter(), explore));
-        column->addWidget(new app::catalogue::CategoryWallpaperGrid(explore.pageStateFor(std::nullopt),
-                                                                   explore.mediaFilter(), explore));
-        column->addStretch(1);
-        return box;
-    }});
+    screenshots::addScreen(
+        {"catalogue/empty_views", {1280, 720}, [](ScreenContext& c) -> QWidget* {
+             auto* box = new QWidget();
+             auto* column = new QVBoxLayout(box);
+             column->setContentsMargins(0, 0, 0, 0);
+             column->setSpacing(0);
+             column->addWidget(new app::catalogue::EmptyStateView(
+                 QStringLiteral("favorite_border"), c.language.text(kFavoritesEmpty), c.language.text(kLibraryEmpty)));
+             auto& explore = app::catalogue::ExplorarPageController::instance();
+             column->addWidget(new app::catalogue::WallpaperGrid({}, explore.mediaFilter(), explore));
+             column->addWidget(new app::catalogue::CategoryWallpaperGrid(explore.pageStateFor(std::nullopt),
+                                                                         explore.mediaFilter(), explore));
+             column->addStretch(1);
+             return box;
+         }});
     screenshots::addScreen({"catalogue/skeleton_grid", {1280, 560}, [](ScreenContext&) -> QWidget* {
-        return new app::catalogue::SkeletonGrid();
-    }});
+                                return new app::catalogue::SkeletonGrid();
+                            }});
     return true;
 }();
 

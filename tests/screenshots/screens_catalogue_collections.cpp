@@ -38,53 +38,75 @@ constexpr QSize kPageSize{1280, 720};
 constexpr std::chrono::milliseconds kImagesSettle{1800};
 
 const bool allCategories = [] {
-    screenshots::addScreen({"catalogue/all_categories_results", kPageSize, [](screenshots::ScreenContext&) -> QWidget* {
-        useBackend(Backend::Demo);
-        return new AllCategoriesPage();
-    }, kImagesSettle});
-    screenshots::addScreen({"catalogue/all_categories_loading", kPageSize, [](screenshots::ScreenContext&) -> QWidget* {
-        useBackend(Backend::Silent);
-        return new AllCategoriesPage();
-    }, std::chrono::milliseconds(200)});
-    screenshots::addScreen({"catalogue/all_categories_offline", kPageSize, [](screenshots::ScreenContext&) -> QWidget* {
-        useBackend(Backend::Offline);
-        return new AllCategoriesPage();
-    }, std::chrono::milliseconds(600)});
+    screenshots::addScreen({"catalogue/all_categories_results", kPageSize,
+                            [](screenshots::ScreenContext&) -> QWidget* {
+                                useBackend(Backend::Demo);
+                                return new AllCategoriesPage();
+                            },
+                            kImagesSettle});
+    screenshots::addScreen({"catalogue/all_categories_loading", kPageSize,
+                            [](screenshots::ScreenContext&) -> QWidget* {
+                                useBackend(Backend::Silent);
+                                return new AllCategoriesPage();
+                            },
+                            std::chrono::milliseconds(200)});
+    screenshots::addScreen({"catalogue/all_categories_offline", kPageSize,
+                            [](screenshots::ScreenContext&) -> QWidget* {
+                                useBackend(Backend::Offline);
+                                return new AllCategoriesPage();
+                            },
+                            std::chrono::milliseconds(600)});
     return true;
 }();
 
 const bool collection = [] {
     using app::catalogue::CollectionMode;
-    screenshots::addScreen({"catalogue/collection_page_results", kPageSize, [](screenshots::ScreenContext&) -> QWidget* {
-        useBackend(Backend::Demo);
-        return new CollectionPage(collectionInputs("Editor's Picks", CollectionMode::byCollection, "col-2"));
-    }, kImagesSettle});
+    screenshots::addScreen({"catalogue/collection_page_results", kPageSize,
+                            [](screenshots::ScreenContext&) -> QWidget* {
+                                useBackend(Backend::Demo);
+                                return new CollectionPage(
+                                    collectionInputs("Editor's Picks", CollectionMode::byCollection, "col-2"));
+                            },
+                            kImagesSettle});
     screenshots::addScreen({"catalogue/collection_page_most_downloaded", kPageSize,
                             [](screenshots::ScreenContext&) -> QWidget* {
-        useBackend(Backend::Demo);
-        return new CollectionPage(collectionInputs("Most Downloaded", CollectionMode::byMostDownloaded, ""));
-    }, kImagesSettle});
+                                useBackend(Backend::Demo);
+                                return new CollectionPage(
+                                    collectionInputs("Most Downloaded", CollectionMode::byMostDownloaded, ""));
+                            },
+                            kImagesSettle});
     screenshots::addScreen({"catalogue/collection_page_searching", kPageSize,
                             [](screenshots::ScreenContext&) -> QWidget* {
-        useBackend(Backend::Demo);
-        return new CollectionPage(collectionInputs("Nature", CollectionMode::byTag, "nature"));
-    }, kImagesSettle, [](screenshots::ScreenContext&, QWidget* built) {
-        auto* page = static_cast<CollectionPage*>(built);
-        page->searchField()->controller()->setText(QStringLiteral("golden"));
-        page->filter(QStringLiteral("golden"));
-    }});
-    screenshots::addScreen({"catalogue/collection_page_loading", kPageSize, [](screenshots::ScreenContext&) -> QWidget* {
-        useBackend(Backend::Silent);
-        return new CollectionPage(collectionInputs("Deep Space", CollectionMode::byTag, "space"));
-    }, std::chrono::milliseconds(200)});
-    screenshots::addScreen({"catalogue/collection_page_empty", kPageSize, [](screenshots::ScreenContext&) -> QWidget* {
-        useBackend(Backend::Demo);
-        return new CollectionPage(collectionInputs("In Motion", CollectionMode::byCollection, "col-6"));
-    }, std::chrono::milliseconds(600)});
-    screenshots::addScreen({"catalogue/collection_page_offline", kPageSize, [](screenshots::ScreenContext&) -> QWidget* {
-        useBackend(Backend::Offline);
-        return new CollectionPage(collectionInputs("Calm Blues", CollectionMode::byCollection, "col-5"));
-    }, std::chrono::milliseconds(600)});
+                                useBackend(Backend::Demo);
+                                return new CollectionPage(collectionInputs("Nature", CollectionMode::byTag, "nature"));
+                            },
+                            kImagesSettle,
+                            [](screenshots::ScreenContext&, QWidget* built) {
+                                auto* page = static_cast<CollectionPage*>(built);
+                                page->searchField()->controller()->setText(QStringLiteral("golden"));
+                                page->filter(QStringLiteral("golden"));
+                            }});
+    screenshots::addScreen({"catalogue/collection_page_loading", kPageSize,
+                            [](screenshots::ScreenContext&) -> QWidget* {
+                                useBackend(Backend::Silent);
+                                return new CollectionPage(
+                                    collectionInputs("Deep Space", CollectionMode::byTag, "space"));
+                            },
+                            std::chrono::milliseconds(200)});
+    screenshots::addScreen({"catalogue/collection_page_empty", kPageSize,
+                            [](screenshots::ScreenContext&) -> QWidget* {
+                                useBackend(Backend::Demo);
+                                return new CollectionPage(
+                                    collectionInputs("In Motion", CollectionMode::byCollection, "col-6"));
+                            },
+                            std::chrono::milliseconds(600)});
+    screenshots::addScreen({"catalogue/collection_page_offline", kPageSize,
+                            [](screenshots::ScreenContext&) -> QWidget* {
+                                useBackend(Backend::Offline);
+                                return new CollectionPage(
+                                    collectionInputs("Calm Blues", CollectionMode::byCollection, "col-5"));
+                            },
+                            std::chrono::milliseconds(600)});
     return true;
 }();
 

@@ -58,23 +58,24 @@ void importDemoFiles(const QString& folder)
     }
 }
 
-const bool exploreFailed = screenshots::addScreen({"catalogue/explore_page_unreachable", {1280, 800},
-                                                   [](screenshots::ScreenContext&) -> QWidget* {
-                                                       return new app::catalogue::ExplorePage();
-                                                   },
-                                                   std::chrono::milliseconds(1500)});
+const bool exploreFailed =
+    screenshots::addScreen({"catalogue/explore_page_unreachable",
+                            {1280, 800},
+                            [](screenshots::ScreenContext&) -> QWidget* { return new app::catalogue::ExplorePage(); },
+                            std::chrono::milliseconds(1500)});
 
-const bool favoritesEmpty = screenshots::addScreen({"catalogue/favorites_page_empty", {1280, 800},
-                                                    [](screenshots::ScreenContext&) -> QWidget* {
-                                                        return new app::catalogue::FavoritesPage();
-                                                    }});
+const bool favoritesEmpty =
+    screenshots::addScreen({"catalogue/favorites_page_empty", {1280, 800}, [](screenshots::ScreenContext&) -> QWidget* {
+                                return new app::catalogue::FavoritesPage();
+                            }});
 
-const bool libraryEmpty = screenshots::addScreen({"catalogue/library_page_empty", {1280, 800},
-                                                  [](screenshots::ScreenContext&) -> QWidget* {
-                                                      return new LibraryPage();
-                                                  }});
+const bool libraryEmpty =
+    screenshots::addScreen({"catalogue/library_page_empty", {1280, 800}, [](screenshots::ScreenContext&) -> QWidget* {
+                                return new LibraryPage();
+                            }});
 
-const bool libraryImports = screenshots::addScreen({"catalogue/library_page_imports", {1280, 800},
+const bool libraryImports = screenshots::addScreen({"catalogue/library_page_imports",
+                                                    {1280, 800},
                                                     [](screenshots::ScreenContext& context) -> QWidget* {
                                                         importDemoFiles(context.dataFolder);
                                                         return new LibraryPage();
@@ -89,21 +90,23 @@ const bool libraryImports = screenshots::addScreen({"catalogue/library_page_impo
                                                         }
                                                     }});
 
-const bool libraryRemove = screenshots::addScreen(
-    {"catalogue/library_page_remove_dialog", {1280, 800},
-     [](screenshots::ScreenContext& context) -> QWidget* {
-         importDemoFiles(context.dataFolder);
-         return new LibraryPage();
-     },
-     std::chrono::milliseconds(800), [](screenshots::ScreenContext&, QWidget* built) {
-         auto* page = static_cast<LibraryPage*>(built);
-         const auto& imports = page->personalSection()->shownImports();
-         if (!imports.empty()) {
-             app::catalogue::PersonalWallpaperSection::confirmRemove(built, imports.front().id);
-         }
-         for (int i = 0; i < 20; ++i) {
-             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-         }
-     }});
+const bool libraryRemove =
+    screenshots::addScreen({"catalogue/library_page_remove_dialog",
+                            {1280, 800},
+                            [](screenshots::ScreenContext& context) -> QWidget* {
+                                importDemoFiles(context.dataFolder);
+                                return new LibraryPage();
+                            },
+                            std::chrono::milliseconds(800),
+                            [](screenshots::ScreenContext&, QWidget* built) {
+                                auto* page = static_cast<LibraryPage*>(built);
+                                const auto& imports = page->personalSection()->shownImports();
+                                if (!imports.empty()) {
+                                    app::catalogue::PersonalWallpaperSection::confirmRemove(built, imports.front().id);
+                                }
+                                for (int i = 0; i < 20; ++i) {
+                                    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                                }
+                            }});
 
 } // namespace

@@ -58,44 +58,48 @@ QWidget* miniWindow(screenshots::ScreenContext& context, bool menuOpen)
     auto* column = new QVBoxLayout(window);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new app::catalogue::MiniTitleBar(*menu, [] {}, window));
-    column->addWidget(new app::catalogue::MiniWallpaperView(wallpaper, false, *autoplay, [] {}, [] {},
-                                                            [](WallpaperModel) {}, 3, window),
+    column->addWidget(new app::catalogue::MiniTitleBar(
+        *menu, [] {}, window));
+    column->addWidget(new app::catalogue::MiniWallpaperView(
+                          wallpaper, false, *autoplay, [] {}, [] {}, [](WallpaperModel) {}, 3, window),
                       1);
     return window;
 }
 
-const bool miniView = screenshots::addScreen({"catalogue/mini_window", {340, 540},
-    [](screenshots::ScreenContext& context) -> QWidget* { return miniWindow(context, false); },
-    std::chrono::milliseconds(400)});
+const bool miniView =
+    screenshots::addScreen({"catalogue/mini_window",
+                            {340, 540},
+                            [](screenshots::ScreenContext& context) -> QWidget* { return miniWindow(context, false); },
+                            std::chrono::milliseconds(400)});
 
 // The real mini window with an empty library: the empty state, and its options menu open.
-const bool miniEmpty = screenshots::addScreen({"catalogue/mini_empty", {340, 540},
-    [](screenshots::ScreenContext&) -> QWidget* {
-        app::kit::setAssetsFolder(QStringLiteral(DUSKLANE_ASSETS_DIR));
-        return new app::catalogue::MiniMode([] {}, std::nullopt);
-    }});
+const bool miniEmpty =
+    screenshots::addScreen({"catalogue/mini_empty", {340, 540}, [](screenshots::ScreenContext&) -> QWidget* {
+                                app::kit::setAssetsFolder(QStringLiteral(DUSKLANE_ASSETS_DIR));
+                                return new app::catalogue::MiniMode([] {}, std::nullopt);
+                            }});
 
-const bool miniMenu = screenshots::addScreen({"catalogue/mini_menu", {340, 540},
-    [](screenshots::ScreenContext&) -> QWidget* {
-        app::kit::setAssetsFolder(QStringLiteral(DUSKLANE_ASSETS_DIR));
-        return new app::catalogue::MiniMode([] {}, std::nullopt);
-    },
-    std::chrono::milliseconds(150),
-    [](screenshots::ScreenContext&, QWidget* built) {
-        auto* mini = static_cast<app::catalogue::MiniMode*>(built);
-        mini->alwaysOnTop().set(true);
-        mini->menuOpen().set(true);
-    }});
+const bool miniMenu = screenshots::addScreen({"catalogue/mini_menu",
+                                              {340, 540},
+                                              [](screenshots::ScreenContext&) -> QWidget* {
+                                                  app::kit::setAssetsFolder(QStringLiteral(DUSKLANE_ASSETS_DIR));
+                                                  return new app::catalogue::MiniMode([] {}, std::nullopt);
+                                              },
+                                              std::chrono::milliseconds(150),
+                                              [](screenshots::ScreenContext&, QWidget* built) {
+                                                  auto* mini = static_cast<app::catalogue::MiniMode*>(built);
+                                                  mini->alwaysOnTop().set(true);
+                                                  mini->menuOpen().set(true);
+                                              }});
 
 // The button that enters mini mode, hovered, at the corner of a page.
-const bool miniButton = screenshots::addScreen({"catalogue/mini_mode_button", {240, 160},
-    [](screenshots::ScreenContext& context) -> QWidget* {
-        auto* page = new QWidget();
-        auto* button = new app::catalogue::MiniModeButton([] {}, page);
-        button->move(240 - 32 - 48, 160 - 32 - 48);
-        Q_UNUSED(context);
-        return page;
-    }});
+const bool miniButton = screenshots::addScreen(
+    {"catalogue/mini_mode_button", {240, 160}, [](screenshots::ScreenContext& context) -> QWidget* {
+         auto* page = new QWidget();
+         auto* button = new app::catalogue::MiniModeButton([] {}, page);
+         button->move(240 - 32 - 48, 160 - 32 - 48);
+         Q_UNUSED(context);
+         return page;
+     }});
 
 } // namespace

@@ -16,9 +16,9 @@ void useShippedAssets()
 }
 
 const bool splash = screenshots::addScreen({"shell/splash", {1280, 720}, [](screenshots::ScreenContext&) -> QWidget* {
-    useShippedAssets();
-    return new app::frame::SplashScreen();
-}});
+                                                useShippedAssets();
+                                                return new app::frame::SplashScreen();
+                                            }});
 
 // A creator on Settings with an update waiting: every sidebar item, the badge and a bottom-group selection;
 // then the same with the compact sidebar (icons only, the page beside it).
@@ -37,7 +37,8 @@ QWidget* creatorOnSettings(bool compact)
 
 const bool shell = screenshots::addScreen(
     {"shell/main_shell", {1280, 720}, [](screenshots::ScreenContext&) { return creatorOnSettings(false); }});
-const bool compact = screenshots::addScreen({"shell/main_shell_compact", {1280, 720},
+const bool compact = screenshots::addScreen({"shell/main_shell_compact",
+                                             {1280, 720},
                                              [](screenshots::ScreenContext&) { return creatorOnSettings(true); },
                                              std::chrono::milliseconds(500)});
 

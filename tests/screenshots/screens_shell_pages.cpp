@@ -38,12 +38,16 @@ Page* pageOf(QWidget* built)
 }
 
 const bool registered = [] {
-    screenshots::addScreen({"shell/explore", {1280, 720}, [](screenshots::ScreenContext&) -> QWidget* { return shellOn(1); },
+    screenshots::addScreen({"shell/explore",
+                            {1280, 720},
+                            [](screenshots::ScreenContext&) -> QWidget* { return shellOn(1); },
                             std::chrono::milliseconds(1200)});
     // The category overflow menu opened with the page at its top.
-    screenshots::Screen overflow{"shell/explore_overflow_menu", {1280, 720},
+    screenshots::Screen overflow{"shell/explore_overflow_menu",
+                                 {1280, 720},
                                  [](screenshots::ScreenContext&) -> QWidget* { return shellOn(1); },
-                                 std::chrono::milliseconds(1200), [](screenshots::ScreenContext&, QWidget* built) {
+                                 std::chrono::milliseconds(1200),
+                                 [](screenshots::ScreenContext&, QWidget* built) {
                                      auto* page = pageOf<app::catalogue::ExplorePage>(built);
                                      if (page && page->overflowButton()) {
                                          emit page->overflowButton()->clicked();
@@ -51,13 +55,18 @@ const bool registered = [] {
                                  }};
     overflow.opensPopup = true;
     screenshots::addScreen(std::move(overflow));
-    screenshots::addScreen({"shell/library_empty", {1280, 720}, [](screenshots::ScreenContext&) -> QWidget* { return shellOn(2); }});
-    screenshots::addScreen({"shell/favorites_empty", {1280, 720}, [](screenshots::ScreenContext&) -> QWidget* { return shellOn(3); }});
-    screenshots::addScreen({"shell/help", {1280, 720}, [](screenshots::ScreenContext&) -> QWidget* { return shellOn(5); }});
+    screenshots::addScreen(
+        {"shell/library_empty", {1280, 720}, [](screenshots::ScreenContext&) -> QWidget* { return shellOn(2); }});
+    screenshots::addScreen(
+        {"shell/favorites_empty", {1280, 720}, [](screenshots::ScreenContext&) -> QWidget* { return shellOn(3); }});
+    screenshots::addScreen(
+        {"shell/help", {1280, 720}, [](screenshots::ScreenContext&) -> QWidget* { return shellOn(5); }});
     // The language drop-down of Settings, opened.
-    screenshots::Screen language{"shell/settings_language_list", {1280, 720},
+    screenshots::Screen language{"shell/settings_language_list",
+                                 {1280, 720},
                                  [](screenshots::ScreenContext&) -> QWidget* { return shellOn(6); },
-                                 std::chrono::milliseconds(150), [](screenshots::ScreenContext&, QWidget* built) {
+                                 std::chrono::milliseconds(150),
+                                 [](screenshots::ScreenContext&, QWidget* built) {
                                      if (auto* page = pageOf<app::frame::SettingsPage>(built)) {
                                          page->languageBox()->showPopup();
                                      }

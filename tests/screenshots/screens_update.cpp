@@ -34,7 +34,8 @@ QString siteWith(const std::string& version)
         options.seedVideos = 0;
         options.compactMedia = true;
         options.manifestVersion = version;
-        options.manifestNotes = {"Merged displays keep their picture after a restart.", "Faster start on large libraries."};
+        options.manifestNotes = {"Merged displays keep their picture after a restart.",
+                                 "Faster start on large libraries."};
         options.logSink = [](const std::string&) {};
         server = std::make_unique<dusklane::devserver::DevServer>(std::move(options));
         server->start();
@@ -45,8 +46,8 @@ QString siteWith(const std::string& version)
 // The update page after a real check against `site`; the gate's page has "Continue with current version".
 QWidget* checkedPage(const QString& site, bool gate)
 {
-    app::services::EnvConfig::instance().setValues({{QStringLiteral("API_BASE_URL"), site},
-                                                    {QStringLiteral("SITE_BASE_URL"), site}});
+    app::services::EnvConfig::instance().setValues(
+        {{QStringLiteral("API_BASE_URL"), site}, {QStringLiteral("SITE_BASE_URL"), site}});
     app::kit::setAssetsFolder(QStringLiteral(DUSKLANE_ASSETS_DIR));
     // As at start-up: the running version, then the check.
     [[maybe_unused]] auto checking = app::services::UpdateService::instance().init();
@@ -60,17 +61,23 @@ QString unreachableSite()
 
 const bool registered = [] {
     constexpr std::chrono::milliseconds kCheck{800};
-    screenshots::addScreen({"frame/update_gate_newer", {1280, 720},
-                            [](ScreenContext&) { return checkedPage(siteWith("99.0.0"), true); }, kCheck});
-    screenshots::addScreen({"frame/update_page_newer", {1280, 720},
-                            [](ScreenContext&) { return checkedPage(siteWith("99.0.0"), false); }, kCheck});
-    screenshots::addScreen({"frame/update_page_same", {1280, 720},
-                            [](ScreenContext&) {
-                                return checkedPage(siteWith(app::services::applicationVersion().toStdString()), false);
-                            },
+    screenshots::addScreen({"frame/update_gate_newer",
+                            {1280, 720},
+                            [](ScreenContext&) { return checkedPage(siteWith("99.0.0"), true); },
                             kCheck});
-    screenshots::addScreen({"frame/update_page_unreachable", {1280, 720},
-                            [](ScreenContext&) { return checkedPage(unreachableSite(), false); }, kCheck});
+    screenshots::addScreen({"frame/update_page_newer",
+                            {1280, 720},
+                            [](ScreenContext&) { return checkedPage(siteWith("99.0.0"), false); },
+                            kCheck});
+    screenshots::addScreen(
+        {"frame/update_page_same",
+         {1280, 720},
+         [](ScreenContext&) { return checkedPage(siteWith(app::services::applicationVersion().toStdString()), false); },
+         kCheck});
+    screenshots::addScreen({"frame/update_page_unreachable",
+                            {1280, 720},
+                            [](ScreenContext&) { return checkedPage(unreachableSite(), false); },
+                            kCheck});
     return true;
 }();
 

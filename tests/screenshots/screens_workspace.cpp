@@ -102,53 +102,73 @@ app::workspace::HomePage* homePage(ScreenContext& c, engine::ValueList monitors)
 }
 
 const bool registered = [] {
-    screenshots::addScreen({"workspace/home_one_monitor", {1280, 800}, [](ScreenContext& c) -> QWidget* {
-        auto* page = homePage(c, {monitor(0, 0, 2560, 1440, true)});
-        auto& ws = WallpaperService::instance();
-        ws.setCurrentWallpaper(picture(c, "dunes.png", QColor(0x3A1C71), QColor(0xFFAF7B)), false, std::nullopt);
-        ws.setOffsetX(40);
-        ws.setZoom(1.2);
-        return page;
-    }, std::chrono::milliseconds(600)});
+    screenshots::addScreen({"workspace/home_one_monitor",
+                            {1280, 800},
+                            [](ScreenContext& c) -> QWidget* {
+                                auto* page = homePage(c, {monitor(0, 0, 2560, 1440, true)});
+                                auto& ws = WallpaperService::instance();
+                                ws.setCurrentWallpaper(picture(c, "dunes.png", QColor(0x3A1C71), QColor(0xFFAF7B)),
+                                                       false, std::nullopt);
+                                ws.setOffsetX(40);
+                                ws.setZoom(1.2);
+                                return page;
+                            },
+                            std::chrono::milliseconds(600)});
 
     // Before the monitors are known: the lone progress indicator.
-    screenshots::addScreen({"workspace/home_no_monitors", {1280, 800}, [](ScreenContext& c) -> QWidget* {
-        return homePage(c, {});
-    }, std::chrono::milliseconds(300)});
+    screenshots::addScreen({"workspace/home_no_monitors",
+                            {1280, 800},
+                            [](ScreenContext& c) -> QWidget* { return homePage(c, {}); },
+                            std::chrono::milliseconds(300)});
 
-    screenshots::addScreen({"workspace/home_two_monitors", {1280, 800}, [](ScreenContext& c) -> QWidget* {
-        auto* page = homePage(c, {monitor(0, 0, 1920, 1080, true), monitor(1920, -200, 1280, 1024)});
-        auto& ws = WallpaperService::instance();
-        const QString still = picture(c, "lake.png", QColor(0x134E5E), QColor(0x71B280));
-        const QString thumb = picture(c, "clip_thumb.png", QColor(0x42275A), QColor(0x734B6D));
-        ws.putMonitorConfig(0, config(0, MonitorConfig::kTypeImage, still));
-        MonitorConfig video = config(1, MonitorConfig::kTypeVideo, QDir(c.dataFolder).filePath("clip.mp4"), thumb);
-        video.isMuted = false;
-        video.volume = 0.65;
-        video.playbackSpeed = 1.25;
-        ws.putMonitorConfig(1, video);
-        return page;
-    }, std::chrono::milliseconds(600), [](ScreenContext&, QWidget* built) {
-        static_cast<app::workspace::HomePage*>(built)->selectMonitor(1);
-    }});
+    screenshots::addScreen(
+        {"workspace/home_two_monitors",
+         {1280, 800},
+         [](ScreenContext& c) -> QWidget* {
+             auto* page = homePage(c, {monitor(0, 0, 1920, 1080, true), monitor(1920, -200, 1280, 1024)});
+             auto& ws = WallpaperService::instance();
+             const QString still = picture(c, "lake.png", QColor(0x134E5E), QColor(0x71B280));
+             const QString thumb = picture(c, "clip_thumb.png", QColor(0x42275A), QColor(0x734B6D));
+             ws.putMonitorConfig(0, config(0, MonitorConfig::kTypeImage, still));
+             MonitorConfig video = config(1, MonitorConfig::kTypeVideo, QDir(c.dataFolder).filePath("clip.mp4"), thumb);
+             video.isMuted = false;
+             video.volume = 0.65;
+             video.playbackSpeed = 1.25;
+             ws.putMonitorConfig(1, video);
+             return page;
+         },
+         std::chrono::milliseconds(600),
+         [](ScreenContext&, QWidget* built) { static_cast<app::workspace::HomePage*>(built)->selectMonitor(1); }});
 
-    screenshots::addScreen({"workspace/home_three_monitors", {1280, 800}, [](ScreenContext& c) -> QWidget* {
-        auto* page = homePage(c, {monitor(-2560, -360, 2560, 1440), monitor(0, 0, 1920, 1080, true),
-                                  monitor(1920, 180, 1080, 720)});
-        auto& ws = WallpaperService::instance();
-        const QString wide = picture(c, "aurora.png", QColor(0x0F2027), QColor(0x2C5364));
-        ws.putMonitorConfig(0, config(0, MonitorConfig::kTypeImage, wide));
-        ws.putMonitorConfig(2, config(2, MonitorConfig::kTypeImage, picture(c, "ember.png", QColor(0x870000), QColor(0x190A05))));
-        ws.merge({0, 1});
-        return page;
-    }, std::chrono::milliseconds(600)});
+    screenshots::addScreen(
+        {"workspace/home_three_monitors",
+         {1280, 800},
+         [](ScreenContext& c) -> QWidget* {
+             auto* page = homePage(
+                 c, {monitor(-2560, -360, 2560, 1440), monitor(0, 0, 1920, 1080, true), monitor(1920, 180, 1080, 720)});
+             auto& ws = WallpaperService::instance();
+             const QString wide = picture(c, "aurora.png", QColor(0x0F2027), QColor(0x2C5364));
+             ws.putMonitorConfig(0, config(0, MonitorConfig::kTypeImage, wide));
+             ws.putMonitorConfig(
+                 2, config(2, MonitorConfig::kTypeImage, picture(c, "ember.png", QColor(0x870000), QColor(0x190A05))));
+             ws.merge({0, 1});
+             return page;
+         },
+         std::chrono::milliseconds(600)});
     // The merge dialog over three monitors.
-    screenshots::addScreen({"workspace/merge_dialog", {1280, 800}, [](ScreenContext& c) -> QWidget* {
-        return homePage(c, {monitor(0, 0, 1920, 1080, true), monitor(1920, 0, 1280, 1024), monitor(0, 1080, 1366, 768)});
-    }, std::chrono::milliseconds(600), [](ScreenContext&, QWidget* built) {
-        auto* dialog = new app::workspace::MergeDisplaysDialog(app::workspace::MonitorController::instance().monitors());
-        app::kit::OverlayHost::of(built).showDialog(dialog, {.barrierColor = QColor(0, 0, 0, 0x8A)});
-    }});
+    screenshots::addScreen(
+        {"workspace/merge_dialog",
+         {1280, 800},
+         [](ScreenContext& c) -> QWidget* {
+             return homePage(
+                 c, {monitor(0, 0, 1920, 1080, true), monitor(1920, 0, 1280, 1024), monitor(0, 1080, 1366, 768)});
+         },
+         std::chrono::milliseconds(600),
+         [](ScreenContext&, QWidget* built) {
+             auto* dialog =
+                 new app::workspace::MergeDisplaysDialog(app::workspace::MonitorController::instance().monitors());
+             app::kit::OverlayHost::of(built).showDialog(dialog, {.barrierColor = QColor(0, 0, 0, 0x8A)});
+         }});
     return true;
 }();
 

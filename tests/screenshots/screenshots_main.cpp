@@ -3,7 +3,6 @@
 #include "screen_registry.h"
 #include "screen_session.h"
 
-
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -20,7 +19,8 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("out"), QStringLiteral("Folder for the PNG files."), QStringLiteral("folder"),
                       QStringLiteral("build/screenshots")});
     parser.addOption({QStringLiteral("list"), QStringLiteral("Only list the screen names.")});
-    parser.addPositionalArgument(QStringLiteral("filter"), QStringLiteral("Render only screens whose name has one of these."));
+    parser.addPositionalArgument(QStringLiteral("filter"),
+                                 QStringLiteral("Render only screens whose name has one of these."));
     parser.process(application);
 
     if (parser.isSet(QStringLiteral("list"))) {
@@ -48,7 +48,8 @@ int main(int argc, char** argv)
                 ++failed;
                 continue;
             }
-            const QString file = out.filePath(QString(screen.name).replace('/', '_') + '_' + code + QStringLiteral(".png"));
+            const QString file =
+                out.filePath(QString(screen.name).replace('/', '_') + '_' + code + QStringLiteral(".png"));
             if (built->window->grab().save(file)) {
                 ++written;
             } else {

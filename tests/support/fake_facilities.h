@@ -33,12 +33,33 @@ public:
     }
     [[nodiscard]] std::size_t listenerCount() const { return m_listeners.size(); }
 
-    void enter(Point at) { each([at](const Handlers& h) { if (h.entered) h.entered(at); }); }
-    void move(Point at) { each([at](const Handlers& h) { if (h.moved) h.moved(at); }); }
-    void leave() { each([](const Handlers& h) { if (h.exited) h.exited(); }); }
+    void enter(Point at)
+    {
+        each([at](const Handlers& h) {
+            if (h.entered)
+                h.entered(at);
+        });
+    }
+    void move(Point at)
+    {
+        each([at](const Handlers& h) {
+            if (h.moved)
+                h.moved(at);
+        });
+    }
+    void leave()
+    {
+        each([](const Handlers& h) {
+            if (h.exited)
+                h.exited();
+        });
+    }
     void drop(const std::vector<std::string>& paths, Point at)
     {
-        each([&paths, at](const Handlers& h) { if (h.dropped) h.dropped(paths, at); });
+        each([&paths, at](const Handlers& h) {
+            if (h.dropped)
+                h.dropped(paths, at);
+        });
     }
 
 private:

@@ -50,22 +50,58 @@ public:
             ready();
         }
     }
-    bool setFrameless(bool value) override { return act(QStringLiteral("setFrameless %1").arg(b(value)), [&] { frameless = value; }); }
+    bool setFrameless(bool value) override
+    {
+        return act(QStringLiteral("setFrameless %1").arg(b(value)), [&] { frameless = value; });
+    }
     bool setBackgroundColor(std::uint32_t argb) override
     {
         return act(QStringLiteral("setBackgroundColor %1").arg(argb, 8, 16, QLatin1Char('0')), [] {});
     }
-    bool setSkipTaskbar(bool skip) override { return act(QStringLiteral("setSkipTaskbar %1").arg(b(skip)), [] {}); }
-    bool show() override { return act(QStringLiteral("show"), [&] { visible = true; }); }
-    bool focus() override { return act(QStringLiteral("focus"), [] {}); }
-    bool minimize() override { return act(QStringLiteral("minimize"), [&] { minimized = true; }); }
-    bool restore() override { return act(QStringLiteral("restore"), [&] { minimized = false; }); }
-    bool maximize() override { return act(QStringLiteral("maximize"), [&] { maximized = true; }); }
-    bool unmaximize() override { return act(QStringLiteral("unmaximize"), [&] { maximized = false; }); }
-    bool setFullScreen(bool value) override { return act(QStringLiteral("setFullScreen %1").arg(b(value)), [&] { fullScreen = value; }); }
-    bool close() override { return act(QStringLiteral("close"), [&] { visible = false; }); }
-    bool startDragging() override { return act(QStringLiteral("startDragging"), [] {}); }
-    bool center() override { return act(QStringLiteral("center"), [] {}); }
+    bool setSkipTaskbar(bool skip) override
+    {
+        return act(QStringLiteral("setSkipTaskbar %1").arg(b(skip)), [] {});
+    }
+    bool show() override
+    {
+        return act(QStringLiteral("show"), [&] { visible = true; });
+    }
+    bool focus() override
+    {
+        return act(QStringLiteral("focus"), [] {});
+    }
+    bool minimize() override
+    {
+        return act(QStringLiteral("minimize"), [&] { minimized = true; });
+    }
+    bool restore() override
+    {
+        return act(QStringLiteral("restore"), [&] { minimized = false; });
+    }
+    bool maximize() override
+    {
+        return act(QStringLiteral("maximize"), [&] { maximized = true; });
+    }
+    bool unmaximize() override
+    {
+        return act(QStringLiteral("unmaximize"), [&] { maximized = false; });
+    }
+    bool setFullScreen(bool value) override
+    {
+        return act(QStringLiteral("setFullScreen %1").arg(b(value)), [&] { fullScreen = value; });
+    }
+    bool close() override
+    {
+        return act(QStringLiteral("close"), [&] { visible = false; });
+    }
+    bool startDragging() override
+    {
+        return act(QStringLiteral("startDragging"), [] {});
+    }
+    bool center() override
+    {
+        return act(QStringLiteral("center"), [] {});
+    }
     [[nodiscard]] bool isVisible() const override { return visible; }
     [[nodiscard]] bool isMinimized() const override { return minimized; }
     [[nodiscard]] bool isMaximized() const override { return maximized; }
@@ -96,10 +132,19 @@ public:
     {
         return act(QStringLiteral("setMaximumSize %1 %2").arg(width).arg(height), [] {});
     }
-    bool setResizable(bool value) override { return act(QStringLiteral("setResizable %1").arg(b(value)), [&] { resizable = value; }); }
+    bool setResizable(bool value) override
+    {
+        return act(QStringLiteral("setResizable %1").arg(b(value)), [&] { resizable = value; });
+    }
     [[nodiscard]] bool isResizable() const override { return resizable; }
-    bool setMaximizable(bool value) override { return act(QStringLiteral("setMaximizable %1").arg(b(value)), [&] { maximizable = value; }); }
-    bool setAlwaysOnTop(bool value) override { return act(QStringLiteral("setAlwaysOnTop %1").arg(b(value)), [&] { alwaysOnTop = value; }); }
+    bool setMaximizable(bool value) override
+    {
+        return act(QStringLiteral("setMaximizable %1").arg(b(value)), [&] { maximizable = value; });
+    }
+    bool setAlwaysOnTop(bool value) override
+    {
+        return act(QStringLiteral("setAlwaysOnTop %1").arg(b(value)), [&] { alwaysOnTop = value; });
+    }
     [[nodiscard]] bool isAlwaysOnTop() const override { return alwaysOnTop; }
 
 private:

@@ -23,9 +23,8 @@ inline std::filesystem::path seededCatalogue(const dusklane::devserver::DevServe
     if (root.isEmpty()) {
         root = binary.absolutePath();
     }
-    const QString name = QStringLiteral("%1-seed-%2")
-                             .arg(binary.fileName())
-                             .arg(binary.lastModified().toMSecsSinceEpoch());
+    const QString name =
+        QStringLiteral("%1-seed-%2").arg(binary.fileName()).arg(binary.lastModified().toMSecsSinceEpoch());
     const QString folder = root + QStringLiteral("/test-catalogues/") + name;
     QDir().mkpath(root + QStringLiteral("/test-catalogues"));
     QLockFile lock(folder + QStringLiteral(".lock"));

@@ -15,8 +15,8 @@ kit::GridGeometry skeletonGeometry(QMargins padding)
 
 SkeletonGrid::SkeletonGrid(int count, QMargins padding, QWidget* parent)
     : kit::VirtualGrid(
-          skeletonGeometry(padding), [](QWidget* p) -> QWidget* { return new SkeletonCard(p); },
-          [](QWidget*, int) {}, parent)
+          skeletonGeometry(padding), [](QWidget* p) -> QWidget* { return new SkeletonCard(p); }, [](QWidget*, int) {},
+          parent)
 {
     setObjectName(QStringLiteral("SkeletonGrid"));
     setCount(count);

@@ -30,22 +30,21 @@ namespace app::catalogue {
 using services::WallpaperModel;
 
 const services::LocalizedText WallpaperCard::kFavoriteFailedText{
-    "Failed to update favorite status. Please try again.",
-    "Falha ao atualizar o status de favorito. Tente novamente.",
+    "Failed to update favorite status. Please try again.", "Falha ao atualizar o status de favorito. Tente novamente.",
     "Error al actualizar el estado de favorito. Inténtelo de nuevo."};
 
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr double kFrameInset = 4;      // 2 px border + 2 px gap around the picture
+constexpr double kFrameInset = 4; // 2 px border + 2 px gap around the picture
 constexpr double kPictureRadius = 8;
 constexpr double kFrameRadius = 10;
 constexpr double kTitleGap = 8;
 constexpr double kTitleLineHeight = 20;
 constexpr double kChipGap = 4;
 constexpr double kChipHeight = 16;
-constexpr double kHeartBox = 28;       // 16 px glyph + 6 px padding
+constexpr double kHeartBox = 28; // 16 px glyph + 6 px padding
 constexpr double kBadgeBox = 24;
 constexpr double kBadgeMargin = 8;
 constexpr int kLongPressSlop = 18;
@@ -199,8 +198,8 @@ void WallpaperCard::setShowDownloadBadge(bool show)
 void WallpaperCard::setWallpaper(const WallpaperModel& wallpaper)
 {
     const bool sourcesChanged = !m_hasWallpaper || wallpaper.id != m_wallpaper.id ||
-                                wallpaper.thumbnailUrl != m_wallpaper.thumbnailUrl ||
-                                wallpaper.previewUrl != m_wallpaper.previewUrl || wallpaper.type != m_wallpaper.type;
+        wallpaper.thumbnailUrl != m_wallpaper.thumbnailUrl || wallpaper.previewUrl != m_wallpaper.previewUrl ||
+        wallpaper.type != m_wallpaper.type;
     m_wallpaper = wallpaper;
     m_hasWallpaper = true;
     m_titleRowCache = QPixmap();
@@ -372,8 +371,8 @@ void WallpaperCard::setVisibleFraction(double fraction)
 
 void WallpaperCard::forgetOldFailure()
 {
-    if (m_failed && m_failedAt.isValid()
-        && kit::clock().now() >= m_failedAt.addSecs(static_cast<qint64>(kRetryFailedAfter.count()))) {
+    if (m_failed && m_failedAt.isValid() &&
+        kit::clock().now() >= m_failedAt.addSecs(static_cast<qint64>(kRetryFailedAfter.count()))) {
         m_failed = false;
         m_shownSource.reset();
     }
@@ -677,9 +676,10 @@ const QPixmap& WallpaperCard::pictureCache(QSizeF area)
     painter.setClipPath(clip);
     // Low filter quality: plain scaling is enough for a picture decoded near its shown size.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const QSizeF drawn = QSizeF(m_image.size()).scaled(area, m_options.fit == kit::ImageFit::Contain
-                                                                 ? Qt::KeepAspectRatio
-                                                                 : Qt::KeepAspectRatioByExpanding);
+    const QSizeF drawn =
+        QSizeF(m_image.size())
+            .scaled(area,
+                    m_options.fit == kit::ImageFit::Contain ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding);
     const QRectF target(local.center() - QPointF(drawn.width() / 2.0, drawn.height() / 2.0), drawn);
     painter.drawImage(target, m_image);
     painter.end();
@@ -699,7 +699,8 @@ void WallpaperCard::paintPicture(QPainter& painter, const QRectF& area)
         painter.save();
         painter.setClipPath(clip);
         painter.fillRect(area, grey(kit::palette::kGrey1A));
-        drawGlyph(painter, area, m_isVideo ? "videocam" : "image", 48, kit::theme().color(kit::ColorToken::TextTertiary));
+        drawGlyph(painter, area, m_isVideo ? "videocam" : "image", 48,
+                  kit::theme().color(kit::ColorToken::TextTertiary));
         painter.restore();
         break;
     case PictureState::Image: {

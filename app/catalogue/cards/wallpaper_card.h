@@ -41,8 +41,8 @@ struct WallpaperCardOptions {
     bool allowLocalFiles = false;
 
     // The configurations of the pages.
-    [[nodiscard]] static WallpaperCardOptions catalogue();   // explore, search, collection, favourites, library
-    [[nodiscard]] static WallpaperCardOptions personal();    // My Wallpapers (local files, no title row)
+    [[nodiscard]] static WallpaperCardOptions catalogue(); // explore, search, collection, favourites, library
+    [[nodiscard]] static WallpaperCardOptions personal();  // My Wallpapers (local files, no title row)
     [[nodiscard]] static WallpaperCardOptions miniMode(std::optional<bool> autoPreview);
     [[nodiscard]] static WallpaperCardOptions detailsDialog();
 };

@@ -25,8 +25,8 @@
 
 namespace app::catalogue {
 
-using services::WallpaperModel;
 using kit::palette::withOpacity;
+using services::WallpaperModel;
 
 const services::LocalizedText WallpaperDetailsDialog::kDownloadingText{"Downloading...", "Baixando...",
                                                                        "Descargando..."};
@@ -186,8 +186,16 @@ public:
     }
 
 protected:
-    void enterEvent(QEnterEvent*) override { m_hovered = true; update(); }
-    void leaveEvent(QEvent*) override { m_hovered = false; update(); }
+    void enterEvent(QEnterEvent*) override
+    {
+        m_hovered = true;
+        update();
+    }
+    void leaveEvent(QEvent*) override
+    {
+        m_hovered = false;
+        update();
+    }
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
@@ -390,16 +398,16 @@ WallpaperDetailsDialog::WallpaperDetailsDialog(WallpaperModel wallpaper, QWidget
     titleRow->addWidget(m_close, 0, Qt::AlignTop);
     column->addLayout(titleRow);
     column->addSpacing(6);
-    column->addWidget(new kit::TextLabel(QString::fromUtf8(kCredit),
-                                         kit::TextStyle{13, 400, 0, kit::ColorToken::TextSecondary}));
+    column->addWidget(
+        new kit::TextLabel(QString::fromUtf8(kCredit), kit::TextStyle{13, 400, 0, kit::ColorToken::TextSecondary}));
     column->addSpacing(24);
 
     auto* info = new QHBoxLayout();
     info->setSpacing(24);
     auto* typeColumn = new QVBoxLayout();
     typeColumn->setSpacing(8);
-    typeColumn->addWidget(new kit::TextLabel(QString::fromUtf8(kTypeLabel),
-                                             kit::TextStyle{12, 500, 0, kit::ColorToken::TextSecondary}));
+    typeColumn->addWidget(
+        new kit::TextLabel(QString::fromUtf8(kTypeLabel), kit::TextStyle{12, 500, 0, kit::ColorToken::TextSecondary}));
     const bool video = m_wallpaper.type == services::WallpaperTypeEnum::video;
     auto* typeChip = new ChipFlow({video ? QStringLiteral("Video") : QStringLiteral("Imagem")});
     typeChip->setObjectName(QStringLiteral("DetailsTypeChips"));

@@ -120,7 +120,8 @@ protected:
             m_pressed = true;
             return true;
         }
-        if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             const bool inside = widget->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint());
             if (m_pressed && inside) {
                 m_pressed = false;

@@ -57,7 +57,8 @@ CollectionPageInputs CollectionPageInputs::forCollection(const services::Collect
     return inputs;
 }
 
-CollectionPage::CollectionPage(CollectionPageInputs inputs, QWidget* parent) : QWidget(parent), m_inputs(std::move(inputs))
+CollectionPage::CollectionPage(CollectionPageInputs inputs, QWidget* parent)
+    : QWidget(parent), m_inputs(std::move(inputs))
 {
     setObjectName(QStringLiteral("CollectionPage"));
     const auto strings = frame::viewLocalizations(this);
@@ -88,7 +89,8 @@ CollectionPage::CollectionPage(CollectionPageInputs inputs, QWidget* parent) : Q
     // The card grid brings the room for its hover lift above its first row.
     list->setContentsMargins(0, 16 - WallpaperCardGrid::kLiftRoom, 0, 40);
     list->setSpacing(0);
-    m_loading = new SkeletonGrid(SkeletonGrid::kDefaultCount, QMargins(40, WallpaperCardGrid::kLiftRoom, 40, 0), content);
+    m_loading =
+        new SkeletonGrid(SkeletonGrid::kDefaultCount, QMargins(40, WallpaperCardGrid::kLiftRoom, 40, 0), content);
     list->addWidget(m_loading);
     m_emptyHolder = new QWidget(content);
     auto* emptyColumn = new QVBoxLayout(m_emptyHolder);
@@ -149,8 +151,8 @@ QCoro::Task<> CollectionPage::load()
             break;
         }
         case CollectionMode::byCollection: {
-            auto fetching =
-                services::CollectionRepository::instance().getCollectionWallpapers(m_inputs.collectionId.value_or(QString()));
+            auto fetching = services::CollectionRepository::instance().getCollectionWallpapers(
+                m_inputs.collectionId.value_or(QString()));
             std::vector<WallpaperModel> result = co_await std::move(fetching);
             if (!guard) {
                 co_return;

@@ -33,9 +33,9 @@ enum class CollectionMode { byTag, byCollection, byMostDownloaded };
 struct CollectionPageInputs {
     QString title;
     CollectionMode mode = CollectionMode::byCollection;
-    std::optional<services::TagModel> tag;    // byTag
-    std::optional<QString> collectionId;      // byCollection
-    int limit = 0;                            // byMostDownloaded: 10
+    std::optional<services::TagModel> tag; // byTag
+    std::optional<QString> collectionId;   // byCollection
+    int limit = 0;                         // byMostDownloaded: 10
 
     // The page a click on a collection opens: the most downloaded (10, no paging), a tag page for a collection
     // with a tag slug (the slug as the tag's id, its title as the name), else the collection's own wallpapers.

@@ -62,7 +62,8 @@ protected:
         for (int i = kShadowBlur; i > 0; --i) {
             const double falloff = 1.0 - static_cast<double>(i) / (kShadowBlur + 1);
             painter.setBrush(withOpacity(kit::palette::kBlack, kShadowOpacity * level * falloff * falloff * 0.25));
-            painter.drawRoundedRect(box.adjusted(-i, -i + kShadowOffset, i, i + kShadowOffset), kRadius + i, kRadius + i);
+            painter.drawRoundedRect(box.adjusted(-i, -i + kShadowOffset, i, i + kShadowOffset), kRadius + i,
+                                    kRadius + i);
         }
         QPainterPath clip;
         clip.addRoundedRect(box, kRadius, kRadius);
@@ -83,8 +84,8 @@ CollectionTile::CollectionTile(const QString& title, std::optional<QString> subt
     setCursor(Qt::PointingHandCursor);
     m_title = new kit::AutoSizeLabel(title, kit::TextStyle{isLarge ? 32.0 : 20.0, 700}, 12, this);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_subtitle = new kit::AutoSizeLabel(m_subtitleText.value_or(QString()),
-                                        kit::TextStyle{isLarge ? 14.0 : 11.0, 400}, 8, this);
+    m_subtitle =
+        new kit::AutoSizeLabel(m_subtitleText.value_or(QString()), kit::TextStyle{isLarge ? 14.0 : 11.0, 400}, 8, this);
     m_subtitle->setAttribute(Qt::WA_TransparentForMouseEvents);
     QPalette subtitlePalette = m_subtitle->palette();
     subtitlePalette.setColor(QPalette::WindowText, withOpacity(kit::palette::kWhite, 0.8));

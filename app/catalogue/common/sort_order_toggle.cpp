@@ -10,8 +10,8 @@
 
 namespace app::catalogue {
 
-using services::SortOrderEnum;
 using kit::palette::withOpacity;
+using services::SortOrderEnum;
 
 const services::LocalizedText SortOrderToggle::kNewestText{"Newest", "Mais Recentes", "Más Nuevos"};
 const services::LocalizedText SortOrderToggle::kOldestText{"Oldest", "Mais Antigos", "Más Antiguos"};
@@ -76,15 +76,15 @@ void SortOrderToggle::paintEvent(QPaintEvent*)
     for (const SortOrderEnum value : {SortOrderEnum::newest, SortOrderEnum::oldest}) {
         const double selected = value == SortOrderEnum::newest ? 1.0 - t : t;
         const QRectF pill = QRectF(pillRect(value)).adjusted(0.5, 0.5, -0.5, -0.5);
-        const QColor fill = kit::mixColor(withOpacity(kit::palette::kWhite, 0.05),
-                                          QColor::fromRgba(kit::palette::kGreyE5), selected);
+        const QColor fill =
+            kit::mixColor(withOpacity(kit::palette::kWhite, 0.05), QColor::fromRgba(kit::palette::kGreyE5), selected);
         const QColor outline = kit::mixColor(withOpacity(kit::palette::kWhite, 0.1), Qt::transparent, selected);
         painter.setPen(QPen(outline, 1));
         painter.setBrush(fill);
         painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
         painter.setFont(kit::theme().font(13, selected > 0.5 ? 600 : 400));
-        painter.setPen(kit::mixColor(withOpacity(kit::palette::kWhite, 0.7), QColor::fromRgba(kit::palette::kGrey12),
-                                     selected));
+        painter.setPen(
+            kit::mixColor(withOpacity(kit::palette::kWhite, 0.7), QColor::fromRgba(kit::palette::kGrey12), selected));
         painter.drawText(pill, Qt::AlignCenter, pillText(value));
     }
 }

@@ -21,8 +21,8 @@ public:
 
     // Every page passes 40 pixels left and right, 24 top and bottom.
     SortOrderToggle(const kit::Observable<services::SortOrderEnum>& order,
-                    std::function<void(services::SortOrderEnum)> onChanged,
-                    QMargins padding = QMargins(40, 24, 40, 24), QWidget* parent = nullptr);
+                    std::function<void(services::SortOrderEnum)> onChanged, QMargins padding = QMargins(40, 24, 40, 24),
+                    QWidget* parent = nullptr);
 
     // The pill of a value, in this widget's coordinates.
     [[nodiscard]] QRect pillRect(services::SortOrderEnum value) const;

@@ -107,7 +107,8 @@ QCoro::Task<> CreatorPageController::pickFiles()
         chosen = co_await std::move(picking);
     } catch (const std::exception& e) {
         // No dialog to show: as if it had been cancelled.
-        kit::logLine(QStringLiteral("[CreatorPageController] Erro ao abrir o seletor de arquivos: ") + kit::errorText(e));
+        kit::logLine(QStringLiteral("[CreatorPageController] Erro ao abrir o seletor de arquivos: ") +
+                     kit::errorText(e));
     }
     if (!guard || m_disposed || chosen.isEmpty()) {
         co_return;
@@ -182,7 +183,8 @@ kit::Observable<QString>& CreatorPageController::titleControllerFor(int position
 {
     Editors& editors = editorsFor(position);
     if (!editors.title) {
-        editors.title = std::make_unique<kit::Observable<QString>>(m_items.value()[static_cast<std::size_t>(position)]->title);
+        editors.title =
+            std::make_unique<kit::Observable<QString>>(m_items.value()[static_cast<std::size_t>(position)]->title);
     }
     return *editors.title;
 }
@@ -235,7 +237,8 @@ bool CreatorPageController::canSend() const
 int CreatorPageController::countStatus(UploadItemStatus status) const
 {
     const Queue& queue = m_items.value();
-    return static_cast<int>(std::count_if(queue.begin(), queue.end(), [status](const Item& i) { return i->status == status; }));
+    return static_cast<int>(
+        std::count_if(queue.begin(), queue.end(), [status](const Item& i) { return i->status == status; }));
 }
 
 int CreatorPageController::pendingCount() const
@@ -331,7 +334,8 @@ QCoro::Task<> CreatorPageController::uploadWorker(std::shared_ptr<std::vector<It
             co_return;
         }
         if (!error.isEmpty()) {
-            kit::logLine(QStringLiteral("[CreatorController] Falha no item %1: %2").arg(positionOf(item.get())).arg(error));
+            kit::logLine(
+                QStringLiteral("[CreatorController] Falha no item %1: %2").arg(positionOf(item.get())).arg(error));
         }
         publishItems();
     }

@@ -5,7 +5,7 @@
 namespace app::frame {
 class PageHeader;
 class PageScrollBody;
-}
+} // namespace app::frame
 
 namespace app::catalogue {
 

@@ -16,11 +16,13 @@ inline constexpr LocalizedText kPromptHeading{"Drag and Drop Wallpapers", "Arras
                                               "Arrastra y Suelta los Fondos de Pantalla"};
 inline constexpr LocalizedText kPromptHeadingHovering{"Drop files here", "Solte os arquivos aqui",
                                                       "Suelta los archivos aquí"};
-inline constexpr LocalizedText kPromptLine{"Up to %1 files • JPG, PNG, WEBP, MP4", "Até %1 arquivos • JPG, PNG, WEBP, MP4",
+inline constexpr LocalizedText kPromptLine{"Up to %1 files • JPG, PNG, WEBP, MP4",
+                                           "Até %1 arquivos • JPG, PNG, WEBP, MP4",
                                            "Hasta %1 archivos • JPG, PNG, WEBP, MP4"};
 inline constexpr LocalizedText kBrowse{"BROWSE FILES", "PROCURAR ARQUIVOS", "BUSCAR ARCHIVOS"};
 inline constexpr LocalizedText kStripWord{"files", "arquivos", "archivos"};
-inline constexpr LocalizedText kStripHint{"Drag more or click +", "Arraste mais ou clique +", "Arrastra más o haz clic +"};
+inline constexpr LocalizedText kStripHint{"Drag more or click +", "Arraste mais ou clique +",
+                                          "Arrastra más o haz clic +"};
 inline constexpr LocalizedText kAddTile{"Add", "Adicionar", "Añadir"};
 inline constexpr LocalizedText kDetailsLabel{"WALLPAPER DETAILS", "DETALHES DOS WALLPAPERS",
                                              "DETALLES DEL FONDO DE PANTALLA"};

@@ -168,10 +168,11 @@ PickerDialog::PickerDialog(CreatorPageController& controller, int position, QStr
     m_cancel->setCursor(Qt::PointingHandCursor);
     m_cancel->setFixedHeight(40);
     m_cancel->setFont(kit::theme().font(13, 600));
-    m_cancel->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1; padding: 0 16px; }"
-                                           "QPushButton:hover { color: %2; }")
-                                .arg(kit::theme().color(kit::ColorToken::TextSecondary).name(),
-                                     kit::theme().color(kit::ColorToken::TextPrimary).name()));
+    m_cancel->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: none; color: %1; padding: 0 16px; }"
+                       "QPushButton:hover { color: %2; }")
+            .arg(kit::theme().color(kit::ColorToken::TextSecondary).name(),
+                 kit::theme().color(kit::ColorToken::TextPrimary).name()));
     connect(m_cancel, &QPushButton::clicked, this, &PickerDialog::dismiss);
     buttons->addWidget(m_cancel);
     m_apply = kit::makeRaisedButton(QString());

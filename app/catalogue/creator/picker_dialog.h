@@ -22,7 +22,7 @@ class CheckMark;
 namespace app::kit {
 class SmoothScrollArea;
 class TextLabel;
-}
+} // namespace app::kit
 
 namespace app::catalogue {
 

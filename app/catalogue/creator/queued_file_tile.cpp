@@ -18,10 +18,14 @@ using services::UploadItemStatus;
 std::optional<QColor> uploadStatusColor(UploadItemStatus status)
 {
     switch (status) {
-    case UploadItemStatus::uploading: return QColor::fromRgba(kit::palette::kAmber);
-    case UploadItemStatus::success: return QColor::fromRgba(kit::palette::kGreen);
-    case UploadItemStatus::error: return QColor::fromRgba(kit::palette::kRed);
-    case UploadItemStatus::pending: break;
+    case UploadItemStatus::uploading:
+        return QColor::fromRgba(kit::palette::kAmber);
+    case UploadItemStatus::success:
+        return QColor::fromRgba(kit::palette::kGreen);
+    case UploadItemStatus::error:
+        return QColor::fromRgba(kit::palette::kRed);
+    case UploadItemStatus::pending:
+        break;
     }
     return std::nullopt;
 }

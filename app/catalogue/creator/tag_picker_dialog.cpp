@@ -132,7 +132,8 @@ void TagPickerDialog::maybeLoadMore()
     }
     kit::SmoothScrollArea* scroll = m_list->scroll();
     // Until the new rows are laid out the scroll range lags behind them.
-    const int extent = std::max(scroll->maxOffset(), scroll->widget()->sizeHint().height() - scroll->viewport()->height());
+    const int extent =
+        std::max(scroll->maxOffset(), scroll->widget()->sizeHint().height() - scroll->viewport()->height());
     if (scroll->offset() >= extent - kLoadMoreDistance) {
         [[maybe_unused]] auto loading = creator.loadTags(QString(), true);
     }

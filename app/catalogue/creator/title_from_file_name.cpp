@@ -47,13 +47,15 @@ const QRegularExpression& blanks()
 const QSet<QString>& titleStopWords()
 {
     static const QSet<QString> words = {
-        QStringLiteral("wallpaper"), QStringLiteral("wallpapers"), QStringLiteral("background"),
-        QStringLiteral("backgrounds"), QStringLiteral("desktop"), QStringLiteral("hd"), QStringLiteral("fhd"),
-        QStringLiteral("uhd"), QStringLiteral("4k"), QStringLiteral("8k"), QStringLiteral("2k"),
-        QStringLiteral("1080p"), QStringLiteral("1440p"), QStringLiteral("2160p"), QStringLiteral("720p"),
-        QStringLiteral("www"), QStringLiteral("com"), QStringLiteral("net"), QStringLiteral("org"),
-        QStringLiteral("io"), QStringLiteral("uhdpaper"), QStringLiteral("hdwallpaper"), QStringLiteral("unsplash"),
-        QStringLiteral("pexels"), QStringLiteral("pixabay"),
+        QStringLiteral("wallpaper"),   QStringLiteral("wallpapers"), QStringLiteral("background"),
+        QStringLiteral("backgrounds"), QStringLiteral("desktop"),    QStringLiteral("hd"),
+        QStringLiteral("fhd"),         QStringLiteral("uhd"),        QStringLiteral("4k"),
+        QStringLiteral("8k"),          QStringLiteral("2k"),         QStringLiteral("1080p"),
+        QStringLiteral("1440p"),       QStringLiteral("2160p"),      QStringLiteral("720p"),
+        QStringLiteral("www"),         QStringLiteral("com"),        QStringLiteral("net"),
+        QStringLiteral("org"),         QStringLiteral("io"),         QStringLiteral("uhdpaper"),
+        QStringLiteral("hdwallpaper"), QStringLiteral("unsplash"),   QStringLiteral("pexels"),
+        QStringLiteral("pixabay"),
     };
     return words;
 }

@@ -46,8 +46,16 @@ public:
     }
 
 protected:
-    void enterEvent(QEnterEvent*) override { m_hovered = true; update(); }
-    void leaveEvent(QEvent*) override { m_hovered = false; update(); }
+    void enterEvent(QEnterEvent*) override
+    {
+        m_hovered = true;
+        update();
+    }
+    void leaveEvent(QEvent*) override
+    {
+        m_hovered = false;
+        update();
+    }
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
@@ -87,8 +95,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && !m_field->m_locked
-            && m_field->m_onTap) {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && !m_field->m_locked &&
+            m_field->m_onTap) {
             m_field->m_onTap();
         }
     }
@@ -303,10 +311,14 @@ bool UploadDetailsCard::isLocked() const
 QColor UploadDetailsCard::borderColor() const
 {
     switch (m_item->status) {
-    case UploadItemStatus::pending: return QColor::fromRgba(kit::palette::kGrey1F);
-    case UploadItemStatus::uploading: return QColor::fromRgba(kit::palette::kGrey52);
-    case UploadItemStatus::success: return withOpacity(kit::palette::kGreen, 0.4);
-    case UploadItemStatus::error: return withOpacity(kit::palette::kRed, 0.4);
+    case UploadItemStatus::pending:
+        return QColor::fromRgba(kit::palette::kGrey1F);
+    case UploadItemStatus::uploading:
+        return QColor::fromRgba(kit::palette::kGrey52);
+    case UploadItemStatus::success:
+        return withOpacity(kit::palette::kGreen, 0.4);
+    case UploadItemStatus::error:
+        return withOpacity(kit::palette::kRed, 0.4);
     }
     return QColor::fromRgba(kit::palette::kGrey1F);
 }
@@ -316,8 +328,9 @@ void UploadDetailsCard::refresh()
     const bool locked = isLocked();
     m_thumbnail->setItem(*m_item);
     m_title->setEnabled(!locked);
-    kit::setTextColor(m_title, locked ? kit::theme().color(kit::ColorToken::TextSecondary)
-                                      : kit::theme().color(kit::ColorToken::TextPrimary));
+    kit::setTextColor(m_title,
+                      locked ? kit::theme().color(kit::ColorToken::TextSecondary)
+                             : kit::theme().color(kit::ColorToken::TextPrimary));
     m_tags->setLocked(locked);
     m_collections->setLocked(locked);
     m_status->setItem(*m_item);

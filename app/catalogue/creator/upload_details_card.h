@@ -12,7 +12,7 @@ class QLineEdit;
 namespace app::kit {
 class ProgressRing;
 class TextLabel;
-}
+} // namespace app::kit
 
 namespace app::catalogue {
 

@@ -48,8 +48,9 @@ protected:
         painter.setFont(kit::iconFont(static_cast<int>(24 * m_scale.value())));
         painter.setPen(m_hovering ? kit::theme().color(kit::ColorToken::TextPrimary)
                                   : kit::theme().color(kit::ColorToken::TextSecondary));
-        painter.drawText(circle, Qt::AlignCenter,
-                         kit::materialIcon(m_hovering ? QStringLiteral("file_download") : QStringLiteral("cloud_upload")));
+        painter.drawText(
+            circle, Qt::AlignCenter,
+            kit::materialIcon(m_hovering ? QStringLiteral("file_download") : QStringLiteral("cloud_upload")));
     }
 
 private:

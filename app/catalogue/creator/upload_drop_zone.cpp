@@ -108,13 +108,16 @@ void UploadDropZone::listenForDrops()
     const auto life = m_life.guard();
     m_dropListener = drop->addListener({
         [this, life](engine::FileDrop::Point p) {
-            if (life) setHovering(containsViewPoint(p.x, p.y));
+            if (life)
+                setHovering(containsViewPoint(p.x, p.y));
         },
         [this, life](engine::FileDrop::Point p) {
-            if (life) setHovering(containsViewPoint(p.x, p.y));
+            if (life)
+                setHovering(containsViewPoint(p.x, p.y));
         },
         [this, life] {
-            if (life) setHovering(false);
+            if (life)
+                setHovering(false);
         },
         [this, life](const std::vector<std::string>& paths, engine::FileDrop::Point p) {
             if (!life) {

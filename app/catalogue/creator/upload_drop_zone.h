@@ -20,7 +20,7 @@ class FileDrop;
 namespace app::kit {
 class SmoothScrollArea;
 class TextLabel;
-}
+} // namespace app::kit
 
 namespace app::catalogue {
 

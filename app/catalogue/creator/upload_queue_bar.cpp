@@ -29,7 +29,10 @@ using services::UploadItemStatus;
 UploadStatusChip::UploadStatusChip(const QColor& color, QWidget* parent) : QWidget(parent), m_color(color)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(&kit::theme(), &kit::Theme::changed, this, [this] { updateGeometry(); update(); });
+    connect(&kit::theme(), &kit::Theme::changed, this, [this] {
+        updateGeometry();
+        update();
+    });
 }
 
 void UploadStatusChip::setText(const QString& text)
@@ -121,8 +124,8 @@ UploadQueueBar::UploadQueueBar(CreatorPageController& controller, QWidget* paren
     m_sendGlyph->setText(kit::materialIcon(QStringLiteral("cloud_upload")));
     m_sendRing = new kit::ProgressRing(14, 2, QColor::fromRgba(kit::palette::kGrey12));
     m_sendLabel = new kit::TextLabel(kit::TextStyle{13, 700, 1.5, kit::ColorToken::OnAccent});
-    for (QWidget* part : {static_cast<QWidget*>(m_sendGlyph), static_cast<QWidget*>(m_sendRing),
-                          static_cast<QWidget*>(m_sendLabel)}) {
+    for (QWidget* part :
+         {static_cast<QWidget*>(m_sendGlyph), static_cast<QWidget*>(m_sendRing), static_cast<QWidget*>(m_sendLabel)}) {
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     inside->addWidget(m_sendGlyph);
@@ -166,14 +169,16 @@ void UploadQueueBar::refresh()
     const int sent = m_controller.successCount();
     const int failed = m_controller.errorCount();
     if (sending) {
-        m_status->setText(texts.text(creator_texts::kSendingStatus).arg(total - m_controller.pendingCount()).arg(total));
+        m_status->setText(
+            texts.text(creator_texts::kSendingStatus).arg(total - m_controller.pendingCount()).arg(total));
         m_statusStack->setCurrentWidget(m_status);
     } else if (sent == 0 && failed == 0) {
         m_status->setText(total == 1 ? texts.text(creator_texts::kReadyOne)
                                      : texts.text(creator_texts::kReadyMany).arg(total));
         m_statusStack->setCurrentWidget(m_status);
     } else {
-        m_sent->setText(sent == 1 ? texts.text(creator_texts::kSentOne) : texts.text(creator_texts::kSentMany).arg(sent));
+        m_sent->setText(sent == 1 ? texts.text(creator_texts::kSentOne)
+                                  : texts.text(creator_texts::kSentMany).arg(sent));
         m_sent->setVisible(sent > 0);
         m_failures->setText(failed == 1 ? texts.text(creator_texts::kFailureOne)
                                         : texts.text(creator_texts::kFailureMany).arg(failed));
@@ -185,8 +190,8 @@ void UploadQueueBar::refresh()
     m_check->setEnabled(!sending);
     m_checkLabel->setEnabled(!sending);
     m_checkLabel->setText(texts.text(creator_texts::kRemoveAfterUpload));
-    m_checkLabel->setTextStyle(kit::TextStyle{13, 400, 0,
-                                              sending ? kit::ColorToken::TextTertiary : kit::ColorToken::TextSecondary});
+    m_checkLabel->setTextStyle(
+        kit::TextStyle{13, 400, 0, sending ? kit::ColorToken::TextTertiary : kit::ColorToken::TextSecondary});
 
     m_clear->setText(texts.text(creator_texts::kClear));
     m_clear->setMinimumWidth(m_clear->fontMetrics().horizontalAdvance(m_clear->text()) + 40);
@@ -196,9 +201,8 @@ void UploadQueueBar::refresh()
     m_sendLabel->setText(texts.text(sending ? creator_texts::kSending : creator_texts::kSendAll));
     m_sendGlyph->setVisible(!sending);
     m_sendRing->setVisible(sending);
-    const std::optional<QColor> dimmed = m_send->isEnabled()
-        ? std::nullopt
-        : std::optional<QColor>(kit::theme().color(kit::ColorToken::TextTertiary));
+    const std::optional<QColor> dimmed =
+        m_send->isEnabled() ? std::nullopt : std::optional<QColor>(kit::theme().color(kit::ColorToken::TextTertiary));
     m_sendGlyph->setColorOverride(dimmed);
     m_sendLabel->setColorOverride(dimmed);
     m_send->setMinimumWidth(m_send->layout()->sizeHint().width());
@@ -210,8 +214,8 @@ bool UploadQueueBar::eventFilter(QObject* watched, QEvent* event)
     if ((watched == m_check || watched == m_checkLabel) && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         auto* widget = static_cast<QWidget*>(watched);
-        if (mouse->button() == Qt::LeftButton && widget->rect().contains(mouse->position().toPoint())
-            && !m_controller.sending().value()) {
+        if (mouse->button() == Qt::LeftButton && widget->rect().contains(mouse->position().toPoint()) &&
+            !m_controller.sending().value()) {
             m_controller.removeAfterUpload().set(!m_controller.removeAfterUpload().value());
         }
         return true;

@@ -14,7 +14,7 @@ class CheckMark;
 namespace app::kit {
 class ProgressRing;
 class TextLabel;
-}
+} // namespace app::kit
 
 namespace app::catalogue {
 

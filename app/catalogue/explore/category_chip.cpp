@@ -66,14 +66,15 @@ void CategoryChip::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QColor fill = kit::mixColor(withOpacity(kit::palette::kWhite, 0.05),
-                                      kit::theme().color(kit::ColorToken::RaisedButton), t);
-    const QColor outline = kit::mixColor(withOpacity(kit::palette::kWhite, 0.1),
-                                         kit::theme().color(kit::ColorToken::RaisedButton), t);
+    const QColor fill =
+        kit::mixColor(withOpacity(kit::palette::kWhite, 0.05), kit::theme().color(kit::ColorToken::RaisedButton), t);
+    const QColor outline =
+        kit::mixColor(withOpacity(kit::palette::kWhite, 0.1), kit::theme().color(kit::ColorToken::RaisedButton), t);
     painter.setPen(QPen(outline, 1));
     painter.setBrush(fill);
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    painter.setPen(kit::mixColor(withOpacity(kit::palette::kWhite, 0.7), kit::theme().color(kit::ColorToken::OnAccent), t));
+    painter.setPen(
+        kit::mixColor(withOpacity(kit::palette::kWhite, 0.7), kit::theme().color(kit::ColorToken::OnAccent), t));
     painter.setFont(kit::theme().font(kTextPx, m_selected ? 600 : 400));
     painter.drawText(rect(), Qt::AlignCenter, m_label);
 }

@@ -217,7 +217,8 @@ QCoro::Task<> ExplorarPageController::fetchCategoryPage(int index, bool append)
     const auto& category = m_categories.value()[static_cast<std::size_t>(clampedIndex(index))];
     std::optional<TagModel> tag = category;
     CategoryPageState& state = pageState(tag ? std::optional<QString>(tag->id) : std::nullopt);
-    if (state.m_loading.value() || (!append && !state.m_items.value().empty()) || (append && !state.m_hasMore.value())) {
+    if (state.m_loading.value() || (!append && !state.m_items.value().empty()) ||
+        (append && !state.m_hasMore.value())) {
         co_return;
     }
     QPointer stateGuard(&state);
@@ -229,8 +230,8 @@ QCoro::Task<> ExplorarPageController::fetchCategoryPage(int index, bool append)
     services::WallpaperPage page;
     QString error;
     try {
-        auto fetching = WallpaperRepository::instance().fetchWallpapersPage(std::move(tag), start,
-                                                                            m_mediaFilter.value(), m_sort.value(), mode);
+        auto fetching = WallpaperRepository::instance().fetchWallpapersPage(
+            std::move(tag), start, m_mediaFilter.value(), m_sort.value(), mode);
         page = co_await std::move(fetching);
     } catch (const std::exception& e) {
         error = kit::errorText(e);
@@ -344,8 +345,8 @@ QCoro::Task<> ExplorarPageController::loadMoreSearch()
     services::WallpaperPage page;
     QString error;
     try {
-        auto searching = WallpaperRepository::instance().searchWallpapers(state.m_query, m_mediaFilter.value(),
-                                                                          state.m_offset);
+        auto searching =
+            WallpaperRepository::instance().searchWallpapers(state.m_query, m_mediaFilter.value(), state.m_offset);
         page = co_await std::move(searching);
     } catch (const std::exception& e) {
         error = kit::errorText(e);
@@ -424,13 +425,15 @@ QCoro::Task<> ExplorarPageController::refresh()
     }
 }
 
-std::vector<WallpaperModel> ExplorarPageController::filterByMediaType(const std::vector<WallpaperModel>& wallpapers) const
+std::vector<WallpaperModel>
+ExplorarPageController::filterByMediaType(const std::vector<WallpaperModel>& wallpapers) const
 {
     const MediaTypeFilter filter = m_mediaFilter.value();
     if (filter == MediaTypeFilter::all) {
         return wallpapers;
     }
-    const WallpaperTypeEnum wanted = filter == MediaTypeFilter::image ? WallpaperTypeEnum::imagem : WallpaperTypeEnum::video;
+    const WallpaperTypeEnum wanted =
+        filter == MediaTypeFilter::image ? WallpaperTypeEnum::imagem : WallpaperTypeEnum::video;
     std::vector<WallpaperModel> kept;
     std::copy_if(wallpapers.begin(), wallpapers.end(), std::back_inserter(kept),
                  [wanted](const WallpaperModel& w) { return w.type == wanted; });

@@ -81,8 +81,8 @@ public:
     [[nodiscard]] bool canLoadMore() const;
     // The paging state of a category id (no id: All); every id in categories() has one.
     [[nodiscard]] const CategoryPageState& pageStateFor(const std::optional<QString>& categoryId) const;
-    [[nodiscard]] std::vector<services::WallpaperModel> filterByMediaType(
-        const std::vector<services::WallpaperModel>& wallpapers) const;
+    [[nodiscard]] std::vector<services::WallpaperModel>
+    filterByMediaType(const std::vector<services::WallpaperModel>& wallpapers) const;
 
     // The explore page's search field: non-blank text is searched once it has stood for kSearchDebounce on the
     // kit's clock (each change restarts the wait); blank text ends the search at once and makes sure the

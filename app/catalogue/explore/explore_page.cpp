@@ -144,10 +144,9 @@ ExplorePage::ExplorePage(QWidget* parent) : QWidget(parent), m_controller(Explor
     column->addWidget(m_header);
     column->addSpacing(30);
 
-    m_body = new frame::PageScrollBody({.padding = QMargins(40, 0, 40, 40),
-                                        .builder = [this](QWidget*) -> frame::PageScrollBody::Content {
-                                            return buildContent();
-                                        }});
+    m_body = new frame::PageScrollBody(
+        {.padding = QMargins(40, 0, 40, 40),
+         .builder = [this](QWidget*) -> frame::PageScrollBody::Content { return buildContent(); }});
     column->addWidget(m_body, 1);
 
     connect(&m_controller.searchActive(), &kit::ObservableSignal::changed, this, [this] {
@@ -180,12 +179,12 @@ QWidget* ExplorePage::buildBrowseContent()
 
     auto* headerRow = new QHBoxLayout();
     headerRow->setContentsMargins(0, 0, 0, 0);
-    m_featuredHeading = new kit::TextLabel(localized(kFeaturedHeading), kit::TextStyle{20, 700, 0, kit::ColorToken::TextPrimary},
-                                           content);
+    m_featuredHeading = new kit::TextLabel(localized(kFeaturedHeading),
+                                           kit::TextStyle{20, 700, 0, kit::ColorToken::TextPrimary}, content);
     headerRow->addWidget(m_featuredHeading);
     headerRow->addStretch(1);
-    m_viewAll = new kit::TextLabel(localized(kViewAllCategories), kit::TextStyle{12, 700, 0, kit::ColorToken::TextSecondary},
-                                   content);
+    m_viewAll = new kit::TextLabel(localized(kViewAllCategories),
+                                   kit::TextStyle{12, 700, 0, kit::ColorToken::TextSecondary}, content);
     new ClickFilter(m_viewAll, [this] { emit allCategoriesRequested(); });
     headerRow->addWidget(m_viewAll);
     column->addLayout(headerRow);
@@ -207,7 +206,8 @@ QWidget* ExplorePage::buildBrowseContent()
     filters->addWidget(m_chipRow, 1, Qt::AlignTop);
     m_sortTabs = new ExploreSortTabs(
         m_controller.sort().value(), [this](services::ExploreSort sort) { m_controller.setSort(sort); },
-        {{localized(kSortLatest), services::ExploreSort::newest}, {localized(kSortPopularity), services::ExploreSort::mostDownloaded}},
+        {{localized(kSortLatest), services::ExploreSort::newest},
+         {localized(kSortPopularity), services::ExploreSort::mostDownloaded}},
         content);
     filters->addWidget(m_sortTabs, 0, Qt::AlignTop);
     column->addLayout(filters);
@@ -435,7 +435,8 @@ void ExplorePage::rebuildCategoryGrid()
     if (selected < 0 || selected >= static_cast<int>(categories.size())) {
         selected = 0;
     }
-    const auto& category = categories.empty() ? std::optional<services::TagModel>() : categories[static_cast<std::size_t>(selected)];
+    const auto& category =
+        categories.empty() ? std::optional<services::TagModel>() : categories[static_cast<std::size_t>(selected)];
     const CategoryPageState& page =
         m_controller.pageStateFor(category ? std::optional<QString>(category->id) : std::nullopt);
     if (m_categoryGrid != nullptr) {

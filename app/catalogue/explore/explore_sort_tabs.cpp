@@ -105,8 +105,8 @@ void ExploreSortTabs::paintEvent(QPaintEvent*)
     for (int i = 0; i < static_cast<int>(m_items.size()); ++i) {
         const double selected = std::max(0.0, 1.0 - std::abs(at - i));
         painter.setFont(kit::theme().font(12, selected > 0.5 ? 700 : 500));
-        painter.setPen(kit::mixColor(withOpacity(kit::palette::kWhite, 0.7), QColor::fromRgba(kit::palette::kGrey0A),
-                                     selected));
+        painter.setPen(
+            kit::mixColor(withOpacity(kit::palette::kWhite, 0.7), QColor::fromRgba(kit::palette::kGrey0A), selected));
         painter.drawText(tabRect(i), Qt::AlignCenter, m_items[static_cast<std::size_t>(i)].first);
     }
 }

@@ -77,8 +77,8 @@ void MenuPill::finishSelection()
 
 QColor MenuPill::labelColor() const
 {
-    return kit::mixColor(kit::theme().color(kit::ColorToken::TextPrimary), kit::theme().color(kit::ColorToken::OnAccent),
-                         m_selection.value());
+    return kit::mixColor(kit::theme().color(kit::ColorToken::TextPrimary),
+                         kit::theme().color(kit::ColorToken::OnAccent), m_selection.value());
 }
 
 QSize MenuPill::sizeHint() const
@@ -103,15 +103,18 @@ void MenuPill::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(kit::mixColor(withOpacity(kit::palette::kWhite, 0.1), theme.color(kit::ColorToken::RaisedButton), t), 1));
-    painter.setBrush(kit::mixColor(withOpacity(kit::palette::kWhite, 0.05), theme.color(kit::ColorToken::RaisedButton), t));
+    painter.setPen(
+        QPen(kit::mixColor(withOpacity(kit::palette::kWhite, 0.1), theme.color(kit::ColorToken::RaisedButton), t), 1));
+    painter.setBrush(
+        kit::mixColor(withOpacity(kit::palette::kWhite, 0.05), theme.color(kit::ColorToken::RaisedButton), t));
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
 
     const QColor text = labelColor();
     int x = kPadding;
     if (!m_caption.isEmpty()) {
         painter.setFont(captionFont());
-        painter.setPen(kit::mixColor(withOpacity(kit::palette::kWhite, 0.4), withOpacity(kit::palette::kBlack, 0.5), t));
+        painter.setPen(
+            kit::mixColor(withOpacity(kit::palette::kWhite, 0.4), withOpacity(kit::palette::kBlack, 0.5), t));
         const int w = QFontMetrics(captionFont()).horizontalAdvance(m_caption);
         painter.drawText(QRect(x, 0, w, height()), Qt::AlignVCenter | Qt::AlignLeft, m_caption);
         x += w + kCaptionGap;

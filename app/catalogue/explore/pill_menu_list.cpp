@@ -54,8 +54,8 @@ protected:
             }
             painter.setFont(m_list->rowFont(i));
             painter.setPen(m_list->rowColor(i));
-            painter.drawText(row.adjusted(kHorizontalPadding, 0, -kHorizontalPadding, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                             m_list->entries()[i]);
+            painter.drawText(row.adjusted(kHorizontalPadding, 0, -kHorizontalPadding, 0),
+                             Qt::AlignVCenter | Qt::AlignLeft, m_list->entries()[i]);
         }
     }
 
@@ -94,7 +94,8 @@ private:
 } // namespace
 
 PillMenuList::PillMenuList(QWidget* window, QStringList entries, int current, std::function<void(int)> onChoose)
-    : QWidget(window), m_entries(std::move(entries)), m_current(current), m_onChoose(std::move(onChoose)), m_window(window)
+    : QWidget(window), m_entries(std::move(entries)), m_current(current), m_onChoose(std::move(onChoose)),
+      m_window(window)
 {
     setObjectName(QStringLiteral("PillMenuList"));
     setFocusPolicy(Qt::StrongFocus);
@@ -187,7 +188,8 @@ QFont PillMenuList::rowFont(int index) const
 
 QColor PillMenuList::rowColor(int index) const
 {
-    return index == m_current ? kit::theme().color(kit::ColorToken::TextPrimary) : withOpacity(kit::palette::kWhite, 0.55);
+    return index == m_current ? kit::theme().color(kit::ColorToken::TextPrimary)
+                              : withOpacity(kit::palette::kWhite, 0.55);
 }
 
 void PillMenuList::choose(int index)

@@ -31,9 +31,8 @@ WallpaperGrid::WallpaperGrid(std::vector<services::WallpaperModel> items,
     m_empty->setAlignment(Qt::AlignCenter);
     column->addWidget(m_empty);
     m_cards = new WallpaperCardGrid(WallpaperCardOptions::catalogue(), QMargins(), this);
-    m_cards->setOnTap([this](const services::WallpaperModel& wallpaper, WallpaperCard&) {
-        openWallpaperDetails(this, wallpaper);
-    });
+    m_cards->setOnTap(
+        [this](const services::WallpaperModel& wallpaper, WallpaperCard&) { openWallpaperDetails(this, wallpaper); });
     column->addWidget(m_cards);
     connect(&m_filter, &kit::ObservableSignal::changed, this, &WallpaperGrid::rebuild);
     rebuild();

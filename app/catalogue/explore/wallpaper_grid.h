@@ -26,8 +26,9 @@ class WallpaperGrid : public QWidget {
 public:
     static const services::LocalizedText kEmptyText;
 
-    WallpaperGrid(std::vector<services::WallpaperModel> items, const kit::Observable<services::MediaTypeFilter>& mediaFilter,
-                  ExplorarPageController& controller, QWidget* parent = nullptr);
+    WallpaperGrid(std::vector<services::WallpaperModel> items,
+                  const kit::Observable<services::MediaTypeFilter>& mediaFilter, ExplorarPageController& controller,
+                  QWidget* parent = nullptr);
 
     void setItems(std::vector<services::WallpaperModel> items);
     [[nodiscard]] const std::vector<services::WallpaperModel>& shownItems() const { return m_cards->items(); }

@@ -30,10 +30,9 @@ namespace app::catalogue {
 using services::AppLocalizations;
 
 const services::LocalizedText FavoritesPage::kTitle{"Favorites", "Favoritos", "Favoritos"};
-const services::LocalizedText FavoritesPage::kSubtitle{
-    "A curated collection of your most cherished visual escapes.",
-    "Uma coleção curada das suas jornadas visuais mais queridas.",
-    "Una colección curada de sus escapes visuales más preciados."};
+const services::LocalizedText FavoritesPage::kSubtitle{"A curated collection of your most cherished visual escapes.",
+                                                       "Uma coleção curada das suas jornadas visuais mais queridas.",
+                                                       "Una colección curada de sus escapes visuales más preciados."};
 const services::LocalizedText FavoritesPage::kSearchHint{"Search within favorites...", "Pesquisar nos favoritos...",
                                                          "Buscar en favoritos..."};
 const services::LocalizedText FavoritesPage::kEmpty{
@@ -72,7 +71,8 @@ FavoritesPage::FavoritesPage(QWidget* parent) : QWidget(parent), m_controller(Fa
     kit::setTextColor(glyph, kit::theme().color(kit::ColorToken::TextTertiary));
     errorColumn->addWidget(glyph);
     errorColumn->addSpacing(16);
-    auto* line = new kit::TextLabel(kErrorLine, kit::TextStyle{16, 500, 0, kit::ColorToken::TextSecondary}, m_errorView);
+    auto* line =
+        new kit::TextLabel(kErrorLine, kit::TextStyle{16, 500, 0, kit::ColorToken::TextSecondary}, m_errorView);
     line->setAlignment(Qt::AlignCenter);
     errorColumn->addWidget(line);
     errorColumn->addSpacing(8);
@@ -97,8 +97,8 @@ FavoritesPage::FavoritesPage(QWidget* parent) : QWidget(parent), m_controller(Fa
     column->setSpacing(0);
     m_search = new SearchField(localized(kSearchHint), [this](const QString& text) { m_controller.search(text); });
     m_search->setHeaderWidth(kSearchWidth);
-    m_header = new frame::PageHeader(
-        {.title = localized(kTitle), .subtitle = localized(kSubtitle), .trailing = m_search});
+    m_header =
+        new frame::PageHeader({.title = localized(kTitle), .subtitle = localized(kSubtitle), .trailing = m_search});
     column->addWidget(m_header);
     m_bodySlot = new QVBoxLayout();
     m_bodySlot->setContentsMargins(0, 0, 0, 0);

@@ -13,8 +13,8 @@
 
 namespace app::catalogue {
 
-using services::FavoriteToggleError;
 using services::FavoritesRepository;
+using services::FavoriteToggleError;
 using services::SortOrderEnum;
 using services::WallpaperModel;
 using services::WallpaperRepository;
@@ -26,9 +26,8 @@ FavoritesPageController& FavoritesPageController::instance()
 
 int FavoritesPageController::loadedCount() const
 {
-    return static_cast<int>(std::count_if(m_ids.begin(), m_ids.end(), [this](const QString& id) {
-        return m_requested.contains(id);
-    }));
+    return static_cast<int>(
+        std::count_if(m_ids.begin(), m_ids.end(), [this](const QString& id) { return m_requested.contains(id); }));
 }
 
 QStringList FavoritesPageController::orderedIds() const
@@ -193,8 +192,8 @@ void FavoritesPageController::search(const QString& text)
     const QString needle = text.toLower();
     std::vector<WallpaperModel> found;
     for (const auto& wallpaper : m_favorites.value()) {
-        if (wallpaper.title.toLower().contains(needle)
-            || (wallpaper.category && wallpaper.category->name.toLower().contains(needle))) {
+        if (wallpaper.title.toLower().contains(needle) ||
+            (wallpaper.category && wallpaper.category->name.toLower().contains(needle))) {
             found.push_back(wallpaper);
         }
     }

@@ -33,7 +33,10 @@ public:
     static FavoritesPageController& instance();
 
     // Favourites loaded so far, in display order.
-    [[nodiscard]] const kit::Observable<std::vector<services::WallpaperModel>>& favorites() const { return m_favorites; }
+    [[nodiscard]] const kit::Observable<std::vector<services::WallpaperModel>>& favorites() const
+    {
+        return m_favorites;
+    }
     // What the page shows: a copy of favorites, or the search result.
     [[nodiscard]] const kit::Observable<std::vector<services::WallpaperModel>>& visibleFavorites() const
     {

@@ -72,9 +72,8 @@ LibraryPage::LibraryPage(QWidget* parent) : QWidget(parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_search = new SearchField(localized(kSearchHint), [](const QString& text) {
-        InstalledController::instance().search(text);
-    });
+    m_search = new SearchField(localized(kSearchHint),
+                               [](const QString& text) { InstalledController::instance().search(text); });
     m_search->setHeaderWidth(kSearchWidth);
     m_header = new frame::PageHeader({.title = localized(kTitle), .subtitle = QString(), .trailing = m_search});
     column->addWidget(m_header);
@@ -97,9 +96,9 @@ LibraryPage::LibraryPage(QWidget* parent) : QWidget(parent)
 
     // The shell's mini-mode button floats over the page's bottom right corner: the message keeps clear of its
     // column on both sides (so it stays centred) and wraps in a narrow window instead of running under it.
-    m_empty = new EmptyStateView(std::nullopt, localized(kEmpty), std::nullopt,
-                                 QMargins(kClearOfMiniButton, 40 + WallpaperCardGrid::kLiftRoom, kClearOfMiniButton, 40),
-                                 content);
+    m_empty = new EmptyStateView(
+        std::nullopt, localized(kEmpty), std::nullopt,
+        QMargins(kClearOfMiniButton, 40 + WallpaperCardGrid::kLiftRoom, kClearOfMiniButton, 40), content);
     body->addWidget(m_empty);
     m_grid = new WallpaperCardGrid(WallpaperCardOptions::catalogue(), QMargins(40, 0, 40, 0), content);
     m_grid->setObjectName(QStringLiteral("installed_grid"));
@@ -187,8 +186,8 @@ void LibraryPage::scheduleLoadMoreCheck()
         if (!self || !self->isVisible() || self->m_body->maxOffset() != 0 || library.isLoading().value()) {
             return;
         }
-        const auto shown = std::make_pair(library.installedWallpapers().value().size(),
-                                          library.personalWallpapers().value().size());
+        const auto shown =
+            std::make_pair(library.installedWallpapers().value().size(), library.personalWallpapers().value().size());
         if (self->m_autoLoadedAt == shown) {
             return;
         }

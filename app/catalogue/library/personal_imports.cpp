@@ -8,9 +8,9 @@ namespace app::catalogue {
 
 const QStringList& acceptedImportExtensions()
 {
-    static const QStringList extensions{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                        QStringLiteral("webp"), QStringLiteral("mp4"), QStringLiteral("avi"),
-                                        QStringLiteral("mov"), QStringLiteral("wmv")};
+    static const QStringList extensions{QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
+                                        QStringLiteral("webp"), QStringLiteral("mp4"),  QStringLiteral("avi"),
+                                        QStringLiteral("mov"),  QStringLiteral("wmv")};
     return extensions;
 }
 

@@ -272,11 +272,13 @@ PersonalWallpaperSection::PersonalWallpaperSection(QWidget* parent) : QWidget(pa
                     }
                 }
             });
-            card->setOnLongPress([this](WallpaperCard& c) { confirmRemove(QPointer<QWidget>(this), c.wallpaper().id); });
+            card->setOnLongPress(
+                [this](WallpaperCard& c) { confirmRemove(QPointer<QWidget>(this), c.wallpaper().id); });
             card->setOnSecondaryTap(
                 [this](WallpaperCard& c) { confirmRemove(QPointer<QWidget>(this), c.wallpaper().id); });
             card->setOverlay([this](WallpaperCard& c) -> QWidget* {
-                return new PersonalCardOverlay(c, [this](const QString& id) { confirmRemove(QPointer<QWidget>(this), id); });
+                return new PersonalCardOverlay(
+                    c, [this](const QString& id) { confirmRemove(QPointer<QWidget>(this), id); });
             });
             return cell;
         },

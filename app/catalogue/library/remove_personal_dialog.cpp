@@ -50,8 +50,8 @@ RemovePersonalDialog::RemovePersonalDialog(QString importId, QWidget* parent)
                                  kit::TextStyle{18, 700, 0, kit::ColorToken::TextPrimary}, this);
     column->addWidget(m_title);
     column->addSpacing(12);
-    m_question = new kit::TextLabel(strings.text(kQuestion), kit::TextStyle{14, 400, 0, kit::ColorToken::TextSecondary},
-                                    this);
+    m_question =
+        new kit::TextLabel(strings.text(kQuestion), kit::TextStyle{14, 400, 0, kit::ColorToken::TextSecondary}, this);
     m_question->setWordWrap(true);
     column->addWidget(m_question);
     column->addSpacing(24);

@@ -144,8 +144,10 @@ ProfileCard::ProfileCard(QWidget* parent) : QWidget(parent)
     m_email->setObjectName(QStringLiteral("ProfileEmail"));
     column->addWidget(m_email);
     column->addSpacing(8);
-    m_edit = new AccountButton(QString(), {.kind = AccountButton::Kind::Dark, .height = 40,
-                                           .label = kit::TextStyle{13, 600, 0.3, kit::ColorToken::TextPrimary}},
+    m_edit = new AccountButton(QString(),
+                               {.kind = AccountButton::Kind::Dark,
+                                .height = 40,
+                                .label = kit::TextStyle{13, 600, 0.3, kit::ColorToken::TextPrimary}},
                                m_content);
     m_edit->setObjectName(QStringLiteral("EditProfileButton"));
     column->addWidget(m_edit, 0, Qt::AlignLeft);
@@ -192,7 +194,8 @@ StatCard::StatCard(const QString& glyph, QWidget* parent) : QWidget(parent)
     column->setSpacing(6);
     m_label = new kit::TextLabel(kit::TextStyle{13, 500, 0.0, kit::ColorToken::TextSecondary}, this);
     column->addWidget(m_label);
-    m_value = new kit::TextLabel(QStringLiteral("0"), kit::TextStyle{32, 700, -0.5, kit::ColorToken::TextPrimary}, this);
+    m_value =
+        new kit::TextLabel(QStringLiteral("0"), kit::TextStyle{32, 700, -0.5, kit::ColorToken::TextPrimary}, this);
     m_value->setObjectName(QStringLiteral("StatValue"));
     column->addWidget(m_value);
     row->addLayout(column, 1);
@@ -219,7 +222,8 @@ void StatCard::paintEvent(QPaintEvent*)
 
 // --- AccountPage ---
 
-AccountPage::AccountPage(QWidget* parent) : AccountPage(AccountCounters{}, parent) {}
+AccountPage::AccountPage(QWidget* parent) : AccountPage(AccountCounters{}, parent)
+{ }
 
 AccountPage::AccountPage(AccountCounters counters, QWidget* parent) : QWidget(parent), m_counters(std::move(counters))
 {
@@ -385,8 +389,8 @@ bool AccountPage::eventFilter(QObject* watched, QEvent* event)
             target = widget;
         }
         QLineEdit* editor = m_profile->editor();
-        const bool inside = target && (target == editor || editor->isAncestorOf(target) ||
-                                       target == m_profile->saveButton());
+        const bool inside =
+            target && (target == editor || editor->isAncestorOf(target) || target == m_profile->saveButton());
         if (target && !inside && editor->hasFocus()) {
             saveName();
         }

@@ -52,11 +52,12 @@ ForgotPasswordDialog::ForgotPasswordDialog(const QString& email, QWidget* parent
     close->setFixedSize(28, 28);
     close->setFont(kit::iconFont(16));
     close->setText(kit::materialIcon(QStringLiteral("close")));
-    close->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 14px; color: %1; background: transparent; }"
-                                        "QToolButton:hover { background: rgba(255, 255, 255, 20); }"
-                                        "QToolButton:disabled { color: %2; }")
-                             .arg(kit::theme().color(kit::ColorToken::TextSecondary).name(),
-                                  kit::theme().color(kit::ColorToken::TextTertiary).name()));
+    close->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; border-radius: 14px; color: %1; background: transparent; }"
+                       "QToolButton:hover { background: rgba(255, 255, 255, 20); }"
+                       "QToolButton:disabled { color: %2; }")
+            .arg(kit::theme().color(kit::ColorToken::TextSecondary).name(),
+                 kit::theme().color(kit::ColorToken::TextTertiary).name()));
     m_close = close;
     header->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(header);
@@ -79,14 +80,19 @@ ForgotPasswordDialog::ForgotPasswordDialog(const QString& email, QWidget* parent
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(12);
     buttons->addStretch(1);
-    m_cancel = new AccountButton(QString(), {.kind = AccountButton::Kind::Outlined, .height = 42,
-                                             .label = kit::TextStyle{13, 500, 0.0, kit::ColorToken::TextSecondary}},
+    m_cancel = new AccountButton(QString(),
+                                 {.kind = AccountButton::Kind::Outlined,
+                                  .height = 42,
+                                  .label = kit::TextStyle{13, 500, 0.0, kit::ColorToken::TextSecondary}},
                                  this);
     m_cancel->setObjectName(QStringLiteral("ForgotCancelButton"));
     buttons->addWidget(m_cancel);
-    m_send = new AccountButton(QString(), {.kind = AccountButton::Kind::Filled, .height = 42, .ringDiameter = 16,
-                                           .ringColor = QColor::fromRgba(kit::palette::kWhite),
-                                           .label = kit::TextStyle{13, 700, 0.0, kit::ColorToken::OnAccent}},
+    m_send = new AccountButton(QString(),
+                               {.kind = AccountButton::Kind::Filled,
+                                .height = 42,
+                                .ringDiameter = 16,
+                                .ringColor = QColor::fromRgba(kit::palette::kWhite),
+                                .label = kit::TextStyle{13, 700, 0.0, kit::ColorToken::OnAccent}},
                                this);
     m_send->setObjectName(QStringLiteral("ForgotSendButton"));
     buttons->addWidget(m_send);
@@ -146,7 +152,8 @@ void ForgotPasswordDialog::apply()
     if (m_errorText) {
         m_banner->setMessage(*m_errorText);
     }
-    m_email->setError(m_validatorFailed ? std::optional<QString>(viewLocalizations(this).text(kEmailError)) : std::nullopt);
+    m_email->setError(m_validatorFailed ? std::optional<QString>(viewLocalizations(this).text(kEmailError))
+                                        : std::nullopt);
     m_email->setEnabled(!m_busy);
     m_close->setEnabled(!m_busy);
     m_cancel->setEnabled(!m_busy);

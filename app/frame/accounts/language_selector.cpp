@@ -61,7 +61,8 @@ void LanguageSelector::refresh()
     const QString current = services::SettingsController::instance().languageCode();
     m_label->setText(current == QLatin1String("en") ? QStringLiteral("Language: ") : QStringLiteral("Idioma: "));
     for (kit::TextLabel* code : m_codes) {
-        code->setTextStyle(code->property(kLanguageProperty).toString() == current ? m_style.currentCode : m_style.code);
+        code->setTextStyle(code->property(kLanguageProperty).toString() == current ? m_style.currentCode
+                                                                                   : m_style.code);
     }
 }
 

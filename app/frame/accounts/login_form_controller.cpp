@@ -6,7 +6,8 @@
 
 namespace app::frame {
 
-LoginFormController::LoginFormController(QObject* parent) : QObject(parent) {}
+LoginFormController::LoginFormController(QObject* parent) : QObject(parent)
+{ }
 
 LoginFormController::~LoginFormController()
 {

@@ -33,7 +33,8 @@ using services::LocalizedText;
 using namespace account_texts;
 
 constexpr LocalizedText kTitle{"Welcome Back", "Bem-vindo de Volta", "Bienvenido de Nuevo"};
-constexpr LocalizedText kSubtitle{"Enter your details to access your collection", "Insira seus dados para acessar sua coleção",
+constexpr LocalizedText kSubtitle{"Enter your details to access your collection",
+                                  "Insira seus dados para acessar sua coleção",
                                   "Ingrese sus datos para acceder a su colección"};
 constexpr LocalizedText kPasswordError{"Password is required", "Senha é obrigatória", "La contraseña es obligatoria"};
 constexpr LocalizedText kRemember{"Remember me", "Lembrar de mim", "Recordar datos"};
@@ -41,9 +42,10 @@ constexpr LocalizedText kForgot{"Forgot password?", "Esqueceu a senha?", "¿Olvi
 constexpr LocalizedText kSignIn{"Sign In", "Entrar", "Iniciar Sesión"};
 constexpr LocalizedText kQuestion{"Don't have an account?", "Não tem uma conta?", "¿No tiene una cuenta?"};
 constexpr LocalizedText kCreate{"Create an Account", "Criar uma Conta", "Crear una Cuenta"};
-constexpr LocalizedText kResetSent{"Password reset email sent. Please check your inbox.",
-                                   "E-mail de redefinição de senha enviado. Verifique sua caixa de entrada.",
-                                   "Correo electrónico de restablecimiento de contraseña enviado. Por favor, revise su bandeja de entrada."};
+constexpr LocalizedText kResetSent{
+    "Password reset email sent. Please check your inbox.",
+    "E-mail de redefinição de senha enviado. Verifique sua caixa de entrada.",
+    "Correo electrónico de restablecimiento de contraseña enviado. Por favor, revise su bandeja de entrada."};
 
 // Shown while no keyring answers: "Remember me" cannot work, and the reason must not be guessed from the log.
 constexpr LocalizedText kNoKeyring{
@@ -219,8 +221,8 @@ QCoro::Task<> LoginPage::openForgotPassword()
 {
     kit::LivenessGuard guard(this);
     auto* dialog = new ForgotPasswordDialog(m_controller->email().trimmed());
-    auto shown = kit::OverlayHost::of(this).showDialog(dialog, {.barrierDismissible = true,
-                                                               .barrierColor = kit::palette::withOpacity(kit::palette::kBlack, 0.54)});
+    auto shown = kit::OverlayHost::of(this).showDialog(
+        dialog, {.barrierDismissible = true, .barrierColor = kit::palette::withOpacity(kit::palette::kBlack, 0.54)});
     const std::optional<QVariant> result = co_await std::move(shown);
     if (!guard || !result || !isVisible()) {
         co_return;
@@ -268,7 +270,8 @@ void LoginPage::apply()
         emailError = texts.text(kEmailError);
     }
     m_email->setError(emailError);
-    m_password->setError(c.passwordValidatorError() ? std::optional<QString>(texts.text(kPasswordError)) : std::nullopt);
+    m_password->setError(c.passwordValidatorError() ? std::optional<QString>(texts.text(kPasswordError))
+                                                    : std::nullopt);
     m_password->setObscured(c.obscurePassword());
 
     m_rememberBox->setChecked(services::SettingsController::instance().rememberMe());

@@ -15,7 +15,8 @@ void wipe(QString& text)
 }
 } // namespace
 
-RegisterFormController::RegisterFormController(QObject* parent) : QObject(parent) {}
+RegisterFormController::RegisterFormController(QObject* parent) : QObject(parent)
+{ }
 
 RegisterFormController::~RegisterFormController()
 {
@@ -207,8 +208,9 @@ QCoro::Task<> RegisterFormController::submit(QString termsMessage, QString misma
     }
     m_isLoading = false;
     // A registration whose sign-in is refused until the address is confirmed waits for the confirmation too.
-    if (result && (*result == QLatin1String(services::AuthService::kEmailConfirmationRequired)
-                   || *result == QLatin1String(services::AuthService::kEmailNotConfirmed))) {
+    if (result &&
+        (*result == QLatin1String(services::AuthService::kEmailConfirmationRequired) ||
+         *result == QLatin1String(services::AuthService::kEmailNotConfirmed))) {
         m_awaitingConfirmation = true;
     } else if (result) {
         m_status = result;

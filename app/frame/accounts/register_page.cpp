@@ -30,9 +30,10 @@ using services::LocalizedText;
 using namespace account_texts;
 
 constexpr LocalizedText kTitle{"Join the Collective.", "Junte-se ao Coletivo.", "Únase al Colectivo."};
-constexpr LocalizedText kSubtitle{"Access high-fidelity visual assets curated for the modern professional.",
-                                  "Acesse recursos visuais de alta fidelidade curados para o profissional moderno.",
-                                  "Acceda a activos visuales de alta fidelidad seleccionados para el profesional moderno."};
+constexpr LocalizedText kSubtitle{
+    "Access high-fidelity visual assets curated for the modern professional.",
+    "Acesse recursos visuais de alta fidelidade curados para o profissional moderno.",
+    "Acceda a activos visuales de alta fidelidad seleccionados para el profesional moderno."};
 constexpr LocalizedText kStepTitles[] = {
     {"Your name", "Seu nome", "Tu nombre"},
     {"Email address", "Endereço de e-mail", "Dirección de correo"},
@@ -51,7 +52,8 @@ constexpr LocalizedText kRules[] = {
      "Debe contener al menos un carácter especial"},
 };
 constexpr LocalizedText kConfirmPasswordLabel{"Confirm Password", "Confirmar Senha", "Confirmar Contraseña"};
-constexpr LocalizedText kPasswordsMismatch{"Passwords do not match", "As senhas não coincidem", "Las contraseñas no coinciden"};
+constexpr LocalizedText kPasswordsMismatch{"Passwords do not match", "As senhas não coincidem",
+                                           "Las contraseñas no coinciden"};
 constexpr LocalizedText kBack{"Back", "Voltar", "Atrás"};
 constexpr LocalizedText kContinue{"Continue", "Continuar", "Continuar"};
 constexpr LocalizedText kQuestion{"Already have an account?", "Já tem uma conta?", "¿Ya tiene una cuenta?"};
@@ -61,14 +63,16 @@ constexpr LocalizedText kReviewEmail{"Email", "E-mail", "Correo"};
 constexpr LocalizedText kEdit{"Edit", "Editar", "Editar"};
 constexpr LocalizedText kTermsBefore{"I agree to the ", "Eu concordo com os ", "Acepto los "};
 constexpr LocalizedText kTermsLink{"Terms of Use", "Termos de Uso", "Términos de Uso"};
-constexpr LocalizedText kTermsAfter{" and Privacy Policy.", " e Política de Privacidade.", " y la Política de Privacidad."};
+constexpr LocalizedText kTermsAfter{" and Privacy Policy.", " e Política de Privacidade.",
+                                    " y la Política de Privacidad."};
 constexpr LocalizedText kCreate{"Create Account", "Criar Conta", "Crear Cuenta"};
 constexpr LocalizedText kTermsRequired{"You must agree to the terms", "Você deve concordar com os termos",
                                        "Debe aceptar los términos"};
 constexpr LocalizedText kVerifyTitle{"Verify your email", "Verifique seu e-mail", "Verifique su correo electrónico"};
 constexpr LocalizedText kVerifyText{
     "We sent a confirmation link to your inbox. Click it to activate your account, then come back to sign in.",
-    "Enviamos um link de confirmação para sua caixa de entrada. Clique nele para ativar sua conta e depois faça o login.",
+    "Enviamos um link de confirmação para sua caixa de entrada. Clique nele para ativar sua conta e depois faça o "
+    "login.",
     "Hemos enviado un enlace de confirmación a su bandeja de entrada. Haga clic en él para activar su cuenta, luego "
     "vuelva para iniciar sesión."};
 constexpr LocalizedText kBackToLogin{"Back to Login", "Voltar ao Login", "Volver a Inicio de Sesión"};
@@ -203,8 +207,10 @@ RegisterPage::RegisterPage(QWidget* parent) : QWidget(parent), m_controller(new 
     auto* navigation = new QHBoxLayout(m_navigation);
     navigation->setContentsMargins(0, 28, 0, 0);
     navigation->setSpacing(12);
-    m_back = new AccountButton(QString(), {.kind = AccountButton::Kind::Outlined, .height = 50,
-                                           .label = kit::TextStyle{14, 600, 0.5, kit::ColorToken::TextSecondary}},
+    m_back = new AccountButton(QString(),
+                               {.kind = AccountButton::Kind::Outlined,
+                                .height = 50,
+                                .label = kit::TextStyle{14, 600, 0.5, kit::ColorToken::TextSecondary}},
                                m_navigation);
     m_back->setObjectName(QStringLiteral("RegisterBackButton"));
     navigation->addWidget(m_back);
@@ -271,7 +277,8 @@ RegisterPage::RegisterPage(QWidget* parent) : QWidget(parent), m_controller(new 
         this, [c] { return c->status() == QString::fromLatin1(kResendSuccess); }, [c] { c->clearStatusQuietly(); });
     connect(c, &RegisterFormController::changed, this, &RegisterPage::apply);
     connect(c, &RegisterFormController::stepChanged, this, [this](int step) { showStep(step, true); });
-    connect(&services::AuthService::instance(), &services::AuthService::currentUserChanged, this, &RegisterPage::onUserChanged);
+    connect(&services::AuthService::instance(), &services::AuthService::currentUserChanged, this,
+            &RegisterPage::onUserChanged);
 
     retranslate();
     showStep(0, false);
@@ -384,11 +391,12 @@ void RegisterPage::apply()
     m_back->setVisible(step == 1 || step == 2);
     m_continue->setEnabled(c.isStepValid(step));
 
-    m_email->setError(c.emailTouched() && !c.isEmailValid() ? std::optional<QString>(texts.text(kEmailError)) : std::nullopt);
+    m_email->setError(c.emailTouched() && !c.isEmailValid() ? std::optional<QString>(texts.text(kEmailError))
+                                                            : std::nullopt);
     const bool judgeConfirm = c.confirmEmailTouched() && !c.confirmEmail().isEmpty();
-    m_confirmEmail->setMark(!judgeConfirm ? AccountField::Mark::None
-                            : c.emailsMatch() ? AccountField::Mark::Match
-                                              : AccountField::Mark::Mismatch);
+    m_confirmEmail->setMark(!judgeConfirm         ? AccountField::Mark::None
+                                : c.emailsMatch() ? AccountField::Mark::Match
+                                                  : AccountField::Mark::Mismatch);
     m_confirmEmail->setError(judgeConfirm && !c.emailsMatch() ? std::optional<QString>(texts.text(kEmailsMismatch))
                                                               : std::nullopt);
 
@@ -424,8 +432,8 @@ void RegisterPage::changeEvent(QEvent* event)
 
 bool RegisterPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_termsRow && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (watched == m_termsRow && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         m_controller->toggleTerms();
         return true;
     }

@@ -105,7 +105,8 @@ void PasswordRuleList::setRules(const QList<QPair<QString, bool>>& rules)
         m_met[i] = met;
         m_texts[i]->setText(rules[i].first);
         m_texts[i]->setColorOverride(met ? std::optional<QColor>(green) : std::nullopt);
-        m_glyphs[i]->setText(kit::materialIcon(met ? QStringLiteral("check_circle") : QStringLiteral("radio_button_unchecked")));
+        m_glyphs[i]->setText(
+            kit::materialIcon(met ? QStringLiteral("check_circle") : QStringLiteral("radio_button_unchecked")));
         m_glyphs[i]->setColorOverride(met ? std::optional<QColor>(green) : std::nullopt);
         m_glyphs[i]->setFont(kit::iconFont(14));
     }
@@ -196,9 +197,11 @@ VerifyEmailPanel::VerifyEmailPanel(QWidget* parent) : QWidget(parent)
     m_back->setObjectName(QStringLiteral("BackToLoginButton"));
     column->addWidget(m_back);
     column->addSpacing(12);
-    m_resend = new AccountButton(QString(), {.kind = AccountButton::Kind::Outlined, .height = 48,
-                                             .ringColor = kit::theme().color(kit::ColorToken::TextPrimary),
-                                             .label = kit::TextStyle{14, 600, 0.5, kit::ColorToken::TextPrimary}},
+    m_resend = new AccountButton(QString(),
+                                 {.kind = AccountButton::Kind::Outlined,
+                                  .height = 48,
+                                  .ringColor = kit::theme().color(kit::ColorToken::TextPrimary),
+                                  .label = kit::TextStyle{14, 600, 0.5, kit::ColorToken::TextPrimary}},
                                  this);
     m_resend->setObjectName(QStringLiteral("VerifyResendButton"));
     column->addWidget(m_resend);

@@ -16,8 +16,7 @@ constexpr std::chrono::milliseconds kShownFor{3000};
 
 ResendSuccessNotice::ResendSuccessNotice(QWidget* page, std::function<bool()> pending, std::function<void()> clear)
     : QObject(page), m_page(page), m_pending(std::move(pending)), m_clear(std::move(clear))
-{
-}
+{ }
 
 void ResendSuccessNotice::schedule()
 {

@@ -76,8 +76,8 @@ void SupportFooter::openInstagram()
 
 bool SupportFooter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_instagram && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (watched == m_instagram && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         openInstagram();
         return true;
     }

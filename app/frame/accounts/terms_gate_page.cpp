@@ -63,9 +63,11 @@ TermsGatePage::TermsGatePage(QWidget* parent) : QWidget(parent)
     column->addWidget(m_explanation);
     column->addSpacing(28);
 
-    m_read = new AccountButton(QString(), {.kind = AccountButton::Kind::Outlined, .height = 46,
-                                           .glyph = QStringLiteral("open_in_new"),
-                                           .label = kit::TextStyle{14, 600, 0.0, kit::ColorToken::TextSecondary}},
+    m_read = new AccountButton(QString(),
+                               {.kind = AccountButton::Kind::Outlined,
+                                .height = 46,
+                                .glyph = QStringLiteral("open_in_new"),
+                                .label = kit::TextStyle{14, 600, 0.0, kit::ColorToken::TextSecondary}},
                                card);
     m_read->setObjectName(QStringLiteral("ReadTermsButton"));
     column->addWidget(m_read);
@@ -89,15 +91,19 @@ TermsGatePage::TermsGatePage(QWidget* parent) : QWidget(parent)
 
     auto* bottom = new QHBoxLayout();
     bottom->setSpacing(12);
-    m_signOut = new AccountButton(QString(), {.kind = AccountButton::Kind::Text, .height = 46,
-                                              .label = kit::TextStyle{14, 500, 0.0, kit::ColorToken::TextSecondary}},
+    m_signOut = new AccountButton(QString(),
+                                  {.kind = AccountButton::Kind::Text,
+                                   .height = 46,
+                                   .label = kit::TextStyle{14, 500, 0.0, kit::ColorToken::TextSecondary}},
                                   card);
     m_signOut->setObjectName(QStringLiteral("TermsSignOutButton"));
     bottom->addWidget(m_signOut);
     bottom->addStretch(1);
-    m_accept = new AccountButton(QString(), {.kind = AccountButton::Kind::Filled, .height = 46,
-                                             .ringColor = QColor::fromRgba(kit::palette::kWhite),
-                                             .disabledOpacity = 0.3},
+    m_accept = new AccountButton(QString(),
+                                 {.kind = AccountButton::Kind::Filled,
+                                  .height = 46,
+                                  .ringColor = QColor::fromRgba(kit::palette::kWhite),
+                                  .disabledOpacity = 0.3},
                                  card);
     m_accept->setObjectName(QStringLiteral("TermsAcceptButton"));
     bottom->addWidget(m_accept);

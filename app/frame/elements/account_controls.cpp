@@ -36,7 +36,8 @@ QIcon glyphIcon(const QString& materialName, int px, const QColor& color)
 
 // --- AccountButton ---
 
-AccountButton::AccountButton(const QString& text, Look look, QWidget* parent) : QAbstractButton(parent), m_look(std::move(look))
+AccountButton::AccountButton(const QString& text, Look look, QWidget* parent)
+    : QAbstractButton(parent), m_look(std::move(look))
 {
     setText(text);
     setCursor(Qt::PointingHandCursor);
@@ -140,7 +141,8 @@ void AccountButton::paintEvent(QPaintEvent*)
         break;
     }
     if (isDown() || underMouse()) {
-        ground = ground.alpha() ? ground.lighter(isDown() ? 90 : 108) : kit::palette::withOpacity(kit::palette::kWhite, 0.05);
+        ground = ground.alpha() ? ground.lighter(isDown() ? 90 : 108)
+                                : kit::palette::withOpacity(kit::palette::kWhite, 0.05);
     }
     painter.setPen(border.alpha() ? QPen(border, 1.0) : Qt::NoPen);
     painter.setBrush(ground);

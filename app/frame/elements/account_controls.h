@@ -38,9 +38,9 @@ public:
         Kind kind = Kind::Filled;
         int height = 48;
         int ringDiameter = 20;
-        std::optional<QColor> ringColor;  // default: the label's colour
-        double disabledOpacity = 0.5;     // how a disabled button is drawn
-        std::optional<QString> glyph;     // a leading Material glyph
+        std::optional<QColor> ringColor; // default: the label's colour
+        double disabledOpacity = 0.5;    // how a disabled button is drawn
+        std::optional<QString> glyph;    // a leading Material glyph
         kit::TextStyle label{14, 700, 0.5, kit::ColorToken::TextPrimary};
     };
 

@@ -24,17 +24,18 @@ namespace {
 
 const services::LocalizedText kCouldNotOpen{"Could not open the link.", "Não foi possível abrir o link.",
                                             "No se pudo abrir el enlace."};
-const services::LocalizedText kErrorOpening{"Error opening link: ", "Erro ao abrir o link: ",
-                                            "Error al abrir el enlace: "};
+const services::LocalizedText kErrorOpening{
+    "Error opening link: ", "Erro ao abrir o link: ", "Error al abrir el enlace: "};
 
 // The platform answers on a later turn of the event loop, as a platform call does.
 struct NextTurn {
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle) const
     {
-        QMetaObject::invokeMethod(qApp, [handle] { handle.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [handle] { handle.resume(); }, Qt::QueuedConnection);
     }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 };
 
 engine::UrlOpener& urlOpener()
@@ -52,7 +53,7 @@ bool isOpenableWebAddress(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-           !url.host().isEmpty();
+        !url.host().isEmpty();
 }
 
 std::optional<services::AppLocalizations> localizationsOf(const QPointer<QWidget>& context)
@@ -94,7 +95,8 @@ QCoro::Task<> openExternalLink(QPointer<QWidget> context, QString url)
     }
     if (error) {
         kit::logLine(QStringLiteral("[ExternalLink] %1").arg(*error));
-        showAppSnackBar(context, localizations->text(kErrorOpening) + *error, QColor::fromRgba(kit::palette::kLightRed));
+        showAppSnackBar(context, localizations->text(kErrorOpening) + *error,
+                        QColor::fromRgba(kit::palette::kLightRed));
     } else {
         showAppSnackBar(context, localizations->text(kCouldNotOpen), QColor::fromRgba(kit::palette::kOrange));
     }

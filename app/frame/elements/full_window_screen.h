@@ -17,7 +17,6 @@ private:
     QWidget* m_content;
 };
 
-
 // Lets the backdrop show through a scroll area (its frame, viewport and content paint nothing).
 void makeTransparent(QWidget* scrollArea);
 

@@ -38,7 +38,8 @@ void installLanguageScope(QWidget* root)
     }
     root->setProperty(kBoundProperty, true);
     QObject::connect(&settings, &services::SettingsController::changed, root, [root] {
-        const auto wanted = services::AppLocalizations::forLanguage(services::SettingsController::instance().languageCode());
+        const auto wanted =
+            services::AppLocalizations::forLanguage(services::SettingsController::instance().languageCode());
         if (services::AppLocalizations::of(root) == wanted) {
             return;
         }

@@ -8,9 +8,9 @@
 
 namespace app::frame {
 
-PageHeader::PageHeader(const QString& title, QWidget* parent) : PageHeader(Options{title, {}, nullptr, nullptr, {}}, parent)
-{
-}
+PageHeader::PageHeader(const QString& title, QWidget* parent)
+    : PageHeader(Options{title, {}, nullptr, nullptr, {}}, parent)
+{ }
 
 PageHeader::PageHeader(Options options, QWidget* parent) : QWidget(parent)
 {

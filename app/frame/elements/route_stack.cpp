@@ -3,7 +3,6 @@
 #include "kit/animation.h"
 #include "kit/show_hide.h"
 
-
 namespace app::frame {
 
 RouteStack::RouteStack(QWidget* parent) : QWidget(parent)

@@ -203,8 +203,8 @@ void CaptionButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const bool close = m_glyph == Glyph::Close;
     if (m_hovered || m_pressed) {
-        const QRgb background = close ? m_style.closeHoverBackground
-                                      : (m_pressed ? m_style.pressedBackground : m_style.hoverBackground);
+        const QRgb background =
+            close ? m_style.closeHoverBackground : (m_pressed ? m_style.pressedBackground : m_style.hoverBackground);
         painter.fillRect(rect(), QColor::fromRgba(background));
     }
     const QColor glyphColor = QColor::fromRgba(close && m_hovered ? m_style.closeHoverGlyph : m_style.glyph);
@@ -225,9 +225,8 @@ void CaptionButton::paintEvent(QPaintEvent*)
         break;
     case Glyph::Restore:
         painter.drawRect(QRectF(left, top + 2, s - 3, s - 3));
-        painter.drawPolyline(QPolygonF({QPointF(left + 2, top + 2), QPointF(left + 2, top),
-                                        QPointF(left + s - 1, top), QPointF(left + s - 1, top + s - 3),
-                                        QPointF(left + s - 3, top + s - 3)}));
+        painter.drawPolyline(QPolygonF({QPointF(left + 2, top + 2), QPointF(left + 2, top), QPointF(left + s - 1, top),
+                                        QPointF(left + s - 1, top + s - 3), QPointF(left + s - 3, top + s - 3)}));
         break;
     case Glyph::Close:
         painter.drawLine(QPointF(left, top), QPointF(left + s - 1, top + s - 1));

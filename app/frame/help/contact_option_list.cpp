@@ -171,7 +171,8 @@ ContactOptionRow::ContactOptionRow(const services::HelpTopicModel& option, bool 
     // A long title wraps in a narrow window rather than pushing the row past the page's right edge.
     m_title->setWordWrap(true);
     texts->addWidget(m_title);
-    m_description = new kit::TextLabel(option.description, kit::TextStyle{12, 400, 0.0, kit::ColorToken::TextSecondary}, this);
+    m_description =
+        new kit::TextLabel(option.description, kit::TextStyle{12, 400, 0.0, kit::ColorToken::TextSecondary}, this);
     m_description->setWordWrap(true);
     texts->addWidget(m_description);
     row->addLayout(texts, 1);
@@ -194,7 +195,8 @@ ContactOptionRow::ContactOptionRow(const services::HelpTopicModel& option, bool 
     busy->setSpacing(6);
     busy->addStretch(1);
     busy->addWidget(new kit::ProgressRing(12, 1.5, tertiary, m_trailingBusy));
-    busy->addWidget(new kit::TextLabel(openingText, kit::TextStyle{11, 400, 0.0, kit::ColorToken::TextTertiary}, m_trailingBusy));
+    busy->addWidget(
+        new kit::TextLabel(openingText, kit::TextStyle{11, 400, 0.0, kit::ColorToken::TextTertiary}, m_trailingBusy));
     m_trailing = new kit::CrossFadeStack(this);
     m_trailing->setCurrent(m_trailingBusy, kit::Transition::Instant);
     m_trailing->setCurrent(m_trailingIdle, kit::Transition::Instant);
@@ -207,7 +209,8 @@ ContactOptionRow::ContactOptionRow(const services::HelpTopicModel& option, bool 
     connect(&kit::theme(), &kit::Theme::changed, this, fitTrailing);
     row->addWidget(m_trailing);
 
-    connect(&m_opacity, &kit::Animation::valueChanged, this, [this](double value) { kit::setWidgetOpacity(this, value); });
+    connect(&m_opacity, &kit::Animation::valueChanged, this,
+            [this](double value) { kit::setWidgetOpacity(this, value); });
 }
 
 QWidget* ContactOptionRow::trailingShown() const
@@ -225,8 +228,8 @@ void ContactOptionRow::setOpening(bool opening)
     m_description->setText(opening ? m_openingText : m_option.description);
     m_description->setTextStyle(opening ? kit::TextStyle{12, 400, 0.0, kit::ColorToken::TextPrimary}
                                         : kit::TextStyle{12, 400, 0.0, kit::ColorToken::TextSecondary});
-    m_description->setColorOverride(opening ? std::optional<QColor>(kit::palette::withOpacity(kit::palette::kWhite, 0.7))
-                                            : std::nullopt);
+    m_description->setColorOverride(
+        opening ? std::optional<QColor>(kit::palette::withOpacity(kit::palette::kWhite, 0.7)) : std::nullopt);
     m_trailing->setCurrent(opening ? m_trailingBusy : m_trailingIdle, kit::Transition::Animated, kTrailingFade);
     m_opacity.animateTo(opening ? 0.7 : 1.0, kDimFade, kit::curves::linear());
     setCursor(opening ? Qt::ArrowCursor : Qt::PointingHandCursor);

@@ -33,9 +33,10 @@ constexpr LocalizedText kSubtitle{
 constexpr LocalizedText kCaption{"Send Suggestion", "Enviar Sugestão", "Enviar Sugerencia"};
 constexpr LocalizedText kTipsTitle{"Tips for faster support", "Dicas para um suporte mais rápido",
                                    "Consejos para un soporte más rápido"};
-constexpr LocalizedText kTipOne{"• Remember to attach screenshots or videos to the email that will be opened.",
-                                "• Lembre-se de anexar prints ou vídeos no email que será aberto.",
-                                "• Recuerde adjuntar capturas de pantalla o videos al correo electrónico que se abrirá."};
+constexpr LocalizedText kTipOne{
+    "• Remember to attach screenshots or videos to the email that will be opened.",
+    "• Lembre-se de anexar prints ou vídeos no email que será aberto.",
+    "• Recuerde adjuntar capturas de pantalla o videos al correo electrónico que se abrirá."};
 constexpr LocalizedText kTipTwo{"• If it's a bug, describe the step-by-step of how it happens.",
                                 "• Se for um erro, descreva o passo a passo de como ele acontece.",
                                 "• Si es un error, describa paso a paso cómo sucede."};
@@ -43,7 +44,9 @@ constexpr LocalizedText kTipTwo{"• If it's a bug, describe the step-by-step of
 // A box with a fill, a 1 px #1F1F1F border and rounded corners.
 class Box : public QWidget {
 public:
-    Box(QRgb fill, double radius, bool border, QWidget* parent) : QWidget(parent), m_fill(fill), m_radius(radius), m_border(border) {}
+    Box(QRgb fill, double radius, bool border, QWidget* parent)
+        : QWidget(parent), m_fill(fill), m_radius(radius), m_border(border)
+    { }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -73,9 +76,11 @@ HelpPage::HelpPage(QWidget* parent) : QWidget(parent), m_controller(new services
     m_close->setFont(kit::iconFont(24));
     m_close->setText(kit::materialIcon(QStringLiteral("close")));
     m_close->setFixedSize(48, 48);
-    m_close->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 24px; background: transparent; padding: 0px; color: %1; }"
-                                          "QToolButton:hover { background: rgba(255, 255, 255, 20); }")
-                               .arg(kit::theme().color(kit::ColorToken::TextSecondary).name()));
+    m_close->setStyleSheet(
+        QStringLiteral(
+            "QToolButton { border: none; border-radius: 24px; background: transparent; padding: 0px; color: %1; }"
+            "QToolButton:hover { background: rgba(255, 255, 255, 20); }")
+            .arg(kit::theme().color(kit::ColorToken::TextSecondary).name()));
     m_close->hide();
     m_header = new PageHeader({.title = QString(), .subtitle = QString(), .trailing = m_close}, this);
 

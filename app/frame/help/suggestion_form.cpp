@@ -25,7 +25,8 @@ constexpr LocalizedText kHint{"Describe your feature request or suggestion here.
 constexpr LocalizedText kNote{"The text above will be sent to ", "O texto acima será enviado para ",
                               "El texto de arriba será enviado a "};
 constexpr LocalizedText kSend{"Send Suggestion", "Enviar Sugestão", "Enviar Sugerencia"};
-constexpr LocalizedText kOpening{"Opening email client...", "Abrindo cliente de email...", "Abriendo cliente de correo..."};
+constexpr LocalizedText kOpening{"Opening email client...", "Abrindo cliente de email...",
+                                 "Abriendo cliente de correo..."};
 constexpr std::chrono::milliseconds kFade{250};
 
 QString rgba(const QColor& c)
@@ -111,7 +112,8 @@ SuggestionForm::SuggestionForm(services::HelpController& controller, QWidget* pa
     row->addWidget(m_action, 0, Qt::AlignVCenter);
     column->addLayout(row);
 
-    connect(m_field, &QPlainTextEdit::textChanged, this, [this] { m_controller.setSuggestionText(m_field->toPlainText()); });
+    connect(m_field, &QPlainTextEdit::textChanged, this,
+            [this] { m_controller.setSuggestionText(m_field->toPlainText()); });
     connect(m_send, &QPushButton::clicked, this, [this] { m_controller.sendSuggestion(this); });
     connect(&m_controller, &services::HelpController::isSendingSuggestionChanged, this, &SuggestionForm::followSending);
     connect(&kit::theme(), &kit::Theme::changed, this, &SuggestionForm::retranslate);
@@ -123,10 +125,11 @@ void SuggestionForm::retranslate()
     const auto texts = viewLocalizations(this);
     const kit::Theme& t = kit::theme();
     m_field->setPlaceholderText(texts.text(kHint));
-    m_field->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; padding: 0px; color: %1;"
-                                          " font-family: \"%2\"; font-size: %3px; }")
-                               .arg(rgba(t.color(kit::ColorToken::TextPrimary)), kit::textFontFamily())
-                               .arg(t.textPx(14)));
+    m_field->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: transparent; border: none; padding: 0px; color: %1;"
+                       " font-family: \"%2\"; font-size: %3px; }")
+            .arg(rgba(t.color(kit::ColorToken::TextPrimary)), kit::textFontFamily())
+            .arg(t.textPx(14)));
     QPalette palette = m_field->palette();
     palette.setColor(QPalette::PlaceholderText, kit::palette::withOpacity(kit::palette::kGrey73, 0.5));
     m_field->setPalette(palette);
@@ -134,9 +137,10 @@ void SuggestionForm::retranslate()
     m_send->setText(texts.text(kSend));
     m_send->setIcon(QIcon());
     m_send->setFont(t.font(12, 700, 0.5));
-    m_send->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px;"
-                                         " padding: 14px 24px; }")
-                              .arg(rgba(QColor::fromRgba(kit::palette::kWhite)), rgba(t.color(kit::ColorToken::Window))));
+    m_send->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px;"
+                       " padding: 14px 24px; }")
+            .arg(rgba(QColor::fromRgba(kit::palette::kWhite)), rgba(t.color(kit::ColorToken::Window))));
     {
         // The send glyph after the label, drawn in the label's colour.
         const int px = 14;

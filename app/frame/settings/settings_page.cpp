@@ -107,13 +107,13 @@ private:
             int height = 0;
             for (int i = first; i < last; ++i) {
                 const QLayoutItem* item = m_items[i];
-                height = std::max(height, item->hasHeightForWidth() ? item->heightForWidth(tileWidth)
-                                                                    : item->sizeHint().height());
+                height = std::max(
+                    height, item->hasHeightForWidth() ? item->heightForWidth(tileWidth) : item->sizeHint().height());
             }
             if (apply) {
                 for (int i = first; i < last; ++i) {
-                    m_items[i]->setGeometry(QRect(area.left() + (i - first) * (tileWidth + SettingsPage::kTileGap), y,
-                                                  tileWidth, height));
+                    m_items[i]->setGeometry(
+                        QRect(area.left() + (i - first) * (tileWidth + SettingsPage::kTileGap), y, tileWidth, height));
                 }
             }
             y += height + (last < m_items.size() ? SettingsPage::kTileGap : 0);
@@ -127,7 +127,7 @@ private:
 // The language card: #121212, 12 px corners, 16 px padding.
 class CardBox : public QWidget {
 public:
-    explicit CardBox(QWidget* parent) : QWidget(parent) {}
+    explicit CardBox(QWidget* parent) : QWidget(parent) { }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -216,30 +216,33 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent)
     column->addWidget(m_interfaceSection);
     auto* tiles = new QWidget(content);
     auto* flow = new TileFlowLayout(tiles);
-    m_remember = new SettingsSwitchTile(QString(), QString(), settings.rememberMe(),
-                                        [](bool on) { SettingsController::instance().setRememberMe(on); }, tiles);
+    m_remember = new SettingsSwitchTile(
+        QString(), QString(), settings.rememberMe(), [](bool on) { SettingsController::instance().setRememberMe(on); },
+        tiles);
     m_scale = new SettingsSliderTile(
         QString(), SettingsController::clampUiScale(settings.uiScale()),
         [](double scale) { SettingsController::instance().setUiScale(scale); }, SettingsController::kMinUiScale,
         SettingsController::kMaxUiScale, &SettingsPage::scaleLabel, tiles);
-    m_compact = new SettingsSwitchTile(QString(), std::nullopt, settings.compactSidebar(),
-                                       [](bool on) { SettingsController::instance().setCompactSidebar(on); }, tiles);
-    m_autoPlay = new SettingsSwitchTile(QString(), QString(), settings.autoPlayPreview(),
-                                        [](bool on) { SettingsController::instance().setAutoPlayPreview(on); }, tiles);
+    m_compact = new SettingsSwitchTile(
+        QString(), std::nullopt, settings.compactSidebar(),
+        [](bool on) { SettingsController::instance().setCompactSidebar(on); }, tiles);
+    m_autoPlay = new SettingsSwitchTile(
+        QString(), QString(), settings.autoPlayPreview(),
+        [](bool on) { SettingsController::instance().setAutoPlayPreview(on); }, tiles);
     std::vector<QColor> colors;
     for (QRgb rgb : kAccentColors) {
         colors.push_back(QColor::fromRgba(rgb));
     }
-    m_accent = new AccentColorTile(QString(), settings.accentColor(),
-                                   [](QColor color) { SettingsController::instance().setAccentColor(color); }, colors,
-                                   tiles);
+    m_accent = new AccentColorTile(
+        QString(), settings.accentColor(), [](QColor color) { SettingsController::instance().setAccentColor(color); },
+        colors, tiles);
     m_compact->toggle()->setObjectName(QStringLiteral("CompactSidebarSwitch"));
     for (std::size_t i = 0; i < m_accent->swatches().size(); ++i) {
         m_accent->swatches()[i]->setObjectName(QStringLiteral("AccentSwatch%1").arg(i));
     }
-    for (QWidget* tile : {static_cast<QWidget*>(m_remember), static_cast<QWidget*>(m_scale),
-                          static_cast<QWidget*>(m_compact), static_cast<QWidget*>(m_autoPlay),
-                          static_cast<QWidget*>(m_accent)}) {
+    for (QWidget* tile :
+         {static_cast<QWidget*>(m_remember), static_cast<QWidget*>(m_scale), static_cast<QWidget*>(m_compact),
+          static_cast<QWidget*>(m_autoPlay), static_cast<QWidget*>(m_accent)}) {
         flow->addWidget(tile);
     }
     column->addWidget(tiles);
@@ -248,8 +251,9 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent)
     // General.
     m_generalSection = new SettingsSectionLabel(QString(), content);
     column->addWidget(m_generalSection);
-    m_launch = new SettingsSwitchTile(QString(), QString(), settings.launchOnStartup(),
-                                      [](bool on) { SettingsController::instance().setLaunchOnStartup(on); }, content);
+    m_launch = new SettingsSwitchTile(
+        QString(), QString(), settings.launchOnStartup(),
+        [](bool on) { SettingsController::instance().setLaunchOnStartup(on); }, content);
     column->addWidget(m_launch);
     column->addStretch(1);
 

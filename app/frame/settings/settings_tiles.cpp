@@ -228,12 +228,22 @@ void SettingsSlider::keyPressEvent(QKeyEvent* event)
     const double step = kKeyStep * (m_maximum - m_minimum);
     switch (event->key()) {
     case Qt::Key_Left:
-    case Qt::Key_Down: moveTo(m_value - step); break;
+    case Qt::Key_Down:
+        moveTo(m_value - step);
+        break;
     case Qt::Key_Right:
-    case Qt::Key_Up: moveTo(m_value + step); break;
-    case Qt::Key_Home: moveTo(m_minimum); break;
-    case Qt::Key_End: moveTo(m_maximum); break;
-    default: QWidget::keyPressEvent(event); return;
+    case Qt::Key_Up:
+        moveTo(m_value + step);
+        break;
+    case Qt::Key_Home:
+        moveTo(m_minimum);
+        break;
+    case Qt::Key_End:
+        moveTo(m_maximum);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
     }
 }
 

@@ -24,8 +24,10 @@ AccountCounter counterOf(ListOf list)
 AccountCounters liveAccountCounters()
 {
     return AccountCounters{
-        .favorites = counterOf([]() -> const auto& { return catalogue::FavoritesPageController::instance().favorites(); }),
-        .installed = counterOf([]() -> const auto& { return services::InstalledController::instance().installedWallpapers(); }),
+        .favorites =
+            counterOf([]() -> const auto& { return catalogue::FavoritesPageController::instance().favorites(); }),
+        .installed =
+            counterOf([]() -> const auto& { return services::InstalledController::instance().installedWallpapers(); }),
     };
 }
 

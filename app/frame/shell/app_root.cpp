@@ -40,7 +40,8 @@ void AppRootState::setSplashDone()
     }
 }
 
-AppRoot::AppRoot(RootScreens screens, QWidget* parent) : QWidget(parent), m_screens(std::move(screens)), m_fade(0.0, this)
+AppRoot::AppRoot(RootScreens screens, QWidget* parent)
+    : QWidget(parent), m_screens(std::move(screens)), m_fade(0.0, this)
 {
     setObjectName(QStringLiteral("AppRoot"));
     setWindowTitle(QStringLiteral("Dusklane"));
@@ -83,7 +84,8 @@ QCoro::Task<> AppRoot::startServices()
             co_await std::move(running);
         } catch (const std::exception& error) {
             // An escaped error must not keep the splash up for the run.
-            kit::logLine(QStringLiteral("[AppRoot] Start-up ended with an error: %1").arg(QString::fromUtf8(error.what())));
+            kit::logLine(
+                QStringLiteral("[AppRoot] Start-up ended with an error: %1").arg(QString::fromUtf8(error.what())));
         }
     }
     if (!self) {
@@ -212,8 +214,8 @@ void AppRoot::crossFadeFromSplash()
     const QEasingCurve out = kit::curves::cubic(0.42, 0.0, 1.0, 1.0);
     connect(&m_fade, &kit::Animation::valueChanged, this, [this, in, out](double t) {
         if (m_fadeLayer) {
-            static_cast<CrossFadeLayer*>(m_fadeLayer.data())->setOpacities(1.0 - out.valueForProgress(t),
-                                                                           in.valueForProgress(t));
+            static_cast<CrossFadeLayer*>(m_fadeLayer.data())
+                ->setOpacities(1.0 - out.valueForProgress(t), in.valueForProgress(t));
         }
     });
     connect(&m_fade, &kit::Animation::finished, this, [this] {

@@ -14,12 +14,11 @@
 
 namespace app::frame {
 
-
 // The root's view state for the whole run: both flags go from false to true once and never back.
 class AppRootState : public QObject {
     Q_OBJECT
 public:
-    explicit AppRootState(QObject* parent = nullptr) : QObject(parent) {}
+    explicit AppRootState(QObject* parent = nullptr) : QObject(parent) { }
 
     [[nodiscard]] bool updateDismissed() const { return m_updateDismissed; }
     void setUpdateDismissed();

@@ -134,8 +134,10 @@ void MainShell::buildNormalLayout()
     m_caption->show();
     if (m_pages.miniModeButton) {
         // Queued: entering deletes the button that is still handling its click.
-        m_miniButton = m_pages.miniModeButton(
-            [this] { QMetaObject::invokeMethod(this, [this] { enterMiniMode(); }, Qt::QueuedConnection); });
+        m_miniButton = m_pages.miniModeButton([this] {
+            QMetaObject::invokeMethod(
+                this, [this] { enterMiniMode(); }, Qt::QueuedConnection);
+        });
         if (m_miniButton) {
             m_miniButton->setParent(this);
         }
@@ -149,8 +151,9 @@ void MainShell::buildMiniLayout()
     } else {
         // Queued for the same reason: leaving deletes the mini window.
         m_miniView = m_pages.miniMode(MiniModeRequest{m_state.miniPlaylist, [this] {
-            QMetaObject::invokeMethod(this, [this] { leaveMiniMode(); }, Qt::QueuedConnection);
-        }});
+                                                          QMetaObject::invokeMethod(
+                                                              this, [this] { leaveMiniMode(); }, Qt::QueuedConnection);
+                                                      }});
         m_miniView->setParent(this);
     }
     m_miniView->setObjectName(m_miniView->objectName().isEmpty() ? QStringLiteral("MiniModeView")
@@ -252,8 +255,8 @@ QCoro::Task<> MainShell::leaveMiniMode()
     if (engine::WindowControl* window = windowControl()) {
         const auto step = [](bool done, const char* what) { return windowStep(done, "Leaving mini mode", what); };
         bool ok = step(window->setResizable(true), "resizable") && step(window->setMaximizable(true), "maximizable") &&
-                  step(window->setMaximumSize(kNormalMaximum.width(), kNormalMaximum.height()), "maximum size") &&
-                  step(window->setMinimumSize(kNormalMinimum.width(), kNormalMinimum.height()), "minimum size");
+            step(window->setMaximumSize(kNormalMaximum.width(), kNormalMaximum.height()), "maximum size") &&
+            step(window->setMinimumSize(kNormalMinimum.width(), kNormalMinimum.height()), "minimum size");
         if (ok && m_state.savedSize) {
             ok = step(window->setSize(m_state.savedSize->width(), m_state.savedSize->height()), "size");
         }

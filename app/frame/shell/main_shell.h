@@ -20,13 +20,11 @@ class WindowControl;
 
 namespace app::frame {
 
-
-
 // The shell's view state: the current page, mini mode and the window geometry saved while it is on.
 class MainShellState : public QObject {
     Q_OBJECT
 public:
-    explicit MainShellState(QObject* parent = nullptr) : QObject(parent) {}
+    explicit MainShellState(QObject* parent = nullptr) : QObject(parent) { }
 
     [[nodiscard]] int pageIndex() const { return m_pageIndex; }
     void setPageIndex(int index);

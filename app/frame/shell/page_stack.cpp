@@ -47,8 +47,8 @@ void PageStack::ensureBuilt(int index)
     built[static_cast<std::size_t>(index)] = true;
     m_built = std::move(built);
     Slot& slot = *m_slots[static_cast<std::size_t>(index)];
-    QWidget* page = m_factories[static_cast<std::size_t>(index)] ? m_factories[static_cast<std::size_t>(index)]()
-                                                                  : nullptr;
+    QWidget* page =
+        m_factories[static_cast<std::size_t>(index)] ? m_factories[static_cast<std::size_t>(index)]() : nullptr;
     if (!page) {
         page = new QWidget();
     }

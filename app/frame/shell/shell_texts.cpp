@@ -21,7 +21,8 @@ const std::array<services::LocalizedText, 9> kLabels = {{
 }};
 
 const std::array<const char*, 9> kGlyphs = {
-    "home", "explore", "video_library", "favorite", "cloud_upload", "help_outline", "settings", "person", "system_update",
+    "home",         "explore",  "video_library", "favorite",      "cloud_upload",
+    "help_outline", "settings", "person",        "system_update",
 };
 } // namespace
 

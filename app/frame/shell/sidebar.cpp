@@ -41,7 +41,8 @@ const QPixmap& appIcon()
 } // namespace
 
 Sidebar::Sidebar(std::function<void(int)> onSelect, QWidget* parent)
-    : QWidget(parent), m_onSelect(std::move(onSelect)), m_width(kWideWidth), m_compact(0.0), m_brandOpacity(1.0), m_labelOpacity(1.0)
+    : QWidget(parent), m_onSelect(std::move(onSelect)), m_width(kWideWidth), m_compact(0.0), m_brandOpacity(1.0),
+      m_labelOpacity(1.0)
 {
     setObjectName(QStringLiteral("Sidebar"));
     m_scroller = new kit::SmoothScrollArea(kit::ScrollAxis::Vertical, this);

@@ -98,7 +98,8 @@ void SplashScreen::paintEvent(QPaintEvent*)
     double y = iconBox.bottom() + 32;
     painter.setFont(nameFont);
     painter.setPen(theme.color(ColorToken::TextPrimary));
-    painter.drawText(QRectF(0, y, width(), nameHeight), Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("Dusklane"));
+    painter.drawText(QRectF(0, y, width(), nameHeight), Qt::AlignHCenter | Qt::AlignVCenter,
+                     QStringLiteral("Dusklane"));
     y += nameHeight + 12;
     painter.setFont(taglineFont);
     painter.setPen(theme.color(ColorToken::TextSecondary));

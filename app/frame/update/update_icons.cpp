@@ -103,7 +103,8 @@ void UpToDateIcon::paintEvent(QPaintEvent*)
     painter.setBrush(kit::theme().color(kit::ColorToken::Card));
     painter.setPen(QPen(kit::theme().color(kit::ColorToken::Border), 2.0));
     painter.drawEllipse(circle.adjusted(1, 1, -1, -1));
-    drawGlyph(painter, circle, QStringLiteral("check_circle_outline"), kit::theme().color(kit::ColorToken::TextSecondary));
+    drawGlyph(painter, circle, QStringLiteral("check_circle_outline"),
+              kit::theme().color(kit::ColorToken::TextSecondary));
 }
 
 } // namespace app::frame

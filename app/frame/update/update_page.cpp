@@ -147,10 +147,12 @@ void UpdateActionButton::paintEvent(QPaintEvent*)
     }
     painter.setFont(font);
     painter.setPen(ink);
-    painter.drawText(QRectF(left + kGlyphPx + gap, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    painter.drawText(QRectF(left + kGlyphPx + gap, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                     text());
 }
 
-UpdatePage::UpdatePage(std::function<void()> onContinue, QWidget* parent) : QWidget(parent), m_onContinue(std::move(onContinue))
+UpdatePage::UpdatePage(std::function<void()> onContinue, QWidget* parent)
+    : QWidget(parent), m_onContinue(std::move(onContinue))
 {
     setObjectName(QStringLiteral("UpdatePage"));
     setAutoFillBackground(true);
@@ -257,9 +259,10 @@ void UpdatePage::rebuild()
         auto* boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(16, 16, 16, 16);
         boxLayout->setSpacing(8);
-        boxLayout->addWidget(new kit::TextLabel(l10n.text(kWhatsNew),
-                                                kit::TextStyle{12, 600, 0.5, kit::ColorToken::TextPrimary}, box));
-        auto* notes = new kit::TextLabel(updates.releaseNotes(), kit::TextStyle{13, 400, 0.0, kit::ColorToken::TextSecondary, 1.5}, box);
+        boxLayout->addWidget(
+            new kit::TextLabel(l10n.text(kWhatsNew), kit::TextStyle{12, 600, 0.5, kit::ColorToken::TextPrimary}, box));
+        auto* notes = new kit::TextLabel(updates.releaseNotes(),
+                                         kit::TextStyle{13, 400, 0.0, kit::ColorToken::TextSecondary, 1.5}, box);
         notes->setWordWrap(true);
         notes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         boxLayout->addWidget(notes);
@@ -273,12 +276,12 @@ void UpdatePage::rebuild()
         m_button = new UpdateActionButton(QString(), l10n.text(kChecking), true, column);
     } else if (available) {
         m_button = new UpdateActionButton(QStringLiteral("file_download"), l10n.text(kDownload), false, column);
-        connect(m_button, &QAbstractButton::clicked, this, [context] {
-            openExternalLink(context, services::UpdateService::instance().downloadUrl());
-        });
+        connect(m_button, &QAbstractButton::clicked, this,
+                [context] { openExternalLink(context, services::UpdateService::instance().downloadUrl()); });
     } else {
         m_button = new UpdateActionButton(QStringLiteral("refresh"), l10n.text(kCheck), false, column);
-        connect(m_button, &QAbstractButton::clicked, this, [] { services::UpdateService::instance().checkForUpdate(); });
+        connect(m_button, &QAbstractButton::clicked, this,
+                [] { services::UpdateService::instance().checkForUpdate(); });
     }
     m_button->setObjectName(QStringLiteral("UpdateMainButton"));
     layout->addWidget(m_button);

@@ -24,7 +24,7 @@ class UpdatePage : public QWidget {
     Q_OBJECT
 public:
     explicit UpdatePage(std::function<void()> onContinue = {}, QWidget* parent = nullptr);
-    explicit UpdatePage(QWidget* parent) : UpdatePage(std::function<void()>{}, parent) {}
+    explicit UpdatePage(QWidget* parent) : UpdatePage(std::function<void()>{}, parent) { }
 
     static constexpr int kMaxContentWidth = 480;
 

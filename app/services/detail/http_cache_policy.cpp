@@ -60,8 +60,8 @@ std::optional<QDateTime> parseHttpDate(const QByteArray& value)
         return std::nullopt;
     }
     const QLocale c = QLocale::c();
-    for (const char* format : {"ddd, dd MMM yyyy HH:mm:ss 'GMT'", "dddd, dd-MMM-yy HH:mm:ss 'GMT'",
-                               "ddd MMM d HH:mm:ss yyyy"}) {
+    for (const char* format :
+         {"ddd, dd MMM yyyy HH:mm:ss 'GMT'", "dddd, dd-MMM-yy HH:mm:ss 'GMT'", "ddd MMM d HH:mm:ss yyyy"}) {
         QDateTime time = c.toDateTime(text, QString::fromLatin1(format));
         if (time.isValid()) {
             time.setTimeZone(QTimeZone::utc());

@@ -17,25 +17,36 @@ bool isHttpStatusError(QNetworkReply::NetworkError error)
 {
     // Qt's content (2xx), protocol-level (3xx codes that stand for 4xx statuses) and server (4xx) groups.
     const int code = static_cast<int>(error);
-    return (code >= 201 && code <= 299) || code == QNetworkReply::ProtocolInvalidOperationError
-        || (code >= 401 && code <= 499);
+    return (code >= 201 && code <= 299) || code == QNetworkReply::ProtocolInvalidOperationError ||
+        (code >= 401 && code <= 499);
 }
 
 QString networkErrorText(QNetworkReply::NetworkError error)
 {
     switch (error) {
-    case QNetworkReply::ConnectionRefusedError: return QStringLiteral("Connection refused");
-    case QNetworkReply::RemoteHostClosedError: return QStringLiteral("The server closed the connection early");
-    case QNetworkReply::HostNotFoundError: return QStringLiteral("Host not found");
-    case QNetworkReply::TimeoutError: return QStringLiteral("Timed out");
-    case QNetworkReply::OperationCanceledError: return QStringLiteral("Cancelled");
-    case QNetworkReply::SslHandshakeFailedError: return QStringLiteral("TLS handshake failed");
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("Connection refused");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("The server closed the connection early");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("Host not found");
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("Timed out");
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("Cancelled");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("TLS handshake failed");
     case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError: return QStringLiteral("The network is not available");
-    case QNetworkReply::TooManyRedirectsError: return QStringLiteral("Too many redirects");
-    case QNetworkReply::InsecureRedirectError: return QStringLiteral("Refused a redirect to a less safe address");
-    case QNetworkReply::ProtocolUnknownError: return QStringLiteral("Unsupported protocol");
-    case QNetworkReply::ProtocolFailure: return QStringLiteral("The server's answer could not be read");
+    case QNetworkReply::NetworkSessionFailedError:
+        return QStringLiteral("The network is not available");
+    case QNetworkReply::TooManyRedirectsError:
+        return QStringLiteral("Too many redirects");
+    case QNetworkReply::InsecureRedirectError:
+        return QStringLiteral("Refused a redirect to a less safe address");
+    case QNetworkReply::ProtocolUnknownError:
+        return QStringLiteral("Unsupported protocol");
+    case QNetworkReply::ProtocolFailure:
+        return QStringLiteral("The server's answer could not be read");
     default:
         if (error >= QNetworkReply::ProxyConnectionRefusedError && error <= QNetworkReply::UnknownProxyError) {
             return QStringLiteral("Proxy error");
@@ -66,8 +77,8 @@ QCoro::Task<HttpOutcome> exchange(QNetworkAccessManager& network, HttpSend send)
     const QUrl origin = send.request.url();
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, origin, refusedRedirect](const QUrl& next) {
         const QUrl target = origin.resolved(next);
-        if (target.scheme() == origin.scheme() && target.host() == origin.host()
-            && target.port(-1) == origin.port(-1)) {
+        if (target.scheme() == origin.scheme() && target.host() == origin.host() &&
+            target.port(-1) == origin.port(-1)) {
             emit reply->redirectAllowed();
         } else {
             *refusedRedirect = true;
@@ -99,9 +110,9 @@ QCoro::Task<HttpOutcome> exchange(QNetworkAccessManager& network, HttpSend send)
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
     // A redirect that was not followed (another origin, or a scheme Qt cannot speak) is still an answer.
-    const bool unfollowedRedirect = status.isValid() && status.toInt() >= 300 && status.toInt() <= 399
-        && (*refusedRedirect || error == QNetworkReply::ProtocolUnknownError
-            || error == QNetworkReply::InsecureRedirectError);
+    const bool unfollowedRedirect = status.isValid() && status.toInt() >= 300 && status.toInt() <= 399 &&
+        (*refusedRedirect || error == QNetworkReply::ProtocolUnknownError ||
+         error == QNetworkReply::InsecureRedirectError);
     if (status.isValid() && (error == QNetworkReply::NoError || isHttpStatusError(error) || unfollowedRedirect)) {
         outcome.answered = true;
         outcome.status = status.toInt();

@@ -28,7 +28,7 @@ QString ensurePrivateLevel(const QString& path)
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
         return systemError(QStringLiteral("cannot create"), path);
     }
-    struct stat info {};
+    struct stat info { };
     if (::lstat(native.constData(), &info) != 0) {
         return systemError(QStringLiteral("cannot inspect"), path);
     }

@@ -58,7 +58,8 @@ QString VideoStillCache::stillFor(const QString& videoPath)
     request.outputPath = destination.toStdString();
     request.width = kStillWidth;
     request.quality = kStillQuality;
-    auto make = [](QPointer<VideoStillCache> self, QString video, engine::VideoThumbnail::Request request) -> QCoro::Task<> {
+    auto make = [](QPointer<VideoStillCache> self, QString video,
+                   engine::VideoThumbnail::Request request) -> QCoro::Task<> {
         const std::optional<std::string> written = co_await services::makeVideoStill(std::move(request));
         if (!self) {
             co_return;

@@ -35,7 +35,10 @@ QString localized(const QObject* context, const LocalizedText& text)
     return services::AppLocalizations::current().text(text);
 }
 
-QString hex(const QColor& c) { return c.name(QColor::HexArgb); }
+QString hex(const QColor& c)
+{
+    return c.name(QColor::HexArgb);
+}
 
 constexpr std::chrono::milliseconds kRowFade{180};
 constexpr std::chrono::milliseconds kButtonFade{200};
@@ -51,7 +54,8 @@ constexpr int kBadgeGap = 8;
 class MonitorRow : public QWidget {
 public:
     MonitorRow(int index, const MonitorModel& monitor, bool selected, std::function<void(int)> onTap, QWidget* parent)
-        : QWidget(parent), m_index(index), m_monitor(monitor), m_onTap(std::move(onTap)), m_selected(selected ? 1.0 : 0.0)
+        : QWidget(parent), m_index(index), m_monitor(monitor), m_onTap(std::move(onTap)),
+          m_selected(selected ? 1.0 : 0.0)
     {
         setObjectName(QStringLiteral("MergeMonitorRow%1").arg(index));
         setCursor(Qt::PointingHandCursor);
@@ -64,10 +68,7 @@ public:
         });
     }
 
-    void setSelected(bool selected)
-    {
-        m_selected.animateTo(selected ? 1.0 : 0.0, kRowFade, kit::curves::linear());
-    }
+    void setSelected(bool selected) { m_selected.animateTo(selected ? 1.0 : 0.0, kRowFade, kit::curves::linear()); }
     [[nodiscard]] bool isSelected() const { return m_selected.target() > 0.5; }
 
     [[nodiscard]] QSize sizeHint() const override
@@ -94,7 +95,8 @@ protected:
         const double t = m_selected.value();
         const QColor accent = theme.accent();
         painter.setPen(QPen(kit::mixColor(theme.color(kit::ColorToken::FieldBorder), accent, t), 1));
-        painter.setBrush(kit::mixColor(theme.color(kit::ColorToken::FieldFill), kit::palette::withOpacity(accent, 0.1), t));
+        painter.setBrush(
+            kit::mixColor(theme.color(kit::ColorToken::FieldFill), kit::palette::withOpacity(accent, 0.1), t));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 
         const QRectF check(kRowPaddingX, (height() - kCheckSize) / 2.0, kCheckSize, kCheckSize);
@@ -120,8 +122,8 @@ protected:
         if (m_monitor.isPrimary) {
             painter.setFont(badgeFont());
             painter.setPen(accent);
-            painter.drawText(QRectF(nameBox.right() + kBadgeGap, top, std::max(0.0, right - nameBox.right() - kBadgeGap),
-                                    nameMetrics.height()),
+            painter.drawText(QRectF(nameBox.right() + kBadgeGap, top,
+                                    std::max(0.0, right - nameBox.right() - kBadgeGap), nameMetrics.height()),
                              Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("PRIMARY"));
         }
         painter.setFont(sizeFont());
@@ -185,8 +187,7 @@ private:
     kit::Animation m_active;
 };
 
-namespace {
-} // namespace
+namespace { } // namespace
 
 MergeDisplaysDialog::MergeDisplaysDialog(std::vector<MonitorModel> monitors, QWidget* parent)
     : kit::OverlayDialog(parent), m_monitors(std::move(monitors))
@@ -207,9 +208,10 @@ MergeDisplaysDialog::MergeDisplaysDialog(std::vector<MonitorModel> monitors, QWi
     header->addWidget(icon);
     auto* titles = new QVBoxLayout();
     titles->setSpacing(2);
-    titles->addWidget(new kit::TextLabel(localized(this, kTitle), kit::TextStyle{18, 700, 0, kit::ColorToken::TextPrimary}, this));
     titles->addWidget(
-        new kit::TextLabel(localized(this, kSubtitle), kit::TextStyle{12, 400, 0, kit::ColorToken::TextSecondary}, this));
+        new kit::TextLabel(localized(this, kTitle), kit::TextStyle{18, 700, 0, kit::ColorToken::TextPrimary}, this));
+    titles->addWidget(new kit::TextLabel(localized(this, kSubtitle),
+                                         kit::TextStyle{12, 400, 0, kit::ColorToken::TextSecondary}, this));
     header->addLayout(titles, 1);
     auto* close = new QPushButton(kit::materialIcon(QStringLiteral("close")), this);
     close->setObjectName(QStringLiteral("closeButton"));
@@ -250,7 +252,8 @@ MergeDisplaysDialog::MergeDisplaysDialog(std::vector<MonitorModel> monitors, QWi
 
     for (size_t i = 0; i < m_monitors.size(); ++i) {
         const int index = static_cast<int>(i);
-        auto* row = new MonitorRow(index, m_monitors[i], isSelected(index), [this](int at) { toggle(at); }, this);
+        auto* row = new MonitorRow(
+            index, m_monitors[i], isSelected(index), [this](int at) { toggle(at); }, this);
         m_rowWidgets.push_back(row);
         m_rows->addWidget(row);
     }
@@ -291,7 +294,10 @@ void MergeDisplaysDialog::merge()
     finish(list);
 }
 
-bool MergeDisplaysDialog::warningShown() const { return !m_warning->isHidden(); }
+bool MergeDisplaysDialog::warningShown() const
+{
+    return !m_warning->isHidden();
+}
 
 std::vector<int> MergeDisplaysDialog::indicesOf(const QVariant& result)
 {

@@ -191,10 +191,10 @@ std::vector<MonitorOption> SelectMonitorDialog::options()
             continue;
         }
         const auto& monitor = monitors[static_cast<std::size_t>(index)];
-        result.push_back(MonitorOption{QStringLiteral("Display ") + QString::number(index + 1),
-                                       QString::number(monitor.width) + QStringLiteral(" × ") +
-                                           QString::number(monitor.height),
-                                       monitor.isPrimary, index, QString::number(index + 1)});
+        result.push_back(
+            MonitorOption{QStringLiteral("Display ") + QString::number(index + 1),
+                          QString::number(monitor.width) + QStringLiteral(" × ") + QString::number(monitor.height),
+                          monitor.isPrimary, index, QString::number(index + 1)});
     }
     return result;
 }
@@ -271,13 +271,12 @@ SelectMonitorDialog::SelectMonitorDialog(QWidget* parent) : kit::OverlayDialog(p
             setGeometry(QRect(QPoint((area->width() - size.width()) / 2, (area->height() - size.height()) / 2), size));
         }
     });
-    connect(&services::SettingsController::instance(), &services::SettingsController::changed, this,
-            [this] {
-                update();
-                for (auto* row : m_rows) {
-                    row->update();
-                }
-            });
+    connect(&services::SettingsController::instance(), &services::SettingsController::changed, this, [this] {
+        update();
+        for (auto* row : m_rows) {
+            row->update();
+        }
+    });
 }
 
 void SelectMonitorDialog::rebuildRows()

@@ -15,9 +15,9 @@ namespace app::workspace {
 // sides and 30 above and below.
 struct DisplayLayoutGeometry {
     double scale = 1.0;
-    QSizeF contentSize;           // spanX x scale by spanY x scale
-    std::vector<QRectF> tiles;    // per monitor, inside the content box
-    std::optional<QRectF> frame;  // around the merged group, 4 larger on each side
+    QSizeF contentSize;          // spanX x scale by spanY x scale
+    std::vector<QRectF> tiles;   // per monitor, inside the content box
+    std::optional<QRectF> frame; // around the merged group, 4 larger on each side
 
     [[nodiscard]] static DisplayLayoutGeometry compute(const std::vector<MonitorModel>& monitors, QSizeF mapSize,
                                                        const std::optional<MergedDisplayConfig>& group);

@@ -17,7 +17,7 @@ namespace {
 constexpr double kRadius = 12;
 constexpr double kTileRadius = 8;
 constexpr int kProgressDiameter = 32;
-}
+} // namespace
 
 DisplayLayoutMap::DisplayLayoutMap(std::function<void(int)> onSelect, std::optional<int> selected, QWidget* parent)
     : QWidget(parent), m_onSelect(std::move(onSelect)), m_selected(selected)

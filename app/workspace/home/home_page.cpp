@@ -107,7 +107,8 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent), m_controller(new HomePage
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_header = new frame::PageHeader({.title = localized(this, kTitle), .subtitle = localized(this, kSubtitle)}, content);
+    m_header =
+        new frame::PageHeader({.title = localized(this, kTitle), .subtitle = localized(this, kSubtitle)}, content);
     column->addWidget(m_header);
     auto* centre = new QWidget(content);
     auto* centreLayout = new QVBoxLayout(centre);
@@ -181,8 +182,8 @@ QWidget* HomePage::buildMergeBar()
     chipLayout->setSpacing(8);
     auto* chipIcon = new QLabel(kit::materialIcon(QStringLiteral("link")), m_mergedChip);
     chipIcon->setFont(kit::iconFont(16));
-    m_mergedChipText = new kit::TextLabel(QString(), kit::TextStyle{13, 600, 0, kit::ColorToken::OnAccent},
-                                          m_mergedChip);
+    m_mergedChipText =
+        new kit::TextLabel(QString(), kit::TextStyle{13, 600, 0, kit::ColorToken::OnAccent}, m_mergedChip);
     chipLayout->addWidget(chipIcon);
     chipLayout->addWidget(m_mergedChipText);
     layout->addWidget(m_mergedChip);
@@ -210,13 +211,25 @@ bool HomePage::panelOpen() const
     return m_controller->selectedMonitor().has_value() || monitors.monitorCount() == 1 || monitors.hasMergedGroup();
 }
 
-QString HomePage::panelKey() const { return m_panelKey; }
+QString HomePage::panelKey() const
+{
+    return m_panelKey;
+}
 
-QWidget* HomePage::hint() const { return m_hint; }
+QWidget* HomePage::hint() const
+{
+    return m_hint;
+}
 
-QWidget* HomePage::mergeButton() const { return m_mergeButton; }
+QWidget* HomePage::mergeButton() const
+{
+    return m_mergeButton;
+}
 
-QWidget* HomePage::unmergeButton() const { return m_unmergeButton; }
+QWidget* HomePage::unmergeButton() const
+{
+    return m_unmergeButton;
+}
 
 void HomePage::refresh()
 {
@@ -238,9 +251,10 @@ void HomePage::refresh()
     m_mergeButton->setVisible(!merged);
     if (merged) {
         m_mergedChipText->setText(groupText(*monitors.mergedGroup()));
-        m_mergedChip->setStyleSheet(QStringLiteral("#mergedChip { background: %1; border-radius: 8px; } QLabel { color: %2; }")
-                                        .arg(kit::theme().color(kit::ColorToken::Accent).name(),
-                                             kit::theme().color(kit::ColorToken::OnAccent).name()));
+        m_mergedChip->setStyleSheet(
+            QStringLiteral("#mergedChip { background: %1; border-radius: 8px; } QLabel { color: %2; }")
+                .arg(kit::theme().color(kit::ColorToken::Accent).name(),
+                     kit::theme().color(kit::ColorToken::OnAccent).name()));
     }
 
     const bool open = panelOpen();
@@ -250,8 +264,8 @@ void HomePage::refresh()
     }
     const std::optional<int> effective = m_controller->effectiveSelection();
     const QString key = !(open && effective) ? QString()
-                        : merged            ? QStringLiteral("merged")
-                                            : QStringLiteral("monitor_%1").arg(*effective);
+        : merged                             ? QStringLiteral("merged")
+                                             : QStringLiteral("monitor_%1").arg(*effective);
     if (key != m_panelKey) {
         m_panelKey = key;
         // Its own button may be what runs this (close, unmerge): it goes once the event is done. Hiding it ends a
@@ -292,7 +306,10 @@ bool HomePage::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void HomePage::selectMonitor(std::optional<int> index) { m_controller->selectMonitor(index); }
+void HomePage::selectMonitor(std::optional<int> index)
+{
+    m_controller->selectMonitor(index);
+}
 
 QCoro::Task<> HomePage::mergeDisplays()
 {

@@ -6,7 +6,8 @@
 
 namespace app::workspace {
 
-HomePageController::HomePageController(QObject* parent) : QObject(parent) {}
+HomePageController::HomePageController(QObject* parent) : QObject(parent)
+{ }
 
 void HomePageController::setSelectedMonitor(std::optional<int> index)
 {

@@ -21,7 +21,10 @@ namespace {
 constexpr double kRadius = 8;
 constexpr int kDecodeWidth = 800;
 
-QColor accent() { return kit::theme().color(kit::ColorToken::Accent); }
+QColor accent()
+{
+    return kit::theme().color(kit::ColorToken::Accent);
+}
 
 // The image's rectangle inside a tile of the given size for a fit mode.
 QRectF fittedRect(QSizeF image, QSizeF tile, const QString& mode)
@@ -95,8 +98,8 @@ void MonitorTile::loadPreview()
         // One of the user's own videos names itself as its thumbnail: its still is made below.
         source.clear();
     }
-    if (source.isEmpty() && m_preview.isVideo && !m_preview.videoPath.isEmpty()
-        && !m_preview.videoPath.startsWith(QLatin1String("http"))) {
+    if (source.isEmpty() && m_preview.isVideo && !m_preview.videoPath.isEmpty() &&
+        !m_preview.videoPath.startsWith(QLatin1String("http"))) {
         auto& stills = detail::VideoStillCache::instance();
         source = stills.stillFor(m_preview.videoPath);
         if (source.isEmpty()) {
@@ -125,8 +128,8 @@ void MonitorTile::loadPreview()
         self->m_image = std::move(image);
         self->update();
     };
-    load(QPointer<MonitorTile>(this), kit::ImageRequest{url, {}, QSize(kDecodeWidth, kDecodeWidth),
-                                                        kit::ImageFit::Contain});
+    load(QPointer<MonitorTile>(this),
+         kit::ImageRequest{url, {}, QSize(kDecodeWidth, kDecodeWidth), kit::ImageFit::Contain});
 }
 
 void MonitorTile::paintPreview(QPainter& painter) const

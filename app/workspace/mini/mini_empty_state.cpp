@@ -69,12 +69,15 @@ protected:
         constexpr int glyph = 16;
         constexpr int gap = 8;
         const int left = (width() - glyph - gap - textWidth) / 2;
-        const QColor ink = underMouse() ? theme.color(kit::ColorToken::TextPrimary) : theme.color(kit::ColorToken::TextSecondary);
+        const QColor ink =
+            underMouse() ? theme.color(kit::ColorToken::TextPrimary) : theme.color(kit::ColorToken::TextSecondary);
         painter.setPen(ink);
         painter.setFont(kit::iconFont(glyph));
-        painter.drawText(QRect(left, 0, glyph, height()), Qt::AlignCenter, kit::materialIcon(QStringLiteral("photo_library")));
+        painter.drawText(QRect(left, 0, glyph, height()), Qt::AlignCenter,
+                         kit::materialIcon(QStringLiteral("photo_library")));
         painter.setFont(font);
-        painter.drawText(QRect(left + glyph + gap, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        painter.drawText(QRect(left + glyph + gap, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                         text());
     }
 };
 } // namespace

@@ -85,8 +85,8 @@ void HoverPressable::mouseReleaseEvent(QMouseEvent* event)
     }
 }
 
-HoverIconButton::HoverIconButton(QString glyph, QString tooltip, std::function<void()> action, bool active,
-                                 bool danger, QWidget* parent)
+HoverIconButton::HoverIconButton(QString glyph, QString tooltip, std::function<void()> action, bool active, bool danger,
+                                 QWidget* parent)
     : HoverPressable(std::move(action), kIconHover, false, parent), m_glyph(std::move(glyph)),
       m_tooltip(std::move(tooltip)), m_active(active), m_danger(danger)
 {

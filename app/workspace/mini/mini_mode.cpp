@@ -49,11 +49,14 @@ MiniMode::MiniMode(std::function<void()> onExpand, std::optional<std::vector<ser
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_titleBar = new MiniTitleBar(m_menuOpen, [this] {
-        if (m_onExpand) {
-            m_onExpand();
-        }
-    }, this);
+    m_titleBar = new MiniTitleBar(
+        m_menuOpen,
+        [this] {
+            if (m_onExpand) {
+                m_onExpand();
+            }
+        },
+        this);
     m_titleBar->installEventFilter(this);
     column->addWidget(m_titleBar);
     m_contentHost = new QWidget(this);
@@ -62,7 +65,8 @@ MiniMode::MiniMode(std::function<void()> onExpand, std::optional<std::vector<ser
     hostLayout->setSpacing(0);
     column->addWidget(m_contentHost, 1);
 
-    m_menu = new MiniOptionsMenu(m_alwaysOnTop, m_autoplay, [this] { expand(); }, [this] { minimize(); });
+    m_menu = new MiniOptionsMenu(
+        m_alwaysOnTop, m_autoplay, [this] { expand(); }, [this] { minimize(); });
     m_menuWrapper = new kit::FadeWrapper(m_menu, false, this);
     m_menuWrapper->setObjectName(QStringLiteral("MiniOptionsMenuFade"));
     // Closed (also while it fades out), the menu's place lets clicks through to the title bar below it.
@@ -162,11 +166,13 @@ void MiniMode::rebuildContent()
         }
         drop();
         m_builtFor.reset();
-        m_empty = new MiniEmptyState([this] {
-            if (m_onExpand) {
-                m_onExpand();
-            }
-        }, m_contentHost);
+        m_empty = new MiniEmptyState(
+            [this] {
+                if (m_onExpand) {
+                    m_onExpand();
+                }
+            },
+            m_contentHost);
         layout->addWidget(m_empty);
         m_empty->show();
         return;
@@ -204,7 +210,8 @@ bool MiniMode::menuShown() const
 void MiniMode::placeMenu()
 {
     const int menuWidth = MiniOptionsMenu::kWidth + 2 * MiniOptionsMenu::kShadow;
-    const int menuHeight = m_menu->hasHeightForWidth() ? m_menu->heightForWidth(menuWidth) : m_menu->sizeHint().height();
+    const int menuHeight =
+        m_menu->hasHeightForWidth() ? m_menu->heightForWidth(menuWidth) : m_menu->sizeHint().height();
     const int boxRight = width() - kMenuRight;
     m_menuWrapper->setGeometry(boxRight - MiniOptionsMenu::kWidth - MiniOptionsMenu::kShadow,
                                kMenuTop - MiniOptionsMenu::kShadow, menuWidth, menuHeight);

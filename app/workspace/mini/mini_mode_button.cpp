@@ -101,8 +101,8 @@ void MiniModeButton::showTooltip(bool shown)
     tip->setContentsMargins(10, 6, 10, 6);
     tip->setAttribute(Qt::WA_TransparentForMouseEvents);
     tip->setAutoFillBackground(false);
-    tip->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;")
-                           .arg(QColor::fromRgba(kit::palette::kGrey33).name()));
+    tip->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 6px;").arg(QColor::fromRgba(kit::palette::kGrey33).name()));
     tip->adjustSize();
     const QRect button = geometry();
     int x = button.center().x() - tip->width() / 2;

@@ -60,7 +60,8 @@ MiniOptionsMenu::MiniOptionsMenu(kit::Observable<bool>& alwaysOnTop, kit::Observ
     m_autoplaySwitch = flagSwitch(autoplay, this);
     m_onTopRow = new MenuRow(QStringLiteral("push_pin"), QString(), m_onTopSwitch, {}, this);
     m_autoplayRow = new MenuRow(QStringLiteral("play_circle_outline"), QString(), m_autoplaySwitch, {}, this);
-    m_expandRow = new MenuRow(QString::fromLatin1(mini_texts::kExpandGlyph), QString(), nullptr, std::move(expand), this);
+    m_expandRow =
+        new MenuRow(QString::fromLatin1(mini_texts::kExpandGlyph), QString(), nullptr, std::move(expand), this);
     m_minimizeRow =
         new MenuRow(QString::fromLatin1(mini_texts::kMinimizeGlyph), QString(), nullptr, std::move(minimize), this);
     // Named for driving the program from outside.

@@ -37,7 +37,8 @@ MiniTitleBar::MiniTitleBar(kit::Observable<bool>& menuOpen, std::function<void()
     const QPixmap pixmap = kit::appIconPixmap();
     if (!pixmap.isNull()) {
         const qreal ratio = devicePixelRatioF();
-        QPixmap scaled = pixmap.scaled(QSize(kIconSize, kIconSize) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPixmap scaled =
+            pixmap.scaled(QSize(kIconSize, kIconSize) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         scaled.setDevicePixelRatio(ratio);
         icon->setPixmap(scaled);
     }
@@ -47,19 +48,26 @@ MiniTitleBar::MiniTitleBar(kit::Observable<bool>& menuOpen, std::function<void()
 
     m_expand = new HoverIconButton(QString::fromLatin1(mini_texts::kExpandGlyph), QString(), std::move(expand), true,
                                    false, this);
-    m_settings = new HoverIconButton(QString::fromLatin1(mini_texts::kSettingsGlyph), QString(),
-                                     [this] { m_menuOpen.set(!m_menuOpen.value()); }, m_menuOpen.value(), false, this);
-    m_minimize = new HoverIconButton(QString::fromLatin1(mini_texts::kMinimizeGlyph), QString(), [] {
-        if (auto* control = windowControl()) {
-            control->minimize();
-        }
-    }, false, false, this);
-    m_close = new HoverIconButton(QString::fromLatin1(mini_texts::kCloseGlyph), QString(), [] {
-        // The host only hides the window; mini mode stays on.
-        if (auto* control = windowControl()) {
-            control->close();
-        }
-    }, false, true, this);
+    m_settings = new HoverIconButton(
+        QString::fromLatin1(mini_texts::kSettingsGlyph), QString(), [this] { m_menuOpen.set(!m_menuOpen.value()); },
+        m_menuOpen.value(), false, this);
+    m_minimize = new HoverIconButton(
+        QString::fromLatin1(mini_texts::kMinimizeGlyph), QString(),
+        [] {
+            if (auto* control = windowControl()) {
+                control->minimize();
+            }
+        },
+        false, false, this);
+    m_close = new HoverIconButton(
+        QString::fromLatin1(mini_texts::kCloseGlyph), QString(),
+        [] {
+            // The host only hides the window; mini mode stays on.
+            if (auto* control = windowControl()) {
+                control->close();
+            }
+        },
+        false, true, this);
     row->addWidget(m_expand, 0, Qt::AlignVCenter);
     row->addSpacing(4);
     m_settings->setObjectName(QStringLiteral("MiniSettingsButton"));

@@ -243,9 +243,8 @@ WallpaperPreviewCard::WallpaperPreviewCard(const services::WallpaperModel& wallp
     m_card->setOnTap([](WallpaperCard&) {});
     m_card->setWallpaper(wallpaper);
     setGraphicsEffect(softShadow(this, kit::palette::withOpacity(kit::palette::kBlack, 0.5), 24, 8));
-    connect(&autoplay, &kit::ObservableSignal::changed, this, [this, &autoplay] {
-        m_card->setOptions(WallpaperCardOptions::miniMode(autoplay.value()));
-    });
+    connect(&autoplay, &kit::ObservableSignal::changed, this,
+            [this, &autoplay] { m_card->setOptions(WallpaperCardOptions::miniMode(autoplay.value())); });
 }
 
 int WallpaperPreviewCard::fullHeightForWidth(int width) const

@@ -32,13 +32,14 @@ MiniWallpaperView::MiniWallpaperView(services::WallpaperModel wallpaper, bool sw
     column->setSpacing(0);
     column->addWidget(new kit::TextLabel(QStringLiteral("Dusklane"),
                                          kit::TextStyle{22, 900, 0.0, kit::ColorToken::TextPrimary}, content));
-    column->addWidget(new kit::TextLabel(QStringLiteral("Studio"),
-                                         kit::TextStyle{22, 900, 0.0, kit::ColorToken::Accent}, content));
+    column->addWidget(
+        new kit::TextLabel(QStringLiteral("Studio"), kit::TextStyle{22, 900, 0.0, kit::ColorToken::Accent}, content));
     column->addSpacing(26);
     m_preview = new WallpaperPreviewCard(m_wallpaper, autoplay, content);
     column->addWidget(m_preview);
     column->addSpacing(20);
-    m_title = new kit::TextLabel(m_wallpaper.title, kit::TextStyle{19, 700, 0.0, kit::ColorToken::TextPrimary}, content);
+    m_title =
+        new kit::TextLabel(m_wallpaper.title, kit::TextStyle{19, 700, 0.0, kit::ColorToken::TextPrimary}, content);
     m_title->setWordWrap(true);
     column->addWidget(m_title);
     column->addSpacing(6);
@@ -48,19 +49,22 @@ MiniWallpaperView::MiniWallpaperView(services::WallpaperModel wallpaper, bool sw
     glyph->setFont(kit::iconFont(14));
     kit::setTextColor(glyph, kit::theme().color(kit::ColorToken::TextSecondary));
     line->addWidget(glyph, 0, Qt::AlignVCenter);
-    m_subtitle = new kit::TextLabel(subtitleFor(m_wallpaper), kit::TextStyle{14, 400, 0.0, kit::ColorToken::TextSecondary},
-                                    content);
+    m_subtitle = new kit::TextLabel(subtitleFor(m_wallpaper),
+                                    kit::TextStyle{14, 400, 0.0, kit::ColorToken::TextSecondary}, content);
     line->addWidget(m_subtitle, 1, Qt::AlignVCenter);
     column->addLayout(line);
     column->addSpacing(12);
     m_chips = new WallpaperChipRow(m_wallpaper, content);
     column->addWidget(m_chips);
     column->addSpacing(16);
-    m_apply = new PrimaryActionButton(QString(), [apply = std::move(apply), wallpaper = m_wallpaper] {
-        if (apply) {
-            apply(wallpaper);
-        }
-    }, content);
+    m_apply = new PrimaryActionButton(
+        QString(),
+        [apply = std::move(apply), wallpaper = m_wallpaper] {
+            if (apply) {
+                apply(wallpaper);
+            }
+        },
+        content);
     m_apply->setObjectName(QStringLiteral("MiniApplyButton"));
     column->addWidget(m_apply);
     column->addStretch(1);
@@ -70,7 +74,8 @@ MiniWallpaperView::MiniWallpaperView(services::WallpaperModel wallpaper, bool sw
     m_body->setObjectName(QStringLiteral("content_") + m_wallpaper.id);
     frame::makeTransparent(m_body);
     kit::setWidgetOpacity(m_body, m_opacity.value());
-    connect(&m_opacity, &kit::Animation::valueChanged, this, [this](double value) { kit::setWidgetOpacity(m_body, value); });
+    connect(&m_opacity, &kit::Animation::valueChanged, this,
+            [this](double value) { kit::setWidgetOpacity(m_body, value); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -87,8 +92,8 @@ MiniWallpaperView::MiniWallpaperView(services::WallpaperModel wallpaper, bool sw
 
 bool MiniWallpaperView::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == m_body->viewport() && event->type() == QEvent::Resize)
-        || (watched == m_content && event->type() == QEvent::LayoutRequest)) {
+    if ((watched == m_body->viewport() && event->type() == QEvent::Resize) ||
+        (watched == m_content && event->type() == QEvent::LayoutRequest)) {
         fitPreview();
     }
     return QWidget::eventFilter(watched, event);

@@ -39,10 +39,12 @@ AudioSection::AudioSection(QWidget* parent) : QWidget(parent)
     column->setSpacing(10);
     column->addWidget(panel::sectionTitle(kTitle, this));
 
-    m_muteRow = new panel::TapBox([this] {
-        const PanelTarget target = m_target;
-        target.toggleMute();
-    }, this);
+    m_muteRow = new panel::TapBox(
+        [this] {
+            const PanelTarget target = m_target;
+            target.toggleMute();
+        },
+        this);
     m_muteRow->setObjectName(QStringLiteral("muteRow"));
     m_muteRow->setStyleSheet(QStringLiteral("#muteRow { background: %1; border: 1px solid %2; border-radius: 8px; }")
                                  .arg(kit::theme().color(kit::ColorToken::FieldFill).name(),
@@ -75,8 +77,8 @@ AudioSection::AudioSection(QWidget* parent) : QWidget(parent)
         target.endVolume(v);
     });
     volumeLayout->addWidget(m_slider, 1);
-    m_volume = new kit::TextLabel(QStringLiteral("100%"), kit::TextStyle{11, 500, 0, kit::ColorToken::TextPrimary},
-                                  volumeRow);
+    m_volume =
+        new kit::TextLabel(QStringLiteral("100%"), kit::TextStyle{11, 500, 0, kit::ColorToken::TextPrimary}, volumeRow);
     m_volume->setFont(panel::monoFont(11));
     m_volume->setFixedWidth(34);
     m_volume->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -105,9 +107,21 @@ void AudioSection::refresh(const PanelTarget& target)
     show();
 }
 
-QString AudioSection::muteText() const { return m_muteText->text(); }
-bool AudioSection::switchOn() const { return m_switch->isOn(); }
-bool AudioSection::volumeRowShown() const { return m_volumeWrapper->isExpanded(); }
-QString AudioSection::volumeText() const { return m_volume->text(); }
+QString AudioSection::muteText() const
+{
+    return m_muteText->text();
+}
+bool AudioSection::switchOn() const
+{
+    return m_switch->isOn();
+}
+bool AudioSection::volumeRowShown() const
+{
+    return m_volumeWrapper->isExpanded();
+}
+QString AudioSection::volumeText() const
+{
+    return m_volume->text();
+}
 
 } // namespace app::workspace

@@ -9,7 +9,7 @@ class QLabel;
 namespace app::kit {
 class SizeWrapper;
 class TextLabel;
-}
+} // namespace app::kit
 
 namespace app::workspace {
 
@@ -17,7 +17,7 @@ class PanelSlider;
 namespace panel {
 class SwitchDrawing;
 class TapBox;
-}
+} // namespace panel
 
 // "ÁUDIO", for a video only: the mute row (a tap toggles the sound) and, while the sound is on, the volume row
 // (0 to 100 %), stored at every step and sent at the end of a drag.

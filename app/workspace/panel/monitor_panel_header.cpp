@@ -24,12 +24,14 @@ const LocalizedText kUnmerge{"Unmerge", "Separar", "Separar"};
 // The same in every language.
 const QString kMonitorTitle = QStringLiteral("Monitor Details");
 
-QString textOf(const LocalizedText& text) { return services::AppLocalizations::current().text(text); }
+QString textOf(const LocalizedText& text)
+{
+    return services::AppLocalizations::current().text(text);
+}
 
 } // namespace
 
-MonitorPanelHeader::MonitorPanelHeader(std::function<void()> onClose, std::function<void()> onUnmerge,
-                                       QWidget* parent)
+MonitorPanelHeader::MonitorPanelHeader(std::function<void()> onClose, std::function<void()> onUnmerge, QWidget* parent)
     : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
@@ -38,9 +40,9 @@ MonitorPanelHeader::MonitorPanelHeader(std::function<void()> onClose, std::funct
 
     m_glyph = panel::glyph(QStringLiteral("desktop_windows"), 20, kit::ColorToken::Accent, this);
     m_glyph->setFixedSize(40, 40);
-    m_glyph->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
-                               .arg(kit::palette::withOpacity(kit::theme().color(kit::ColorToken::Accent), 0.12)
-                                        .name(QColor::HexArgb)));
+    m_glyph->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 10px;")
+            .arg(kit::palette::withOpacity(kit::theme().color(kit::ColorToken::Accent), 0.12).name(QColor::HexArgb)));
     row->addWidget(m_glyph);
 
     auto* texts = new QVBoxLayout();
@@ -103,8 +105,14 @@ void MonitorPanelHeader::apply()
     m_close->setVisible(!merged && m_content.showClose);
 }
 
-QString MonitorPanelHeader::titleText() const { return m_title->text(); }
-QString MonitorPanelHeader::lineText() const { return m_line->text(); }
+QString MonitorPanelHeader::titleText() const
+{
+    return m_title->text();
+}
+QString MonitorPanelHeader::lineText() const
+{
+    return m_line->text();
+}
 
 void MonitorPanelHeader::changeEvent(QEvent* event)
 {

@@ -90,9 +90,15 @@ GlyphButton::GlyphButton(const QString& glyphName, const QString& text, kit::Col
     row->addWidget(m_text);
 }
 
-void GlyphButton::setText(const QString& text) { m_text->setText(text); }
+void GlyphButton::setText(const QString& text)
+{
+    m_text->setText(text);
+}
 
-QString GlyphButton::text() const { return m_text->text(); }
+QString GlyphButton::text() const
+{
+    return m_text->text();
+}
 
 SwitchDrawing::SwitchDrawing(QWidget* parent) : QWidget(parent), m_position(0.0, this)
 {

@@ -13,7 +13,7 @@
 namespace app::workspace {
 
 namespace {
-constexpr double kInset = 10;     // the knob's radius plus a margin: the track ends this far from the sides
+constexpr double kInset = 10; // the knob's radius plus a margin: the track ends this far from the sides
 constexpr double kTrackHeight = 4;
 constexpr double kKnobRadius = 7;
 constexpr int kHeight = 28;
@@ -63,7 +63,10 @@ double PanelSlider::positionOf(double value) const
     return kInset + t * std::max(1.0, width() - 2 * kInset);
 }
 
-QSize PanelSlider::sizeHint() const { return {160, height()}; }
+QSize PanelSlider::sizeHint() const
+{
+    return {160, height()};
+}
 
 void PanelSlider::setLabelFormatter(std::function<QString(double)> formatter)
 {

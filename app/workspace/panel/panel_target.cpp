@@ -13,13 +13,25 @@ namespace {
 
 const QString kStretch = QStringLiteral("Stretch");
 
-WallpaperService& service() { return WallpaperService::instance(); }
-NativeDesktopService& desktop() { return NativeDesktopService::instance(); }
+WallpaperService& service()
+{
+    return WallpaperService::instance();
+}
+NativeDesktopService& desktop()
+{
+    return NativeDesktopService::instance();
+}
 
 // Sends are started and left to run: the client logs a failure and the state stays as stored.
-void start(QCoro::Task<> send) { Q_UNUSED(send); }
+void start(QCoro::Task<> send)
+{
+    Q_UNUSED(send);
+}
 
-QString globalPath() { return service().currentPath().value_or(QString()); }
+QString globalPath()
+{
+    return service().currentPath().value_or(QString());
+}
 
 // Every stored configuration the host can show, in map order. Entries without a wallpaper are left out: the host
 // would clear that monitor's picture for them.
@@ -49,7 +61,10 @@ PanelTarget PanelTarget::current(int index, bool merged)
     return t;
 }
 
-bool PanelTarget::video() const { return several ? config.isVideo() : service().isVideo(); }
+bool PanelTarget::video() const
+{
+    return several ? config.isVideo() : service().isVideo();
+}
 
 std::optional<QString> PanelTarget::positionPath() const
 {
@@ -60,12 +75,30 @@ std::optional<QString> PanelTarget::positionPath() const
     return path;
 }
 
-int PanelTarget::offsetX() const { return usesGlobals() ? service().offsetX() : config.offsetX; }
-int PanelTarget::offsetY() const { return usesGlobals() ? service().offsetY() : config.offsetY; }
-double PanelTarget::speed() const { return several ? config.playbackSpeed : service().videoSpeed(); }
-bool PanelTarget::muted() const { return several ? config.isMuted : service().isMuted(); }
-double PanelTarget::volume() const { return several ? config.volume : service().volume(); }
-double PanelTarget::zoom() const { return usesGlobals() ? service().zoomLevel() : config.zoom; }
+int PanelTarget::offsetX() const
+{
+    return usesGlobals() ? service().offsetX() : config.offsetX;
+}
+int PanelTarget::offsetY() const
+{
+    return usesGlobals() ? service().offsetY() : config.offsetY;
+}
+double PanelTarget::speed() const
+{
+    return several ? config.playbackSpeed : service().videoSpeed();
+}
+bool PanelTarget::muted() const
+{
+    return several ? config.isMuted : service().isMuted();
+}
+double PanelTarget::volume() const
+{
+    return several ? config.volume : service().volume();
+}
+double PanelTarget::zoom() const
+{
+    return usesGlobals() ? service().zoomLevel() : config.zoom;
+}
 
 void PanelTarget::storeOffsets(int x, int y) const
 {

@@ -23,8 +23,8 @@ struct PanelTarget {
 
     int index = 0;
     bool merged = false;
-    bool several = false;   // two or more monitors
-    MonitorConfig config;   // the target configuration: configFor(index)
+    bool several = false; // two or more monitors
+    MonitorConfig config; // the target configuration: configFor(index)
 
     [[nodiscard]] static PanelTarget current(int index, bool merged);
 

@@ -16,7 +16,10 @@ namespace {
 
 const services::LocalizedText kTitle{"Playback Speed", "Velocidade Do Vídeo", "Velocidad de Reproducción"};
 
-QString textOf(const services::LocalizedText& text) { return services::AppLocalizations::current().text(text); }
+QString textOf(const services::LocalizedText& text)
+{
+    return services::AppLocalizations::current().text(text);
+}
 
 } // namespace
 
@@ -60,7 +63,10 @@ void PlaybackSpeedSection::refresh(const PanelTarget& target)
     show();
 }
 
-QString PlaybackSpeedSection::valueText() const { return m_value->text(); }
+QString PlaybackSpeedSection::valueText() const
+{
+    return m_value->text();
+}
 
 QString PlaybackSpeedSection::sliderLabel(double speed)
 {
@@ -71,7 +77,10 @@ QString PlaybackSpeedSection::sliderLabel(double speed)
     return text + QStringLiteral("x");
 }
 
-QString PlaybackSpeedSection::valueLabel(double speed) { return QString::number(speed, 'f', 2) + QStringLiteral("x"); }
+QString PlaybackSpeedSection::valueLabel(double speed)
+{
+    return QString::number(speed, 'f', 2) + QStringLiteral("x");
+}
 
 void PlaybackSpeedSection::changeEvent(QEvent* event)
 {

@@ -23,9 +23,15 @@ using services::LocalizedText;
 const LocalizedText kTitle{"Position", "Posição", "Posición"};
 const LocalizedText kReset{"Reset", "Resetar", "Restablecer"};
 
-QString textOf(const LocalizedText& text) { return services::AppLocalizations::current().text(text); }
+QString textOf(const LocalizedText& text)
+{
+    return services::AppLocalizations::current().text(text);
+}
 
-int rounded(double v) { return static_cast<int>(std::lround(v)); }
+int rounded(double v)
+{
+    return static_cast<int>(std::lround(v));
+}
 
 } // namespace
 
@@ -40,11 +46,14 @@ PositionSection::PositionSection(QWidget* parent) : QWidget(parent)
     m_title = panel::sectionTitle(textOf(kTitle), this);
     titleRow->addWidget(m_title);
     titleRow->addStretch(1);
-    m_reset = new panel::GlyphButton(QStringLiteral("refresh"), textOf(kReset), kit::ColorToken::Accent, [this] {
-        const PanelTarget target = m_target;
-        target.storeOffsets(0, 0);
-        target.applyOffsets();
-    }, this);
+    m_reset = new panel::GlyphButton(
+        QStringLiteral("refresh"), textOf(kReset), kit::ColorToken::Accent,
+        [this] {
+            const PanelTarget target = m_target;
+            target.storeOffsets(0, 0);
+            target.applyOffsets();
+        },
+        this);
     m_reset->setObjectName(QStringLiteral("resetButton"));
     titleRow->addWidget(m_reset);
     column->addLayout(titleRow);
@@ -113,9 +122,18 @@ void PositionSection::refresh(const PanelTarget& target)
     m_dimmer->setDimmed(!m_active);
 }
 
-QString PositionSection::valueTextX() const { return m_valueX->text(); }
-QString PositionSection::valueTextY() const { return m_valueY->text(); }
-double PositionSection::opacity() const { return m_dimmer->opacity(); }
+QString PositionSection::valueTextX() const
+{
+    return m_valueX->text();
+}
+QString PositionSection::valueTextY() const
+{
+    return m_valueY->text();
+}
+double PositionSection::opacity() const
+{
+    return m_dimmer->opacity();
+}
 
 void PositionSection::retranslate()
 {

@@ -16,7 +16,7 @@ class PanelSlider;
 namespace panel {
 class Dimmer;
 class GlyphButton;
-}
+} // namespace panel
 
 // "Position": the X and Y offsets (-500 to 500 px) and Reset. Disabled (35 %, inert sliders) while the target shows
 // no wallpaper. A drag stores at every step and sends at its end.

@@ -37,7 +37,10 @@ const QString kValueStretch = QStringLiteral("Stretch");
 const QString kValueDuplicate = QStringLiteral("Duplicate");
 const QString kValuePerMonitor = QStringLiteral("Per-Monitor");
 
-QString textOf(const LocalizedText& text) { return services::AppLocalizations::current().text(text); }
+QString textOf(const LocalizedText& text)
+{
+    return services::AppLocalizations::current().text(text);
+}
 
 } // namespace
 
@@ -76,13 +79,25 @@ void WallpaperModeOption::setState(bool selected, bool disabled, bool needsSever
     applyLook();
 }
 
-QString WallpaperModeOption::labelText() const { return m_text->text(); }
+QString WallpaperModeOption::labelText() const
+{
+    return m_text->text();
+}
 
-QString WallpaperModeOption::tooltipText() const { return m_needsSeveral ? textOf(kTooltip) : QString(); }
+QString WallpaperModeOption::tooltipText() const
+{
+    return m_needsSeveral ? textOf(kTooltip) : QString();
+}
 
-double WallpaperModeOption::opacity() const { return m_dimmer->opacity(); }
+double WallpaperModeOption::opacity() const
+{
+    return m_dimmer->opacity();
+}
 
-void WallpaperModeOption::retranslate() { m_text->setText(textOf(m_label)); }
+void WallpaperModeOption::retranslate()
+{
+    m_text->setText(textOf(m_label));
+}
 
 void WallpaperModeOption::applyLook()
 {
@@ -128,8 +143,10 @@ void WallpaperModeOption::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor white = kit::theme().color(kit::ColorToken::TextPrimary);
-    painter.setPen(QPen(m_selected ? kit::palette::withOpacity(white, 0.25) : kit::theme().color(kit::ColorToken::Border), 1));
-    painter.setBrush(m_selected ? kit::palette::withOpacity(white, 0.12) : kit::theme().color(kit::ColorToken::FieldFill));
+    painter.setPen(
+        QPen(m_selected ? kit::palette::withOpacity(white, 0.25) : kit::theme().color(kit::ColorToken::Border), 1));
+    painter.setBrush(m_selected ? kit::palette::withOpacity(white, 0.12)
+                                : kit::theme().color(kit::ColorToken::FieldFill));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
 }
 
@@ -151,7 +168,8 @@ WallpaperModeSection::WallpaperModeSection(QWidget* parent) : QWidget(parent)
     auto* noteRow = new QHBoxLayout(m_note);
     noteRow->setContentsMargins(10, 8, 10, 8);
     noteRow->setSpacing(8);
-    noteRow->addWidget(panel::glyph(QStringLiteral("info_outline"), 14, kit::ColorToken::Warning, m_note), 0, Qt::AlignTop);
+    noteRow->addWidget(panel::glyph(QStringLiteral("info_outline"), 14, kit::ColorToken::Warning, m_note), 0,
+                       Qt::AlignTop);
     m_noteText = new kit::TextLabel(textOf(kVideoNote), kit::TextStyle{11, 500, 0, kit::ColorToken::Warning}, m_note);
     m_noteText->setWordWrap(true);
     noteRow->addWidget(m_noteText, 1);
@@ -201,7 +219,10 @@ void WallpaperModeSection::refresh(const PanelTarget& target)
     show();
 }
 
-bool WallpaperModeSection::videoNoteShown() const { return !m_note->isHidden(); }
+bool WallpaperModeSection::videoNoteShown() const
+{
+    return !m_note->isHidden();
+}
 
 std::vector<WallpaperModeOption*> WallpaperModeSection::options() const
 {

@@ -54,10 +54,12 @@ ZoomSection::ZoomSection(QWidget* parent) : QWidget(parent), m_emphasis(0.0, thi
     });
     row->addWidget(m_plus);
 
-    m_percentBox = new panel::TapBox([this] {
-        const PanelTarget target = m_target;
-        target.resetZoom();
-    }, this);
+    m_percentBox = new panel::TapBox(
+        [this] {
+            const PanelTarget target = m_target;
+            target.resetZoom();
+        },
+        this);
     auto* percentLayout = new QHBoxLayout(m_percentBox);
     percentLayout->setContentsMargins(4, 0, 0, 0);
     m_percent = new kit::TextLabel(QStringLiteral("100%"), kit::TextStyle{11, 600, 0, kit::ColorToken::TextSecondary},
@@ -101,7 +103,10 @@ void ZoomSection::refresh(const PanelTarget& target)
     applyPercentColour();
 }
 
-QString ZoomSection::percentText() const { return m_percent->text(); }
+QString ZoomSection::percentText() const
+{
+    return m_percent->text();
+}
 
 void ZoomSection::applyPercentColour()
 {

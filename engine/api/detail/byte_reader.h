@@ -10,7 +10,7 @@ namespace engine::detail {
 // false instead.
 class ByteReader {
 public:
-    explicit ByteReader(std::span<const std::uint8_t> data) : m_data(data) {}
+    explicit ByteReader(std::span<const std::uint8_t> data) : m_data(data) { }
 
     [[nodiscard]] bool byte(std::uint8_t& out)
     {

@@ -12,7 +12,7 @@ static_assert(std::endian::native == std::endian::little, "the standard encoding
 // Appends to a buffer whose capacity the codec reserved up front, so writing never reallocates per byte.
 class ByteWriter {
 public:
-    explicit ByteWriter(std::vector<std::uint8_t>& out) : m_out(out) {}
+    explicit ByteWriter(std::vector<std::uint8_t>& out) : m_out(out) { }
 
     void byte(std::uint8_t b) { m_out.push_back(b); }
     void bytes(const void* data, std::size_t count)

@@ -59,19 +59,28 @@ std::size_t valueEnd(const Value& value, std::size_t pos)
     pos += 1;
     switch (value.kind()) {
     case ValueKind::Null:
-    case ValueKind::Bool: return pos;
-    case ValueKind::Int32: return pos + 4;
-    case ValueKind::Int64: return pos + 8;
-    case ValueKind::Double: return alignUp(pos, 8) + 8;
+    case ValueKind::Bool:
+        return pos;
+    case ValueKind::Int32:
+        return pos + 4;
+    case ValueKind::Int64:
+        return pos + 8;
+    case ValueKind::Double:
+        return alignUp(pos, 8) + 8;
     case ValueKind::String: {
         const auto& text = value.get<std::string>();
         return pos + sizeFieldBytes(text.size()) + text.size();
     }
-    case ValueKind::Uint8List: return typedListEnd(pos, value.get<std::vector<std::uint8_t>>());
-    case ValueKind::Int32List: return typedListEnd(pos, value.get<std::vector<std::int32_t>>());
-    case ValueKind::Int64List: return typedListEnd(pos, value.get<std::vector<std::int64_t>>());
-    case ValueKind::Float32List: return typedListEnd(pos, value.get<std::vector<float>>());
-    case ValueKind::Float64List: return typedListEnd(pos, value.get<std::vector<double>>());
+    case ValueKind::Uint8List:
+        return typedListEnd(pos, value.get<std::vector<std::uint8_t>>());
+    case ValueKind::Int32List:
+        return typedListEnd(pos, value.get<std::vector<std::int32_t>>());
+    case ValueKind::Int64List:
+        return typedListEnd(pos, value.get<std::vector<std::int64_t>>());
+    case ValueKind::Float32List:
+        return typedListEnd(pos, value.get<std::vector<float>>());
+    case ValueKind::Float64List:
+        return typedListEnd(pos, value.get<std::vector<double>>());
     case ValueKind::List: {
         const auto& items = value.get<ValueList>();
         pos += sizeFieldBytes(items.size());
@@ -117,7 +126,7 @@ void writeTypedList(ByteWriter& writer, std::uint8_t type, const std::vector<T>&
 
 class Decoder {
 public:
-    Decoder(ByteReader& reader, std::string& error) : m_reader(reader), m_error(error) {}
+    Decoder(ByteReader& reader, std::string& error) : m_reader(reader), m_error(error) { }
 
     std::optional<Value> value(int depth)
     {
@@ -127,11 +136,16 @@ public:
             return fail("truncated: a value was expected");
         }
         switch (type) {
-        case kNull: return Value();
-        case kTrue: return Value(true);
-        case kFalse: return Value(false);
-        case kInt32: return scalar<std::int32_t>();
-        case kInt64: return scalar<std::int64_t>();
+        case kNull:
+            return Value();
+        case kTrue:
+            return Value(true);
+        case kFalse:
+            return Value(false);
+        case kInt32:
+            return scalar<std::int32_t>();
+        case kInt64:
+            return scalar<std::int64_t>();
         case kFloat64: {
             if (!m_reader.align(8)) {
                 return fail("truncated double");
@@ -152,11 +166,16 @@ public:
             }
             return Value(std::move(text));
         }
-        case kUint8List: return typedList<std::uint8_t>();
-        case kInt32List: return typedList<std::int32_t>();
-        case kInt64List: return typedList<std::int64_t>();
-        case kFloat32List: return typedList<float>();
-        case kFloat64List: return typedList<double>();
+        case kUint8List:
+            return typedList<std::uint8_t>();
+        case kInt32List:
+            return typedList<std::int32_t>();
+        case kInt64List:
+            return typedList<std::int64_t>();
+        case kFloat32List:
+            return typedList<float>();
+        case kFloat64List:
+            return typedList<double>();
         case kList: {
             if (depth >= kMaxNesting) {
                 return fail("nesting too deep");
@@ -279,13 +298,20 @@ private:
 
 } // namespace
 
-std::size_t encodedSize(const Value& value, std::size_t offset) { return valueEnd(value, offset) - offset; }
+std::size_t encodedSize(const Value& value, std::size_t offset)
+{
+    return valueEnd(value, offset) - offset;
+}
 
 void writeValue(ByteWriter& writer, const Value& value)
 {
     switch (value.kind()) {
-    case ValueKind::Null: writer.byte(kNull); break;
-    case ValueKind::Bool: writer.byte(value.get<bool>() ? kTrue : kFalse); break;
+    case ValueKind::Null:
+        writer.byte(kNull);
+        break;
+    case ValueKind::Bool:
+        writer.byte(value.get<bool>() ? kTrue : kFalse);
+        break;
     case ValueKind::Int32:
         writer.byte(kInt32);
         writer.scalar(value.get<std::int32_t>());
@@ -306,11 +332,21 @@ void writeValue(ByteWriter& writer, const Value& value)
         writer.bytes(text.data(), text.size());
         break;
     }
-    case ValueKind::Uint8List: writeTypedList(writer, kUint8List, value.get<std::vector<std::uint8_t>>()); break;
-    case ValueKind::Int32List: writeTypedList(writer, kInt32List, value.get<std::vector<std::int32_t>>()); break;
-    case ValueKind::Int64List: writeTypedList(writer, kInt64List, value.get<std::vector<std::int64_t>>()); break;
-    case ValueKind::Float32List: writeTypedList(writer, kFloat32List, value.get<std::vector<float>>()); break;
-    case ValueKind::Float64List: writeTypedList(writer, kFloat64List, value.get<std::vector<double>>()); break;
+    case ValueKind::Uint8List:
+        writeTypedList(writer, kUint8List, value.get<std::vector<std::uint8_t>>());
+        break;
+    case ValueKind::Int32List:
+        writeTypedList(writer, kInt32List, value.get<std::vector<std::int32_t>>());
+        break;
+    case ValueKind::Int64List:
+        writeTypedList(writer, kInt64List, value.get<std::vector<std::int64_t>>());
+        break;
+    case ValueKind::Float32List:
+        writeTypedList(writer, kFloat32List, value.get<std::vector<float>>());
+        break;
+    case ValueKind::Float64List:
+        writeTypedList(writer, kFloat64List, value.get<std::vector<double>>());
+        break;
     case ValueKind::List: {
         const auto& items = value.get<ValueList>();
         writer.byte(kList);

@@ -22,10 +22,10 @@ public:
         std::vector<std::string> extensions;
     };
     struct Options {
-        std::string title;             // empty: the platform's own
-        std::vector<Filter> filters;   // the first is selected; empty: every file
-        bool multiple = false;         // several files at once
-        std::string folder;            // where it opens; empty: the user's pictures folder
+        std::string title;           // empty: the platform's own
+        std::vector<Filter> filters; // the first is selected; empty: every file
+        bool multiple = false;       // several files at once
+        std::string folder;          // where it opens; empty: the user's pictures folder
     };
 
     // Opens the dialog without blocking. `done` runs once on the UI thread with the chosen files' paths (UTF-8),

@@ -20,9 +20,9 @@ inline constexpr std::string_view kFileDialogFacility = "file_dialog";
 
 // The nine native plugins in the order the host registers them.
 inline constexpr std::array<std::string_view, 9> kNativePluginNames = {
-    kFileDropPlugin,      kVideoThumbnailPlugin,     kSecureStoragePlugin,
-    kVideoPlaybackLibrariesPlugin, kVideoOutputPlugin, kDisplayEnumerationPlugin,
-    kUrlOpenerPlugin,     kWebViewPlugin,            kWindowControlPlugin,
+    kFileDropPlugin,      kVideoThumbnailPlugin,     kSecureStoragePlugin, kVideoPlaybackLibrariesPlugin,
+    kVideoOutputPlugin,   kDisplayEnumerationPlugin, kUrlOpenerPlugin,     kWebViewPlugin,
+    kWindowControlPlugin,
 };
 
 } // namespace engine

@@ -36,10 +36,10 @@ public:
     // Only "shown in the taskbar" (false) is offered: skipping the taskbar answers false.
     virtual bool setSkipTaskbar(bool skip) = 0;
 
-    virtual bool show() = 0;      // shows the window and makes it the active one
-    virtual bool focus() = 0;     // gives the view the keyboard focus in the active window
+    virtual bool show() = 0;  // shows the window and makes it the active one
+    virtual bool focus() = 0; // gives the view the keyboard focus in the active window
     virtual bool minimize() = 0;
-    virtual bool restore() = 0;   // out of the minimised state
+    virtual bool restore() = 0; // out of the minimised state
     virtual bool maximize() = 0;
     virtual bool unmaximize() = 0;
     virtual bool setFullScreen(bool fullScreen) = 0;
@@ -58,7 +58,7 @@ public:
     [[nodiscard]] virtual bool isFullScreen() const = 0;
 
     [[nodiscard]] virtual Rect bounds() const = 0;
-    virtual bool setSize(int width, int height) = 0;   // kept within the size limits
+    virtual bool setSize(int width, int height) = 0; // kept within the size limits
     virtual bool setPosition(int x, int y) = 0;
     virtual bool setMinimumSize(int width, int height) = 0;
     virtual bool setMaximumSize(int width, int height) = 0;

@@ -14,8 +14,7 @@ QIcon AppIcon()
     }
     // Ready at the sizes trays and window managers ask for, each scaled once from the large picture.
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        icon.addPixmap(QPixmap::fromImage(
-            source.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        icon.addPixmap(QPixmap::fromImage(source.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     }
     return icon;
 }

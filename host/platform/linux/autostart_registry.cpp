@@ -13,8 +13,8 @@ namespace {
 
 bool SameKey(std::u16string_view a, std::u16string_view b)
 {
-    return QString::fromStdU16String(std::u16string(a)).compare(QString::fromStdU16String(std::u16string(b)),
-                                                                Qt::CaseInsensitive) == 0;
+    return QString::fromStdU16String(std::u16string(a))
+               .compare(QString::fromStdU16String(std::u16string(b)), Qt::CaseInsensitive) == 0;
 }
 
 // An Exec argument in double quotes: inside them ", `, $ and \ are escaped with a backslash, % is doubled, and
@@ -55,7 +55,7 @@ QString UnquoteExecArgument(QString value)
 
 class AutostartKey final : public RegistryKey {
 public:
-    AutostartKey(QString folder, bool writable) : m_folder(std::move(folder)), m_writable(writable) {}
+    AutostartKey(QString folder, bool writable) : m_folder(std::move(folder)), m_writable(writable) { }
 
     std::optional<std::u16string> getString(std::u16string_view name, std::size_t bufferChars) override
     {
@@ -67,7 +67,8 @@ public:
             if (!line.startsWith("Exec=")) {
                 continue;
             }
-            const std::u16string data = u"\"" + UnquoteExecArgument(QString::fromUtf8(line.mid(5))).toStdU16String() + u"\"";
+            const std::u16string data =
+                u"\"" + UnquoteExecArgument(QString::fromUtf8(line.mid(5))).toStdU16String() + u"\"";
             if (data.size() + 1 > bufferChars) {
                 return std::nullopt;
             }
@@ -103,9 +104,9 @@ public:
         if (!file.open(QIODevice::WriteOnly)) {
             return false;
         }
-        const QByteArray entry = "[Desktop Entry]\nType=Application\nName=" +
-                                 QString::fromStdU16String(std::u16string(name)).toUtf8() + "\nExec=" +
-                                 exec.toUtf8() + "\nX-GNOME-Autostart-enabled=true\n";
+        const QByteArray entry =
+            "[Desktop Entry]\nType=Application\nName=" + QString::fromStdU16String(std::u16string(name)).toUtf8() +
+            "\nExec=" + exec.toUtf8() + "\nX-GNOME-Autostart-enabled=true\n";
         return file.write(entry) == entry.size() && file.commit();
     }
     bool setDword(std::u16string_view, std::uint32_t) override { return false; }

@@ -39,11 +39,18 @@ std::optional<QUrl> Openable(const std::string& text)
 
 } // namespace
 
-DesktopUrlOpener::DesktopUrlOpener(QString handler) : m_handler(FindHandler(handler)) {}
+DesktopUrlOpener::DesktopUrlOpener(QString handler) : m_handler(FindHandler(handler))
+{ }
 
-bool DesktopUrlOpener::available() const { return !m_handler.isEmpty(); }
+bool DesktopUrlOpener::available() const
+{
+    return !m_handler.isEmpty();
+}
 
-bool DesktopUrlOpener::canOpen(const std::string& url) const { return available() && Openable(url).has_value(); }
+bool DesktopUrlOpener::canOpen(const std::string& url) const
+{
+    return available() && Openable(url).has_value();
+}
 
 bool DesktopUrlOpener::open(const std::string& text)
 {

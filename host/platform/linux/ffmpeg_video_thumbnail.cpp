@@ -17,9 +17,15 @@ constexpr int kSeekPercentage = 10;
 
 } // namespace
 
-FfmpegVideoThumbnail::FfmpegVideoThumbnail() { m_pool.setMaxThreadCount(2); }
+FfmpegVideoThumbnail::FfmpegVideoThumbnail()
+{
+    m_pool.setMaxThreadCount(2);
+}
 
-FfmpegVideoThumbnail::~FfmpegVideoThumbnail() { m_pool.waitForDone(); }
+FfmpegVideoThumbnail::~FfmpegVideoThumbnail()
+{
+    m_pool.waitForDone();
+}
 
 bool FfmpegVideoThumbnail::writeJpeg(const Request& request, std::string& error)
 {
@@ -41,9 +47,9 @@ bool FfmpegVideoThumbnail::writeJpeg(const Request& request, std::string& error)
         return false;
     }
     const std::unique_ptr<video_thumbnailer, decltype(library->destroy)> thumbnailer(library->create(),
-                                                                                   library->destroy);
+                                                                                     library->destroy);
     const std::unique_ptr<image_data, decltype(library->destroyImageData)> image(library->createImageData(),
-                                                                                library->destroyImageData);
+                                                                                 library->destroyImageData);
     if (!thumbnailer || !image) {
         error = "out of memory";
         return false;
@@ -64,9 +70,7 @@ bool FfmpegVideoThumbnail::writeJpeg(const Request& request, std::string& error)
     const auto size = static_cast<qint64>(image->image_data_size);
     // Written whole or not at all: a reader never sees half a still.
     QSaveFile file(output);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(jpeg, size) != size ||
-        !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(jpeg, size) != size || !file.commit()) {
         error = "cannot write " + request.outputPath + ": " + file.errorString().toStdString();
         return false;
     }

@@ -32,7 +32,10 @@ FramelessResizeBorder::FramelessResizeBorder(QWidget* window) : m_window(window)
     qApp->installEventFilter(this);
 }
 
-FramelessResizeBorder::~FramelessResizeBorder() { showCursorFor({}); }
+FramelessResizeBorder::~FramelessResizeBorder()
+{
+    showCursorFor({});
+}
 
 Qt::Edges FramelessResizeBorder::edgesAt(QPointF position) const
 {
@@ -77,8 +80,11 @@ bool FramelessResizeBorder::eventFilter(QObject* watched, QEvent* event)
         // The press is the window system's from here; the page under the border does not see it.
         return m_window->windowHandle()->startSystemResize(edges);
     }
-    case QEvent::Leave: showCursorFor({}); return false;
-    default: return false;
+    case QEvent::Leave:
+        showCursorFor({});
+        return false;
+    default:
+        return false;
     }
 }
 

@@ -20,8 +20,14 @@ namespace {
 constexpr int kRequestTimeoutMs = 5000;
 constexpr qint64 kMaxRequestBytes = 1024;
 
-QString Escape(const QString& title) { return QString::fromLatin1(title.toUtf8().toBase64()); }
-QString Unescape(const QString& text) { return QString::fromUtf8(QByteArray::fromBase64(text.toLatin1())); }
+QString Escape(const QString& title)
+{
+    return QString::fromLatin1(title.toUtf8().toBase64());
+}
+QString Unescape(const QString& text)
+{
+    return QString::fromUtf8(QByteArray::fromBase64(text.toLatin1()));
+}
 
 // Only a process of the same user may drive our windows.
 bool PeerIsSameUser(QLocalSocket& socket)
@@ -44,9 +50,15 @@ InstanceLink::InstanceLink(QString folder) : m_folder(std::move(folder))
     }
 }
 
-InstanceLink::~InstanceLink() { release(); }
+InstanceLink::~InstanceLink()
+{
+    release();
+}
 
-QString InstanceLink::socketPath() const { return m_folder + QLatin1Char('/') + m_name + QStringLiteral(".socket"); }
+QString InstanceLink::socketPath() const
+{
+    return m_folder + QLatin1Char('/') + m_name + QStringLiteral(".socket");
+}
 
 InstanceLink::Acquire InstanceLink::acquire(const QString& name)
 {
@@ -171,6 +183,9 @@ void InstanceLink::remoteShow(const QString& title, int showCommand)
     request(QStringLiteral("show %1 %2").arg(Escape(title)).arg(showCommand));
 }
 
-void InstanceLink::remoteBringToFront(const QString& title) { request(QStringLiteral("front ") + Escape(title)); }
+void InstanceLink::remoteBringToFront(const QString& title)
+{
+    request(QStringLiteral("front ") + Escape(title));
+}
 
 } // namespace host::platform::linux_desktop

@@ -10,11 +10,11 @@
 namespace host::platform::linux_desktop {
 
 struct LinuxProgramOptions {
-    std::vector<std::string> argv; // as the process got it, the program path first
-    QString programPath;           // the program's file; the module lies in data/ beside it
-    QString runtimeFolder;         // the instance lock and its socket; empty: the user's runtime folder
-    QString autostartFolder;       // launch on start-up; empty: ~/.config/autostart
-    QString logFile;               // the diagnostic lines; empty: the user's state folder (LogFileOutput)
+    std::vector<std::string> argv;     // as the process got it, the program path first
+    QString programPath;               // the program's file; the module lies in data/ beside it
+    QString runtimeFolder;             // the instance lock and its socket; empty: the user's runtime folder
+    QString autostartFolder;           // launch on start-up; empty: ~/.config/autostart
+    QString logFile;                   // the diagnostic lines; empty: the user's state folder (LogFileOutput)
     x11::LiveDesktop::Options desktop; // the live desktop: X server, per-user files
 };
 

@@ -12,15 +12,17 @@ namespace host::platform::linux_desktop {
 
 LinuxStartupServices::LinuxStartupServices(InstanceLink& link, std::vector<std::string> argv, QString programPath)
     : m_link(link), m_argv(std::move(argv)), m_programPath(std::move(programPath))
-{
-}
+{ }
 
 StartupServices::NamedMutex LinuxStartupServices::createMutex(std::u16string_view name, bool)
 {
     switch (m_link.acquire(QString::fromStdU16String(std::u16string(name)))) {
-    case InstanceLink::Acquire::Owned: return {true, false, kOwnedHandle};
-    case InstanceLink::Acquire::HeldByAnother: return {true, true, kForeignHandle};
-    case InstanceLink::Acquire::Failed: break;
+    case InstanceLink::Acquire::Owned:
+        return {true, false, kOwnedHandle};
+    case InstanceLink::Acquire::HeldByAnother:
+        return {true, true, kForeignHandle};
+    case InstanceLink::Acquire::Failed:
+        break;
     }
     return {};
 }

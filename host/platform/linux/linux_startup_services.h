@@ -28,7 +28,7 @@ public:
     std::u16string commandLine() override;
     std::optional<std::u16string> moduleFileName() override;
     bool comInitialize() override { return true; }
-    void comUninitialize() override {}
+    void comUninitialize() override { }
     void reportStartupProblem(std::string_view line) override;
 
 private:

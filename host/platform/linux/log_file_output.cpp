@@ -13,7 +13,8 @@
 
 namespace host::platform::linux_desktop {
 
-LogFileOutput::LogFileOutput(QString path, std::int64_t limitBytes) : m_path(std::move(path)), m_limit(limitBytes) {}
+LogFileOutput::LogFileOutput(QString path, std::int64_t limitBytes) : m_path(std::move(path)), m_limit(limitBytes)
+{ }
 
 LogFileOutput::~LogFileOutput()
 {
@@ -49,7 +50,7 @@ bool LogFileOutput::openLocked()
         m_failed = true;
         return false;
     }
-    struct stat info {};
+    struct stat info { };
     m_size = ::fstat(m_fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
     return true;
 }

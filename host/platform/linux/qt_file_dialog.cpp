@@ -7,7 +7,8 @@
 
 namespace host::platform::linux_desktop {
 
-QtFileDialog::QtFileDialog(QWidget* view) : m_view(view) {}
+QtFileDialog::QtFileDialog(QWidget* view) : m_view(view)
+{ }
 
 QtFileDialog::~QtFileDialog()
 {

@@ -11,11 +11,15 @@
 namespace host::platform::linux_desktop {
 namespace {
 
-QString ToQString(std::u16string_view text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
+QString ToQString(std::u16string_view text)
+{
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 } // namespace
 
-HostMainWindow::HostMainWindow(QtHostWindows& owner, WindowId id) : m_owner(owner), m_id(id) {}
+HostMainWindow::HostMainWindow(QtHostWindows& owner, WindowId id) : m_owner(owner), m_id(id)
+{ }
 
 void HostMainWindow::closeEvent(QCloseEvent* event)
 {
@@ -240,7 +244,10 @@ WindowId QtHostWindows::adoptView(QWidget* view)
     return id;
 }
 
-bool QtHostWindows::isWindow(WindowId window) { return window == kRemoteWindow || find(window); }
+bool QtHostWindows::isWindow(WindowId window)
+{
+    return window == kRemoteWindow || find(window);
+}
 
 bool QtHostWindows::isVisible(WindowId window)
 {
@@ -310,18 +317,28 @@ bool QtHostWindows::showWindow(WindowId window, ShowCommand command)
     QWidget* widget = record->widget;
     const bool wasVisible = widget->isVisible();
     switch (command) {
-    case ShowCommand::Hide: widget->hide(); break;
+    case ShowCommand::Hide:
+        widget->hide();
+        break;
     case ShowCommand::ShowNormal:
-    case ShowCommand::Restore: widget->showNormal(); break;
+    case ShowCommand::Restore:
+        widget->showNormal();
+        break;
     case ShowCommand::ShowMinimized:
-    case ShowCommand::Minimize: widget->showMinimized(); break;
-    case ShowCommand::ShowMaximized: widget->showMaximized(); break;
+    case ShowCommand::Minimize:
+        widget->showMinimized();
+        break;
+    case ShowCommand::ShowMaximized:
+        widget->showMaximized();
+        break;
     case ShowCommand::ShowNoActivate:
         widget->setAttribute(Qt::WA_ShowWithoutActivating, true);
         widget->show();
         widget->setAttribute(Qt::WA_ShowWithoutActivating, false);
         break;
-    case ShowCommand::Show: widget->show(); break;
+    case ShowCommand::Show:
+        widget->show();
+        break;
     }
     return wasVisible;
 }
@@ -399,11 +416,20 @@ void QtHostWindows::setFocus(WindowId window)
 }
 
 // Qt already lays windows out in device-independent pixels; scaling again would enlarge them twice.
-std::uint32_t QtHostWindows::dpiNearestTo(Point) { return 96; }
+std::uint32_t QtHostWindows::dpiNearestTo(Point)
+{
+    return 96;
+}
 
 // The window manager draws the frame: neither of these can be asked for here.
-bool QtHostWindows::enableNonClientDpiScaling(WindowId) { return false; }
-bool QtHostWindows::setDarkTitleBar(WindowId, bool) { return false; }
+bool QtHostWindows::enableNonClientDpiScaling(WindowId)
+{
+    return false;
+}
+bool QtHostWindows::setDarkTitleBar(WindowId, bool)
+{
+    return false;
+}
 
 bool QtHostWindows::postMessage(const Message& message)
 {
@@ -414,7 +440,10 @@ bool QtHostWindows::postMessage(const Message& message)
     return true;
 }
 
-void QtHostWindows::postQuitMessage(int exitCode) { m_quit = exitCode; }
+void QtHostWindows::postQuitMessage(int exitCode)
+{
+    m_quit = exitCode;
+}
 
 bool QtHostWindows::getMessage(Message& message)
 {
@@ -463,16 +492,21 @@ bool QtHostWindows::setTimer(WindowId window, std::uint64_t id, std::uint32_t ms
 bool QtHostWindows::killTimer(WindowId window, std::uint64_t id)
 {
     const bool existed = m_timers.erase({window, id}) > 0;
-    std::erase_if(m_queue, [&](const Message& m) { return m.window == window && m.message == kWmTimer && m.wParam == id; });
+    std::erase_if(m_queue,
+                  [&](const Message& m) { return m.window == window && m.message == kWmTimer && m.wParam == id; });
     return existed;
 }
 
 std::int64_t QtHostWindows::defWindowProc(WindowId window, std::uint32_t message, std::uint64_t, std::int64_t)
 {
     switch (message) {
-    case kWmNcCreate: return 1;
-    case kWmClose: destroyWindow(window); return 0;
-    default: return 0;
+    case kWmNcCreate:
+        return 1;
+    case kWmClose:
+        destroyWindow(window);
+        return 0;
+    default:
+        return 0;
     }
 }
 

@@ -45,8 +45,8 @@ public:
 
     bool registerClass(const HostWindowClass& windowClass) override;
     bool unregisterClass(std::u16string_view name) override;
-    WindowId createWindow(std::u16string_view className, std::u16string_view title, std::uint32_t style,
-                          Point position, Size size, std::int64_t creationParameter) override;
+    WindowId createWindow(std::u16string_view className, std::u16string_view title, std::uint32_t style, Point position,
+                          Size size, std::int64_t creationParameter) override;
     bool destroyWindow(WindowId window) override;
     void setWindowUserData(WindowId window, std::int64_t value) override;
     std::int64_t windowUserData(WindowId window) override;

@@ -34,16 +34,24 @@ bool QtTray::addIcon(const TrayIconData& data)
     }
     if (data.flags & kNifMessage) {
         const Message base{data.window, data.callbackMessage, data.id, 0};
-        QObject::connect(icon, &QSystemTrayIcon::activated, icon, [this, base](QSystemTrayIcon::ActivationReason reason) {
-            Message message = base;
-            switch (reason) {
-            case QSystemTrayIcon::DoubleClick: message.lParam = kWmLButtonDblClk; break;
-            case QSystemTrayIcon::Context: message.lParam = kWmRButtonUp; break;
-            case QSystemTrayIcon::Trigger: message.lParam = kWmLButtonUp; break;
-            default: return;
-            }
-            m_windows.postMessage(message);
-        });
+        QObject::connect(icon, &QSystemTrayIcon::activated, icon,
+                         [this, base](QSystemTrayIcon::ActivationReason reason) {
+                             Message message = base;
+                             switch (reason) {
+                             case QSystemTrayIcon::DoubleClick:
+                                 message.lParam = kWmLButtonDblClk;
+                                 break;
+                             case QSystemTrayIcon::Context:
+                                 message.lParam = kWmRButtonUp;
+                                 break;
+                             case QSystemTrayIcon::Trigger:
+                                 message.lParam = kWmLButtonUp;
+                                 break;
+                             default:
+                                 return;
+                             }
+                             m_windows.postMessage(message);
+                         });
     }
     icon->show();
     m_icons[{data.window, data.id}] = icon;

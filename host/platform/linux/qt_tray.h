@@ -16,7 +16,7 @@ class QtHostWindows;
 // When the desktop has no notification area yet, the icon is kept and Qt shows it as soon as one appears.
 class QtTray final : public TrayServices {
 public:
-    explicit QtTray(QtHostWindows& windows) : m_windows(windows) {}
+    explicit QtTray(QtHostWindows& windows) : m_windows(windows) { }
     ~QtTray() override;
 
     bool addIcon(const TrayIconData& icon) override;

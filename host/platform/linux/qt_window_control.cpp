@@ -19,7 +19,7 @@ constexpr int kNoLimit = QWIDGETSIZE_MAX;
 // Re-runs a step when the watched widget changes its parent (the host embeds the view after the module started).
 class ParentWatcher final : public QObject {
 public:
-    ParentWatcher(QObject* parent, std::function<void()> changed) : QObject(parent), m_changed(std::move(changed)) {}
+    ParentWatcher(QObject* parent, std::function<void()> changed) : QObject(parent), m_changed(std::move(changed)) { }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -371,14 +371,20 @@ bool QtWindowControl::setResizable(bool resizable)
     return true;
 }
 
-bool QtWindowControl::isResizable() const { return m_resizable && window() != nullptr; }
+bool QtWindowControl::isResizable() const
+{
+    return m_resizable && window() != nullptr;
+}
 
 bool QtWindowControl::setMaximizable(bool maximizable)
 {
     return setWindowFlag(Qt::WindowMaximizeButtonHint, maximizable);
 }
 
-bool QtWindowControl::setAlwaysOnTop(bool onTop) { return setWindowFlag(Qt::WindowStaysOnTopHint, onTop); }
+bool QtWindowControl::setAlwaysOnTop(bool onTop)
+{
+    return setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+}
 
 bool QtWindowControl::isAlwaysOnTop() const
 {

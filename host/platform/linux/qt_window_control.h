@@ -66,7 +66,7 @@ private:
     QSize m_maximum;
     std::vector<std::function<void()>> m_ready;
     std::unique_ptr<FramelessResizeBorder> m_border; // while the window is frameless
-    QObject m_context; // owns the queued ready step
+    QObject m_context;                               // owns the queued ready step
 };
 
 } // namespace host::platform::linux_desktop

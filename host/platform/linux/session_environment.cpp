@@ -19,7 +19,7 @@ bool UsablePrivateFolder(const QString& path, uid_t user)
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
         return false;
     }
-    struct stat info {};
+    struct stat info { };
     if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != user) {
         return false;
     }
@@ -29,7 +29,10 @@ bool UsablePrivateFolder(const QString& path, uid_t user)
     return true;
 }
 
-bool IsSet(const std::optional<QByteArray>& value) { return value && !value->isEmpty(); }
+bool IsSet(const std::optional<QByteArray>& value)
+{
+    return value && !value->isEmpty();
+}
 
 } // namespace
 
@@ -67,8 +70,9 @@ QByteArray UnixSocketBusAddress(const QString& socketPath)
     QByteArray address = "unix:path=";
     for (const char c : QFile::encodeName(socketPath)) {
         const auto byte = static_cast<unsigned char>(c);
-        const bool plain = (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                           byte == '-' || byte == '_' || byte == '/' || byte == '.' || byte == '\\' || byte == '*';
+        const bool plain = (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
+            (byte >= 'a' && byte <= 'z') || byte == '-' || byte == '_' || byte == '/' || byte == '.' || byte == '\\' ||
+            byte == '*';
         if (plain) {
             address += c;
         } else {

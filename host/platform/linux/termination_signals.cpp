@@ -42,7 +42,7 @@ TerminationSignals::TerminationSignals(std::function<void(int)> onSignal) : m_on
     m_notifier = new QSocketNotifier(m_fds[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] { takeSignal(); });
     g_writeEnd.store(m_fds[1]);
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = WriteSignalNumber;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -22,7 +22,10 @@ std::vector<std::string> LocalPaths(const QMimeData* data)
     return paths;
 }
 
-engine::FileDrop::Point PositionOf(const QDropEvent& event) { return {event.position().x(), event.position().y()}; }
+engine::FileDrop::Point PositionOf(const QDropEvent& event)
+{
+    return {event.position().x(), event.position().y()};
+}
 
 } // namespace
 
@@ -126,7 +129,8 @@ bool ViewFileDrop::eventFilter(QObject* watched, QEvent* event)
         });
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 

@@ -15,18 +15,18 @@ const MpvLibrary* load()
     }
     static MpvLibrary api;
     const bool complete = ResolveFunction(library, "mpv_create", api.create) &&
-                          ResolveFunction(library, "mpv_initialize", api.initialize) &&
-                          ResolveFunction(library, "mpv_terminate_destroy", api.terminateDestroy) &&
-                          ResolveFunction(library, "mpv_set_option", api.setOption) &&
-                          ResolveFunction(library, "mpv_set_option_string", api.setOptionString) &&
-                          ResolveFunction(library, "mpv_set_property", api.setProperty) &&
-                          ResolveFunction(library, "mpv_set_property_string", api.setPropertyString) &&
-                          ResolveFunction(library, "mpv_get_property", api.getProperty) &&
-                          ResolveFunction(library, "mpv_observe_property", api.observeProperty) &&
-                          ResolveFunction(library, "mpv_command_async", api.commandAsync) &&
-                          ResolveFunction(library, "mpv_wait_event", api.waitEvent) &&
-                          ResolveFunction(library, "mpv_set_wakeup_callback", api.setWakeupCallback) &&
-                          ResolveFunction(library, "mpv_free", api.free);
+        ResolveFunction(library, "mpv_initialize", api.initialize) &&
+        ResolveFunction(library, "mpv_terminate_destroy", api.terminateDestroy) &&
+        ResolveFunction(library, "mpv_set_option", api.setOption) &&
+        ResolveFunction(library, "mpv_set_option_string", api.setOptionString) &&
+        ResolveFunction(library, "mpv_set_property", api.setProperty) &&
+        ResolveFunction(library, "mpv_set_property_string", api.setPropertyString) &&
+        ResolveFunction(library, "mpv_get_property", api.getProperty) &&
+        ResolveFunction(library, "mpv_observe_property", api.observeProperty) &&
+        ResolveFunction(library, "mpv_command_async", api.commandAsync) &&
+        ResolveFunction(library, "mpv_wait_event", api.waitEvent) &&
+        ResolveFunction(library, "mpv_set_wakeup_callback", api.setWakeupCallback) &&
+        ResolveFunction(library, "mpv_free", api.free);
     if (!complete) {
         ReportIncompleteLibrary(kWhat);
         return nullptr; // kept open: a library is never unloaded once its constructors ran

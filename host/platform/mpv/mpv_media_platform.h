@@ -25,7 +25,7 @@ public:
     explicit MpvMediaPlatform(MpvOptions options = {});
 
     bool enterPlaybackThread() override { return true; }
-    void leavePlaybackThread() override {}
+    void leavePlaybackThread() override { }
     bool createSharedDevices(bool& compositionCreated) override
     {
         compositionCreated = false;

@@ -62,7 +62,8 @@ std::optional<MpvPlacement> PlaceFrame(const NormalizedRect& source, const Pixel
                                        std::int64_t windowWidth, std::int64_t windowHeight)
 {
     const auto x = placeAxis(source.left, source.right, destination.left, destination.right, frame.width, windowWidth);
-    const auto y = placeAxis(source.top, source.bottom, destination.top, destination.bottom, frame.height, windowHeight);
+    const auto y =
+        placeAxis(source.top, source.bottom, destination.top, destination.bottom, frame.height, windowHeight);
     if (!x || !y) {
         return std::nullopt;
     }

@@ -28,10 +28,20 @@ MpvPlayer::MpvPlayer(Config config) : m_sink(std::move(config.sink)), m_mpv(MpvL
     // the window's corner moved by video-pan-x/y; the core clips what falls outside. keepaspect must stay on:
     // without it the core stretches the frame over the window and ignores scale and pan.
     const std::pair<const char*, std::string> options[] = {
-        {"config", "no"},          {"terminal", "no"},       {"load-scripts", "no"}, {"ytdl", "no"},
-        {"osc", "no"},             {"input-default-bindings", "no"},                  {"input-vo-keyboard", "no"},
-        {"idle", "yes"},           {"pause", "yes"},         {"keep-open", "yes"},   {"keepaspect", "yes"},
-        {"video-unscaled", "yes"}, {"video-align-x", "-1"},  {"video-align-y", "-1"},
+        {"config", "no"},
+        {"terminal", "no"},
+        {"load-scripts", "no"},
+        {"ytdl", "no"},
+        {"osc", "no"},
+        {"input-default-bindings", "no"},
+        {"input-vo-keyboard", "no"},
+        {"idle", "yes"},
+        {"pause", "yes"},
+        {"keep-open", "yes"},
+        {"keepaspect", "yes"},
+        {"video-unscaled", "yes"},
+        {"video-align-x", "-1"},
+        {"video-align-y", "-1"},
         {"audio-display", "no"},
         // Decoding on the GPU where a safe decoder for it exists; software everywhere else.
         {"hwdec", "auto-safe"},
@@ -316,11 +326,16 @@ bool MpvPlayer::applyPlacement()
         return false;
     }
     const std::pair<const char*, double> values[] = {
-        {"video-margin-ratio-left", placement->marginLeft}, {"video-margin-ratio-right", placement->marginRight},
-        {"video-margin-ratio-top", placement->marginTop},   {"video-margin-ratio-bottom", placement->marginBottom},
-        {"video-scale-x", placement->scaleX},               {"video-scale-y", placement->scaleY},
-        {"video-align-x", placement->alignX},               {"video-align-y", placement->alignY},
-        {"video-pan-x", placement->panX},                   {"video-pan-y", placement->panY},
+        {"video-margin-ratio-left", placement->marginLeft},
+        {"video-margin-ratio-right", placement->marginRight},
+        {"video-margin-ratio-top", placement->marginTop},
+        {"video-margin-ratio-bottom", placement->marginBottom},
+        {"video-scale-x", placement->scaleX},
+        {"video-scale-y", placement->scaleY},
+        {"video-align-x", placement->alignX},
+        {"video-align-y", placement->alignY},
+        {"video-pan-x", placement->panX},
+        {"video-pan-y", placement->panY},
     };
     bool ok = true;
     for (auto [name, value] : values) {

@@ -52,7 +52,7 @@ public:
     void shutdown() override;
 
     bool hasExtendedControls() override { return true; }
-    void enableWindowlessSwapchain(bool) override {}
+    void enableWindowlessSwapchain(bool) override { }
     std::optional<VideoSize> nativeVideoSize() override;
     bool updateVideoStream(const NormalizedRect& source, const PixelRect& destination,
                            std::uint32_t borderArgb) override;
@@ -63,7 +63,7 @@ public:
     [[nodiscard]] std::optional<double> speed();
     [[nodiscard]] std::optional<bool> paused();
     [[nodiscard]] std::optional<bool> muted();
-    [[nodiscard]] std::optional<double> volume(); // 0..1
+    [[nodiscard]] std::optional<double> volume();                            // 0..1
     [[nodiscard]] std::optional<std::string> textProperty(const char* name); // any property, as text
 
 private:
@@ -86,7 +86,7 @@ private:
 
     MediaEventSink m_sink;
     const MpvLibrary* m_mpv = nullptr; // null: libmpv could not be opened, the player stays invalid
-    mutable std::mutex m_mutex; // guards m_handle, m_source and m_placement against shutdown
+    mutable std::mutex m_mutex;        // guards m_handle, m_source and m_placement against shutdown
     mpv_handle* m_handle = nullptr;
     std::string m_source;
     std::optional<Placement> m_placement;

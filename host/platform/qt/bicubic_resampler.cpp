@@ -103,14 +103,16 @@ namespace {
 
 // Where a wanted canvas pixel lies inside the drawn picture: less than its drawn length, however far the
 // picture reaches.
-int Inside(int wanted, int drawn) { return static_cast<int>(std::int64_t{wanted} - drawn); }
+int Inside(int wanted, int drawn)
+{
+    return static_cast<int>(std::int64_t{wanted} - drawn);
+}
 
 } // namespace
 
 BicubicResampler::BicubicResampler(QSize picture, DrawRect drawn, QRect wanted)
     : m_columns(picture.width(), drawn.width, Inside(wanted.left(), drawn.x), wanted.width()),
-      m_rows(picture.height(), drawn.height, Inside(wanted.top(), drawn.y), wanted.height()),
-      m_wanted(wanted)
+      m_rows(picture.height(), drawn.height, Inside(wanted.top(), drawn.y), wanted.height()), m_wanted(wanted)
 {
     m_horizontal.resize(std::size_t(m_rows.sourceEnd() - m_rows.sourceBegin()) * std::size_t(wanted.width()));
 }
@@ -160,7 +162,8 @@ void BicubicResampler::finish(QImage& canvas) const
             std::fill(sums.begin(), sums.end(), 0);
             const std::int32_t* w = m_rows.weights(k);
             for (int t = 0, n = m_rows.taps(k); t < n; ++t) {
-                const std::uint32_t* row = m_horizontal.data() + std::size_t(m_rows.start(k) - top + t) * std::size_t(width);
+                const std::uint32_t* row =
+                    m_horizontal.data() + std::size_t(m_rows.start(k) - top + t) * std::size_t(width);
                 const std::int32_t weight = w[t];
                 std::int32_t* s = sums.data();
                 for (int x = 0; x < width; ++x, s += 3) {

@@ -29,7 +29,10 @@ public:
     // Output k of the wanted ones reads source pixels [start(k), start(k) + taps(k)) with weights(k).
     [[nodiscard]] int start(int k) const { return m_start[static_cast<std::size_t>(k)]; }
     [[nodiscard]] int taps(int k) const { return m_taps[static_cast<std::size_t>(k)]; }
-    [[nodiscard]] const std::int32_t* weights(int k) const { return m_weights.data() + m_offset[static_cast<std::size_t>(k)]; }
+    [[nodiscard]] const std::int32_t* weights(int k) const
+    {
+        return m_weights.data() + m_offset[static_cast<std::size_t>(k)];
+    }
 
 private:
     std::vector<int> m_start, m_taps, m_offset;

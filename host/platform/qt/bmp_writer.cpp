@@ -41,14 +41,14 @@ bool writeBmp32(const QImage& image, const QString& filePath)
     header[1] = 'M';
     put32(&header[2], static_cast<std::uint32_t>(kHeaderBytes + pixelBytes));
     put32(&header[10], kHeaderBytes);
-    put32(&header[14], 40);                                    // BITMAPINFOHEADER
+    put32(&header[14], 40); // BITMAPINFOHEADER
     put32(&header[18], static_cast<std::uint32_t>(image.width()));
     put32(&header[22], static_cast<std::uint32_t>(image.height())); // positive: bottom-up rows
     put16(&header[26], 1);
     put16(&header[28], 32);
-    put32(&header[30], 0);                                     // BI_RGB
+    put32(&header[30], 0); // BI_RGB
     put32(&header[34], static_cast<std::uint32_t>(pixelBytes));
-    put32(&header[38], 2835);                                  // 72 dpi
+    put32(&header[38], 2835); // 72 dpi
     put32(&header[42], 2835);
 
     // A bitmap may be the desktop's picture while it is rewritten under the same name: the new one goes to a

@@ -21,8 +21,8 @@ bool WithinPictureLimit(QSize size)
 
 bool WithinDecodeBudget(QSize decoded)
 {
-    return decoded.width() > 0 && decoded.height() > 0
-           && std::int64_t(decoded.width()) * decoded.height() * 4 <= kPictureDecodeBudgetBytes;
+    return decoded.width() > 0 && decoded.height() > 0 &&
+        std::int64_t(decoded.width()) * decoded.height() * 4 <= kPictureDecodeBudgetBytes;
 }
 
 QSize DecodedSize(QSize size, const QByteArray& format, QSize drawn)
@@ -31,7 +31,8 @@ QSize DecodedSize(QSize size, const QByteArray& format, QSize drawn)
         return size;
     }
     for (int denominator = 8; denominator > 1; denominator /= 2) {
-        const QSize scaled((size.width() + denominator - 1) / denominator, (size.height() + denominator - 1) / denominator);
+        const QSize scaled((size.width() + denominator - 1) / denominator,
+                           (size.height() + denominator - 1) / denominator);
         if (scaled.width() >= drawn.width() && scaled.height() >= drawn.height()) {
             return scaled;
         }

@@ -42,8 +42,8 @@ void AllowLargePictures();
 
 // A picture decoded for drawing, turned as its metadata says.
 struct DecodedPicture {
-    QImage image;  // 32-bit RGB at DecodedSize (turned); null when it cannot be shown
-    QSize size;    // the picture's own size (turned), which it is placed by
+    QImage image; // 32-bit RGB at DecodedSize (turned); null when it cannot be shown
+    QSize size;   // the picture's own size (turned), which it is placed by
 };
 
 // Decodes the file for drawing at most drawnAtMost(its size) large (both as shown): nothing (a null image) when

@@ -23,7 +23,9 @@ namespace {
 
 class QtSourceImage final : public SourceImage {
 public:
-    QtSourceImage(QString file, QByteArray format, QSize size) : m_file(std::move(file)), m_format(std::move(format)), m_size(size) {}
+    QtSourceImage(QString file, QByteArray format, QSize size)
+        : m_file(std::move(file)), m_format(std::move(format)), m_size(size)
+    { }
 
     Size size() const override { return {m_size.width(), m_size.height()}; }
 
@@ -124,8 +126,8 @@ Streamed drawJpeg(const QString& path, QSize sourceSize, const std::vector<Draw>
         info.mem->max_memory_to_use = long(kPictureAllocationLimitMb) << 20;
         jpeg_stdio_src(&info, file);
         jpeg_read_header(&info, TRUE);
-        if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK
-            || QSize(int(info.image_width), int(info.image_height)) != sourceSize) {
+        if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK ||
+            QSize(int(info.image_width), int(info.image_height)) != sourceSize) {
             outcome = Streamed::Unsupported;
         } else {
             info.out_color_space = JCS_EXT_BGRX; // the bytes of a 0xffRRGGBB word
@@ -158,8 +160,8 @@ Streamed drawJpeg(const QString& path, QSize sourceSize, const std::vector<Draw>
             }
             outcome = std::all_of(resamplers.begin(), resamplers.end(),
                                   [](const BicubicResampler& r) { return r.complete(); })
-                          ? Streamed::Drawn
-                          : Streamed::Failed;
+                ? Streamed::Drawn
+                : Streamed::Failed;
         }
     }
     jpeg_destroy_decompress(&info); // also ends a decompression stopped before its last row
@@ -261,9 +263,8 @@ std::vector<bool> QtImaging::renderToBmps(const SourceImage& source, const std::
         const QRect visible = (dest.width > 0 && dest.height > 0) ? intersect64(dest, canvasSize) : QRect();
         if (!visible.isEmpty()) {
             // Monitors of one size showing the picture alike share their drawing.
-            const auto same = std::find_if(draws.begin(), draws.end(), [&](const Draw& d) {
-                return d.dest == dest && d.visible == visible;
-            });
+            const auto same = std::find_if(draws.begin(), draws.end(),
+                                           [&](const Draw& d) { return d.dest == dest && d.visible == visible; });
             drawOf[i] = int(same - draws.begin());
             if (same == draws.end()) {
                 draws.push_back({dest, visible});
@@ -275,9 +276,8 @@ std::vector<bool> QtImaging::renderToBmps(const SourceImage& source, const std::
     if (!draws.empty()) {
         const Streamed streamed =
             src->format() == "jpeg" ? drawJpeg(src->file(), srcSize, draws, resamplers) : Streamed::Unsupported;
-        pictureDrawn = streamed == Streamed::Drawn
-                       || (streamed == Streamed::Unsupported
-                           && drawDecoded(src->file(), src->format(), srcSize, draws, resamplers));
+        pictureDrawn = streamed == Streamed::Drawn ||
+            (streamed == Streamed::Unsupported && drawDecoded(src->file(), src->format(), srcSize, draws, resamplers));
     }
     // One canvas at a time (the resamplers hold only rows of the drawn widths), kept for the next target that
     // shows the same.

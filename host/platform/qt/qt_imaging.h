@@ -14,7 +14,7 @@ public:
     explicit QtImaging(FileSystem& files);
 
     bool startup() override { return true; }
-    void shutdown() override {}
+    void shutdown() override { }
     std::unique_ptr<SourceImage> load(std::u16string_view path) override;
     bool renderToBmp(const SourceImage& source, Size canvas, DrawRect destination,
                      std::u16string_view bmpPath) override;

@@ -17,7 +17,7 @@ std::unique_ptr<QFile> OpenRegularFile(const QString& file)
     if (fd < 0) {
         return nullptr;
     }
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return nullptr;
@@ -37,7 +37,7 @@ std::unique_ptr<QFile> OpenRegularFile(const QString& file)
 
 bool IsRegularFile(const QString& file)
 {
-    struct stat info {};
+    struct stat info { };
     return !file.isEmpty() && ::stat(QFile::encodeName(file).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 

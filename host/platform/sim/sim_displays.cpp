@@ -7,7 +7,10 @@ namespace host::platform::sim {
 
 namespace {
 
-bool contains(const Rect& r, Point p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+bool contains(const Rect& r, Point p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
 
 std::int64_t distanceSquared(const Rect& r, Point p)
 {

@@ -33,8 +33,7 @@ public:
     Size primaryScreenSize() override;
 
     // test API. A device path left empty gets a made-up one.
-    MonitorId addMonitor(Rect rect, Rect work, bool primary, std::u16string deviceName,
-                         std::u16string devicePath = {});
+    MonitorId addMonitor(Rect rect, Rect work, bool primary, std::u16string deviceName, std::u16string devicePath = {});
     MonitorId addMonitor(Rect rect, bool primary = false); // work area = rect, name \\.\DISPLAY<n>
     void removeMonitor(MonitorId monitor);
     void moveMonitor(MonitorId monitor, Rect rect, Rect work);

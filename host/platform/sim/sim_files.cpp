@@ -61,7 +61,8 @@ std::string SimFiles::localPath(std::u16string_view path)
     if (lower.size() >= 2 && lower[1] == u':' && lower[0] >= u'a' && lower[0] <= u'z') {
         base += QLatin1Char('/') + QChar(lower[0]);
         start = 2;
-    } else if (lower.size() >= 2 && (lower[0] == u'\\' || lower[0] == u'/') && (lower[1] == u'\\' || lower[1] == u'/')) {
+    } else if (lower.size() >= 2 && (lower[0] == u'\\' || lower[0] == u'/') &&
+               (lower[1] == u'\\' || lower[1] == u'/')) {
         base += QStringLiteral("/unc");
         start = 2;
     } else {
@@ -127,6 +128,9 @@ QImage SimFiles::readImage(std::u16string_view path)
     return QImage(QString::fromStdString(localPath(path)));
 }
 
-QString SimFiles::sandbox() const { return m_root.path(); }
+QString SimFiles::sandbox() const
+{
+    return m_root.path();
+}
 
 } // namespace host::platform::sim

@@ -59,7 +59,10 @@ bool SimHostWindows::unregisterClass(std::u16string_view name)
     return m_classes.erase(key) > 0;
 }
 
-bool SimHostWindows::classRegistered(std::u16string_view name) const { return m_classes.count(Lower(name)) > 0; }
+bool SimHostWindows::classRegistered(std::u16string_view name) const
+{
+    return m_classes.count(Lower(name)) > 0;
+}
 
 WindowId SimHostWindows::createWindow(std::u16string_view className, std::u16string_view title, std::uint32_t style,
                                       Point position, Size size, std::int64_t creationParameter)
@@ -113,9 +116,9 @@ bool SimHostWindows::destroyWindow(WindowId window)
     for (auto it = m_timers.begin(); it != m_timers.end();) {
         it = it->first.first == window ? m_timers.erase(it) : std::next(it);
     }
-    m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(),
-                                 [window](const Message& m) { return m.window == window; }),
-                  m_queue.end());
+    m_queue.erase(
+        std::remove_if(m_queue.begin(), m_queue.end(), [window](const Message& m) { return m.window == window; }),
+        m_queue.end());
     if (m_foreground == window) {
         m_foreground = 0;
     }
@@ -157,7 +160,10 @@ WindowId SimHostWindows::adoptView(QWidget* view)
     return id;
 }
 
-bool SimHostWindows::isWindow(WindowId window) { return find(window) != nullptr; }
+bool SimHostWindows::isWindow(WindowId window)
+{
+    return find(window) != nullptr;
+}
 bool SimHostWindows::isVisible(WindowId window)
 {
     const auto* record = find(window);
@@ -198,7 +204,9 @@ bool SimHostWindows::showWindow(WindowId window, ShowCommand command)
     m_showCommands[window].push_back(command);
     const bool wasVisible = record->visible;
     switch (command) {
-    case ShowCommand::Hide: record->visible = false; break;
+    case ShowCommand::Hide:
+        record->visible = false;
+        break;
     case ShowCommand::ShowNormal:
     case ShowCommand::Restore:
         record->visible = true;
@@ -211,7 +219,9 @@ bool SimHostWindows::showWindow(WindowId window, ShowCommand command)
         break;
     case ShowCommand::ShowMaximized:
     case ShowCommand::ShowNoActivate:
-    case ShowCommand::Show: record->visible = true; break;
+    case ShowCommand::Show:
+        record->visible = true;
+        break;
     }
     return wasVisible;
 }
@@ -233,8 +243,8 @@ bool SimHostWindows::setWindowRect(WindowId window, Rect rect, std::uint32_t swp
         return false;
     }
     const Size before{record->rect.width(), record->rect.height()};
-    const Point origin = (swpFlags & kSwpNoMove) ? Point{record->rect.left, record->rect.top}
-                                                 : Point{rect.left, rect.top};
+    const Point origin =
+        (swpFlags & kSwpNoMove) ? Point{record->rect.left, record->rect.top} : Point{rect.left, rect.top};
     const Size size = (swpFlags & kSwpNoSize) ? before : Size{rect.width(), rect.height()};
     record->rect = {origin.x, origin.y, origin.x + size.width, origin.y + size.height};
     if (Size{record->rect.width(), record->rect.height()} != before) {
@@ -267,7 +277,10 @@ bool SimHostWindows::moveWindow(WindowId window, Rect rect, bool /*repaint*/)
     return true;
 }
 
-void SimHostWindows::setFocus(WindowId window) { m_focus = window; }
+void SimHostWindows::setFocus(WindowId window)
+{
+    m_focus = window;
+}
 
 std::uint32_t SimHostWindows::dpiNearestTo(Point point)
 {
@@ -312,7 +325,10 @@ bool SimHostWindows::postMessage(const Message& message)
     return true;
 }
 
-void SimHostWindows::postQuitMessage(int exitCode) { m_quit = exitCode; }
+void SimHostWindows::postQuitMessage(int exitCode)
+{
+    m_quit = exitCode;
+}
 
 bool SimHostWindows::getMessage(Message& message)
 {
@@ -367,22 +383,28 @@ bool SimHostWindows::setTimer(WindowId window, std::uint64_t id, std::uint32_t m
 bool SimHostWindows::killTimer(WindowId window, std::uint64_t id)
 {
     const bool existed = m_timers.erase({window, id}) > 0;
-    m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(),
-                                 [&](const Message& m) {
-                                     return m.window == window && m.message == kWmTimer && m.wParam == id;
-                                 }),
-                  m_queue.end());
+    m_queue.erase(
+        std::remove_if(m_queue.begin(), m_queue.end(),
+                       [&](const Message& m) { return m.window == window && m.message == kWmTimer && m.wParam == id; }),
+        m_queue.end());
     return existed;
 }
 
-bool SimHostWindows::hasTimer(WindowId window, std::uint64_t id) const { return m_timers.count({window, id}) > 0; }
+bool SimHostWindows::hasTimer(WindowId window, std::uint64_t id) const
+{
+    return m_timers.count({window, id}) > 0;
+}
 
 std::int64_t SimHostWindows::defWindowProc(WindowId window, std::uint32_t message, std::uint64_t, std::int64_t)
 {
     switch (message) {
-    case kWmNcCreate: return 1;
-    case kWmClose: destroyWindow(window); return 0;
-    default: return 0;
+    case kWmNcCreate:
+        return 1;
+    case kWmClose:
+        destroyWindow(window);
+        return 0;
+    default:
+        return 0;
     }
 }
 
@@ -392,7 +414,10 @@ std::int64_t SimHostWindows::send(WindowId window, std::uint32_t message, std::u
     return proc ? proc(window, message, wParam, lParam) : 0;
 }
 
-void SimHostWindows::userClose(WindowId window) { send(window, kWmClose); }
+void SimHostWindows::userClose(WindowId window)
+{
+    send(window, kWmClose);
+}
 
 void SimHostWindows::userResize(WindowId window, Size size)
 {
@@ -413,7 +438,10 @@ void SimHostWindows::userResize(WindowId window, Size size)
     send(window, kWmSize, 0, (static_cast<std::int64_t>(size.height) << 16) | (size.width & 0xFFFF));
 }
 
-void SimHostWindows::userMinimize(WindowId window) { showWindow(window, ShowCommand::Minimize); }
+void SimHostWindows::userMinimize(WindowId window)
+{
+    showWindow(window, ShowCommand::Minimize);
+}
 
 void SimHostWindows::broadcastDisplayChange()
 {
@@ -463,7 +491,10 @@ void SimHostWindows::runUntilIdle()
     }
 }
 
-void SimHostWindows::whenIdle(std::function<void()> step) { m_idleSteps.push_back(std::move(step)); }
+void SimHostWindows::whenIdle(std::function<void()> step)
+{
+    m_idleSteps.push_back(std::move(step));
+}
 
 std::vector<WindowId> SimHostWindows::topLevelWindows() const
 {

@@ -24,7 +24,7 @@ struct SimHostWindow {
     std::u16string className;
     std::u16string title;
     std::uint32_t style = 0;
-    Rect rect;              // screen coordinates for top-level windows, the parent's client area for children
+    Rect rect; // screen coordinates for top-level windows, the parent's client area for children
     bool visible = false;
     bool iconic = false;
     WindowId parent = 0;
@@ -43,12 +43,12 @@ struct SimHostWindow {
 // never hangs.
 class SimHostWindows final : public HostWindowSystem {
 public:
-    explicit SimHostWindows(SimDisplays& displays) : m_displays(displays) {}
+    explicit SimHostWindows(SimDisplays& displays) : m_displays(displays) { }
 
     bool registerClass(const HostWindowClass& windowClass) override;
     bool unregisterClass(std::u16string_view name) override;
-    WindowId createWindow(std::u16string_view className, std::u16string_view title, std::uint32_t style,
-                          Point position, Size size, std::int64_t creationParameter) override;
+    WindowId createWindow(std::u16string_view className, std::u16string_view title, std::uint32_t style, Point position,
+                          Size size, std::int64_t creationParameter) override;
     bool destroyWindow(WindowId window) override;
     void setWindowUserData(WindowId window, std::int64_t value) override;
     std::int64_t windowUserData(WindowId window) override;

@@ -17,10 +17,12 @@ void SimImaging::shutdown()
     --m_running;
 }
 
-std::unique_ptr<SourceImage> SimImaging::load(std::u16string_view path) { return m_real.load(path); }
+std::unique_ptr<SourceImage> SimImaging::load(std::u16string_view path)
+{
+    return m_real.load(path);
+}
 
-bool SimImaging::renderToBmp(const SourceImage& source, Size canvas, DrawRect destination,
-                             std::u16string_view bmpPath)
+bool SimImaging::renderToBmp(const SourceImage& source, Size canvas, DrawRect destination, std::u16string_view bmpPath)
 {
     return renderToBmps(source, {BmpTarget{canvas, destination, std::u16string(bmpPath)}}).front();
 }

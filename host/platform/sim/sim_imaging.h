@@ -7,7 +7,7 @@ namespace host::platform::sim {
 // The real Qt imaging with failures that tests can switch on (start-up, saving) and counters.
 class SimImaging final : public Imaging {
 public:
-    explicit SimImaging(FileSystem& files) : m_real(files) {}
+    explicit SimImaging(FileSystem& files) : m_real(files) { }
 
     bool startup() override;
     void shutdown() override;
@@ -18,8 +18,8 @@ public:
 
     void setStartupFails(bool fails) { m_startupFails = fails; }
     void setSaveFails(bool fails) { m_saveFails = fails; }
-    [[nodiscard]] int running() const { return m_running; } // started minus shut down
-    [[nodiscard]] int renders() const { return m_renders; } // bitmaps asked for
+    [[nodiscard]] int running() const { return m_running; }         // started minus shut down
+    [[nodiscard]] int renders() const { return m_renders; }         // bitmaps asked for
     [[nodiscard]] int renderCalls() const { return m_renderCalls; } // each a decode of its source
     // The destination of the last render, for checking the placement without reading pixels.
     [[nodiscard]] DrawRect lastDestination() const { return m_lastDestination; }

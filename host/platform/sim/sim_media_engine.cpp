@@ -20,8 +20,8 @@ std::string number(double value)
 std::string describe(const NormalizedRect& s, const PixelRect& d)
 {
     std::ostringstream out;
-    out << "updateVideoStream(" << s.left << ',' << s.top << ',' << s.right << ',' << s.bottom << '|' << d.left
-        << ',' << d.top << ',' << d.right << ',' << d.bottom << ')';
+    out << "updateVideoStream(" << s.left << ',' << s.top << ',' << s.right << ',' << s.bottom << '|' << d.left << ','
+        << d.top << ',' << d.right << ',' << d.bottom << ')';
     return out.str();
 }
 
@@ -45,11 +45,11 @@ int SimEngineRecord::count(const std::string& call) const
     return n;
 }
 
-#define SIM_GETTER(type, name, member)                                                                             \
-    type SimEngineRecord::name() const                                                                             \
-    {                                                                                                              \
-        std::lock_guard lock(m_mutex);                                                                             \
-        return member;                                                                                             \
+#define SIM_GETTER(type, name, member)                                                                                 \
+    type SimEngineRecord::name() const                                                                                 \
+    {                                                                                                                  \
+        std::lock_guard lock(m_mutex);                                                                                 \
+        return member;                                                                                                 \
     }
 SIM_GETTER(bool, playing, m_playing)
 SIM_GETTER(bool, muted, m_muted)
@@ -163,8 +163,8 @@ public:
             std::lock_guard recordLock(m_record->m_mutex);
             m_record->m_size = size == m_platform.m_sizes.end() ? VideoSize{1920, 1080} : size->second;
         }
-        m_record->fireEvent(static_cast<std::uint32_t>(playable ? MediaEngineEvent::LoadedMetadata
-                                                                : MediaEngineEvent::Error));
+        m_record->fireEvent(
+            static_cast<std::uint32_t>(playable ? MediaEngineEvent::LoadedMetadata : MediaEngineEvent::Error));
     }
     void play() override
     {
@@ -221,7 +221,10 @@ private:
         apply(*m_record);
         return true;
     }
-    bool change(std::string call, std::initializer_list<int>) { return change(std::move(call), [](SimEngineRecord&) {}); }
+    bool change(std::string call, std::initializer_list<int>)
+    {
+        return change(std::move(call), [](SimEngineRecord&) {});
+    }
 
     void stopWorker()
     {
@@ -398,7 +401,8 @@ bool SimMediaPlatform::waitIdle(std::chrono::milliseconds timeout) const
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (const auto& engine : engines()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (!engine->waitIdle(std::max(left, std::chrono::milliseconds(0)))) {
             return false;
         }
@@ -461,7 +465,8 @@ std::unique_ptr<MediaEngine> SimMediaPlatform::createEngine(const MediaEnginePar
         // Engines that were shut down are forgotten once there are many; live ones are always kept.
         if (m_engines.size() >= kRecordLimit / 16) {
             const auto half = m_engines.begin() + static_cast<std::ptrdiff_t>(m_engines.size() / 2);
-            m_engines.erase(std::remove_if(m_engines.begin(), half, [](const auto& e) { return e->isShutDown(); }), half);
+            m_engines.erase(std::remove_if(m_engines.begin(), half, [](const auto& e) { return e->isShutDown(); }),
+                            half);
         }
         m_engines.push_back(record);
     }

@@ -23,8 +23,7 @@ class SimRegistryKey final : public RegistryKey {
 public:
     SimRegistryKey(SimRegistry& registry, std::u16string key, Registry::Access access)
         : m_registry(registry), m_key(std::move(key)), m_access(access)
-    {
-    }
+    { }
 
     std::optional<std::u16string> getString(std::u16string_view name, std::size_t bufferChars) override
     {

@@ -26,7 +26,10 @@ void SimMutexTable::close(std::uint64_t handle)
     m_handles.erase(it);
 }
 
-bool SimMutexTable::exists(std::u16string_view name) const { return m_openCounts.count(std::u16string(name)) > 0; }
+bool SimMutexTable::exists(std::u16string_view name) const
+{
+    return m_openCounts.count(std::u16string(name)) > 0;
+}
 
 StartupServices::NamedMutex SimStartup::createMutex(std::u16string_view name, bool /*initialOwner*/)
 {
@@ -68,6 +71,9 @@ bool SimStartup::comInitialize()
     return true;
 }
 
-void SimStartup::comUninitialize() { --m_apartment; }
+void SimStartup::comUninitialize()
+{
+    --m_apartment;
+}
 
 } // namespace host::platform::sim

@@ -30,7 +30,7 @@ private:
 // apartment, and its handles in the session's mutex table. Platform thread only.
 class SimStartup final : public StartupServices {
 public:
-    explicit SimStartup(SimMutexTable& mutexes) : m_mutexes(mutexes) {}
+    explicit SimStartup(SimMutexTable& mutexes) : m_mutexes(mutexes) { }
 
     NamedMutex createMutex(std::u16string_view name, bool initialOwner) override;
     void closeHandle(std::uint64_t handle) override;

@@ -16,11 +16,14 @@ class SimHostWindows;
 // scripted (0, nothing chosen, when none is left) and is recorded. Platform thread only.
 class SimTray final : public TrayServices {
 public:
-    explicit SimTray(SimHostWindows& windows) : m_windows(windows) {}
+    explicit SimTray(SimHostWindows& windows) : m_windows(windows) { }
 
     bool addIcon(const TrayIconData& icon) override;
     bool deleteIcon(WindowId window, std::uint32_t id) override;
-    bool iconShown(WindowId window, std::uint32_t id) override { return m_areaPresent && m_icons.count({window, id}) > 0; }
+    bool iconShown(WindowId window, std::uint32_t id) override
+    {
+        return m_areaPresent && m_icons.count({window, id}) > 0;
+    }
     Point cursorPos() override { return m_cursor; }
     std::uint32_t trackPopupMenu(const PopupMenu& menu, std::uint32_t flags, Point at, WindowId owner) override;
 

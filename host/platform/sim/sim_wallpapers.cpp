@@ -97,10 +97,8 @@ private:
     SimWallpapers& m_owner;
 };
 
-SimWallpapers::SimWallpapers(SimDisplays& displays, SimRegistry& registry)
-    : m_displays(displays), m_registry(registry)
-{
-}
+SimWallpapers::SimWallpapers(SimDisplays& displays, SimRegistry& registry) : m_displays(displays), m_registry(registry)
+{ }
 
 bool SimWallpapers::set(std::u16string_view path)
 {

@@ -59,7 +59,8 @@ public:
     WindowId setParent(WindowId child, WindowId newParent) override;
     bool setWindowRegion(WindowId window, const std::vector<Rect>& visible) override;
     std::vector<Rect> windowRegion(WindowId window) override;
-    std::int64_t sendMessage(WindowId window, std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) override;
+    std::int64_t sendMessage(WindowId window, std::uint32_t message, std::uint64_t wParam,
+                             std::int64_t lParam) override;
     std::optional<std::int64_t> sendMessageTimeout(WindowId window, std::uint32_t message, std::uint64_t wParam,
                                                    std::int64_t lParam, std::uint32_t timeoutMs) override;
     BitmapId loadBitmapFromFile(std::u16string_view path, std::int32_t width, std::int32_t height) override;

@@ -40,7 +40,8 @@ QString KeepDamagedFile(const QString& path, std::string_view prefix, DebugOutpu
     }
     // rename(2) moves a link or a folder as it is, where QFile would follow or refuse it.
     if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0) {
-        Log(log, prefix, QStringLiteral("Could not move aside %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        Log(log, prefix,
+            QStringLiteral("Could not move aside %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
         return {};
     }
     Log(log, prefix, QStringLiteral("Kept unreadable file as %1").arg(target));

@@ -202,8 +202,7 @@ bool DesktopStacking::hides(const Stacked& window, Rect area) const
                 ++opaque;
                 continue;
             }
-            const unsigned long alphaMask =
-                0xFFFFFFFFul & ~(pixel->red_mask | pixel->green_mask | pixel->blue_mask);
+            const unsigned long alphaMask = 0xFFFFFFFFul & ~(pixel->red_mask | pixel->green_mask | pixel->blue_mask);
             const unsigned long value = XGetPixel(pixel, 0, 0);
             XDestroyImage(pixel);
             const unsigned long alpha = alphaMask ? (value & alphaMask) >> std::countr_zero(alphaMask) : 0xFF;

@@ -71,8 +71,8 @@ LiveDesktop::LiveDesktop(Options options) : m_options(std::move(options)), m_par
 {
     auto& p = *m_parts;
     if (!m_options.desktop.isEmpty() || m_options.detectDesktop) {
-        DesktopSession session = m_options.desktop.isEmpty() ? DesktopSession::current()
-                                                             : DesktopSession{{m_options.desktop}, {}, {}};
+        DesktopSession session =
+            m_options.desktop.isEmpty() ? DesktopSession::current() : DesktopSession{{m_options.desktop}, {}, {}};
         session.displayName = m_options.displayName;
         p.background = DetectDesktopBackground(session);
     }
@@ -81,8 +81,8 @@ LiveDesktop::LiveDesktop(Options options) : m_options(std::move(options)), m_par
     // is never seen, so dressing it would be success for nothing. GNOME's compositor shows XWayland's
     // desktop-type windows above its background, as on X11: there the render windows go through XWayland,
     // while still pictures stay in GNOME's settings.
-    const bool waylandSession = m_options.waylandSession.value_or(qEnvironmentVariable("XDG_SESSION_TYPE") ==
-                                                                  QLatin1String("wayland"));
+    const bool waylandSession =
+        m_options.waylandSession.value_or(qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland"));
     const bool xwaylandWindows = waylandSession && p.background && p.background->name() == QLatin1String("GNOME");
     m_rootShown = !waylandSession;
     if ((!waylandSession || xwaylandWindows) &&
@@ -157,9 +157,8 @@ LiveDesktop::LiveDesktop(Options options) : m_options(std::move(options)), m_par
     // A desktop program that starts after a video (at log-in they start together) maps its background over ours.
     if (m_x11Windows) {
         p.keepPlaced.setInterval(kKeepPlacedMs);
-        QObject::connect(&p.keepPlaced, &QTimer::timeout, &p.context, [windows = m_x11Windows] {
-            windows->keepWorkerPlaced();
-        });
+        QObject::connect(&p.keepPlaced, &QTimer::timeout, &p.context,
+                         [windows = m_x11Windows] { windows->keepWorkerPlaced(); });
         p.keepPlaced.start();
     }
 

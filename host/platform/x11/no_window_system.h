@@ -11,7 +11,7 @@ namespace host::platform::x11 {
 // to make, so every render-window operation fails as it does on a desktop without one.
 class NoWindowSystem final : public WindowSystem {
 public:
-    explicit NoWindowSystem(std::string refused) : m_refused(std::move(refused)) {}
+    explicit NoWindowSystem(std::string refused) : m_refused(std::move(refused)) { }
 
     std::string renderWindowsRefused() override { return m_refused; }
     bool registerClass(const WindowClass&) override { return false; }
@@ -32,7 +32,7 @@ public:
     std::optional<Point> screenToClient(WindowId, Point) override { return std::nullopt; }
     WindowId findWindow(std::u16string_view) override { return 0; }
     WindowId findWindowEx(WindowId, WindowId, std::u16string_view) override { return 0; }
-    void enumWindows(const std::function<bool(WindowId)>&) override {}
+    void enumWindows(const std::function<bool(WindowId)>&) override { }
     std::vector<WindowId> children(WindowId) override { return {}; }
     WindowId foregroundWindow() override { return 0; }
     WindowId desktopWindow() override { return 0; }
@@ -49,7 +49,7 @@ public:
         return std::nullopt;
     }
     BitmapId loadBitmapFromFile(std::u16string_view, std::int32_t, std::int32_t) override { return 0; }
-    void deleteBitmap(BitmapId) override {}
+    void deleteBitmap(BitmapId) override { }
 
 private:
     std::string m_refused;

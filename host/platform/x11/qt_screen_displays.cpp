@@ -49,9 +49,10 @@ struct QtScreenDisplays::State {
             fresh.push_back(m);
         }
         std::stable_sort(fresh.begin(), fresh.end(), [](const auto& a, const auto& b) {
-            return a.info.primary != b.info.primary ? a.info.primary
-                                                    : (a.info.rect.left != b.info.rect.left ? a.info.rect.left < b.info.rect.left
-                                                                                            : a.info.rect.top < b.info.rect.top);
+            return a.info.primary != b.info.primary
+                ? a.info.primary
+                : (a.info.rect.left != b.info.rect.left ? a.info.rect.left < b.info.rect.left
+                                                        : a.info.rect.top < b.info.rect.top);
         });
         monitors = std::move(fresh);
     }

@@ -131,7 +131,7 @@ std::optional<QImage> ReadRootImage(const QString& displayName)
     QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
     // 32-bit pixels in the server's usual layout are QImage's RGB32 already; anything else pixel by pixel.
     const bool direct = pixels->bits_per_pixel == 32 && pixels->red_mask == 0xFF0000 && pixels->green_mask == 0xFF00 &&
-                        pixels->blue_mask == 0xFF && pixels->byte_order == LSBFirst;
+        pixels->blue_mask == 0xFF && pixels->byte_order == LSBFirst;
     if (direct) {
         for (int row = 0; row < image.height(); ++row) {
             const auto* from = reinterpret_cast<const quint32*>(pixels->data + row * pixels->bytes_per_line);

@@ -5,7 +5,8 @@
 
 namespace host::platform::x11 {
 
-StderrDebugOutput::StderrDebugOutput() : m_enabled(std::getenv("DUSKLANE_DEBUG_OUTPUT") != nullptr) {}
+StderrDebugOutput::StderrDebugOutput() : m_enabled(std::getenv("DUSKLANE_DEBUG_OUTPUT") != nullptr)
+{ }
 
 void StderrDebugOutput::write(std::string_view text)
 {

@@ -36,8 +36,7 @@ class UserFileRegistryKey final : public RegistryKey {
 public:
     UserFileRegistryKey(UserFileRegistry& registry, std::u16string path, std::u16string name, Registry::Access access)
         : m_registry(registry), m_path(std::move(path)), m_name(std::move(name)), m_access(access)
-    {
-    }
+    { }
 
     std::optional<std::u16string> getString(std::u16string_view name, std::size_t bufferChars) override
     {

@@ -31,7 +31,7 @@ private:
     friend class UserFileRegistryKey;
     using Value = std::variant<std::u16string, std::uint32_t>;
     struct Key {
-        std::u16string name; // as first written
+        std::u16string name;                                               // as first written
         std::map<std::u16string, std::pair<std::u16string, Value>> values; // lower-cased name -> (name, value)
     };
 

@@ -76,7 +76,8 @@ const DecodedPicture& DecodedPictures::get(const QString& file, const std::vecto
         const Kept& kept = found->second;
         const QImage& image = kept.picture.image;
         // Kept at a smaller scale than this layout draws it at: decoded again, larger.
-        const QSize wanted = image.isNull() || image.size() == kept.picture.size ? QSize() : drawnAtMost(kept.picture.size);
+        const QSize wanted =
+            image.isNull() || image.size() == kept.picture.size ? QSize() : drawnAtMost(kept.picture.size);
         if (kept.bytes == bytes && kept.modified == modified && wanted.width() <= image.width() &&
             wanted.height() <= image.height()) {
             return kept.picture;

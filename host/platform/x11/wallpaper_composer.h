@@ -20,8 +20,8 @@ enum class FitMode { Span, Fill, Fit, Stretch, Center, Tile };
 FitMode FitFromStyle(const QString& style, const QString& tile);
 
 struct MonitorPicture {
-    Rect rect;        // the monitor in root coordinates
-    QString file;     // empty: black
+    Rect rect;    // the monitor in root coordinates
+    QString file; // empty: black
     FitMode fit = FitMode::Fill;
 };
 

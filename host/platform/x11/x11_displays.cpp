@@ -53,7 +53,8 @@ std::vector<X11Displays::Monitor> X11Displays::monitors()
     int count = 0;
     XRRMonitorInfo* infos = XRRGetMonitors(display, m_connection.root(), True, &count);
     std::optional<Rect> workArea;
-    if (auto work = m_connection.cardinals(m_connection.root(), "_NET_WORKAREA", XA_CARDINAL); work && work->size() >= 4) {
+    if (auto work = m_connection.cardinals(m_connection.root(), "_NET_WORKAREA", XA_CARDINAL);
+        work && work->size() >= 4) {
         const auto& w = *work; // the first desktop's box; one box for the whole root
         workArea = Rect{static_cast<int>(w[0]), static_cast<int>(w[1]), static_cast<int>(w[0] + w[2]),
                         static_cast<int>(w[1] + w[3])};

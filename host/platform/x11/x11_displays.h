@@ -12,7 +12,7 @@ class X11Connection;
 // manager's _NET_WORKAREA cut to the monitor. Read fresh on every call.
 class X11Displays final : public Displays {
 public:
-    explicit X11Displays(X11Connection& connection) : m_connection(connection) {}
+    explicit X11Displays(X11Connection& connection) : m_connection(connection) { }
 
     std::vector<MonitorId> enumerate() override;
     std::optional<MonitorInfo> info(MonitorId monitor) override;

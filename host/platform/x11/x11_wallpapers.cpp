@@ -76,7 +76,7 @@ private:
 
 class X11DesktopWallpaper final : public DesktopWallpaper {
 public:
-    explicit X11DesktopWallpaper(X11Wallpapers& owner) : m_owner(owner), m_hold(owner) {}
+    explicit X11DesktopWallpaper(X11Wallpapers& owner) : m_owner(owner), m_hold(owner) { }
 
     HResult setPosition(WallpaperPosition position) override { return m_owner.setPosition(position); }
     std::optional<std::uint32_t> devicePathCount() override
@@ -446,7 +446,7 @@ void X11Wallpapers::load()
         return value.isUndefined() || value.type() == type;
     };
     sound = sound && typed("desktop", QJsonValue::String) && typed("perMonitor", QJsonValue::Bool) &&
-            typed("position", QJsonValue::Double) && typed("monitors", QJsonValue::Object);
+        typed("position", QJsonValue::Double) && typed("monitors", QJsonValue::Object);
     const QJsonObject monitors = root.value("monitors").toObject();
     for (auto m = monitors.begin(); sound && m != monitors.end(); ++m) {
         sound = m.value().isString();

@@ -39,12 +39,12 @@ struct DesktopPictures {
 class X11Wallpapers final : public SystemWallpaper, public DesktopWallpaperFactory {
 public:
     struct Config {
-        QString displayName;        // the X server; empty: $DISPLAY
-        bool hasX = true;           // false: no root window to draw on
+        QString displayName;                  // the X server; empty: $DISPLAY
+        bool hasX = true;                     // false: no root window to draw on
         DesktopBackground* desktop = nullptr; // null: nothing of the session's draws over the root
-        QString stateFile;          // empty: $XDG_STATE_HOME/dusklane/desktop-wallpaper.json
-        std::function<void()> onRootChanged; // after a new root picture was published
-        DebugOutput* log = nullptr; // a damaged state file is told here; null: standard error
+        QString stateFile;                    // empty: $XDG_STATE_HOME/dusklane/desktop-wallpaper.json
+        std::function<void()> onRootChanged;  // after a new root picture was published
+        DebugOutput* log = nullptr;           // a damaged state file is told here; null: standard error
     };
     X11Wallpapers(Displays& displays, Registry& registry, Config config);
 
@@ -94,8 +94,8 @@ private:
     [[nodiscard]] bool canShow() const { return m_config.hasX || m_config.desktop; }
     // Compose, root, the desktop's own; false when what the user sees did not take it.
     bool publish(Redraw where = Redraw::Everywhere);
-    bool publishToDesktop(const std::vector<MonitorPicture>& layout, const std::vector<std::u16string>& names,
-                          Rect box, FitMode desktopFit);
+    bool publishToDesktop(const std::vector<MonitorPicture>& layout, const std::vector<std::u16string>& names, Rect box,
+                          FitMode desktopFit);
     [[nodiscard]] QString composedFile(const QString& name) const;
     void load();
     void save();
@@ -112,7 +112,7 @@ private:
     int m_decodedHolds = 0;
     bool m_releasePending = false;
     std::unique_ptr<QObject> m_releaser; // the pending release's owner: it ends with this object
-    std::size_t m_decodesBefore = 0; // of the pictures let go
+    std::size_t m_decodesBefore = 0;     // of the pictures let go
 };
 
 } // namespace host::platform::x11

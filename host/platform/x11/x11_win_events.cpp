@@ -135,12 +135,12 @@ WinEvents::WaitResult X11WinEvents::waitForEventOrInput(ManualResetEvent& event)
                 break;
             }
         }
-        pollfd fds[2] = {{m_wake[0], POLLIN, 0}, {m_connection ? ConnectionNumber(m_connection->display()) : -1, POLLIN, 0}};
+        pollfd fds[2] = {{m_wake[0], POLLIN, 0},
+                         {m_connection ? ConnectionNumber(m_connection->display()) : -1, POLLIN, 0}};
         poll(fds, 2, kSafetyPollMs);
         if (fds[0].revents & POLLIN) {
             char buffer[64];
-            while (read(m_wake[0], buffer, sizeof buffer) > 0) {
-            }
+            while (read(m_wake[0], buffer, sizeof buffer) > 0) { }
         }
     }
     event.setWaker({});
@@ -190,7 +190,8 @@ bool X11WinEvents::pumpMessages()
             if (event.xproperty.atom == clientsAtom) {
                 watchClients();
             } else if (event.xproperty.atom == activeAtom) {
-                const auto active = m_connection->windowProperty(m_connection->root(), "_NET_ACTIVE_WINDOW").value_or(0);
+                const auto active =
+                    m_connection->windowProperty(m_connection->root(), "_NET_ACTIVE_WINDOW").value_or(0);
                 if (!isOwnWindow(active)) {
                     raise(kEventSystemForeground, active);
                 }

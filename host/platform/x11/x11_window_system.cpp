@@ -54,8 +54,7 @@ bool SameClass(std::u16string_view a, std::u16string_view b)
 
 X11WindowSystem::X11WindowSystem(X11Connection& connection, X11Displays& displays)
     : m_connection(connection), m_displays(displays)
-{
-}
+{ }
 
 X11WindowSystem::~X11WindowSystem()
 {
@@ -103,11 +102,10 @@ WindowId X11WindowSystem::createWindow(const CreateWindowParams& params)
     attributes.background_pixel = BlackPixel(display, m_connection.screen());
     attributes.border_pixel = 0;
     attributes.event_mask = StructureNotifyMask | ExposureMask;
-    const Window window = XCreateWindow(display, parent, params.position.x, params.position.y,
-                                        static_cast<unsigned>(std::max(1, params.size.width)),
-                                        static_cast<unsigned>(std::max(1, params.size.height)), 0, CopyFromParent,
-                                        InputOutput, CopyFromParent, CWBackPixel | CWBorderPixel | CWEventMask,
-                                        &attributes);
+    const Window window = XCreateWindow(
+        display, parent, params.position.x, params.position.y, static_cast<unsigned>(std::max(1, params.size.width)),
+        static_cast<unsigned>(std::max(1, params.size.height)), 0, CopyFromParent, InputOutput, CopyFromParent,
+        CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
     if (!window) {
         return 0;
     }
@@ -303,10 +301,10 @@ std::uint32_t X11WindowSystem::exStyle(WindowId window)
     }
     std::uint32_t result = 0;
     const auto types = m_connection.atomList(window, "_NET_WM_WINDOW_TYPE");
-    for (const char* tool : {"_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_MENU",
-                             "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", "_NET_WM_WINDOW_TYPE_POPUP_MENU",
-                             "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_WINDOW_TYPE_NOTIFICATION",
-                             "_NET_WM_WINDOW_TYPE_SPLASH"}) {
+    for (const char* tool :
+         {"_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_MENU",
+          "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_TOOLTIP",
+          "_NET_WM_WINDOW_TYPE_NOTIFICATION", "_NET_WM_WINDOW_TYPE_SPLASH"}) {
         if (!types.empty() && types.front() == m_connection.atom(tool)) {
             result |= kWsExToolWindow;
         }
@@ -693,10 +691,10 @@ BitmapId X11WindowSystem::loadBitmapFromFile(std::u16string_view path, std::int3
     const int rowsPerStrip = std::max(1, (1 << 20) / std::max(1, image.width()));
     for (int top = 0; top < image.height(); top += rowsPerStrip) {
         const int rows = std::min(rowsPerStrip, image.height() - top);
-        XImage* strip = XCreateImage(display, DefaultVisual(display, m_connection.screen()),
-                                     static_cast<unsigned>(depth), ZPixmap, 0,
-                                     reinterpret_cast<char*>(image.scanLine(top)), static_cast<unsigned>(image.width()),
-                                     static_cast<unsigned>(rows), 32, static_cast<int>(image.bytesPerLine()));
+        XImage* strip =
+            XCreateImage(display, DefaultVisual(display, m_connection.screen()), static_cast<unsigned>(depth), ZPixmap,
+                         0, reinterpret_cast<char*>(image.scanLine(top)), static_cast<unsigned>(image.width()),
+                         static_cast<unsigned>(rows), 32, static_cast<int>(image.bytesPerLine()));
         if (!strip) {
             break;
         }
@@ -747,10 +745,10 @@ void X11WindowSystem::ensureWorker()
     XSetWindowAttributes attributes{};
     attributes.background_pixel = BlackPixel(display, m_connection.screen());
     attributes.event_mask = StructureNotifyMask;
-    const Window worker = XCreateWindow(display, m_connection.root(), box.left, box.top,
-                                        static_cast<unsigned>(box.width()), static_cast<unsigned>(box.height()), 0,
-                                        CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask,
-                                        &attributes);
+    const Window worker =
+        XCreateWindow(display, m_connection.root(), box.left, box.top, static_cast<unsigned>(box.width()),
+                      static_cast<unsigned>(box.height()), 0, CopyFromParent, InputOutput, CopyFromParent,
+                      CWBackPixel | CWEventMask, &attributes);
     if (!worker) {
         return;
     }
@@ -770,9 +768,9 @@ void X11WindowSystem::ensureWorker()
     sizeHints.height = box.height();
     XSetWMNormalHints(display, worker, &sizeHints);
     m_connection.setAtoms(worker, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DESKTOP"});
-    m_connection.setAtoms(worker, "_NET_WM_STATE",
-                          {"_NET_WM_STATE_BELOW", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
-                           "_NET_WM_STATE_SKIP_PAGER"});
+    m_connection.setAtoms(
+        worker, "_NET_WM_STATE",
+        {"_NET_WM_STATE_BELOW", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
     const unsigned long allDesktops = 0xFFFFFFFFul;
     XChangeProperty(display, worker, m_connection.atom("_NET_WM_DESKTOP"), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&allDesktops), 1);
@@ -879,8 +877,7 @@ void X11WindowSystem::keepWorkerPlaced()
         return;
     }
     placeWorker();
-    m_unplaceable =
-        DesktopStacking(m_connection, m_worker, monitorRects()).oursJustAbove(background) ? 0 : background;
+    m_unplaceable = DesktopStacking(m_connection, m_worker, monitorRects()).oursJustAbove(background) ? 0 : background;
 }
 
 std::string X11WindowSystem::renderWindowsRefused()

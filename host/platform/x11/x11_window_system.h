@@ -65,7 +65,8 @@ public:
     std::vector<Rect> windowRegion(WindowId window) override;
     WindowId setParent(WindowId child, WindowId newParent) override;
 
-    std::int64_t sendMessage(WindowId window, std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) override;
+    std::int64_t sendMessage(WindowId window, std::uint32_t message, std::uint64_t wParam,
+                             std::int64_t lParam) override;
     std::optional<std::int64_t> sendMessageTimeout(WindowId window, std::uint32_t message, std::uint64_t wParam,
                                                    std::int64_t lParam, std::uint32_t timeoutMs) override;
 
@@ -120,7 +121,7 @@ private:
     WindowId m_worker = 0;
     std::string m_refused;
     std::chrono::steady_clock::time_point m_placedAt; // when our desktop window was last mapped or moved
-    unsigned long m_unplaceable = 0; // the background ours last failed to get above
+    unsigned long m_unplaceable = 0;                  // the background ours last failed to get above
 };
 
 } // namespace host::platform::x11

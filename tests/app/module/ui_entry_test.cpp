@@ -39,10 +39,13 @@ protected:
 
     UiEntryView& start(std::chrono::milliseconds readyTimeout = std::chrono::seconds(5))
     {
-        m_view = std::make_unique<UiEntryView>(m_dir.path(), [this] {
-            ++m_roots;
-            return new QLabel(QStringLiteral("root"));
-        }, m_root.get(), readyTimeout);
+        m_view = std::make_unique<UiEntryView>(
+            m_dir.path(),
+            [this] {
+                ++m_roots;
+                return new QLabel(QStringLiteral("root"));
+            },
+            m_root.get(), readyTimeout);
         return *m_view;
     }
 
@@ -66,19 +69,20 @@ TEST_F(UiEntryTest, AWindowLeftFullScreenMaximisedAndMinimisedIsStyledInOrderThe
     EXPECT_TRUE(engine::firstFrameDeferred(view)) << "nothing may be drawn before the window is styled";
 
     ASSERT_TRUE(waitFor([&] { return mounted(); }));
-    EXPECT_EQ(m_window->calls, QStringList({
-                                   QStringLiteral("waitUntilReadyToShow"),
-                                   QStringLiteral("setFrameless true"),
-                                   QStringLiteral("setFullScreen false"),
-                                   QStringLiteral("unmaximize"),
-                                   QStringLiteral("restore"),
-                                   QStringLiteral("center"),
-                                   QStringLiteral("setMinimumSize 800 600"),
-                                   QStringLiteral("setBackgroundColor 00000000"),
-                                   QStringLiteral("setSkipTaskbar false"),
-                                   QStringLiteral("show"),
-                                   QStringLiteral("focus"),
-                               }));
+    EXPECT_EQ(m_window->calls,
+              QStringList({
+                  QStringLiteral("waitUntilReadyToShow"),
+                  QStringLiteral("setFrameless true"),
+                  QStringLiteral("setFullScreen false"),
+                  QStringLiteral("unmaximize"),
+                  QStringLiteral("restore"),
+                  QStringLiteral("center"),
+                  QStringLiteral("setMinimumSize 800 600"),
+                  QStringLiteral("setBackgroundColor 00000000"),
+                  QStringLiteral("setSkipTaskbar false"),
+                  QStringLiteral("show"),
+                  QStringLiteral("focus"),
+              }));
     EXPECT_TRUE(m_window->visible);
     EXPECT_FALSE(m_window->maximized || m_window->minimized || m_window->fullScreen);
     EXPECT_FALSE(engine::firstFrameDeferred(view));
@@ -93,10 +97,15 @@ TEST_F(UiEntryTest, AWindowLeftFullScreenMaximisedAndMinimisedIsStyledInOrderThe
 // mounted and its first frame let through (the host then shows it).
 TEST_F(UiEntryTest, AnyFailingWindowCallIsLoggedAndTheRootStillMounts)
 {
-    const QStringList steps = {QStringLiteral("setFrameless true"), QStringLiteral("setFullScreen false"),
-                               QStringLiteral("unmaximize"), QStringLiteral("restore"), QStringLiteral("center"),
-                               QStringLiteral("setMinimumSize 800 600"), QStringLiteral("setBackgroundColor 00000000"),
-                               QStringLiteral("setSkipTaskbar false"), QStringLiteral("show"),
+    const QStringList steps = {QStringLiteral("setFrameless true"),
+                               QStringLiteral("setFullScreen false"),
+                               QStringLiteral("unmaximize"),
+                               QStringLiteral("restore"),
+                               QStringLiteral("center"),
+                               QStringLiteral("setMinimumSize 800 600"),
+                               QStringLiteral("setBackgroundColor 00000000"),
+                               QStringLiteral("setSkipTaskbar false"),
+                               QStringLiteral("show"),
                                QStringLiteral("focus")};
     for (int k = 0; k < steps.size(); ++k) {
         SCOPED_TRACE(steps[k].toStdString());
@@ -117,7 +126,8 @@ TEST_F(UiEntryTest, AnyFailingWindowCallIsLoggedAndTheRootStillMounts)
         EXPECT_EQ(m_window->calls[k + 1], steps[k]);
         EXPECT_FALSE(engine::firstFrameDeferred(view));
         EXPECT_EQ(m_roots, 1);
-        EXPECT_EQ(m_log.lines().filter(QStringLiteral("[UiEntry]")).size(), 1) << m_log.lines().join('\n').toStdString();
+        EXPECT_EQ(m_log.lines().filter(QStringLiteral("[UiEntry]")).size(), 1)
+            << m_log.lines().join('\n').toStdString();
         // The steps after the failing one still ran.
         EXPECT_EQ(m_window->calls.last(), QStringLiteral("focus"));
         m_view.reset();

@@ -9,7 +9,7 @@
 using namespace app::services;
 
 namespace {
-class LocalizationTest : public app::testing::ServicesTest {};
+class LocalizationTest : public app::testing::ServicesTest { };
 
 constexpr LocalizedText kSettingsTitle{"Settings", "Configurações", "Configuración"};
 constexpr LocalizedText kLibrary{"Library", "Biblioteca", "Biblioteca"};
@@ -22,9 +22,9 @@ TEST_F(LocalizationTest, DelegateTable)
         const char* loaded; // nullptr: not supported, the load fails
         const char* title;
     } cases[] = {
-        {"en", "en", "Settings"},         {"en_GB", "en", "Settings"}, {"es", "es", "Configuración"},
+        {"en", "en", "Settings"},         {"en_GB", "en", "Settings"},   {"es", "es", "Configuración"},
         {"es_MX", "es", "Configuración"}, {"pt", "pt", "Configurações"}, {"pt_PT", "pt", "Configurações"},
-        {"pt_BR", "pt", "Configurações"}, {"fr_FR", nullptr, nullptr},  {"de", nullptr, nullptr},
+        {"pt_BR", "pt", "Configurações"}, {"fr_FR", nullptr, nullptr},   {"de", nullptr, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);

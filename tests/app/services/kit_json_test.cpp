@@ -30,9 +30,9 @@ TEST(KitJson, ParsesKindsAndKeepsIntegersApartFromReals)
 
 TEST(KitJson, RejectsMalformedText)
 {
-    for (const char* text : {"", " ", "{", "{\"a\":1", "{\"a\" 1}", "[1,]", "{\"a\":1,}", "01", "1.", ".5", "-", "1e",
-                             "tru", "nul", "\"abc", "\"\t\"", "\"\\x\"", "\"\\u12\"", "{} {}", "[1] x", "{'a':1}",
-                             "NaN", "Infinity", "1e999"}) {
+    for (const char* text : {"",        " ",         "{",     "{\"a\":1", "{\"a\" 1}", "[1,]", "{\"a\":1,}", "01",
+                             "1.",      ".5",        "-",     "1e",       "tru",       "nul",  "\"abc",      "\"\t\"",
+                             "\"\\x\"", "\"\\u12\"", "{} {}", "[1] x",    "{'a':1}",   "NaN",  "Infinity",   "1e999"}) {
         SCOPED_TRACE(text);
         EXPECT_THROW((void)app::kit::parseJson(QByteArray(text)), app::kit::JsonParseError);
     }
@@ -77,7 +77,8 @@ TEST(KitJson, WritesCompactTextInMemberOrderAndReadsItBack)
     object["zeta"] = 3; // replaces in place
     object["new"] = QString::fromUtf8("\xF0\x9F\x98\x80");
     const QByteArray text = app::kit::toCompactJson(object);
-    EXPECT_EQ(text, QByteArray("{\"zeta\":3,\"alpha\":2.0,\"mid\":[null,true,\"x\\u0001y\"],\"new\":\"\xF0\x9F\x98\x80\"}"));
+    EXPECT_EQ(text,
+              QByteArray("{\"zeta\":3,\"alpha\":2.0,\"mid\":[null,true,\"x\\u0001y\"],\"new\":\"\xF0\x9F\x98\x80\"}"));
     EXPECT_EQ(app::kit::parseJson(text), object);
     EXPECT_EQ(jsonKind(app::kit::parseJson(text)["alpha"]), JsonKind::Real);
     // A later duplicate member replaces the earlier one in its place.
@@ -98,9 +99,16 @@ TEST(KitJson, TextForm)
         const char* json;
         const char* text;
     } cases[] = {
-        {R"("abc")", "abc"}, {"12", "12"},          {"1.10", "1.1"},     {"2.0", "2.0"},
-        {"true", "true"},    {"null", "null"},      {"[1,\"a\"]", "[1,\"a\"]"}, {R"({"b":1,"a":2})", R"({"b":1,"a":2})"},
-        {"-0.5", "-0.5"},    {"1e21", "1e+21"},
+        {R"("abc")", "abc"},
+        {"12", "12"},
+        {"1.10", "1.1"},
+        {"2.0", "2.0"},
+        {"true", "true"},
+        {"null", "null"},
+        {"[1,\"a\"]", "[1,\"a\"]"},
+        {R"({"b":1,"a":2})", R"({"b":1,"a":2})"},
+        {"-0.5", "-0.5"},
+        {"1e21", "1e+21"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
@@ -110,7 +118,8 @@ TEST(KitJson, TextForm)
 
 TEST(KitJson, StrictReadersTreatNullAsAbsentAndRefuseOtherTypes)
 {
-    const Json o = app::kit::parseJson(R"({"s":"x","i":5,"r":5.0,"b":true,"n":null,"o":{},"l":[],"u":18446744073709551615})");
+    const Json o =
+        app::kit::parseJson(R"({"s":"x","i":5,"r":5.0,"b":true,"n":null,"o":{},"l":[],"u":18446744073709551615})");
     EXPECT_EQ(app::kit::optionalText(o, "s"), QString("x"));
     EXPECT_EQ(app::kit::optionalText(o, "n"), std::nullopt);
     EXPECT_EQ(app::kit::optionalText(o, "missing"), std::nullopt);

@@ -17,7 +17,7 @@ using app::testing::readFile;
 using app::testing::runTask;
 
 namespace {
-class KitWriter : public app::testing::ServicesTest {};
+class KitWriter : public app::testing::ServicesTest { };
 
 QByteArray valueJson(int n)
 {

@@ -81,9 +81,13 @@ TEST(WallpaperModelParsing, FallbacksAndStrictTypes)
         {R"({"category":null,"categoria":"Natureza"})",
          [](const WallpaperModel& m) { EXPECT_EQ(m.category->name, "Natureza"); }},
         {R"({"tags":["plain",{"name":"Sea","id":3},{"tag_id":9},{"tags":{"id":4,"name":"Sky"}},{"tag_id":null}]})",
-         [](const WallpaperModel& m) { EXPECT_EQ(tagPairs(m.tags), (Pairs{{"3", "Sea"}, {"9", "9"}, {"4", "Sky"}})); }},
+         [](const WallpaperModel& m) {
+             EXPECT_EQ(tagPairs(m.tags), (Pairs{{"3", "Sea"}, {"9", "9"}, {"4", "Sky"}}));
+         }},
         {R"({"wallpaper_tags":[{"tags":null,"tag_id":"x"},{"name":null,"id":"5"}]})",
-         [](const WallpaperModel& m) { EXPECT_EQ(tagPairs(m.tags), (Pairs{{"x", "x"}, {"5", ""}})); }},
+         [](const WallpaperModel& m) {
+             EXPECT_EQ(tagPairs(m.tags), (Pairs{{"x", "x"}, {"5", ""}}));
+         }},
         {R"({"download_count":42,"preview_url":"p"})",
          [](const WallpaperModel& m) {
              EXPECT_EQ(m.downloadCount, 42);
@@ -135,9 +139,10 @@ TEST(CollectionModelParsing, FallbacksAndStrictTypes)
     EXPECT_FALSE(fallback.isFeatured);
     EXPECT_EQ(fallback.sortOrder, 0);
 
-    for (const char* json : {R"({"id":1})", R"({"slug":false})", R"({"description":[]})", R"({"cover_thumbnail_url":1})",
-                             R"({"cover_wallpaper":"x"})", R"({"cover_wallpaper":{"thumbnail_url":1}})",
-                             R"({"is_featured":"true"})", R"({"sort_order":1.5})", R"({"tag_slug":{}})"}) {
+    for (const char* json :
+         {R"({"id":1})", R"({"slug":false})", R"({"description":[]})", R"({"cover_thumbnail_url":1})",
+          R"({"cover_wallpaper":"x"})", R"({"cover_wallpaper":{"thumbnail_url":1}})", R"({"is_featured":"true"})",
+          R"({"sort_order":1.5})", R"({"tag_slug":{}})"}) {
         SCOPED_TRACE(json);
         EXPECT_THROW((void)CollectionModel::fromJson(object(json)), app::kit::JsonTypeError);
     }
@@ -151,8 +156,8 @@ TEST(UserModelParsing, AcceptanceTimeAndCopyWith)
     ASSERT_TRUE(user.termsAcceptedAt.has_value());
     EXPECT_EQ(*user.termsAcceptedAt, QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5), QTimeZone::utc()));
 
-    const auto offset =
-        UserModel::fromJson(object(R"({"terms_accepted_at":"2025-01-02T04:04:05.250+01:00","termsAcceptedAt":"soon"})"));
+    const auto offset = UserModel::fromJson(
+        object(R"({"terms_accepted_at":"2025-01-02T04:04:05.250+01:00","termsAcceptedAt":"soon"})"));
     ASSERT_TRUE(offset.termsAcceptedAt.has_value());
     EXPECT_EQ(*offset.termsAcceptedAt, QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5, 250), QTimeZone::utc()));
 

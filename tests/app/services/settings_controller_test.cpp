@@ -83,7 +83,8 @@ protected:
     User user() const
     {
         auto& s = SettingsController::instance();
-        return {s.backgroundMemoryLimit(), s.uiScale(), s.compactSidebar(), s.accentColor().rgba(), s.autoPlayPreview()};
+        return {s.backgroundMemoryLimit(), s.uiScale(), s.compactSidebar(), s.accentColor().rgba(),
+                s.autoPlayPreview()};
     }
 };
 } // namespace
@@ -112,14 +113,21 @@ TEST_F(SettingsTest, GlobalLoadTable)
         bool notifies;
         Global after;
     } cases[] = {
-        {"every key", R"({"language":"pt","rememberMe":true,"launchOnStartup":false,"automaticUpdates":true,"anonymousUsageData":true})",
-         true, {"pt", true, false, true, true}},
+        {"every key",
+         R"({"language":"pt","rememberMe":true,"launchOnStartup":false,"automaticUpdates":true,"anonymousUsageData":true})",
+         true,
+         {"pt", true, false, true, true}},
         {"absent keys give defaults", "{}", true, {"en", true, false, true, true}},
         {"null counts as absent", R"({"language":null,"rememberMe":null})", true, {"en", true, false, true, true}},
-        {"unknown language is English", R"({"language":"fr","rememberMe":false})", true, {"en", false, false, true, true}},
+        {"unknown language is English",
+         R"({"language":"fr","rememberMe":false})",
+         true,
+         {"en", false, false, true, true}},
         {"wrong type at the first key", R"({"language":5,"rememberMe":true})", false, before},
-        {"wrong type mid-way", R"({"language":"pt","rememberMe":true,"launchOnStartup":"yes","automaticUpdates":true})",
-         false, {"pt", true, true, false, false}},
+        {"wrong type mid-way",
+         R"({"language":"pt","rememberMe":true,"launchOnStartup":"yes","automaticUpdates":true})",
+         false,
+         {"pt", true, true, false, false}},
         {"integer for a flag", R"({"language":"en","rememberMe":1})", false, {"en", false, true, false, false}},
         {"not an object", R"(["en"])", false, before},
         {"truncated", R"({"language":"pt")", false, before},
@@ -166,14 +174,18 @@ TEST_F(SettingsTest, UserLoadTable)
         User after;
     } cases[] = {
         {"integer uiScale, the rest absent", R"({"uiScale":1})", true, defaults},
-        {"missing accent resets it", R"({"backgroundMemoryLimit":4,"uiScale":0.75,"compactSidebar":true,"autoPlayPreview":true})",
-         true, {4.0, 0.75, true, 0xFFB388FF, true}},
+        {"missing accent resets it",
+         R"({"backgroundMemoryLimit":4,"uiScale":0.75,"compactSidebar":true,"autoPlayPreview":true})",
+         true,
+         {4.0, 0.75, true, 0xFFB388FF, true}},
         {"negative uiScale", R"({"uiScale":-2})", true, {2.0, 0.5, false, 0xFFB388FF, false}},
         {"huge uiScale", R"({"uiScale":1e6})", true, {2.0, 1.5, false, 0xFFB388FF, false}},
         {"accent wider than 32 bits", R"({"accentColor":8589934591})", true, {2.0, 1.0, false, 0xFFFFFFFF, false}},
         {"negative accent", R"({"accentColor":-16777216})", true, {2.0, 1.0, false, 0xFF000000, false}},
         {"wrong type at the first key", R"({"backgroundMemoryLimit":"x","uiScale":1})", false, before},
-        {"wrong type mid-way", R"({"backgroundMemoryLimit":1,"uiScale":1.1,"compactSidebar":"no","accentColor":1})", false,
+        {"wrong type mid-way",
+         R"({"backgroundMemoryLimit":1,"uiScale":1.1,"compactSidebar":"no","accentColor":1})",
+         false,
          {1.0, 1.1, true, 0xFF0000FF, true}},
         {"real accent", R"({"accentColor":4278190335.0})", false, {2.0, 1.0, false, 0xFF0000FF, true}},
         {"truncated", R"({"uiScale":1.)", false, before},
@@ -247,8 +259,9 @@ TEST_F(SettingsTest, LanguageBeforeSignInWritesOnlyTheGlobalFile)
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(settings().languageCode(), "pt");
     settle();
-    EXPECT_EQ(readFile(globalPath()),
-              R"({"language":"pt","rememberMe":true,"launchOnStartup":false,"automaticUpdates":true,"anonymousUsageData":true})");
+    EXPECT_EQ(
+        readFile(globalPath()),
+        R"({"language":"pt","rememberMe":true,"launchOnStartup":false,"automaticUpdates":true,"anonymousUsageData":true})");
     EXPECT_TRUE(filesNamed("pref.dat").isEmpty());
     EXPECT_EQ(filesNamed("*").size(), 1);
 }
@@ -258,8 +271,9 @@ TEST_F(SettingsTest, ChangesAfterSignInWriteBothFilesInKeyOrder)
     signIn();
     settings().setAccentColor(QColor::fromRgba(0xFF0000FF));
     settle();
-    EXPECT_EQ(readFile(UserStorage::instance().prefPath()),
-              R"({"backgroundMemoryLimit":2.0,"uiScale":1.0,"compactSidebar":false,"accentColor":4278190335,"autoPlayPreview":false})");
+    EXPECT_EQ(
+        readFile(UserStorage::instance().prefPath()),
+        R"({"backgroundMemoryLimit":2.0,"uiScale":1.0,"compactSidebar":false,"accentColor":4278190335,"autoPlayPreview":false})");
     EXPECT_TRUE(QFileInfo::exists(globalPath()));
 
     // Remember-me touches only the global file.
@@ -274,8 +288,9 @@ TEST_F(SettingsTest, ChangesAfterSignInWriteBothFilesInKeyOrder)
     runTask(settings().loadGlobalSettings());
     settings().setLanguage("es");
     settle();
-    EXPECT_EQ(readFile(globalPath()),
-              R"({"language":"es","rememberMe":true,"launchOnStartup":false,"automaticUpdates":false,"anonymousUsageData":false})");
+    EXPECT_EQ(
+        readFile(globalPath()),
+        R"({"language":"es","rememberMe":true,"launchOnStartup":false,"automaticUpdates":false,"anonymousUsageData":false})");
 }
 
 TEST_F(SettingsTest, EqualValueSettersWriteAndNotifyNothing)

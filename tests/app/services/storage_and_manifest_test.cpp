@@ -139,8 +139,7 @@ TEST_F(UserStorageTest, ManifestPutRemoveAndOrder)
     const QString h3 = UserStorage::hashName("w3");
 
     const QByteArray expected = "{\"" + h1.toUtf8() + "\":{\"id\":\"w1\",\"ext\":\".jpg\"},\"" + h2.toUtf8() +
-                                "\":{\"id\":\"w2\",\"ext\":\".jpg\"},\"" + h3.toUtf8() +
-                                "\":{\"id\":\"w3\",\"ext\":\".jpg\"}}";
+        "\":{\"id\":\"w2\",\"ext\":\".jpg\"},\"" + h3.toUtf8() + "\":{\"id\":\"w3\",\"ext\":\".jpg\"}}";
     EXPECT_EQ(readFile(storage().manifestPath()), expected);
 
     // Read back from the disk in the same order.
@@ -217,12 +216,13 @@ TEST_F(UserStorageTest, TamperedOrMistypedEntries)
 {
     signIn("alice");
     const auto entry = [](const char* id, app::kit::Json ext) {
-        return app::kit::Json::array({UserStorage::hashName(id).toStdString(), app::kit::Json{{"id", id}, {"ext", ext}}});
+        return app::kit::Json::array(
+            {UserStorage::hashName(id).toStdString(), app::kit::Json{{"id", id}, {"ext", ext}}});
     };
-    app::kit::Json map{entry("ok", ".webp"),       entry("up", "/../../x"), entry("dots", ".."),
-                       entry("long", ".abcdef"),   entry("caps", ".MP4"),   entry("null", app::kit::Json()),
-                       entry("num", 4),
-                       {UserStorage::hashName("flat").toStdString(), "not an object"}};
+    app::kit::Json map{entry("ok", ".webp"),  entry("up", "/../../x"),
+                       entry("dots", ".."),   entry("long", ".abcdef"),
+                       entry("caps", ".MP4"), entry("null", app::kit::Json()),
+                       entry("num", 4),       {UserStorage::hashName("flat").toStdString(), "not an object"}};
     writeFile(storage().manifestPath(), app::kit::toCompactJson(map));
 
     EXPECT_EQ(runTask(manifest().getExtension("ok")), QString(".webp"));
@@ -237,7 +237,7 @@ TEST_F(UserStorageTest, TamperedOrMistypedEntries)
 TEST_F(UserStorageTest, ManifestSaveFailureReachesTheCaller)
 {
     signIn("alice");
-    runTask(manifest().load()); // read while it is missing; a folder there at sign-in would be moved aside
+    runTask(manifest().load());              // read while it is missing; a folder there at sign-in would be moved aside
     QDir().mkpath(storage().manifestPath()); // a folder where the file should be
     EXPECT_THROW(runTask(manifest().put("w1", ".mp4")), app::kit::Failure);
 }

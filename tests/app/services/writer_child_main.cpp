@@ -12,7 +12,7 @@ QByteArray content(int n)
 {
     // Large enough that a kill often lands inside a write.
     return QByteArrayLiteral("{\"n\":") + QByteArray::number(n) + QByteArrayLiteral(",\"pad\":\"") +
-           QByteArray(256 * 1024, static_cast<char>('a' + n % 26)) + QByteArrayLiteral("\"}");
+        QByteArray(256 * 1024, static_cast<char>('a' + n % 26)) + QByteArrayLiteral("\"}");
 }
 
 QCoro::Task<> writeForever(QString path)

@@ -101,8 +101,9 @@ TEST_F(ApplyTest, OneMonitorKeepsItsOwnModeAndStoresBeforeSending)
     QStringList order;
     QObject::connect(&service(), &WallpaperService::changed, [&] { order << QStringLiteral("changed"); });
     apply(QStringLiteral("/w/beach.jpg"), 1);
-    EXPECT_EQ(host->calls, std::vector<std::string>{
-                               R"(setStaticWallpaperForMonitor {"path": "/w/beach.jpg", "monitorIndex": 1, "mode": "Fit"})"});
+    EXPECT_EQ(host->calls,
+              std::vector<std::string>{
+                  R"(setStaticWallpaperForMonitor {"path": "/w/beach.jpg", "monitorIndex": 1, "mode": "Fit"})"});
     EXPECT_EQ(*service().monitorConfigs().find(1), expectedConfig(1, "image", "/w/beach.jpg", "Fit"));
     EXPECT_FALSE(service().monitorConfigs().contains(0));
     EXPECT_EQ(service().currentPath(), QStringLiteral("/w/beach.jpg"));
@@ -112,8 +113,9 @@ TEST_F(ApplyTest, OneMonitorKeepsItsOwnModeAndStoresBeforeSending)
     host->calls.clear();
     service().setMode("Center");
     apply(QStringLiteral("/w/clip.mov"), 0, QStringLiteral("w-2"));
-    EXPECT_EQ(host->calls, std::vector<std::string>{
-                               R"(setVideoWallpaperForMonitor {"path": "/w/clip.mov", "monitorIndex": 0, "mode": "Center"})"});
+    EXPECT_EQ(host->calls,
+              std::vector<std::string>{
+                  R"(setVideoWallpaperForMonitor {"path": "/w/clip.mov", "monitorIndex": 0, "mode": "Center"})"});
     EXPECT_EQ(*service().monitorConfigs().find(0),
               expectedConfig(0, "video", "/w/clip.mov", "Center", QStringLiteral("https://cdn/w-2.jpg")));
     EXPECT_TRUE(service().isVideo());
@@ -136,16 +138,18 @@ TEST_F(ApplyTest, MergedGroup)
 
     host->calls.clear();
     apply(QStringLiteral("/w/beach.jpg"), 1);
-    EXPECT_EQ(host->calls, std::vector<std::string>{R"(setWallpaper {"path": "/w/beach.jpg", "mode": "Stretch", )"
-                                                    R"("monitorIndices": [1, 2]})"});
+    EXPECT_EQ(host->calls,
+              std::vector<std::string>{R"(setWallpaper {"path": "/w/beach.jpg", "mode": "Stretch", )"
+                                       R"("monitorIndices": [1, 2]})"});
     EXPECT_EQ(service().monitorConfigs().find(2)->type, "image");
 
     host->calls.clear();
     service().setMode("Fit");
     service().setZoom(1.5);
     apply(QStringLiteral("/w/other.jpg"), 0);
-    EXPECT_EQ(host->calls, std::vector<std::string>{
-                               R"(setStaticWallpaperForMonitor {"path": "/w/other.jpg", "monitorIndex": 0, "mode": "Fit"})"});
+    EXPECT_EQ(host->calls,
+              std::vector<std::string>{
+                  R"(setStaticWallpaperForMonitor {"path": "/w/other.jpg", "monitorIndex": 0, "mode": "Fit"})"});
     // The group still shows its picture at its zoom: the globals it restores from do not follow monitor 0.
     EXPECT_EQ(service().currentPath(), QStringLiteral("/w/beach.jpg"));
     EXPECT_EQ(service().zoomLevel(), 1.5);
@@ -164,7 +168,8 @@ TEST_F(ApplyTest, VideoKindComesFromTheExtension)
         host->calls.clear();
         apply(QString::fromUtf8(path), 1);
         ASSERT_EQ(host->calls.size(), 1u);
-        EXPECT_EQ(host->calls.front().rfind(video ? "setVideoWallpaperForMonitor" : "setStaticWallpaperForMonitor", 0), 0u);
+        EXPECT_EQ(host->calls.front().rfind(video ? "setVideoWallpaperForMonitor" : "setStaticWallpaperForMonitor", 0),
+                  0u);
         EXPECT_EQ(service().isVideo(), video);
     }
 }
@@ -194,8 +199,9 @@ TEST_F(ApplyTest, ASecondApplyDuringTheSettleWaitAndAMissingMonitorAreIgnored)
     EXPECT_EQ(service().applyingId(), QStringLiteral("w-1"));
     drive(service().apply(wallpaper(QStringLiteral("w-2")), QStringLiteral("/w/b.jpg"), 1));
     ASSERT_TRUE(pumpUntil([&] { return firstDone; }));
-    EXPECT_EQ(host->calls, std::vector<std::string>{
-                               R"(setStaticWallpaperForMonitor {"path": "/w/a.jpg", "monitorIndex": 0, "mode": "Fill"})"});
+    EXPECT_EQ(host->calls,
+              std::vector<std::string>{
+                  R"(setStaticWallpaperForMonitor {"path": "/w/a.jpg", "monitorIndex": 0, "mode": "Fill"})"});
     EXPECT_EQ(busy.count(), 2);
     EXPECT_FALSE(service().monitorConfigs().contains(1));
 
@@ -226,7 +232,10 @@ TEST_F(ApplyTest, AFailedApplyRestoresWhatItChanged)
         {"single image", "setStaticWallpaperForMonitor", "/w/new.jpg", 1},
         {"single video", "setVideoWallpaperForMonitor", "/w/new.mp4", 1},
         {"all monitors", "setWallpaper", "/w/new.jpg", std::nullopt},
-        {"all monitors merged", "setVideoWallpaper", "/w/new.mp4", std::nullopt, [this] { service().merge({0, 1}); }},
+        {"all monitors merged", "setVideoWallpaper", "/w/new.mp4", std::nullopt,
+         [this] {
+             service().merge({0, 1});
+         }},
         {"group video", "setVideoWallpaperForMonitor", "/w/new.mp4", 1},
     };
     for (const auto& row : rows) {
@@ -251,12 +260,14 @@ TEST_F(ApplyTest, DownloadsGoToAPrivateFolderOfOurs)
     EXPECT_TRUE(folder.startsWith(temporary + QStringLiteral("/dusklane-")));
     QFileInfo info(folder);
     EXPECT_TRUE(info.isDir());
-    EXPECT_EQ(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther |
-                                    QFileDevice::ExeOther | QFileDevice::ExeGroup | QFileDevice::WriteGroup),
+    EXPECT_EQ(info.permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther |
+                   QFileDevice::ExeGroup | QFileDevice::WriteGroup),
               QFileDevice::Permissions{});
     // A folder of ours left open to others is closed again.
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                      QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                              QFileDevice::ReadOther | QFileDevice::ExeOther);
     EXPECT_EQ(drive(workspace::detail::privateDownloadFolder()), folder);
     EXPECT_FALSE(QFileInfo(folder).permissions() & QFileDevice::ReadOther);
 

@@ -69,9 +69,10 @@ TEST_F(DisplayChangeTest, AMonitorRemovedAndPluggedBack)
     host->setMonitorCount(2);
     kit::LogCapture log;
     EXPECT_EQ(displayChanged(), MethodReply::success(Value()));
-    EXPECT_EQ(log.lines(), (QStringList{QStringLiteral("[WallpaperService] Display change detected by native layer."),
-                                        QStringLiteral("[WallpaperService] Topologia mudou: 3 → 2 monitores."),
-                                        QStringLiteral("[WallpaperService] 1 config(s) preservado(s) de monitores ausentes.")}));
+    EXPECT_EQ(log.lines(),
+              (QStringList{QStringLiteral("[WallpaperService] Display change detected by native layer."),
+                           QStringLiteral("[WallpaperService] Topologia mudou: 3 → 2 monitores."),
+                           QStringLiteral("[WallpaperService] 1 config(s) preservado(s) de monitores ausentes.")}));
     EXPECT_EQ(host->calls, (std::vector<std::string>{"getMonitors null", layoutCall({a, b})}));
     EXPECT_EQ(service().monitorConfigs().size(), 3);
     EXPECT_EQ(savedOnDisk(), service().snapshot());
@@ -98,8 +99,7 @@ TEST_F(DisplayChangeTest, AMergedPairLosesAMonitor)
         QStringLiteral("[WallpaperService] Merge config invalidado: índices [0, 1] incompatíveis com 1 monitores.")));
     EXPECT_FALSE(MonitorController::instance().mergedGroup());
     EXPECT_EQ(service().mode(), "Fill");
-    EXPECT_EQ(host->changingCalls(),
-              std::vector<std::string>{R"(setWallpaper {"path": "/w/a.jpg", "mode": "Fill"})"});
+    EXPECT_EQ(host->changingCalls(), std::vector<std::string>{R"(setWallpaper {"path": "/w/a.jpg", "mode": "Fill"})"});
     EXPECT_FALSE(savedOnDisk().mergedConfig);
     // The group's zoom and offsets went with it: a restart must not draw them over the whole desktop.
     EXPECT_DOUBLE_EQ(savedOnDisk().zoomLevel, 1.0);
@@ -127,8 +127,9 @@ TEST_F(DisplayChangeTest, AMergedGroupThatStaysSpansItsMembersAgain)
               (std::vector<std::string>{
                   layoutCall({image(0, wide, "Stretch"), image(1, wide, "Stretch"), image(2, own)}),
                   R"(setWallpaper {"path": ")" + w + R"(", "mode": "Stretch", "monitorIndices": [0, 1]})",
-                  R"(setWallpaperZoom {"zoom": 1.5, "path": ")" + w + R"(", "mode": "Stretch", "isVideo": false, )"
-                  R"("monitorIndices": [0, 1]})"}));
+                  R"(setWallpaperZoom {"zoom": 1.5, "path": ")" + w +
+                      R"(", "mode": "Stretch", "isVideo": false, )"
+                      R"("monitorIndices": [0, 1]})"}));
     EXPECT_TRUE(MonitorController::instance().mergedGroup());
 }
 
@@ -142,7 +143,6 @@ TEST_F(DisplayChangeTest, TheLastMonitorShowsItsOwnImageWhileTheLastApplyWasAVid
     EXPECT_EQ(host->changingCalls(),
               std::vector<std::string>{R"(setWallpaper {"path": "/w/a.jpg", "mode": "Center"})"});
     EXPECT_EQ(service().mode(), "Center");
-
 }
 
 // Without a config of monitor 0 the current wallpaper is sent, as a video when it is one.

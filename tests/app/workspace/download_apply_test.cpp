@@ -62,18 +62,19 @@ TEST_F(ApplyDownloadTest, TheFileLandsInAPrivateFolderAndIsSentByItsPath)
     ASSERT_FALSE(wallpaper.id.isEmpty());
     apply(wallpaper, 1);
 
-    const QString folder = kit::StandardFolders::instance().temporary() +
-                           QStringLiteral("/dusklane-%1/downloads").arg(::geteuid());
+    const QString folder =
+        kit::StandardFolders::instance().temporary() + QStringLiteral("/dusklane-%1/downloads").arg(::geteuid());
     const QString file = folder + QLatin1Char('/') + wallpaper.id + QStringLiteral(".jpg");
     ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
     for (const QString& level : {folder, QFileInfo(folder).absolutePath()}) {
-        struct stat info {};
+        struct stat info { };
         ASSERT_EQ(::lstat(QFile::encodeName(level).constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, 0700u) << level.toStdString();
     }
-    EXPECT_EQ(host->calls, std::vector<std::string>{callText(
-                               "setStaticWallpaperForMonitor",
-                               ValueMap{{"path", file.toStdString()}, {"monitorIndex", 1}, {"mode", "Fill"}})});
+    EXPECT_EQ(host->calls,
+              std::vector<std::string>{
+                  callText("setStaticWallpaperForMonitor",
+                           ValueMap{{"path", file.toStdString()}, {"monitorIndex", 1}, {"mode", "Fill"}})});
     EXPECT_EQ(WallpaperService::instance().configFor(1).path, file);
 }
 

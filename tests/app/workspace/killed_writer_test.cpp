@@ -14,7 +14,7 @@ TEST(KilledStateWriterTest, LeavesTheOldOrTheNewFile)
     ASSERT_TRUE(dir.isValid());
     const QString support = dir.filePath(QStringLiteral("support"));
     const QString state = support + QStringLiteral("/.sys/runtime/") + services::UserStorage::hashName("user-1") +
-                          QStringLiteral("/data/config/state.dat");
+        QStringLiteral("/data/config/state.dat");
     std::mt19937 random(13);
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);

@@ -23,13 +23,17 @@ TEST_F(NativeDesktopServiceTest, EveryOperationSendsItsExactArguments)
     layoutEntry.type = "video";
     layoutEntry.path = "/v.mp4";
     const std::vector<std::pair<std::function<QCoro::Task<>()>, std::string>> rows = {
-        {[&] { return client().setWallpaper("/a b/ç.jpg", "Fit"); }, R"(setWallpaper {"path": "/a b/ç.jpg", "mode": "Fit"})"},
-        {[&] { return client().setVideoWallpaper("/v.mp4", "Fill"); }, R"(setVideoWallpaper {"path": "/v.mp4", "mode": "Fill"})"},
+        {[&] { return client().setWallpaper("/a b/ç.jpg", "Fit"); },
+         R"(setWallpaper {"path": "/a b/ç.jpg", "mode": "Fit"})"},
+        {[&] { return client().setVideoWallpaper("/v.mp4", "Fill"); },
+         R"(setVideoWallpaper {"path": "/v.mp4", "mode": "Fill"})"},
         {[&] { return client().setStaticWallpaperForMonitor("/a.jpg", 1, "Center"); },
          R"(setStaticWallpaperForMonitor {"path": "/a.jpg", "monitorIndex": 1, "mode": "Center"})"},
         {[&] { return client().setVideoWallpaperForMonitor("/v.mp4", 2, "Stretch"); },
          R"(setVideoWallpaperForMonitor {"path": "/v.mp4", "monitorIndex": 2, "mode": "Stretch"})"},
-        {[&] { return client().setVideoWallpaperForGroup("/v.mp4", {1, 2}, "Stretch"); },
+        {[&] {
+             return client().setVideoWallpaperForGroup("/v.mp4", {1, 2}, "Stretch");
+         },
          R"(setVideoWallpaperForMonitor {"path": "/v.mp4", "monitorIndex": 1, "monitorIndices": [1, 2], )"
          R"("mode": "Stretch"})"},
         {[&] { return client().setVideoWallpaperMode("Fit"); }, R"(setVideoWallpaperMode {"mode": "Fit"})"},
@@ -64,8 +68,9 @@ TEST_F(NativeDesktopServiceTest, EveryOperationSendsItsExactArguments)
     (void)drive(client().getMonitors());
     (void)drive(client().getRealNativeWallpapers());
     (void)drive(client().getVideoWallpaperState());
-    EXPECT_EQ(host->calls, (std::vector<std::string>{"getMonitors null", "getRealNativeWallpapers null",
-                                                     "getVideoWallpaperState null"}));
+    EXPECT_EQ(
+        host->calls,
+        (std::vector<std::string>{"getMonitors null", "getRealNativeWallpapers null", "getVideoWallpaperState null"}));
 }
 
 // The four wallpaper-setting calls pass every failure on; the others log it and complete.
@@ -87,8 +92,9 @@ TEST_F(NativeDesktopServiceTest, FailuresAreLoggedAndOnlySettingCallsRaise)
             EXPECT_EQ(e.message(), QString::fromUtf8(text));
         }
         EXPECT_NO_THROW(drive(client().setWallpaperMode("Fit")));
-        EXPECT_EQ(log.lines(), (QStringList{QStringLiteral("[NativeDesktopService] Erro em setWallpaper: ") + text,
-                                            QStringLiteral("[NativeDesktopService] Erro em setWallpaperMode: ") + text}));
+        EXPECT_EQ(log.lines(),
+                  (QStringList{QStringLiteral("[NativeDesktopService] Erro em setWallpaper: ") + text,
+                               QStringLiteral("[NativeDesktopService] Erro em setWallpaperMode: ") + text}));
     }
 }
 
@@ -174,8 +180,9 @@ TEST_F(NativeDesktopServiceTest, LaunchOnStartUpReachesTheHostThroughTheSettings
     ASSERT_TRUE(pumpUntil([&] { return !host->calls.empty(); }));
     services::SettingsController::instance().setLaunchOnStartup(false);
     ASSERT_TRUE(pumpUntil([&] { return host->calls.size() == 2; }));
-    EXPECT_EQ(host->calls, (std::vector<std::string>{R"(setLaunchOnStartup {"enable": true})",
-                                                     R"(setLaunchOnStartup {"enable": false})"}));
+    EXPECT_EQ(host->calls,
+              (std::vector<std::string>{R"(setLaunchOnStartup {"enable": true})",
+                                        R"(setLaunchOnStartup {"enable": false})"}));
 }
 
 } // namespace

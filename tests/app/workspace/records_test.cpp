@@ -66,9 +66,9 @@ TEST(MonitorConfigTest, ReadsDefaultsAndConvertsNumbers)
 TEST(MonitorConfigTest, RefusesWrongKindsAndRanges)
 {
     const std::vector<const char*> bad = {
-        R"({"type":5})",          R"({"path":true})",        R"({"isMuted":1})",     R"({"zoom":"2"})",
-        R"({"offsetX":1e300})",   R"({"monitorIndex":-1})",  R"({"volume":[1]})",    R"({"monitorIndex":3e9})",
-        R"([1,2])",
+        R"({"type":5})",     R"({"path":true})",        R"({"isMuted":1})",
+        R"({"zoom":"2"})",   R"({"offsetX":1e300})",    R"({"monitorIndex":-1})",
+        R"({"volume":[1]})", R"({"monitorIndex":3e9})", R"([1,2])",
     };
     for (const char* text : bad) {
         SCOPED_TRACE(text);
@@ -101,9 +101,13 @@ TEST(MonitorConfigTest, CopyWithKeepsIdentity)
     config.type = "video";
     config.path = "/v.mp4";
     config.thumbnailUrl = "http://t";
-    const MonitorConfig copy =
-        config.copyWith({.zoom = 2.5, .playbackSpeed = 0.5, .mode = "Fit", .isMuted = false, .volume = 0.3,
-                         .offsetX = 7, .offsetY = -7});
+    const MonitorConfig copy = config.copyWith({.zoom = 2.5,
+                                                .playbackSpeed = 0.5,
+                                                .mode = "Fit",
+                                                .isMuted = false,
+                                                .volume = 0.3,
+                                                .offsetX = 7,
+                                                .offsetY = -7});
     EXPECT_EQ(copy.monitorIndex, 3);
     EXPECT_EQ(copy.type, "video");
     EXPECT_EQ(copy.path, "/v.mp4");
@@ -126,15 +130,14 @@ TEST(MergedDisplayConfigTest, ReadsSetsAndMeasures)
     EXPECT_EQ(read.monitorIndices, (std::vector<int>{2, 0, 1}));
     EXPECT_EQ(kit::toCompactJson(read.toJson()), R"({"monitorIndices":[2,0,1]})");
     EXPECT_EQ(read.smallestIndex(), 0);
-    for (const char* bad : {R"({"monitorIndices":[1.0]})", R"({"monitorIndices":[-1]})",
-                            R"({"monitorIndices":["0"]})", R"({"monitorIndices":7})",
-                            R"({"monitorIndices":[99999999999]})"}) {
+    for (const char* bad : {R"({"monitorIndices":[1.0]})", R"({"monitorIndices":[-1]})", R"({"monitorIndices":["0"]})",
+                            R"({"monitorIndices":7})", R"({"monitorIndices":[99999999999]})"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW((void)MergedDisplayConfig::fromJson(kit::parseJson(bad)), kit::Failure);
     }
 
-    const std::vector<MonitorModel> three = {{true, 1920, 1080, 0, 0}, {false, 1280, 1024, 1920, 0},
-                                             {false, 800, 600, -800, 200}};
+    const std::vector<MonitorModel> three = {
+        {true, 1920, 1080, 0, 0}, {false, 1280, 1024, 1920, 0}, {false, 800, 600, -800, 200}};
     EXPECT_EQ(MergedDisplayConfig::fromIndices({0, 5}).mergedWidth(three), 1920);
     EXPECT_EQ(MergedDisplayConfig::fromIndices({0, 1}).mergedWidth(three), 3200);
     EXPECT_EQ(MergedDisplayConfig::fromIndices({2, 1}).mergedWidth(three), 4000);

@@ -54,7 +54,10 @@ TEST(ReconcileTest, Table)
         {"saved video", video, {}, true},
         {"saved video config", videoConfig, {}, true},
         {"video config without path", videoConfigWithoutPath, {{0, "x"}}, false},
-        {"same path in other slashes and case", imageState("C:/Mine/Beach.JPG"), {{0, "D:\\x.jpg"}, {1, "c:\\mine\\beach.jpg"}}, true},
+        {"same path in other slashes and case",
+         imageState("C:/Mine/Beach.JPG"),
+         {{0, "D:\\x.jpg"}, {1, "c:\\mine\\beach.jpg"}},
+         true},
         {"other path", imageState("C:/Mine/Beach.JPG"), {{0, "D:\\x.jpg"}}, false},
         {"host bitmap and any native entry", imageState("C:\\Temp\\dkl_temp_monitor_1.bmp"), {{0, ""}}, true},
         {"host bitmap and no native entry", imageState("C:\\Temp\\DKL_OFFSET_WALLPAPER.BMP"), {}, false},
@@ -70,7 +73,8 @@ TEST(ReconcileTest, Table)
     kit::LogCapture log;
     EXPECT_FALSE(WallpaperService::reconcile(imageState("C:/Mine/Beach.JPG"), {{0, "D:\\x.jpg"}}));
     ASSERT_EQ(log.lines().size(), 1);
-    EXPECT_TRUE(log.lines().front().startsWith(QStringLiteral("[WallpaperService] Reconciliação: nenhum dos nossos paths (")));
+    EXPECT_TRUE(
+        log.lines().front().startsWith(QStringLiteral("[WallpaperService] Reconciliação: nenhum dos nossos paths (")));
     EXPECT_TRUE(log.lines().front().endsWith(QStringLiteral("). Invalidando.")));
 }
 
@@ -93,8 +97,9 @@ TEST_F(RestoreTest, WithoutStateDatNothingIsSent)
     EXPECT_EQ(service().mode(), "Fill");
     EXPECT_FALSE(service().currentPath());
     EXPECT_TRUE(host->changingCalls().empty());
-    EXPECT_EQ(host->calls, (std::vector<std::string>{"getMonitors null", "getRealNativeWallpapers null",
-                                                     "getVideoWallpaperState null"}));
+    EXPECT_EQ(
+        host->calls,
+        (std::vector<std::string>{"getMonitors null", "getRealNativeWallpapers null", "getVideoWallpaperState null"}));
     EXPECT_TRUE(log.contains(
         QStringLiteral("[WallpaperService] State invalidado pela reconciliação. Assumindo baseline nativo.")));
     EXPECT_EQ(MonitorController::instance().monitorCount(), 2);
@@ -115,11 +120,12 @@ TEST_F(RestoreTest, AnImageWindowsStillShowsIsNotSentAgain)
     initialize();
     const std::string path = image.toStdString();
     EXPECT_EQ(host->changingCalls(),
-              (std::vector<std::string>{
-                  R"(setWallpaperOffset {"offsetX": 15, "offsetY": 0, "path": ")" + path + R"(", "mode": "Fill", "isVideo": false})",
-                  R"(setWallpaperZoom {"zoom": 1.5, "path": ")" + path + R"(", "mode": "Fill", "isVideo": false})",
-                  R"(setVideoSpeed {"speed": 2.0})", R"(setVideoMuted {"muted": false})",
-                  R"(setVideoVolume {"volume": 0.5})"}));
+              (std::vector<std::string>{R"(setWallpaperOffset {"offsetX": 15, "offsetY": 0, "path": ")" + path +
+                                            R"(", "mode": "Fill", "isVideo": false})",
+                                        R"(setWallpaperZoom {"zoom": 1.5, "path": ")" + path +
+                                            R"(", "mode": "Fill", "isVideo": false})",
+                                        R"(setVideoSpeed {"speed": 2.0})", R"(setVideoMuted {"muted": false})",
+                                        R"(setVideoVolume {"volume": 0.5})"}));
     EXPECT_EQ(service().currentPath(), image);
     EXPECT_DOUBLE_EQ(service().zoomLevel(), 1.5);
     EXPECT_TRUE(QFileInfo::exists(statePath()));
@@ -209,8 +215,10 @@ TEST_F(RestoreTest, VideosLayoutsAndGroupsAreSentAsOneLayout)
             for (const auto& [index, c] : state.perMonitorConfigs) {
                 entries.push_back(c.toChannelValue());
             }
-            EXPECT_EQ(layout, std::vector<std::string>{callText("applyPerMonitorLayout", ValueMap{{"layout", entries}})});
-            EXPECT_TRUE(log.contains(QStringLiteral("[WallpaperService] Restaurando layout multi-monitor ou vídeo salvo.")));
+            EXPECT_EQ(layout,
+                      std::vector<std::string>{callText("applyPerMonitorLayout", ValueMap{{"layout", entries}})});
+            EXPECT_TRUE(
+                log.contains(QStringLiteral("[WallpaperService] Restaurando layout multi-monitor ou vídeo salvo.")));
         } else {
             EXPECT_TRUE(layout.empty());
         }
@@ -234,21 +242,32 @@ TEST_F(RestoreTest, AMergedGroupSpansItsMembersAgain)
     };
     const std::string w = wide.toStdString(), v = video.toStdString();
     const std::vector<Row> rows = {
-        {"picture on all three", wide, "image", {0, 1, 2},
+        {"picture on all three",
+         wide,
+         "image",
+         {0, 1, 2},
          {R"(setWallpaper {"path": ")" + w + R"(", "mode": "Stretch", "monitorIndices": [0, 1, 2]})",
-          R"(setWallpaperZoom {"zoom": 1.5, "path": ")" + w + R"(", "mode": "Stretch", "isVideo": false, )"
-          R"("monitorIndices": [0, 1, 2]})",
-          R"(setWallpaperOffset {"offsetX": 30, "offsetY": 0, "path": ")" + w + R"(", "mode": "Stretch", )"
-          R"("isVideo": false, "monitorIndices": [0, 1, 2]})"}},
-        {"video on two, a picture of its own on the third", video, "video", {0, 1},
+          R"(setWallpaperZoom {"zoom": 1.5, "path": ")" + w +
+              R"(", "mode": "Stretch", "isVideo": false, )"
+              R"("monitorIndices": [0, 1, 2]})",
+          R"(setWallpaperOffset {"offsetX": 30, "offsetY": 0, "path": ")" + w +
+              R"(", "mode": "Stretch", )"
+              R"("isVideo": false, "monitorIndices": [0, 1, 2]})"}},
+        {"video on two, a picture of its own on the third",
+         video,
+         "video",
+         {0, 1},
          {callText("applyPerMonitorLayout",
                    ValueMap{{"layout", engine::ValueList{config(2, "image", own, "Fit").toChannelValue()}}}),
-          R"(setVideoWallpaperForMonitor {"path": ")" + v + R"(", "monitorIndex": 0, "monitorIndices": [0, 1], )"
-          R"("mode": "Stretch"})",
-          R"(setWallpaperZoom {"zoom": 1.5, "path": ")" + v + R"(", "mode": "Stretch", "isVideo": true, )"
-          R"("monitorIndices": [0, 1]})",
-          R"(setWallpaperOffset {"offsetX": 30, "offsetY": 0, "path": ")" + v + R"(", "mode": "Stretch", )"
-          R"("isVideo": true, "monitorIndices": [0, 1]})"}},
+          R"(setVideoWallpaperForMonitor {"path": ")" + v +
+              R"(", "monitorIndex": 0, "monitorIndices": [0, 1], )"
+              R"("mode": "Stretch"})",
+          R"(setWallpaperZoom {"zoom": 1.5, "path": ")" + v +
+              R"(", "mode": "Stretch", "isVideo": true, )"
+              R"("monitorIndices": [0, 1]})",
+          R"(setWallpaperOffset {"offsetX": 30, "offsetY": 0, "path": ")" + v +
+              R"(", "mode": "Stretch", )"
+              R"("isVideo": true, "monitorIndices": [0, 1]})"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -278,7 +297,7 @@ TEST_F(RestoreTest, AMergedGroupSpansItsMembersAgain)
         auto calls = host->changingCalls();
         std::erase_if(calls, [](const std::string& c) { // speed and sound
             return c.rfind("setVideoSpeed", 0) == 0 || c.rfind("setVideoMuted", 0) == 0 ||
-                   c.rfind("setVideoVolume", 0) == 0;
+                c.rfind("setVideoVolume", 0) == 0;
         });
         EXPECT_EQ(calls, row.sent) << "no layout: it would stretch a copy onto every monitor";
         EXPECT_TRUE(MonitorController::instance().hasMergedGroup());
@@ -316,7 +335,9 @@ TEST_F(RestoreTest, AGlobalVideoWithoutConfigsIsStartedAgain)
     const auto calls = host->changingCalls();
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.front(), callText("setVideoWallpaper", ValueMap{{"path", video.toStdString()}, {"mode", "Fit"}}));
-    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("applyPerMonitorLayout", 0) == 0; }), 0);
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& c) { return c.rfind("applyPerMonitorLayout", 0) == 0; }),
+              0);
 }
 
 TEST_F(RestoreTest, FilesThatAreGoneAreNotSent)
@@ -331,8 +352,10 @@ TEST_F(RestoreTest, FilesThatAreGoneAreNotSent)
     kit::LogCapture log;
     initialize();
     EXPECT_EQ(host->changingCalls().front(),
-              callText("applyPerMonitorLayout", ValueMap{{"layout", engine::ValueList{state.perMonitorConfigs.find(1)->toChannelValue()}}}));
-    EXPECT_TRUE(log.contains(QStringLiteral("[WallpaperService] Arquivo salvo não existe mais, não restaurado: ") + gone));
+              callText("applyPerMonitorLayout",
+                       ValueMap{{"layout", engine::ValueList{state.perMonitorConfigs.find(1)->toChannelValue()}}}));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("[WallpaperService] Arquivo salvo não existe mais, não restaurado: ") + gone));
     EXPECT_EQ(service().monitorConfigs(), state.perMonitorConfigs); // the state itself is kept
 }
 
@@ -350,9 +373,10 @@ TEST_F(RestoreTest, ConfigsOfMonitorsThatAreNotThereAreNotSent)
     save(state);
     initialize();
     EXPECT_EQ(host->changingCalls().front(),
-              callText("applyPerMonitorLayout", ValueMap{{"layout", engine::ValueList{
-                                                              state.perMonitorConfigs.find(0)->toChannelValue(),
-                                                              state.perMonitorConfigs.find(1)->toChannelValue()}}}));
+              callText("applyPerMonitorLayout",
+                       ValueMap{{"layout",
+                                 engine::ValueList{state.perMonitorConfigs.find(0)->toChannelValue(),
+                                                   state.perMonitorConfigs.find(1)->toChannelValue()}}}));
     EXPECT_EQ(service().monitorConfigs(), state.perMonitorConfigs);
 }
 
@@ -370,10 +394,10 @@ TEST_F(RestoreTest, RunningRenderWindowsAreAdopted)
     EXPECT_EQ(service().mode(), "Stretch");
     EXPECT_DOUBLE_EQ(service().volume(), 0.5);
     EXPECT_EQ(host->changingCalls(),
-              (std::vector<std::string>{R"(setVideoSpeed {"speed": 1.0})",
-                                        R"(setVideoMutedForMonitor {"monitorIndex": 0, "muted": true})",
-                                        R"(setVideoVolumeForMonitor {"monitorIndex": 0, "volume": 1.0})",
-                                        R"(setWallpaperZoom {"zoom": 2.0, "path": "/w/clip.mp4", "mode": "Stretch", "isVideo": true})"}));
+              (std::vector<std::string>{
+                  R"(setVideoSpeed {"speed": 1.0})", R"(setVideoMutedForMonitor {"monitorIndex": 0, "muted": true})",
+                  R"(setVideoVolumeForMonitor {"monitorIndex": 0, "volume": 1.0})",
+                  R"(setWallpaperZoom {"zoom": 2.0, "path": "/w/clip.mp4", "mode": "Stretch", "isVideo": true})"}));
 }
 
 TEST_F(RestoreTest, AdoptedImageWindowsAreNoVideo)
@@ -418,8 +442,9 @@ TEST_F(RestoreTest, AHostThatForgotItsPicturesGetsTheSavedStateBack)
     } cases[] = {
         {"per-monitor layout", layout,
          callText("applyPerMonitorLayout",
-                  ValueMap{{"layout", engine::ValueList{layout.perMonitorConfigs.find(0)->toChannelValue(),
-                                                        layout.perMonitorConfigs.find(1)->toChannelValue()}}})},
+                  ValueMap{{"layout",
+                            engine::ValueList{layout.perMonitorConfigs.find(0)->toChannelValue(),
+                                              layout.perMonitorConfigs.find(1)->toChannelValue()}}})},
         {"one picture", single, callText("setWallpaper", ValueMap{{"path", a.toStdString()}, {"mode", "Fit"}})},
     };
     for (const auto& c : cases) {
@@ -430,8 +455,8 @@ TEST_F(RestoreTest, AHostThatForgotItsPicturesGetsTheSavedStateBack)
         }
         save(c.state);
         const QByteArray before = readFile(statePath());
-        host->fixed["getRealNativeWallpapers"] =
-            engine::MethodReply::failure({"DESKTOP_FORGOT", "The desktop's saved pictures could not be read back", Value()});
+        host->fixed["getRealNativeWallpapers"] = engine::MethodReply::failure(
+            {"DESKTOP_FORGOT", "The desktop's saved pictures could not be read back", Value()});
         kit::LogCapture log;
         initialize();
         EXPECT_TRUE(service().initialized());
@@ -477,8 +502,8 @@ TEST_F(RestoreTest, ABadStateDatIsKeptAsideAndTheRunGoesOn)
         EXPECT_TRUE(service().initialized());
         EXPECT_TRUE(log.contains(QStringLiteral("[WallpaperService] Erro ao carregar estado persistido: ")));
         EXPECT_FALSE(QFileInfo::exists(statePath()));
-        const QStringList aside = QDir(QFileInfo(statePath()).absolutePath())
-                                      .entryList({QStringLiteral("state.dat.bad-*")}, QDir::Files);
+        const QStringList aside =
+            QDir(QFileInfo(statePath()).absolutePath()).entryList({QStringLiteral("state.dat.bad-*")}, QDir::Files);
         ASSERT_FALSE(aside.isEmpty());
         EXPECT_EQ(host->callModule("onDisplayChanged", true).kind, MethodReply::Kind::Success);
         for (const auto& name : aside) {
@@ -525,9 +550,13 @@ TEST_F(RestoreTest, TheBaselineNamesWhatTheDesktopShows)
         std::map<int, QString> configs;
     };
     const std::vector<Row> rows = {
-        {"one picture on all", ValueMap{{0, "/home/c/wide.jpg"}, {1, "/HOME/c/wide.jpg"}, {2, "/home/c/wide.jpg"}},
-         QStringLiteral("/home/c/wide.jpg"), {}},
-        {"a picture each", ValueMap{{0, "/a.jpg"}, {1, ""}, {2, "/b.jpg"}, {5, "/gone.jpg"}}, std::nullopt,
+        {"one picture on all",
+         ValueMap{{0, "/home/c/wide.jpg"}, {1, "/HOME/c/wide.jpg"}, {2, "/home/c/wide.jpg"}},
+         QStringLiteral("/home/c/wide.jpg"),
+         {}},
+        {"a picture each",
+         ValueMap{{0, "/a.jpg"}, {1, ""}, {2, "/b.jpg"}, {5, "/gone.jpg"}},
+         std::nullopt,
          {{0, QStringLiteral("/a.jpg")}, {2, QStringLiteral("/b.jpg")}}},
         {"nothing shown", ValueMap{}, std::nullopt, {}},
     };

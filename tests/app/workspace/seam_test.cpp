@@ -44,9 +44,8 @@ protected:
     {
         QString wanted = path;
         wanted.replace(QLatin1Char('/'), QLatin1Char('\\'));
-        return std::any_of(native.begin(), native.end(), [&](const auto& entry) {
-            return entry.second.compare(wanted, Qt::CaseInsensitive) == 0;
-        });
+        return std::any_of(native.begin(), native.end(),
+                           [&](const auto& entry) { return entry.second.compare(wanted, Qt::CaseInsensitive) == 0; });
     }
 
     std::unique_ptr<host::testing::ChannelSetup> desk = std::make_unique<host::testing::ChannelSetup>();
@@ -138,7 +137,9 @@ TEST_F(WorkspaceSeamTest, AVideoTheHostCannotPlayIsRecordedNowhere)
 
     restartModule();
     initialize();
-    EXPECT_EQ(WallpaperService::instance().configFor(0).path.compare(QString(video).replace('/', '\\'), Qt::CaseInsensitive), 0)
+    EXPECT_EQ(
+        WallpaperService::instance().configFor(0).path.compare(QString(video).replace('/', '\\'), Qt::CaseInsensitive),
+        0)
         << WallpaperService::instance().configFor(0).path.toStdString();
 }
 

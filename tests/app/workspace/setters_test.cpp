@@ -36,10 +36,20 @@ TEST_F(SettersTest, EachSetterChangesPersistsAndNotifiesWithoutSending)
         std::function<void()> check;
     };
     const std::vector<Row> rows = {
-        {"setVolume 0 mutes", [&] { service().setMuted(false); service().setVolume(0.0); },
-         [&] { EXPECT_TRUE(service().isMuted()); EXPECT_DOUBLE_EQ(service().volume(), 0.0); }},
+        {"setVolume 0 mutes",
+         [&] {
+             service().setMuted(false);
+             service().setVolume(0.0);
+         },
+         [&] {
+             EXPECT_TRUE(service().isMuted());
+             EXPECT_DOUBLE_EQ(service().volume(), 0.0);
+         }},
         {"setVolume 0.4 unmutes", [&] { service().setVolume(0.4); },
-         [&] { EXPECT_FALSE(service().isMuted()); EXPECT_DOUBLE_EQ(service().volume(), 0.4); }},
+         [&] {
+             EXPECT_FALSE(service().isMuted());
+             EXPECT_DOUBLE_EQ(service().volume(), 0.4);
+         }},
         {"setVolume clamps", [&] { service().setVolume(7.0); }, [&] { EXPECT_DOUBLE_EQ(service().volume(), 1.0); }},
         {"setMuted", [&] { service().setMuted(true); }, [&] { EXPECT_TRUE(service().isMuted()); }},
         {"setMode", [&] { service().setMode("Center"); }, [&] { EXPECT_EQ(service().mode(), "Center"); }},
@@ -132,17 +142,20 @@ TEST_F(SettersTest, SetModeAndApply)
     service().setOffsetY(-20);
     service().setZoom(2.0);
     drive(service().setModeAndApply("Fit"));
-    EXPECT_EQ(host->calls, (std::vector<std::string>{
-                               R"(setWallpaperMode {"mode": "Fit"})",
-                               R"(setWallpaperOffset {"offsetX": 0, "offsetY": 0, "path": "/a.jpg", "mode": "Fit", "isVideo": false})",
-                               R"(setWallpaperZoom {"zoom": 2.0, "path": "/a.jpg", "mode": "Fit", "isVideo": false})"}));
+    EXPECT_EQ(
+        host->calls,
+        (std::vector<std::string>{
+            R"(setWallpaperMode {"mode": "Fit"})",
+            R"(setWallpaperOffset {"offsetX": 0, "offsetY": 0, "path": "/a.jpg", "mode": "Fit", "isVideo": false})",
+            R"(setWallpaperZoom {"zoom": 2.0, "path": "/a.jpg", "mode": "Fit", "isVideo": false})"}));
     EXPECT_EQ(savedOnDisk().mode, "Fit");
 
     service().setOffsetX(10);
     host->calls.clear();
     drive(service().setModeAndApply("Stretch"));
-    EXPECT_EQ(host->calls[1],
-              R"(setWallpaperOffset {"offsetX": 10, "offsetY": 0, "path": "/a.jpg", "mode": "Stretch", "isVideo": false})");
+    EXPECT_EQ(
+        host->calls[1],
+        R"(setWallpaperOffset {"offsetX": 10, "offsetY": 0, "path": "/a.jpg", "mode": "Stretch", "isVideo": false})");
 
     service().setCurrentWallpaper("/v.mp4", true, std::nullopt);
     host->calls.clear();
@@ -157,10 +170,12 @@ TEST_F(SettersTest, SetModeAndApply)
     service().merge({0, 2});
     host->calls.clear();
     drive(service().setModeAndApply("Stretch"));
-    EXPECT_EQ(host->calls, (std::vector<std::string>{
-                               R"(setWallpaper {"path": "/a.jpg", "mode": "Stretch", "monitorIndices": [0, 2]})",
-                               R"(setWallpaperZoom {"zoom": 1.0, "path": "/a.jpg", "mode": "Stretch", "isVideo": false, "monitorIndices": [0, 2]})",
-                               R"(setWallpaperOffset {"offsetX": 0, "offsetY": 0, "path": "/a.jpg", "mode": "Stretch", "isVideo": false, "monitorIndices": [0, 2]})"}));
+    EXPECT_EQ(
+        host->calls,
+        (std::vector<std::string>{
+            R"(setWallpaper {"path": "/a.jpg", "mode": "Stretch", "monitorIndices": [0, 2]})",
+            R"(setWallpaperZoom {"zoom": 1.0, "path": "/a.jpg", "mode": "Stretch", "isVideo": false, "monitorIndices": [0, 2]})",
+            R"(setWallpaperOffset {"offsetX": 0, "offsetY": 0, "path": "/a.jpg", "mode": "Stretch", "isVideo": false, "monitorIndices": [0, 2]})"}));
     service().setCurrentWallpaper("/v.mp4", true, std::nullopt);
     host->calls.clear();
     drive(service().setModeAndApply("Stretch"));

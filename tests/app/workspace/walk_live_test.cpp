@@ -85,8 +85,9 @@ protected:
             } else {
                 m.path = folder.path() + QStringLiteral("/medium%1.mp4").arg(i);
                 QProcess ffmpeg;
-                ffmpeg.start("ffmpeg", {"-v", "error", "-loop", "1", "-framerate", "5", "-i", still, "-t", "30",
-                                        "-pix_fmt", "yuv420p", "-c:v", "mpeg4", "-q:v", "2", m.path});
+                ffmpeg.start("ffmpeg",
+                             {"-v", "error", "-loop", "1", "-framerate", "5", "-i", still, "-t", "30", "-pix_fmt",
+                              "yuv420p", "-c:v", "mpeg4", "-q:v", "2", m.path});
                 ASSERT_TRUE(ffmpeg.waitForFinished(60000));
                 ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
             }
@@ -358,118 +359,119 @@ TEST_F(WorkspaceWalk, EveryStepShowsWhatTheSavedStateSays)
         const int partsBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
         const int chosenAction = action(random);
         try {
-        switch (chosenAction) {
-        case Picture:
-        case Video: {
-            const bool video = chosenAction == Video;
-            const Medium& m = media[(video ? 2 : 0) + pick(2)];
-            // Every monitor, or one (which while merged may be a member: the group's case).
-            const int target = pick(count + 1) - 1;
-            if (target < 0 && merged) {
-                // To all while merged: left out, the whole-desktop span there has no per-monitor reading.
-                --step;
-                continue;
+            switch (chosenAction) {
+            case Picture:
+            case Video: {
+                const bool video = chosenAction == Video;
+                const Medium& m = media[(video ? 2 : 0) + pick(2)];
+                // Every monitor, or one (which while merged may be a member: the group's case).
+                const int target = pick(count + 1) - 1;
+                if (target < 0 && merged) {
+                    // To all while merged: left out, the whole-desktop span there has no per-monitor reading.
+                    --step;
+                    continue;
+                }
+                what << (m.video ? "video " : "picture ") << walk::Shows::FileName(m.path) << " to "
+                     << (target < 0 ? std::string("all") : "monitor " + std::to_string(target))
+                     << (target >= 0 && ws.isMonitorMerged(target) && merged ? " (the merged group)" : "");
+                taken.push_back(what.str());
+                apply(m, target < 0 ? std::nullopt : std::optional<int>(target));
+                break;
             }
-            what << (m.video ? "video " : "picture ") << walk::Shows::FileName(m.path) << " to "
-                 << (target < 0 ? std::string("all") : "monitor " + std::to_string(target))
-                 << (target >= 0 && ws.isMonitorMerged(target) && merged ? " (the merged group)" : "");
-            taken.push_back(what.str());
-            apply(m, target < 0 ? std::nullopt : std::optional<int>(target));
-            break;
-        }
-        case Merge: {
-            if (merged || count < 2) {
-                --step;
-                continue;
+            case Merge: {
+                if (merged || count < 2) {
+                    --step;
+                    continue;
+                }
+                std::vector<int> all(count);
+                std::iota(all.begin(), all.end(), 0);
+                std::shuffle(all.begin(), all.end(), random);
+                std::vector<int> chosen(all.begin(), all.begin() + 2 + pick(count - 1));
+                what << "merge";
+                for (int i : chosen)
+                    what << " " << i;
+                taken.push_back(what.str());
+                merge(chosen);
+                break;
             }
-            std::vector<int> all(count);
-            std::iota(all.begin(), all.end(), 0);
-            std::shuffle(all.begin(), all.end(), random);
-            std::vector<int> chosen(all.begin(), all.begin() + 2 + pick(count - 1));
-            what << "merge";
-            for (int i : chosen)
-                what << " " << i;
-            taken.push_back(what.str());
-            merge(chosen);
-            break;
-        }
-        case Unmerge:
-            if (!merged) {
-                --step;
-                continue;
+            case Unmerge:
+                if (!merged) {
+                    --step;
+                    continue;
+                }
+                taken.push_back("unmerge");
+                unmerge();
+                break;
+            case Zoom: {
+                const int index = pick(count);
+                const double zooms[] = {0.8, 1.0, 1.25, 1.5};
+                const double zoom = zooms[pick(4)];
+                what << "zoom " << zoom << (merged ? " on the group" : " on monitor " + std::to_string(index));
+                taken.push_back(what.str());
+                panel(index).storeZoom(zoom);
+                panel(index).applyZoom(zoom);
+                break;
             }
-            taken.push_back("unmerge");
-            unmerge();
-            break;
-        case Zoom: {
-            const int index = pick(count);
-            const double zooms[] = {0.8, 1.0, 1.25, 1.5};
-            const double zoom = zooms[pick(4)];
-            what << "zoom " << zoom << (merged ? " on the group" : " on monitor " + std::to_string(index));
-            taken.push_back(what.str());
-            panel(index).storeZoom(zoom);
-            panel(index).applyZoom(zoom);
-            break;
-        }
-        case Offsets: {
-            const int index = pick(count);
-            const int x = (pick(9) - 4) * 50, y = (pick(9) - 4) * 50;
-            const PanelTarget target = panel(index);
-            if (!target.positionPath()) {
-                --step;
-                continue;
+            case Offsets: {
+                const int index = pick(count);
+                const int x = (pick(9) - 4) * 50, y = (pick(9) - 4) * 50;
+                const PanelTarget target = panel(index);
+                if (!target.positionPath()) {
+                    --step;
+                    continue;
+                }
+                what << "offsets " << x << "," << y
+                     << (merged ? " on the group" : " on monitor " + std::to_string(index));
+                taken.push_back(what.str());
+                target.storeOffsets(x, y);
+                panel(index).applyOffsets();
+                break;
             }
-            what << "offsets " << x << "," << y << (merged ? " on the group" : " on monitor " + std::to_string(index));
-            taken.push_back(what.str());
-            target.storeOffsets(x, y);
-            panel(index).applyOffsets();
-            break;
-        }
-        case Mode:
-            // The panel offers a mode only for the merged group (with several monitors): "Stretch".
-            if (!merged) {
-                --step;
-                continue;
+            case Mode:
+                // The panel offers a mode only for the merged group (with several monitors): "Stretch".
+                if (!merged) {
+                    --step;
+                    continue;
+                }
+                taken.push_back("mode Stretch on the group");
+                drive(ws.setModeAndApply(QStringLiteral("Stretch")));
+                break;
+            case Speed: {
+                const int index = pick(count);
+                const double speeds[] = {0.5, 1.0, 1.5, 2.0};
+                const double speed = speeds[pick(4)];
+                what << "speed " << speed << (merged ? " on the group" : " on monitor " + std::to_string(index));
+                taken.push_back(what.str());
+                panel(index).changeSpeed(speed);
+                break;
             }
-            taken.push_back("mode Stretch on the group");
-            drive(ws.setModeAndApply(QStringLiteral("Stretch")));
-            break;
-        case Speed: {
-            const int index = pick(count);
-            const double speeds[] = {0.5, 1.0, 1.5, 2.0};
-            const double speed = speeds[pick(4)];
-            what << "speed " << speed << (merged ? " on the group" : " on monitor " + std::to_string(index));
-            taken.push_back(what.str());
-            panel(index).changeSpeed(speed);
-            break;
-        }
-        case Restart:
-            taken.push_back("restart the program");
-            restartProgram();
-            break;
-        case Resolution: {
-            const bool wide = dummy1.width() == 1280;
-            dummy1 = wide ? QRect(1920, 0, 1600, 900) : QRect(1920, 0, 1280, 1024);
-            what << "monitor 1 to " << dummy1.width() << "x" << dummy1.height();
-            taken.push_back(what.str());
-            const int index = 1;
-            stale.insert(index);
-            if (const auto& group = MonitorController::instance().mergedGroup(); group && group->contains(index))
-                stale.insert(group->monitorIndices.begin(), group->monitorIndices.end());
-            const QString size = QStringLiteral("%1x%2").arg(dummy1.width()).arg(dummy1.height());
-            changeDisplays({"--output", "DUMMY1", "--mode", size, "--pos", "1920x0"}, count);
-            break;
-        }
-        case Output:
-            dummy2On = !dummy2On;
-            taken.push_back(dummy2On ? "output of monitor 2 on" : "output of monitor 2 off");
-            // A resized monitor stays unknown in placement: the layout sent again may keep its windows.
-            if (dummy2On)
-                changeDisplays({"--output", "DUMMY2", "--mode", "1366x768", "--pos", "0x1080"}, 3);
-            else
-                changeDisplays({"--output", "DUMMY2", "--off"}, 2);
-            break;
-        }
+            case Restart:
+                taken.push_back("restart the program");
+                restartProgram();
+                break;
+            case Resolution: {
+                const bool wide = dummy1.width() == 1280;
+                dummy1 = wide ? QRect(1920, 0, 1600, 900) : QRect(1920, 0, 1280, 1024);
+                what << "monitor 1 to " << dummy1.width() << "x" << dummy1.height();
+                taken.push_back(what.str());
+                const int index = 1;
+                stale.insert(index);
+                if (const auto& group = MonitorController::instance().mergedGroup(); group && group->contains(index))
+                    stale.insert(group->monitorIndices.begin(), group->monitorIndices.end());
+                const QString size = QStringLiteral("%1x%2").arg(dummy1.width()).arg(dummy1.height());
+                changeDisplays({"--output", "DUMMY1", "--mode", size, "--pos", "1920x0"}, count);
+                break;
+            }
+            case Output:
+                dummy2On = !dummy2On;
+                taken.push_back(dummy2On ? "output of monitor 2 on" : "output of monitor 2 off");
+                // A resized monitor stays unknown in placement: the layout sent again may keep its windows.
+                if (dummy2On)
+                    changeDisplays({"--output", "DUMMY2", "--mode", "1366x768", "--pos", "0x1080"}, 3);
+                else
+                    changeDisplays({"--output", "DUMMY2", "--off"}, 2);
+                break;
+            }
         } catch (const std::exception& e) {
             ADD_FAILURE() << "the step failed: " << e.what();
         }
@@ -480,7 +482,8 @@ TEST_F(WorkspaceWalk, EveryStepShowsWhatTheSavedStateSays)
             if (!keepGoing)
                 FAIL() << history() << "expected:\n" << expectation.text() << "found:\n" << m;
             ADD_FAILURE() << "step " << step << " (" << taken.back() << "):\nexpected:\n"
-                          << expectation.text() << "found:\n" << m;
+                          << expectation.text() << "found:\n"
+                          << m;
             if (++failedSteps >= 12)
                 FAIL() << history();
         }

@@ -72,7 +72,7 @@ inline std::vector<QRgb> Palette()
 inline bool Close(QRgb a, QRgb b, int tolerance = 45)
 {
     return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+        std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 // What one monitor must show: the file placed over the target (the monitor, or the merged group's bounding
@@ -99,7 +99,10 @@ struct Shows {
     static std::string FileName(const QString& path) { return path.section('/', -1).toStdString(); }
 };
 
-inline QRect RectOf(const workspace::MonitorModel& m) { return {m.left, m.top, m.width, m.height}; }
+inline QRect RectOf(const workspace::MonitorModel& m)
+{
+    return {m.left, m.top, m.width, m.height};
+}
 
 // The whole expectation: per monitor index what it shows (absent: not known, left unchecked), and how many
 // video players the process runs.
@@ -138,8 +141,9 @@ inline Expectation Expect(const workspace::SavedWallpaperState& saved,
         for (int i : group)
             box = box.united(RectOf(monitors[i]));
         for (int i : group) {
-            Shows s{groupPath, saved.isVideo, box, QStringLiteral("Stretch"), saved.zoomLevel, saved.offsetX,
-                    saved.offsetY, true, !stale.count(i)};
+            Shows s{groupPath,       saved.isVideo, box,           QStringLiteral("Stretch"),
+                    saved.zoomLevel, saved.offsetX, saved.offsetY, true,
+                    !stale.count(i)};
             e.monitors[i] = s;
         }
         if (saved.isVideo)
@@ -151,8 +155,9 @@ inline Expectation Expect(const workspace::SavedWallpaperState& saved,
         const auto* config = saved.perMonitorConfigs.find(i);
         if (!config || !config->hasPath() || config->type == workspace::MonitorConfig::kTypeNone)
             continue;
-        e.monitors[i] = Shows{config->path, config->isVideo(), RectOf(monitors[i]), config->mode, config->zoom,
-                              config->offsetX, config->offsetY, false, !stale.count(i)};
+        e.monitors[i] = Shows{config->path,   config->isVideo(), RectOf(monitors[i]), config->mode,
+                              config->zoom,   config->offsetX,   config->offsetY,     false,
+                              !stale.count(i)};
         if (config->isVideo())
             ++e.players;
     }
@@ -162,8 +167,8 @@ inline Expectation Expect(const workspace::SavedWallpaperState& saved,
 // Where the medium lies for a placement, as a function from a screen point to a medium point (none: the point
 // is on uncovered canvas, or too near an edge to tell).
 struct Candidate {
-    QRectF destination;   // screen coordinates
-    QRectF sourcePart;    // the part of the medium shown there, in medium pixels
+    QRectF destination; // screen coordinates
+    QRectF sourcePart;  // the part of the medium shown there, in medium pixels
 };
 
 // Stills: "Stretch" stretches over the target or (a plain whole-desktop span) covers it; any other mode covers.
@@ -188,8 +193,7 @@ inline std::vector<Candidate> StillCandidates(const Medium& medium, const Shows&
             dw = zw;
             dh = zh;
         }
-        out.push_back({QRectF(s.target.x() + x + s.offsetX, s.target.y() + y + s.offsetY, dw, dh),
-                       QRectF(0, 0, w, h)});
+        out.push_back({QRectF(s.target.x() + x + s.offsetX, s.target.y() + y + s.offsetY, dw, dh), QRectF(0, 0, w, h)});
     };
     if (s.mode == QLatin1String("Stretch"))
         add(true);
@@ -240,8 +244,7 @@ inline std::string Mismatch(const QImage& shot, const QRect& monitor, const Show
         }
         if (own >= 10 && other * 10 <= own)
             return {};
-        return "shows " + std::to_string(own) + " points of its file and " + std::to_string(other) +
-               " of another";
+        return "shows " + std::to_string(own) + " points of its file and " + std::to_string(other) + " of another";
     }
     std::string best;
     for (const Candidate& c : s.video ? VideoCandidates(medium, s) : StillCandidates(medium, s)) {

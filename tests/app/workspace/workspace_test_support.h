@@ -54,11 +54,15 @@ public:
             }
             const MethodReply reply = replyFor(call.method);
             switch (reply.kind) {
-            case MethodReply::Kind::Success: result->success(reply.result); break;
+            case MethodReply::Kind::Success:
+                result->success(reply.result);
+                break;
             case MethodReply::Kind::Error:
                 result->error(reply.error.code, reply.error.message, reply.error.details);
                 break;
-            case MethodReply::Kind::NotImplemented: result->notImplemented(); break;
+            case MethodReply::Kind::NotImplemented:
+                result->notImplemented();
+                break;
             }
         });
         setMonitorCount(2);
@@ -74,10 +78,7 @@ public:
         monitors = list;
     }
 
-    static MethodReply error(const std::string& message)
-    {
-        return MethodReply::failure({"ERROR", message, Value()});
-    }
+    static MethodReply error(const std::string& message) { return MethodReply::failure({"ERROR", message, Value()}); }
 
     // The module's reply to a call from the host (pumps the event loop).
     MethodReply callModule(const std::string& method, const Value& arguments)

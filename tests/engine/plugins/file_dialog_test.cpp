@@ -40,10 +40,12 @@ protected:
     [[nodiscard]] QFileDialog* openDialog() const
     {
         QFileDialog* found = nullptr;
-        (void)QTest::qWaitFor([&] {
-            found = mainWindow()->findChild<QFileDialog*>();
-            return found && found->isVisible();
-        }, 2000);
+        (void)QTest::qWaitFor(
+            [&] {
+                found = mainWindow()->findChild<QFileDialog*>();
+                return found && found->isVisible();
+            },
+            2000);
         return found;
     }
 
@@ -97,8 +99,9 @@ TEST_F(FileDialogTest, SeveralFilesChosenWithTheImageAndVideoFilters)
     // The images filter shows a.jpg and b.PNG, not the clip or the text file.
     choose(*dialog, QStringLiteral("\"a.jpg\" \"b.PNG\""), 2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return chosen.has_value(); }, 2000));
-    EXPECT_THAT(*chosen, testing::UnorderedElementsAre(m_dir.filePath("a.jpg").toStdString(),
-                                                       m_dir.filePath("b.PNG").toStdString()))
+    EXPECT_THAT(
+        *chosen,
+        testing::UnorderedElementsAre(m_dir.filePath("a.jpg").toStdString(), m_dir.filePath("b.PNG").toStdString()))
         << "an upper-case extension matches the lower-case filter";
 }
 

@@ -27,8 +27,14 @@ struct Recorded {
 FileDrop::Handlers Recorder(Recorded& out, const std::string& tag = {})
 {
     FileDrop::Handlers h;
-    h.entered = [&out, tag](FileDrop::Point p) { out.events.push_back(tag + "entered"); out.last = p; };
-    h.moved = [&out, tag](FileDrop::Point p) { out.events.push_back(tag + "moved"); out.last = p; };
+    h.entered = [&out, tag](FileDrop::Point p) {
+        out.events.push_back(tag + "entered");
+        out.last = p;
+    };
+    h.moved = [&out, tag](FileDrop::Point p) {
+        out.events.push_back(tag + "moved");
+        out.last = p;
+    };
     h.exited = [&out, tag] { out.events.push_back(tag + "exited"); };
     h.dropped = [&out, tag](const std::vector<std::string>& paths, FileDrop::Point p) {
         out.events.push_back(tag + "dropped");
@@ -94,7 +100,8 @@ TEST_F(FileDropTest, TwoDroppedFilesReachTheModuleAsLocalPaths)
     Recorded got;
     m_drop->addListener(Recorder(got));
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(m_a), QUrl(QStringLiteral("https://example.com/x.png")), QUrl::fromLocalFile(m_b)});
+    data.setUrls(
+        {QUrl::fromLocalFile(m_a), QUrl(QStringLiteral("https://example.com/x.png")), QUrl::fromLocalFile(m_b)});
 
     const QPoint at = overChild();
     EXPECT_TRUE(dragEnter(data, at));

@@ -14,7 +14,7 @@
 
 namespace {
 
-class FirstFrameTest : public HostWindowFixture {};
+class FirstFrameTest : public HostWindowFixture { };
 
 } // namespace
 
@@ -25,8 +25,8 @@ TEST_F(FirstFrameTest, TheModulesFirstFrameComesWithTheWindowStyledAndTheRootMou
         qputenv(name, QFile::encodeName(data.filePath(QString::fromLatin1(name))));
     // As the host window does on creation.
     host::QtEngineViewFactory views(m_windows, host::platform::linux_desktop::RegisterNativePlugin);
-    const auto view = views.create(1280, 720,
-                                   engine::EngineProject::fromProgramFolder(qEnvironmentVariable("DUSKLANE_BIN_DIR")));
+    const auto view =
+        views.create(1280, 720, engine::EngineProject::fromProgramFolder(qEnvironmentVariable("DUSKLANE_BIN_DIR")));
     ASSERT_TRUE(view->hasEngine() && view->hasView());
     for (const auto name : engine::kNativePluginNames)
         view->registerPlugin(name);

@@ -23,18 +23,18 @@ protected:
     void SetUp() override
     {
         using namespace host::platform;
-        ASSERT_TRUE(m_windows.registerClass({u"DklTestHost", 0, true, 0,
-                                             [this](WindowId window, std::uint32_t message, std::uint64_t wParam,
-                                                    std::int64_t lParam) -> std::int64_t {
-                                                 m_messages.push_back(message);
-                                                 if (message == kWmNcCreate)
-                                                     return 1;
-                                                 if (message == kWmClose) {
-                                                     m_windows.showWindow(window, ShowCommand::Hide);
-                                                     return 0;
-                                                 }
-                                                 return m_windows.defWindowProc(window, message, wParam, lParam);
-                                             }}));
+        ASSERT_TRUE(m_windows.registerClass(
+            {u"DklTestHost", 0, true, 0,
+             [this](WindowId window, std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) -> std::int64_t {
+                 m_messages.push_back(message);
+                 if (message == kWmNcCreate)
+                     return 1;
+                 if (message == kWmClose) {
+                     m_windows.showWindow(window, ShowCommand::Hide);
+                     return 0;
+                 }
+                 return m_windows.defWindowProc(window, message, wParam, lParam);
+             }}));
         m_main = m_windows.createWindow(u"DklTestHost", u"dusklane", 0, {100, 50}, {1280, 720}, 0);
         ASSERT_NE(m_main, 0u);
         m_view = new QWidget;

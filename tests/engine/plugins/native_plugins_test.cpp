@@ -44,9 +44,10 @@ TEST(NativePlugins, EveryNameGetsItsFacilityAndTheUnusedOnesSaySoWhenAsked)
     EXPECT_EQ(plugins.names(), expected) << "nine plugins in their order, the file dialog with file drop";
 
     for (auto* offered : std::initializer_list<engine::PluginFacility*>{
-             plugins.find<engine::FileDrop>(), plugins.find<engine::FileDialog>(), plugins.find<engine::VideoThumbnail>(),
-             plugins.find<engine::SecureStorage>(), plugins.find<engine::DisplayEnumeration>(),
-             plugins.find<engine::UrlOpener>(), plugins.find<engine::WindowControl>()}) {
+             plugins.find<engine::FileDrop>(), plugins.find<engine::FileDialog>(),
+             plugins.find<engine::VideoThumbnail>(), plugins.find<engine::SecureStorage>(),
+             plugins.find<engine::DisplayEnumeration>(), plugins.find<engine::UrlOpener>(),
+             plugins.find<engine::WindowControl>()}) {
         ASSERT_NE(offered, nullptr);
         EXPECT_TRUE(offered->available());
     }

@@ -66,7 +66,8 @@ TEST_F(UrlOpenerTest, WebAndMailAddressesGoToTheHandlerAsOneArgument)
         const char* url;
         const char* handedOn;
     } cases[] = {
-        {"https://example.com/legal/app-terms-of-use/terms.html", "https://example.com/legal/app-terms-of-use/terms.html"},
+        {"https://example.com/legal/app-terms-of-use/terms.html",
+         "https://example.com/legal/app-terms-of-use/terms.html"},
         {"http://127.0.0.1:3000/download?v=2.2.2", "http://127.0.0.1:3000/download?v=2.2.2"},
         // Blanks and quotes stay inside the one argument, encoded.
         {"https://mail.example.com/compose?subject=Hi there&body=\"x\"; rm -rf ~",

@@ -13,8 +13,8 @@
 
 #include <vector>
 
-using host::platform::linux_desktop::FfmpegVideoThumbnail;
 using engine::VideoThumbnail;
+using host::platform::linux_desktop::FfmpegVideoThumbnail;
 
 namespace {
 
@@ -26,8 +26,8 @@ protected:
         s_clip = s_dir->filePath(QStringLiteral("clip one.mp4"));
         QProcess ffmpeg;
         ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=640x360:rate=25",
-                      "-t", "2", "-pix_fmt", "yuv420p", "-c:v", "mpeg4", "-y", s_clip});
+                     {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=640x360:rate=25", "-t",
+                      "2", "-pix_fmt", "yuv420p", "-c:v", "mpeg4", "-y", s_clip});
         s_made = ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0 && QFile::exists(s_clip);
     }
     static void TearDownTestSuite()

@@ -9,8 +9,8 @@
 #include <QScreen>
 #include <QTest>
 
-using host::platform::linux_desktop::QtWindowControl;
 using engine::WindowControl;
+using host::platform::linux_desktop::QtWindowControl;
 
 namespace {
 

@@ -13,7 +13,7 @@ TEST(DesktopDetection, TheFirstKnownDesktopTheSessionNamesElseWhatRuns)
 {
     struct Case {
         const char* names;
-        const char* running; // a bus name with an owner, or none
+        const char* running;  // a bus name with an owner, or none
         const char* expected; // the background's name; empty: none
     };
     const Case cases[] = {

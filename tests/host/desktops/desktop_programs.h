@@ -31,8 +31,9 @@ protected:
             return;
         clip = folder.path() + "/clip.mp4";
         QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t", "20",
-                                "-pix_fmt", "yuv420p", "-c:v", "mpeg4", "-q:v", "5", clip});
+        ffmpeg.start("ffmpeg",
+                     {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t", "20", "-pix_fmt",
+                      "yuv420p", "-c:v", "mpeg4", "-q:v", "5", clip});
         ASSERT_TRUE(ffmpeg.waitForFinished(60000));
         ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
     }
@@ -116,9 +117,18 @@ protected:
         own(home);
         own(home + "/Desktop");
         own(home + "/Desktop/notes.txt");
-        QStringList command = {"--reuid=65534", "--regid=65534", "--clear-groups", "env", "-i",
-                               "DISPLAY=" + display->name(), "HOME=" + home, "XDG_RUNTIME_DIR=" + home,
-                               "PATH=/usr/bin:/bin", "dbus-run-session", "--", program};
+        QStringList command = {"--reuid=65534",
+                               "--regid=65534",
+                               "--clear-groups",
+                               "env",
+                               "-i",
+                               "DISPLAY=" + display->name(),
+                               "HOME=" + home,
+                               "XDG_RUNTIME_DIR=" + home,
+                               "PATH=/usr/bin:/bin",
+                               "dbus-run-session",
+                               "--",
+                               program};
         command += arguments;
         return run("setpriv", command);
     }

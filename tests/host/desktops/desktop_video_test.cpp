@@ -45,23 +45,44 @@ protected:
         for (const char* output : {"DUMMY0", "DUMMY1", "DUMMY2"}) {
             for (int w = 0; w < 4; ++w) {
                 const QString base = QStringLiteral("/backdrop/screen0/monitor%1/workspace%2/").arg(output).arg(w);
-                ASSERT_TRUE(RunTool("xfconf-query", {"-c", "xfce4-desktop", "-n", "-t", "int", "-p",
-                                                     base + "image-style", "-s", "0"}));
-                ASSERT_TRUE(RunTool("xfconf-query", {"-c", "xfce4-desktop", "-n", "-t", "int", "-p",
-                                                     base + "color-style", "-s", "0"}));
                 ASSERT_TRUE(RunTool("xfconf-query",
-                                    {"-c", "xfce4-desktop", "-n", "-t", "double", "-t", "double", "-t", "double", "-t",
-                                     "double", "-p", base + "rgba1", "-s", QString::number(kGrey.redF()), "-s",
-                                     QString::number(kGrey.greenF()), "-s", QString::number(kGrey.blueF()), "-s", "1"}));
+                                    {"-c", "xfce4-desktop", "-n", "-t", "int", "-p", base + "image-style", "-s", "0"}));
+                ASSERT_TRUE(RunTool("xfconf-query",
+                                    {"-c", "xfce4-desktop", "-n", "-t", "int", "-p", base + "color-style", "-s", "0"}));
+                ASSERT_TRUE(RunTool("xfconf-query",
+                                    {"-c",
+                                     "xfce4-desktop",
+                                     "-n",
+                                     "-t",
+                                     "double",
+                                     "-t",
+                                     "double",
+                                     "-t",
+                                     "double",
+                                     "-t",
+                                     "double",
+                                     "-p",
+                                     base + "rgba1",
+                                     "-s",
+                                     QString::number(kGrey.redF()),
+                                     "-s",
+                                     QString::number(kGrey.greenF()),
+                                     "-s",
+                                     QString::number(kGrey.blueF()),
+                                     "-s",
+                                     "1"}));
             }
         }
         run("xfdesktop", {"--sm-client-disable"});
         if (!seen) {
-            ASSERT_TRUE(Eventually([&] {
-                return !RunTool("xdotool", {"search", "--onlyvisible", "--class", "xfdesktop"}, environment())
-                            .value_or(QString())
-                            .isEmpty();
-            }, 30s)) << "xfdesktop showed no window";
+            ASSERT_TRUE(Eventually(
+                [&] {
+                    return !RunTool("xdotool", {"search", "--onlyvisible", "--class", "xfdesktop"}, environment())
+                                .value_or(QString())
+                                .isEmpty();
+                },
+                30s))
+                << "xfdesktop showed no window";
             return;
         }
         ASSERT_TRUE(Eventually([&] { return plainEverywhere(kGrey.rgb()); }, 30s)) << "xfdesktop drew no backdrop";
@@ -190,8 +211,9 @@ protected:
             note.write("an icon on the desktop\n");
         }
         EXPECT_TRUE(RunTool("gsettings", {"set", "org.gnome.shell", "disable-user-extensions", "false"}));
-        EXPECT_TRUE(RunTool("gsettings", {"set", "org.gnome.shell", "enabled-extensions",
-                                          desktopIcons ? "['ding@rastersoft.com']" : "[]"}));
+        EXPECT_TRUE(
+            RunTool("gsettings",
+                    {"set", "org.gnome.shell", "enabled-extensions", desktopIcons ? "['ding@rastersoft.com']" : "[]"}));
         QProcessEnvironment env = environment();
         env.insert("DBUS_SYSTEM_BUS_ADDRESS", address);
         env.insert("XDG_CURRENT_DESKTOP", "GNOME");
@@ -214,8 +236,9 @@ protected:
 
     static std::optional<QString> overviewState(const QProcessEnvironment& env)
     {
-        return RunTool("gdbus", {"call", "--session", "--dest", "org.gnome.Shell", "--object-path", "/org/gnome/Shell",
-                                 "--method", "org.freedesktop.DBus.Properties.Get", "org.gnome.Shell", "OverviewActive"},
+        return RunTool("gdbus",
+                       {"call", "--session", "--dest", "org.gnome.Shell", "--object-path", "/org/gnome/Shell",
+                        "--method", "org.freedesktop.DBus.Properties.Get", "org.gnome.Shell", "OverviewActive"},
                        env);
     }
 
@@ -266,11 +289,13 @@ protected:
         // The shell turns on every output that has modes and lays them out as it likes: once that settled, a
         // video on each.
         std::vector<QRect> rects;
-        ASSERT_TRUE(Eventually([&] {
-            rects = monitors(live);
-            std::this_thread::sleep_for(500ms);
-            return !rects.empty() && monitors(live) == rects;
-        }, 20s));
+        ASSERT_TRUE(Eventually(
+            [&] {
+                rects = monitors(live);
+                std::this_thread::sleep_for(500ms);
+                return !rects.empty() && monitors(live) == rects;
+            },
+            20s));
         ASSERT_EQ(live.module.call("setVideoWallpaper", ValueMap{{"path", clip.toStdString()}, {"mode", "Fill"}}),
                   Ok());
         ASSERT_TRUE(Eventually([&] { return playing(rects.size()); }, 15s));
@@ -290,8 +315,9 @@ protected:
             std::cerr << "monitor now: " << monitor.x() << "," << monitor.y() << " " << monitor.width() << "x"
                       << monitor.height() << "\n";
         for (const auto& c : session->contexts()) {
-            const auto info = RunTool("xwininfo", {"-display", display->name(), "-id",
-                                                   QString::number(static_cast<qulonglong>(c->window.load()))});
+            const auto info = RunTool(
+                "xwininfo",
+                {"-display", display->name(), "-id", QString::number(static_cast<qulonglong>(c->window.load()))});
             std::cerr << "render window of monitor " << c->monitorIndex << " playing " << c->playing << ":\n"
                       << (info ? info->toStdString() : std::string("(xwininfo failed)\n"));
         }
@@ -453,7 +479,8 @@ TEST_F(GnomeWaylandVideo, DesktopIconsExtensionShowsItsIconsAboveTheVideo)
     ASSERT_TRUE(Eventually([&] { return icons(column).count > 500; }, 30s)) << "the extension shows no icons";
     std::this_thread::sleep_for(1s);
     const Icons before = icons(column);
-    const auto reply = session->module.call("setVideoWallpaper", ValueMap{{"path", clip.toStdString()}, {"mode", "Fill"}});
+    const auto reply =
+        session->module.call("setVideoWallpaper", ValueMap{{"path", clip.toStdString()}, {"mode", "Fill"}});
     ASSERT_EQ(reply, Ok()) << reply.error.message;
     ASSERT_TRUE(Eventually([&] { return playing(2); }, 15s));
     expectFramesAdvance({QRect(0, 60, 1024, 700).translated(window.topLeft()),
@@ -476,7 +503,8 @@ TEST_F(DesktopVideo, UnseenVideoGetsTheFailureReplyAndNothingPlays)
     };
     const ValueMap videoEntry{{"monitorIndex", 1}, {"type", "video"}, {"path", path}};
     const Case cases[] = {
-        {"setVideoWallpaper", ValueMap{{"path", path}, {"mode", "Fill"}}, std::string("Video wallpaper failed: ") + kCovered},
+        {"setVideoWallpaper", ValueMap{{"path", path}, {"mode", "Fill"}},
+         std::string("Video wallpaper failed: ") + kCovered},
         {"setVideoWallpaperForMonitor", ValueMap{{"path", path}, {"monitorIndex", 1}},
          std::string("Video wallpaper for monitor failed: ") + kCovered},
         {"applyPerMonitorLayout", ValueMap{{"layout", ValueList{videoEntry}}},
@@ -503,9 +531,9 @@ TEST_F(DesktopVideo, PlasmaAnswersAClearErrorForVideosAndPictureWindows)
               Failure("Video wallpaper failed: " + reason));
     EXPECT_EQ(live.module.call("setVideoWallpaperForMonitor", ValueMap{{"path", path}, {"monitorIndex", 0}}),
               Failure("Video wallpaper for monitor failed: " + reason));
-    EXPECT_EQ(live.module.call("applyPerMonitorLayout",
-                               ValueMap{{"layout", ValueList{ValueMap{{"monitorIndex", 0}, {"type", "video"},
-                                                                      {"path", path}}}}}),
+    EXPECT_EQ(live.module.call(
+                  "applyPerMonitorLayout",
+                  ValueMap{{"layout", ValueList{ValueMap{{"monitorIndex", 0}, {"type", "video"}, {"path", path}}}}}),
               Failure("Per-monitor layout failed: " + reason));
     EXPECT_TRUE(live.contexts().empty());
 }

@@ -17,7 +17,7 @@ struct SettingsDesktop {
     const char* session; // its XDG_CURRENT_DESKTOP name
     const char* schema;
     const char* pictureKey;
-    bool uri;            // the picture as a file: URI, else as a path
+    bool uri; // the picture as a file: URI, else as a path
 };
 
 const SettingsDesktop kDesktops[] = {
@@ -65,7 +65,8 @@ TEST_P(GSettingsDesktops, PicturesAndModesLandInTheDesktopsSettings)
     ASSERT_TRUE(first.save(firstFile) && second.save(secondFile));
 
     auto& live = start(GetParam().session);
-    const std::pair<const char*, const char*> modes[] = {{"Fill", "zoom"}, {"Stretch", "spanned"}, {"Tile", "wallpaper"}};
+    const std::pair<const char*, const char*> modes[] = {
+        {"Fill", "zoom"}, {"Stretch", "spanned"}, {"Tile", "wallpaper"}};
     for (const auto& [mode, option] : modes) {
         SCOPED_TRACE(mode);
         ASSERT_EQ(live.module.call("setWallpaperMode", ValueMap{{"mode", mode}}), Ok());
@@ -76,8 +77,9 @@ TEST_P(GSettingsDesktops, PicturesAndModesLandInTheDesktopsSettings)
     // They went through dconf, into the private session's folder.
     EXPECT_TRUE(QFileInfo::exists(qEnvironmentVariable("XDG_CONFIG_HOME") + "/dconf/user"));
 
-    ASSERT_EQ(live.module.call("setWallpaperForMonitor", ValueMap{{"path", secondFile.toStdString()}, {"monitorIndex", 1}}),
-              Ok());
+    ASSERT_EQ(
+        live.module.call("setWallpaperForMonitor", ValueMap{{"path", secondFile.toStdString()}, {"monitorIndex", 1}}),
+        Ok());
     EXPECT_EQ(read("picture-options"), QString("spanned"));
     const auto picture = read(GetParam().pictureKey);
     ASSERT_TRUE(picture.has_value());
@@ -92,8 +94,9 @@ TEST_P(GSettingsDesktops, PicturesAndModesLandInTheDesktopsSettings)
     ExpectPicture(composed, first, {monitors[0], monitors[2]}, Fit::Fill, box);
 
     // The picture of another monitor after that is a new file, so that the desktop loads it.
-    ASSERT_EQ(live.module.call("setWallpaperForMonitor", ValueMap{{"path", firstFile.toStdString()}, {"monitorIndex", 2}}),
-              Ok());
+    ASSERT_EQ(
+        live.module.call("setWallpaperForMonitor", ValueMap{{"path", firstFile.toStdString()}, {"monitorIndex", 2}}),
+        Ok());
     EXPECT_NE(read(GetParam().pictureKey), picture);
 }
 

@@ -88,8 +88,9 @@ public slots:
         const QJSValue all = engine.evaluate("__containments");
         for (int i = 0; i < m_containments.size(); ++i) {
             const QJSValue c = all.property(static_cast<quint32>(i));
-            state.append(QJsonObject{{"plugin", c.property("wallpaperPlugin").toString()},
-                                     {"config", QJsonObject::fromVariantMap(c.property("config").toVariant().toMap())}});
+            state.append(
+                QJsonObject{{"plugin", c.property("wallpaperPlugin").toString()},
+                            {"config", QJsonObject::fromVariantMap(c.property("config").toVariant().toMap())}});
         }
         m_state = state;
         return {};
@@ -228,13 +229,15 @@ TEST_F(PlasmaDesktop, AShellThatDoesNotTakeTheScriptFailsTheCall)
     ASSERT_TRUE(Quadrants({64, 64}, Qt::red, Qt::green, Qt::blue, Qt::yellow).save(file));
     auto& live = start("KDE");
     standIn.setLocked(true);
-    EXPECT_FALSE(live.module.call("setWallpaper", ValueMap{{"path", file.toStdString()}, {"mode", "Fill"}}).isSuccess());
     EXPECT_FALSE(
-        live.module.call("setWallpaperForMonitor", ValueMap{{"path", file.toStdString()}, {"monitorIndex", 0}}).isSuccess());
+        live.module.call("setWallpaper", ValueMap{{"path", file.toStdString()}, {"mode", "Fill"}}).isSuccess());
+    EXPECT_FALSE(live.module.call("setWallpaperForMonitor", ValueMap{{"path", file.toStdString()}, {"monitorIndex", 0}})
+                     .isSuccess());
     EXPECT_GE(standIn.scripts(), 2);
 
     bus->unregisterService("org.kde.plasmashell");
-    EXPECT_FALSE(live.module.call("setWallpaper", ValueMap{{"path", file.toStdString()}, {"mode", "Fill"}}).isSuccess());
+    EXPECT_FALSE(
+        live.module.call("setWallpaper", ValueMap{{"path", file.toStdString()}, {"mode", "Fill"}}).isSuccess());
 }
 
 } // namespace

@@ -14,7 +14,10 @@ constexpr int kWorkspaces = 4; // openbox's default
 
 QString Backdrop(int monitor, int workspace, const char* property)
 {
-    return QStringLiteral("/backdrop/screen0/monitor%1/workspace%2/%3").arg(kOutputs[monitor]).arg(workspace).arg(property);
+    return QStringLiteral("/backdrop/screen0/monitor%1/workspace%2/%3")
+        .arg(kOutputs[monitor])
+        .arg(workspace)
+        .arg(property);
 }
 
 std::optional<QString> Xfconf(const QString& property)
@@ -39,13 +42,33 @@ protected:
         ASSERT_TRUE(plain.save(grey));
         for (int m = 0; m < 3; ++m) {
             for (int w = 0; w < kWorkspaces; ++w) {
-                ASSERT_TRUE(RunTool("xfconf-query", {"-c", "xfce4-desktop", "-n", "-t", "int", "-p",
-                                                     Backdrop(m, w, "image-style"), "-s", "3"}));
-                ASSERT_TRUE(RunTool("xfconf-query", {"-c", "xfce4-desktop", "-n", "-t", "string", "-p",
-                                                     Backdrop(m, w, "last-image"), "-s", grey}));
-                ASSERT_TRUE(RunTool("xfconf-query", {"-c", "xfce4-desktop", "-n", "-t", "double", "-t", "double", "-t",
-                                                     "double", "-t", "double", "-p", Backdrop(m, w, "rgba1"), "-s", "0",
-                                                     "-s", "0", "-s", "0", "-s", "1"}));
+                ASSERT_TRUE(RunTool(
+                    "xfconf-query",
+                    {"-c", "xfce4-desktop", "-n", "-t", "int", "-p", Backdrop(m, w, "image-style"), "-s", "3"}));
+                ASSERT_TRUE(RunTool(
+                    "xfconf-query",
+                    {"-c", "xfce4-desktop", "-n", "-t", "string", "-p", Backdrop(m, w, "last-image"), "-s", grey}));
+                ASSERT_TRUE(RunTool("xfconf-query", {"-c",
+                                                     "xfce4-desktop",
+                                                     "-n",
+                                                     "-t",
+                                                     "double",
+                                                     "-t",
+                                                     "double",
+                                                     "-t",
+                                                     "double",
+                                                     "-t",
+                                                     "double",
+                                                     "-p",
+                                                     Backdrop(m, w, "rgba1"),
+                                                     "-s",
+                                                     "0",
+                                                     "-s",
+                                                     "0",
+                                                     "-s",
+                                                     "0",
+                                                     "-s",
+                                                     "1"}));
             }
         }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -78,10 +101,12 @@ protected:
     void expectShown(const QImage& source, const std::vector<QRect>& monitors, Fit fit)
     {
         std::vector<std::string> mismatches;
-        Eventually([&] {
-            mismatches = PictureMismatches(display->screenshot(), source, monitors, fit, Box(Monitors(3)));
-            return mismatches.empty();
-        }, std::chrono::seconds(15));
+        Eventually(
+            [&] {
+                mismatches = PictureMismatches(display->screenshot(), source, monitors, fit, Box(Monitors(3)));
+                return mismatches.empty();
+            },
+            std::chrono::seconds(15));
         for (const auto& line : mismatches)
             ADD_FAILURE() << line;
         EXPECT_EQ(xfdesktop.state(), QProcess::Running) << "xfdesktop ended";
@@ -133,9 +158,9 @@ TEST_F(XfceDesktop, OnePicturePerMonitorGoesToThatMonitorsBackdrops)
     }
     auto& live = start("XFCE");
     for (int m = 0; m < 3; ++m)
-        ASSERT_EQ(live.module.call("setWallpaperForMonitor",
-                                   ValueMap{{"path", files[m].toStdString()}, {"monitorIndex", m}}),
-                  Ok());
+        ASSERT_EQ(
+            live.module.call("setWallpaperForMonitor", ValueMap{{"path", files[m].toStdString()}, {"monitorIndex", m}}),
+            Ok());
     for (int m = 0; m < 3; ++m) {
         SCOPED_TRACE(m);
         expectShown(sources[m], {kMonitors[m]}, Fit::Fill);

@@ -30,15 +30,17 @@ std::vector<Seen> Monitors(LiveSession& live)
         return seen;
     for (const auto& item : reply.result.get<ValueList>()) {
         const auto& map = item.get<ValueMap>();
-        seen.push_back({map.find(std::string_view("name"))->get<std::string>(), map.find(std::string_view("isPrimary"))->get<bool>(),
-                        QRect(map.find(std::string_view("left"))->get<std::int32_t>(), map.find(std::string_view("top"))->get<std::int32_t>(),
-                              map.find(std::string_view("width"))->get<std::int32_t>(), map.find(std::string_view("height"))->get<std::int32_t>())});
+        seen.push_back({map.find(std::string_view("name"))->get<std::string>(),
+                        map.find(std::string_view("isPrimary"))->get<bool>(),
+                        QRect(map.find(std::string_view("left"))->get<std::int32_t>(),
+                              map.find(std::string_view("top"))->get<std::int32_t>(),
+                              map.find(std::string_view("width"))->get<std::int32_t>(),
+                              map.find(std::string_view("height"))->get<std::int32_t>())});
     }
     return seen;
 }
 
 using DesktopLifecycleLive = LiveDesktopTest;
-
 
 // getMonitors tells the RandR layout in its order (primary first), with the outputs' names, and follows a
 // monitor added, resized and removed while the program runs.
@@ -87,8 +89,9 @@ TEST_F(DesktopLifecycleLive, LeavingThroughTheTrayLeavesTheStillPictureOnTheDesk
     ASSERT_TRUE(picture.save(file));
     const QString clip = folder.path() + "/clip.mp4";
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t", "5", "-pix_fmt",
-                            "yuv420p", "-c:v", "mpeg4", clip});
+    ffmpeg.start("ffmpeg",
+                 {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t", "5", "-pix_fmt", "yuv420p",
+                  "-c:v", "mpeg4", clip});
     ASSERT_TRUE(ffmpeg.waitForFinished(60000));
 
     auto& live = start();
@@ -124,8 +127,9 @@ TEST_F(DesktopLifecycleLive, LeavingThroughTheTrayKeepsAMonitorsOwnPicture)
 
     auto& live = start();
     ASSERT_EQ(live.module.call("setWallpaper", ValueMap{{"path", greenFile.toStdString()}, {"mode", "Fill"}}), Ok());
-    ASSERT_EQ(live.module.call("setWallpaperForMonitor", ValueMap{{"path", redFile.toStdString()}, {"monitorIndex", 1}}),
-              Ok());
+    ASSERT_EQ(
+        live.module.call("setWallpaperForMonitor", ValueMap{{"path", redFile.toStdString()}, {"monitorIndex", 1}}),
+        Ok());
     LeaveDesktop(live.engines);
     stop();
 
@@ -154,30 +158,38 @@ TEST_F(DesktopLifecycleLive, LeavingThroughTheTrayKeepsTheStillsOfTheRenderWindo
         return image;
     };
     const QString second = folder.filePath("second.png"), third = folder.filePath("third.png");
-    ASSERT_TRUE(quadrants(QColor(200, 30, 40), QColor(30, 40, 200), QColor(230, 220, 40), QColor(240, 240, 240))
-                    .save(second));
-    ASSERT_TRUE(quadrants(QColor(130, 30, 160), QColor(30, 160, 160), QColor(250, 140, 20), QColor(60, 60, 60))
-                    .save(third));
+    ASSERT_TRUE(
+        quadrants(QColor(200, 30, 40), QColor(30, 40, 200), QColor(230, 220, 40), QColor(240, 240, 240)).save(second));
+    ASSERT_TRUE(
+        quadrants(QColor(130, 30, 160), QColor(30, 160, 160), QColor(250, 140, 20), QColor(60, 60, 60)).save(third));
     const QString clip = folder.filePath("clip.mp4");
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t", "5", "-pix_fmt",
-                            "yuv420p", "-c:v", "mpeg4", clip});
+    ffmpeg.start("ffmpeg",
+                 {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t", "5", "-pix_fmt", "yuv420p",
+                  "-c:v", "mpeg4", clip});
     ASSERT_TRUE(ffmpeg.waitForFinished(60000));
 
     auto& live = start();
     ASSERT_EQ(live.module.call("setWallpaper", ValueMap{{"path", spannedFile.toStdString()}, {"mode", "Stretch"}}),
               Ok());
-    ASSERT_EQ(live.module.call("setWallpaperZoom", ValueMap{{"zoom", 1.4}, {"isVideo", false},
-                                                            {"path", spannedFile.toStdString()}, {"mode", "Stretch"}}),
-              Ok());
+    ASSERT_EQ(
+        live.module.call(
+            "setWallpaperZoom",
+            ValueMap{{"zoom", 1.4}, {"isVideo", false}, {"path", spannedFile.toStdString()}, {"mode", "Stretch"}}),
+        Ok());
     const auto entry = [](int monitor, const char* type, const QString& path, double zoom, int offsetX) {
-        return Value(ValueMap{{"monitorIndex", monitor}, {"type", type}, {"path", path.toStdString()},
-                              {"mode", "Fill"}, {"zoom", zoom}, {"offsetX", offsetX}, {"offsetY", 0}});
+        return Value(ValueMap{{"monitorIndex", monitor},
+                              {"type", type},
+                              {"path", path.toStdString()},
+                              {"mode", "Fill"},
+                              {"zoom", zoom},
+                              {"offsetX", offsetX},
+                              {"offsetY", 0}});
     };
     ASSERT_EQ(live.module.call("applyPerMonitorLayout",
-                               ValueMap{{"layout", ValueList{entry(0, "video", clip, 1.0, 0),
-                                                             entry(1, "image", second, 1.5, 120),
-                                                             entry(2, "image", third, 1.0, -200)}}}),
+                               ValueMap{{"layout",
+                                         ValueList{entry(0, "video", clip, 1.0, 0), entry(1, "image", second, 1.5, 120),
+                                                   entry(2, "image", third, 1.0, -200)}}}),
               Ok());
     ASSERT_TRUE(Eventually([&] {
         const auto contexts = live.contexts();
@@ -189,8 +201,8 @@ TEST_F(DesktopLifecycleLive, LeavingThroughTheTrayKeepsTheStillsOfTheRenderWindo
         for (const QRect& monitor : stills)
             for (int i = 1; i <= 7; ++i)
                 for (int j = 1; j <= 7; ++j)
-                    seen.push_back(shot.pixel(monitor.left() + monitor.width() * i / 8,
-                                              monitor.top() + monitor.height() * j / 8));
+                    seen.push_back(
+                        shot.pixel(monitor.left() + monitor.width() * i / 8, monitor.top() + monitor.height() * j / 8));
         return seen;
     };
     const auto seen = samples(display->screenshot());
@@ -202,8 +214,8 @@ TEST_F(DesktopLifecycleLive, LeavingThroughTheTrayKeepsTheStillsOfTheRenderWindo
     const auto left = samples(display->screenshot());
     ASSERT_EQ(left.size(), seen.size());
     for (std::size_t i = 0; i < seen.size(); ++i)
-        EXPECT_TRUE(Near(left[i], seen[i], 8)) << "sample " << i << ": " << std::hex << left[i] << " after, "
-                                               << seen[i] << " before";
+        EXPECT_TRUE(Near(left[i], seen[i], 8))
+            << "sample " << i << ": " << std::hex << left[i] << " after, " << seen[i] << " before";
     const auto pixmap = display->rootPixmap();
     ASSERT_TRUE(pixmap.has_value());
     EXPECT_EQ(samples(*pixmap), left);

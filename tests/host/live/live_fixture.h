@@ -31,9 +31,8 @@ class LiveModule {
 public:
     explicit LiveModule(engine::BinaryMessenger& moduleEnd) : m_channel(moduleEnd, "wallpaper/channel")
     {
-        m_channel.setHandler([](const engine::MethodCall&, std::unique_ptr<engine::MethodResult> result) {
-            result->success();
-        });
+        m_channel.setHandler(
+            [](const engine::MethodCall&, std::unique_ptr<engine::MethodResult> result) { result->success(); });
     }
 
     engine::MethodReply call(const std::string& method, const engine::Value& arguments = engine::Value())
@@ -57,8 +56,7 @@ struct LiveSession {
         : desktop(Options(display, folder, desktopName, videoOutput)), context(desktop.platform()), engines(context),
           channel(RegisterWallpaperChannel(router.hostEnd(), engines, desktop.registry(), startup)),
           module(router.moduleEnd())
-    {
-    }
+    { }
     ~LiveSession()
     {
         engines.video().StopAllRenderWindows();
@@ -157,7 +155,7 @@ inline bool FramesAdvance(const X11TestDisplay& display, const QRect& monitor)
 inline bool Near(QRgb a, QRgb b, int tolerance = 40)
 {
     return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+        std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 } // namespace host::testing

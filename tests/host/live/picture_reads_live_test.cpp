@@ -23,9 +23,9 @@ class ReadCounter {
 public:
     explicit ReadCounter(const QString& folder)
         : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
-          m_watch(m_fd >= 0 ? inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN | IN_CLOSE_NOWRITE) : -1)
-    {
-    }
+          m_watch(m_fd >= 0 ? inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN | IN_CLOSE_NOWRITE)
+                            : -1)
+    { }
     ~ReadCounter()
     {
         if (m_fd >= 0)
@@ -92,7 +92,8 @@ TEST_F(PictureReadsLive, EachPictureIsDecodedOnceACall)
     // every composition of the call together, or by its window.
     ValueList layout;
     for (int m = 0; m < 3; ++m)
-        layout.push_back(ValueMap{{"monitorIndex", m}, {"type", "image"}, {"path", jpeg.toStdString()}, {"mode", "Fill"}});
+        layout.push_back(
+            ValueMap{{"monitorIndex", m}, {"type", "image"}, {"path", jpeg.toStdString()}, {"mode", "Fill"}});
     ASSERT_EQ(live.module.call("applyPerMonitorLayout", ValueMap{{"layout", layout}}), Ok());
     const QImage shot = display->screenshot();
     for (int m = 0; m < 3; ++m)

@@ -9,7 +9,7 @@ using engine::Value;
 using engine::ValueList;
 using engine::ValueMap;
 
-class StillWallpaperLive : public LiveDesktopTest, public ::testing::WithParamInterface<int> {};
+class StillWallpaperLive : public LiveDesktopTest, public ::testing::WithParamInterface<int> { };
 
 // The whole-desktop picture in every mode the module sends, on two and on three monitors of different sizes:
 // the screen and a fresh client's read of the root pixmap show it at the right places, also after the
@@ -29,8 +29,11 @@ TEST_P(StillWallpaperLive, WholeDesktopPictureInEachModeShowsAtTheMonitorRectang
         const char* mode;
         Fit fit;
     };
-    const Case cases[] = {{"Stretch", Fit::Span}, {"Fill", Fit::Fill}, {"Fit", Fit::Fit},
-                          {"Tile", Fit::Tile},    {"Per-Monitor", Fit::Center}};
+    const Case cases[] = {{"Stretch", Fit::Span},
+                          {"Fill", Fit::Fill},
+                          {"Fit", Fit::Fit},
+                          {"Tile", Fit::Tile},
+                          {"Per-Monitor", Fit::Center}};
     auto& live = start();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -71,9 +74,9 @@ TEST_P(StillWallpaperLive, OnePicturePerMonitorShowsOnItsMonitorAndIsReadBackAft
     }
     auto& live = start();
     for (int m = 0; m < count; ++m) {
-        ASSERT_EQ(live.module.call("setWallpaperForMonitor",
-                                   ValueMap{{"path", files[m].toStdString()}, {"monitorIndex", m}}),
-                  Ok());
+        ASSERT_EQ(
+            live.module.call("setWallpaperForMonitor", ValueMap{{"path", files[m].toStdString()}, {"monitorIndex", m}}),
+            Ok());
     }
     const QImage shot = display->screenshot();
     for (int m = 0; m < count; ++m) {

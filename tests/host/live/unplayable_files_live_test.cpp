@@ -27,7 +27,8 @@ engine::MethodReply Failed(const std::string& message)
 
 class LateWrittenFifo : public test_support::LateWrittenFifo {
 public:
-    explicit LateWrittenFifo(const QString& path) : test_support::LateWrittenFifo(QFile::encodeName(path).toStdString()) {}
+    explicit LateWrittenFifo(const QString& path) : test_support::LateWrittenFifo(QFile::encodeName(path).toStdString())
+    { }
 };
 
 bool WriteBytes(const QString& path, const QByteArray& bytes)
@@ -46,8 +47,9 @@ TEST_F(UnplayableFilesLive, AVideoLibmpvCannotPlayIsAnErrorAndTheMonitorKeepsIts
 {
     const QString clip = folder.filePath("clip.mp4");
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t", "8",
-                            "-pix_fmt", "yuv420p", "-c:v", "mpeg4", "-q:v", "5", clip});
+    ffmpeg.start("ffmpeg",
+                 {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t", "8", "-pix_fmt", "yuv420p",
+                  "-c:v", "mpeg4", "-q:v", "5", clip});
     ASSERT_TRUE(ffmpeg.waitForFinished(60000));
     ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
     QFile whole(clip);

@@ -22,8 +22,8 @@ std::vector<QRgb> Samples(const QImage& shot)
     for (const QRect monitor : {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024), QRect(0, 1080, 1366, 768)})
         for (int i = 1; i <= 7; ++i)
             for (int j = 1; j <= 7; ++j)
-                samples.push_back(shot.pixel(monitor.left() + monitor.width() * i / 8,
-                                             monitor.top() + monitor.height() * j / 8));
+                samples.push_back(
+                    shot.pixel(monitor.left() + monitor.width() * i / 8, monitor.top() + monitor.height() * j / 8));
     return samples;
 }
 
@@ -42,9 +42,9 @@ TEST_F(UnreadablePictureLive, IsAnsweredWithAnErrorAndLeavesWhatTheDesktopShowed
 
     auto& live = start();
     ASSERT_EQ(live.module.call("setWallpaper", ValueMap{{"path", desktopFile.toStdString()}, {"mode", "Fill"}}), Ok());
-    ASSERT_EQ(live.module.call("setWallpaperForMonitor",
-                               ValueMap{{"path", monitorFile.toStdString()}, {"monitorIndex", 1}}),
-              Ok());
+    ASSERT_EQ(
+        live.module.call("setWallpaperForMonitor", ValueMap{{"path", monitorFile.toStdString()}, {"monitorIndex", 1}}),
+        Ok());
     const auto shown = Samples(display->screenshot());
     ASSERT_TRUE(Near(shown[0], desktopPicture.pixel(0, 0)));
     const auto real = live.module.call("getRealNativeWallpapers");

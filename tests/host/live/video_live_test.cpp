@@ -26,8 +26,9 @@ protected:
             return;
         clip = folder.path() + "/moving clip.mp4";
         QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t", "20",
-                                "-pix_fmt", "yuv420p", "-c:v", "mpeg4", "-q:v", "5", clip});
+        ffmpeg.start("ffmpeg",
+                     {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t", "20", "-pix_fmt",
+                      "yuv420p", "-c:v", "mpeg4", "-q:v", "5", clip});
         ASSERT_TRUE(ffmpeg.waitForFinished(60000));
         ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
     }
@@ -51,7 +52,6 @@ protected:
             playing += c->type == "video" && c->playing;
         return playing == count;
     }
-
 
     QString clip;
 };
@@ -107,7 +107,7 @@ TEST_F(VideoLive, PerMonitorLayoutMixesAVideoAndAPicture)
     EXPECT_TRUE(Eventually([&] {
         const QImage shot = display->screenshot();
         return Near(shot.pixel(kMonitors[1].center()), picture.pixel(0, 0)) &&
-               Near(shot.pixel(kMonitors[1].topLeft() + QPoint(20, 20)), picture.pixel(0, 0));
+            Near(shot.pixel(kMonitors[1].topLeft() + QPoint(20, 20)), picture.pixel(0, 0));
     }));
     const auto state = live.module.call("getVideoWallpaperState");
     ASSERT_TRUE(state.isSuccess());

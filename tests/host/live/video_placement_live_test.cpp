@@ -141,8 +141,9 @@ protected:
         ASSERT_TRUE(ClipPicture().save(still));
         clip = folder.path() + "/cells.mp4";
         QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", {"-v", "error", "-loop", "1", "-framerate", "5", "-i", still, "-t", "20", "-pix_fmt",
-                                "yuv420p", "-c:v", "mpeg4", "-q:v", "2", clip});
+        ffmpeg.start("ffmpeg",
+                     {"-v", "error", "-loop", "1", "-framerate", "5", "-i", still, "-t", "20", "-pix_fmt", "yuv420p",
+                      "-c:v", "mpeg4", "-q:v", "2", clip});
         ASSERT_TRUE(ffmpeg.waitForFinished(60000));
         ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
     }
@@ -183,8 +184,8 @@ protected:
                 last.clear();
                 for (const auto& [monitor, window] : monitorsAndWindows)
                     if (auto m = Mismatches(shot, monitor, window, p); !m.empty())
-                        last += "monitor at " + std::to_string(monitor.x()) + "," + std::to_string(monitor.y()) +
-                                ": " + m + " ";
+                        last += "monitor at " + std::to_string(monitor.x()) + "," + std::to_string(monitor.y()) + ": " +
+                            m + " ";
                 return last.empty();
             },
             10s);
@@ -221,8 +222,8 @@ TEST_F(VideoPlacementLive, OneMonitorShowsEachModeZoomAndOffset)
     EXPECT_TRUE(Near(display->screenshot().pixel(150, 540), kBlack)) << "the strip uncovered by the offset";
 
     const Placement cases[] = {
-        {"Fit", 1.0, 0, 0}, {"Fit", 0.5, -200, 100}, {"Stretch", 1.0, 0, 0}, {"Stretch", 1.5, 0, 0},
-        {"Center", 3.0, 40, 0},
+        {"Fit", 1.0, 0, 0},     {"Fit", 0.5, -200, 100}, {"Stretch", 1.0, 0, 0},
+        {"Stretch", 1.5, 0, 0}, {"Center", 3.0, 40, 0},
     };
     for (const auto& p : cases) {
         std::ostringstream what;
@@ -255,8 +256,7 @@ TEST_F(VideoPlacementLive, AllMonitorsPerMonitorAndOnTheMergedCanvas)
         own.emplace_back(m, m);
     expectShown(own, {"Fill"}, "Fill on every monitor");
 
-    ASSERT_EQ(live.module.call("setVideoWallpaper", ValueMap{{"path", clip.toStdString()}, {"mode", "Stretch"}}),
-              Ok());
+    ASSERT_EQ(live.module.call("setVideoWallpaper", ValueMap{{"path", clip.toStdString()}, {"mode", "Stretch"}}), Ok());
     // One window and one player over the canvas.
     ASSERT_TRUE(Eventually([&] { return playing(1); }, 15s));
     const QRect canvas{0, 0, 3200, 1848};
@@ -327,7 +327,7 @@ TEST_F(VideoPlacementLive, AResizedMonitorKeepsItsVideoOnItsNewRectangle)
         const auto reply = live.module.call("getMonitors");
         const auto& list = reply.result.get<engine::ValueList>();
         return list.size() == 3 &&
-               list[1].get<ValueMap>().find(std::string_view("width"))->get<std::int32_t>() == resized.width();
+            list[1].get<ValueMap>().find(std::string_view("width"))->get<std::int32_t>() == resized.width();
     }));
     // What the main window does at its display-change tick.
     live.engines.video().FitRenderWindowsToMonitors();

@@ -57,9 +57,10 @@ protected:
         for (int i = 0; i < 2; ++i) {
             clips[i] = folder.path() + QString("/clip %1.mp4").arg(i);
             QProcess ffmpeg;
-            ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
-                                    QString("testsrc2=size=320x240:rate=25,hue=h=%1").arg(i * 90), "-t", "20",
-                                    "-pix_fmt", "yuv420p", "-c:v", "mpeg4", "-q:v", "5", clips[i]});
+            ffmpeg.start("ffmpeg",
+                         {"-v", "error", "-f", "lavfi", "-i",
+                          QString("testsrc2=size=320x240:rate=25,hue=h=%1").arg(i * 90), "-t", "20", "-pix_fmt",
+                          "yuv420p", "-c:v", "mpeg4", "-q:v", "5", clips[i]});
             ASSERT_TRUE(ffmpeg.waitForFinished(60000));
             ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
         }
@@ -72,7 +73,6 @@ protected:
             count += c->type == "video" && c->playing;
         return count;
     }
-
 
     QString clips[2];
 };
@@ -87,10 +87,10 @@ TEST_F(VideoReplaceLive, ReplacingPlayingVideosLeavesTheProcessIntact)
     auto& live = startWithVideoOutput("gpu,x11");
     for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_EQ(live.module.call("setVideoWallpaperForMonitor",
-                                   ValueMap{{"path", clips[round % 2].toStdString()}, {"monitorIndex", 0},
-                                            {"mode", "Fill"}}),
-                  Ok());
+        ASSERT_EQ(
+            live.module.call("setVideoWallpaperForMonitor",
+                             ValueMap{{"path", clips[round % 2].toStdString()}, {"monitorIndex", 0}, {"mode", "Fill"}}),
+            Ok());
         ASSERT_TRUE(Eventually([&] { return playing() == 1; }, 15s));
         ASSERT_EQ(StandardDescriptors(), before);
     }
@@ -98,9 +98,9 @@ TEST_F(VideoReplaceLive, ReplacingPlayingVideosLeavesTheProcessIntact)
 
     for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_EQ(live.module.call("setVideoWallpaper",
-                                   ValueMap{{"path", clips[round % 2].toStdString()}, {"mode", "Fill"}}),
-                  Ok());
+        ASSERT_EQ(
+            live.module.call("setVideoWallpaper", ValueMap{{"path", clips[round % 2].toStdString()}, {"mode", "Fill"}}),
+            Ok());
         ASSERT_TRUE(Eventually([&] { return playing() == 3; }, 15s));
         ASSERT_EQ(StandardDescriptors(), before);
     }

@@ -40,8 +40,8 @@ double differenceAt(const QIcon& icon, int size, const QImage& picture)
         for (int x = 0; x < size; ++x) {
             const QRgb a = shown.pixel(x, y);
             const QRgb b = expected.pixel(x, y);
-            sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b))
-                 + std::abs(qAlpha(a) - qAlpha(b));
+            sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) +
+                std::abs(qAlpha(a) - qAlpha(b));
         }
     }
     return sum / (4.0 * size * size);
@@ -62,8 +62,8 @@ TEST(AppIcon, TheWindowAndTheTrayShowTheApplicationsPictureAtTheSizesAskedFor)
         return windows.defWindowProc(window, message, wParam, lParam);
     };
     ASSERT_TRUE(windows.registerClass(windowClass));
-    const WindowId window = windows.createWindow(u"ICON_CLASS", u"dusklane", kWsOverlappedWindow, {10, 10},
-                                                 {1280, 720}, 0);
+    const WindowId window =
+        windows.createWindow(u"ICON_CLASS", u"dusklane", kWsOverlappedWindow, {10, 10}, {1280, 720}, 0);
     ASSERT_NE(window, 0u);
     const QIcon windowIcon = windows.widget(window)->windowIcon();
 

@@ -25,8 +25,7 @@ struct ChannelSetup {
         auto& desk = session.desktop;
         desk.displays().addMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040}, true, u"\\\\.\\DISPLAY1");
         desk.displays().addMonitor({1920, 0, 3200, 1024}, {1920, 0, 3200, 1024}, false, u"\\\\.\\DISPLAY2");
-        desk.windows().buildShell(platform::sim::SimShellBehaviour::Classic, {0, 0, 3200, 1080},
-                                  {0, 1040, 1920, 1080});
+        desk.windows().buildShell(platform::sim::SimShellBehaviour::Classic, {0, 0, 3200, 1080}, {0, 1040, 1920, 1080});
         QImage picture(64, 36, QImage::Format_RGB32);
         picture.fill(Qt::red);
         desk.files().writeImage(u"C:\\Pictures\\beach.png", picture, "PNG");

@@ -21,7 +21,7 @@ using engine::ValueMap;
 // A FIFO at the sandbox place of a Windows path.
 class Fifo : public test_support::LateWrittenFifo {
 public:
-    Fifo(platform::sim::SimFiles& files, std::u16string_view path) : LateWrittenFifo(Prepared(files, path)) {}
+    Fifo(platform::sim::SimFiles& files, std::u16string_view path) : LateWrittenFifo(Prepared(files, path)) { }
 
 private:
     static std::string Prepared(platform::sim::SimFiles& files, std::u16string_view path)
@@ -65,10 +65,8 @@ TEST(ChannelRefusals, AVideoThatCannotBePlayedIsAnErrorAndTheMonitorKeepsItsVide
         std::string error;
     };
     const Case cases[] = {
-        {"C:\\Videos\\cut.mp4", "The video cannot be played"},
-        {"C:\\Videos\\sound.mp4", "The video cannot be played"},
-        {"C:\\Videos\\folder.mp4", "Not a video file"},
-        {"C:\\Videos\\pipe.mp4", "Not a video file"},
+        {"C:\\Videos\\cut.mp4", "The video cannot be played"}, {"C:\\Videos\\sound.mp4", "The video cannot be played"},
+        {"C:\\Videos\\folder.mp4", "Not a video file"},        {"C:\\Videos\\pipe.mp4", "Not a video file"},
         {"C:\\Videos\\zero.mp4", "Not a video file"},
     };
     for (const auto& c : cases) {
@@ -187,7 +185,9 @@ TEST(ChannelRefusals, TheEventLoopTurnsBetweenTheCallsOfABurst)
 // takes, one monitor's setter on the same monitor, a layout covering the older one's monitors.
 TEST(ChannelRefusals, ACallIsSupersededOnlyByOneThatReplacesAllItDoes)
 {
-    const auto call = [](std::string method, Value arguments) { return engine::MethodCall{std::move(method), std::move(arguments)}; };
+    const auto call = [](std::string method, Value arguments) {
+        return engine::MethodCall{std::move(method), std::move(arguments)};
+    };
     const auto layout = [](std::initializer_list<int> monitors) {
         ValueList entries;
         for (int m : monitors)
@@ -200,25 +200,42 @@ TEST(ChannelRefusals, ACallIsSupersededOnlyByOneThatReplacesAllItDoes)
         bool superseded;
     };
     const Row rows[] = {
-        {"mode by mode", call("setWallpaperMode", ValueMap{{"mode", "Fit"}}), call("setWallpaperMode", ValueMap{{"mode", "Fill"}}), true},
-        {"mode by a refused mode", call("setWallpaperMode", ValueMap{{"mode", "Fit"}}), call("setWallpaperMode", ValueMap{}), false},
-        {"a refused mode keeps its error", call("setWallpaperMode", ValueMap{}), call("setWallpaperMode", ValueMap{{"mode", "Fit"}}), false},
-        {"video mode", call("setVideoWallpaperMode", ValueMap{{"mode", "Fit"}}), call("setVideoWallpaperMode", ValueMap{{"mode", "Fill"}}), true},
-        {"mode by another method", call("setWallpaperMode", ValueMap{{"mode", "Fit"}}), call("setVideoWallpaperMode", ValueMap{{"mode", "Fit"}}), false},
+        {"mode by mode", call("setWallpaperMode", ValueMap{{"mode", "Fit"}}),
+         call("setWallpaperMode", ValueMap{{"mode", "Fill"}}), true},
+        {"mode by a refused mode", call("setWallpaperMode", ValueMap{{"mode", "Fit"}}),
+         call("setWallpaperMode", ValueMap{}), false},
+        {"a refused mode keeps its error", call("setWallpaperMode", ValueMap{}),
+         call("setWallpaperMode", ValueMap{{"mode", "Fit"}}), false},
+        {"video mode", call("setVideoWallpaperMode", ValueMap{{"mode", "Fit"}}),
+         call("setVideoWallpaperMode", ValueMap{{"mode", "Fill"}}), true},
+        {"mode by another method", call("setWallpaperMode", ValueMap{{"mode", "Fit"}}),
+         call("setVideoWallpaperMode", ValueMap{{"mode", "Fit"}}), false},
         {"speed", call("setVideoSpeed", ValueMap{{"speed", 1.5}}), call("setVideoSpeed", ValueMap{{"speed", 2}}), true},
-        {"speed by an ignored speed", call("setVideoSpeed", ValueMap{{"speed", 1.5}}), call("setVideoSpeed", ValueMap{{"speed", 0.0}}), false},
-        {"mute", call("setVideoMuted", ValueMap{{"muted", false}}), call("setVideoMuted", ValueMap{{"muted", true}}), true},
+        {"speed by an ignored speed", call("setVideoSpeed", ValueMap{{"speed", 1.5}}),
+         call("setVideoSpeed", ValueMap{{"speed", 0.0}}), false},
+        {"mute", call("setVideoMuted", ValueMap{{"muted", false}}), call("setVideoMuted", ValueMap{{"muted", true}}),
+         true},
         {"volume", call("setVideoVolume", ValueMap{{"volume", 0.2}}), call("setVideoVolume", ValueMap{}), true},
-        {"one monitor's mute", call("setVideoMutedForMonitor", ValueMap{{"monitorIndex", 1}}), call("setVideoMutedForMonitor", ValueMap{{"monitorIndex", 1}, {"muted", false}}), true},
-        {"another monitor's mute", call("setVideoMutedForMonitor", ValueMap{{"monitorIndex", 1}}), call("setVideoMutedForMonitor", ValueMap{{"monitorIndex", 0}}), false},
-        {"one monitor's volume", call("setVideoVolumeForMonitor", ValueMap{{"monitorIndex", 0}}), call("setVideoVolumeForMonitor", ValueMap{{"monitorIndex", 0}}), true},
-        {"layout by a wider one", call("applyPerMonitorLayout", layout({0})), call("applyPerMonitorLayout", layout({0, 1})), true},
-        {"layout by a narrower one", call("applyPerMonitorLayout", layout({0, 1})), call("applyPerMonitorLayout", layout({1})), false},
-        {"layout by an empty one", call("applyPerMonitorLayout", layout({})), call("applyPerMonitorLayout", layout({})), false},
-        {"layout by a refused one", call("applyPerMonitorLayout", layout({0})), call("applyPerMonitorLayout", ValueMap{{"layout", "x"}}), false},
-        {"pictures are never", call("setWallpaper", ValueMap{{"path", "C:/a.png"}}), call("setWallpaper", ValueMap{{"path", "C:/b.png"}}), false},
-        {"videos are never", call("setVideoWallpaperForMonitor", VideoOn("C:/a.mp4", 0)), call("setVideoWallpaperForMonitor", VideoOn("C:/b.mp4", 0)), false},
-        {"offsets are never", call("setWallpaperOffset", ValueMap{{"offsetX", 1}}), call("setWallpaperOffset", ValueMap{{"offsetX", 2}}), false},
+        {"one monitor's mute", call("setVideoMutedForMonitor", ValueMap{{"monitorIndex", 1}}),
+         call("setVideoMutedForMonitor", ValueMap{{"monitorIndex", 1}, {"muted", false}}), true},
+        {"another monitor's mute", call("setVideoMutedForMonitor", ValueMap{{"monitorIndex", 1}}),
+         call("setVideoMutedForMonitor", ValueMap{{"monitorIndex", 0}}), false},
+        {"one monitor's volume", call("setVideoVolumeForMonitor", ValueMap{{"monitorIndex", 0}}),
+         call("setVideoVolumeForMonitor", ValueMap{{"monitorIndex", 0}}), true},
+        {"layout by a wider one", call("applyPerMonitorLayout", layout({0})),
+         call("applyPerMonitorLayout", layout({0, 1})), true},
+        {"layout by a narrower one", call("applyPerMonitorLayout", layout({0, 1})),
+         call("applyPerMonitorLayout", layout({1})), false},
+        {"layout by an empty one", call("applyPerMonitorLayout", layout({})), call("applyPerMonitorLayout", layout({})),
+         false},
+        {"layout by a refused one", call("applyPerMonitorLayout", layout({0})),
+         call("applyPerMonitorLayout", ValueMap{{"layout", "x"}}), false},
+        {"pictures are never", call("setWallpaper", ValueMap{{"path", "C:/a.png"}}),
+         call("setWallpaper", ValueMap{{"path", "C:/b.png"}}), false},
+        {"videos are never", call("setVideoWallpaperForMonitor", VideoOn("C:/a.mp4", 0)),
+         call("setVideoWallpaperForMonitor", VideoOn("C:/b.mp4", 0)), false},
+        {"offsets are never", call("setWallpaperOffset", ValueMap{{"offsetX", 1}}),
+         call("setWallpaperOffset", ValueMap{{"offsetX", 2}}), false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

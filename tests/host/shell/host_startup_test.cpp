@@ -14,7 +14,10 @@ using platform::ShowCommand;
 using platform::WindowId;
 
 // The main window of the running first instance.
-WindowId MainWindow(SimSession& session) { return session.windows.findWindowByTitle(u"dusklane"); }
+WindowId MainWindow(SimSession& session)
+{
+    return session.windows.findWindowByTitle(u"dusklane");
+}
 
 void ChooseSair(SimSession& session)
 {
@@ -185,7 +188,8 @@ TEST(HostStartup, CommandLineSplitsAsWindowsDoes)
     const std::vector<std::pair<std::u16string, std::vector<std::u16string>>> cases = {
         {u"prog.exe a \"b c\"", {u"prog.exe", u"a", u"b c"}},
         {u"\"C:\\Program Files\\d.exe\" x", {u"C:\\Program Files\\d.exe", u"x"}},
-        {u"p \"\" a\\\\b \\\"q\\\" \"x\\\"y\" c\\\\\\\\\"d e\"", {u"p", u"", u"a\\\\b", u"\"q\"", u"x\"y", u"c\\\\d e"}},
+        {u"p \"\" a\\\\b \\\"q\\\" \"x\\\"y\" c\\\\\\\\\"d e\"",
+         {u"p", u"", u"a\\\\b", u"\"q\"", u"x\"y", u"c\\\\d e"}},
         {u"p  \t spaced   out ", {u"p", u"spaced", u"out"}},
         // A doubled quote inside quotes is a quote that also closes them.
         {u"p \"a \"\"quoted\"\" word\"", {u"p", u"a \"quoted", u"word"}},
@@ -199,7 +203,8 @@ TEST(HostStartup, CommandLineSplitsAsWindowsDoes)
     // Quoting is the inverse of splitting.
     for (const std::u16string argument : {u"plain", u"two words", u"", u"tail\\", u"in \"quotes\"", u"a\\\"b"}) {
         SCOPED_TRACE(WideToUtf8(argument));
-        EXPECT_EQ(SplitCommandLine(u"p " + QuoteCommandLineArgument(argument)), (std::vector<std::u16string>{u"p", argument}));
+        EXPECT_EQ(SplitCommandLine(u"p " + QuoteCommandLineArgument(argument)),
+                  (std::vector<std::u16string>{u"p", argument}));
     }
     // The program path by the first word's own rule: it splits back whole where it can, and never spills into
     // the arguments.

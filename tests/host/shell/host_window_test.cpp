@@ -65,10 +65,10 @@ TEST(HostWindow, CreationScalesByDpiRegistersEverythingAndShowsAfterTheFirstFram
 
     auto* view = s.session.views.last;
     EXPECT_EQ(s.session.views.createdSize, (platform::Size{1280, 720}));
-    EXPECT_EQ(view->plugins, (std::vector<std::string>{"file_drop", "video_thumbnail", "secure_storage",
-                                                       "video_playback_libraries", "video_output",
-                                                       "display_enumeration", "url_opener", "web_view",
-                                                       "window_control"}));
+    EXPECT_EQ(
+        view->plugins,
+        (std::vector<std::string>{"file_drop", "video_thumbnail", "secure_storage", "video_playback_libraries",
+                                  "video_output", "display_enumeration", "url_opener", "web_view", "window_control"}));
     EXPECT_EQ(view->redraws, 1);
     EXPECT_TRUE(s.session.context.video.resourceMonitor.running.load());
     const auto* content = s.windows().window(view->viewWindow());
@@ -90,9 +90,9 @@ TEST(HostWindow, CreationScalesByDpiRegistersEverythingAndShowsAfterTheFirstFram
 
 TEST(HostWindow, OriginAndSizeFollowTheDpiOfTheNearestMonitor)
 {
-    for (const auto& [dpi, rect] : {std::pair{96u, platform::Rect{10, 10, 1290, 730}},
-                                    std::pair{144u, platform::Rect{15, 15, 1935, 1095}},
-                                    std::pair{120u, platform::Rect{12, 12, 1612, 912}}}) {
+    for (const auto& [dpi, rect] :
+         {std::pair{96u, platform::Rect{10, 10, 1290, 730}}, std::pair{144u, platform::Rect{15, 15, 1935, 1095}},
+          std::pair{120u, platform::Rect{12, 12, 1612, 912}}}) {
         SCOPED_TRACE(dpi);
         SimSession session;
         auto& displays = session.desktop.displays();

@@ -49,7 +49,8 @@ using namespace platform::linux_desktop;
 QString BinDir()
 {
     const QByteArray dir = qgetenv("DUSKLANE_BIN_DIR");
-    return dir.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin") : QString::fromLocal8Bit(dir);
+    return dir.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin")
+                         : QString::fromLocal8Bit(dir);
 }
 
 QByteArray ReadAll(const QString& path)
@@ -105,8 +106,8 @@ TEST(LinuxProgram, AnInstalledProgramsAutostartEntryNamesItsLinkInBin)
     const QString program = prefix + QStringLiteral("/lib/dusklane/dusklane");
     const QString other = prefix + QStringLiteral("/lib/other/dusklane");
     const QString launcher = prefix + QStringLiteral("/bin/dusklane");
-    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/lib/dusklane")) && QDir().mkpath(prefix + QStringLiteral("/bin")) &&
-                QDir().mkpath(prefix + QStringLiteral("/lib/other")));
+    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/lib/dusklane")) &&
+                QDir().mkpath(prefix + QStringLiteral("/bin")) && QDir().mkpath(prefix + QStringLiteral("/lib/other")));
     for (const QString& file : {program, other}) {
         QFile made(file);
         ASSERT_TRUE(made.open(QIODevice::WriteOnly));
@@ -158,21 +159,22 @@ TEST(LinuxProgram, TheSessionEnvironmentIsCompletedBeforeQtStarts)
     QTemporaryDir folder;
     const uid_t user = ::getuid();
     std::map<std::string, QByteArray> variables;
-    const SessionEnvironment environment{
-        [&](const char* name) -> std::optional<QByteArray> {
-            const auto it = variables.find(name);
-            return it == variables.end() ? std::nullopt : std::optional<QByteArray>(it->second);
-        },
-        [&](const char* name, const QByteArray& value) { variables[name] = value; }};
+    const SessionEnvironment environment{[&](const char* name) -> std::optional<QByteArray> {
+                                             const auto it = variables.find(name);
+                                             return it == variables.end() ? std::nullopt
+                                                                          : std::optional<QByteArray>(it->second);
+                                         },
+                                         [&](const char* name, const QByteArray& value) { variables[name] = value; }};
     const QString temp = folder.path() + QStringLiteral("/tmp dir");
     ASSERT_TRUE(QDir().mkpath(temp));
     const QString ours = temp + QStringLiteral("/dusklane-runtime-%1").arg(user);
     const auto mode = [](const QString& path) {
-        struct stat info {};
+        struct stat info { };
         return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : 0u;
     };
 
-    variables = {{"TMPDIR", QFile::encodeName(temp)}, {"HOME", QFile::encodeName(folder.path())},
+    variables = {{"TMPDIR", QFile::encodeName(temp)},
+                 {"HOME", QFile::encodeName(folder.path())},
                  {"XDG_RUNTIME_DIR", QByteArray()}};
     PrepareSessionEnvironment(environment, user);
     EXPECT_EQ(variables["XDG_RUNTIME_DIR"], QFile::encodeName(ours));
@@ -321,13 +323,13 @@ TEST(LinuxProgram, ASecondStartActivatesTheFirstAndExits)
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     // Real X11 windows when the test session has a display, else offscreen.
     const QString display = qEnvironmentVariable("DUSKLANE_XVFB_DISPLAY");
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), display.isEmpty() ? QStringLiteral("offscreen")
-                                                                             : QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                       display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
     if (!display.isEmpty())
         environment.insert(QStringLiteral("DISPLAY"), display);
     QDir().mkpath(home.path() + QStringLiteral("/run"));
-    QFile::setPermissions(home.path() + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                  QFileDevice::ExeOwner);
+    QFile::setPermissions(home.path() + QStringLiteral("/run"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // A lock file left damaged by an earlier run does not keep the program from starting.
     QFile damaged(home.path() + QStringLiteral("/run/Dusklane_SingleInstanceMutex.lock"));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
@@ -346,10 +348,12 @@ TEST(LinuxProgram, ASecondStartActivatesTheFirstAndExits)
     InstanceLink probe(home.path() + QStringLiteral("/run"));
     ASSERT_EQ(probe.acquire(QStringLiteral("Dusklane_SingleInstanceMutex")), InstanceLink::Acquire::HeldByAnother);
     std::optional<InstanceLink::WindowState> state;
-    ASSERT_TRUE(pumpUntil([&] {
-        state = probe.remoteFind(QStringLiteral("dusklane"));
-        return state && state->visible;
-    }, 20000));
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            state = probe.remoteFind(QStringLiteral("dusklane"));
+            return state && state->visible;
+        },
+        20000));
     probe.remoteShow(QStringLiteral("dusklane"), 0); // hidden, as after closing it to the tray
     ASSERT_FALSE(probe.remoteFind(QStringLiteral("dusklane"))->visible);
 
@@ -470,7 +474,8 @@ TEST(LinuxProgram, RunsTheModuleAndQuitsFromTheTrayMenu)
             driver.stop();
             return;
         }
-        default: return;
+        default:
+            return;
         }
     });
     driver.start(20);
@@ -535,7 +540,8 @@ TEST(LinuxProgram, TerminationSignalsLeaveAsTheMenuDoes)
         }
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
         EXPECT_EQ(process.exitCode(), 0);
-        EXPECT_TRUE(ReadAll(log).contains("[Host] Signal " + QByteArray::number(signal) + ": leaving as from the menu."));
+        EXPECT_TRUE(
+            ReadAll(log).contains("[Host] Signal " + QByteArray::number(signal) + ": leaving as from the menu."));
     }
 }
 

@@ -34,8 +34,8 @@ TEST(QtHostWindows, WindowEventsArriveAsMessages)
         return windows.defWindowProc(window, message, wParam, lParam);
     };
     ASSERT_TRUE(windows.registerClass(windowClass));
-    const WindowId window = windows.createWindow(u"TEST_CLASS", u"dusklane", kWsOverlappedWindow, {10, 10},
-                                                 {1280, 720}, 42);
+    const WindowId window =
+        windows.createWindow(u"TEST_CLASS", u"dusklane", kWsOverlappedWindow, {10, 10}, {1280, 720}, 42);
     ASSERT_NE(window, 0u);
     ASSERT_GE(received.size(), 2u);
     EXPECT_EQ(received[0], kWmNcCreate);

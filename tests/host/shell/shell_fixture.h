@@ -42,7 +42,7 @@ bool pumpUntil(F&& condition, int timeoutMs = 5000)
 // what the main window asked of it. The test plays the module on the other end.
 class FakeEngineView final : public EngineView {
 public:
-    explicit FakeEngineView(platform::sim::SimHostWindows& windows) : m_view(windows.adoptView(nullptr)) {}
+    explicit FakeEngineView(platform::sim::SimHostWindows& windows) : m_view(windows.adoptView(nullptr)) { }
     ~FakeEngineView() override
     {
         if (onDestroyed)
@@ -52,8 +52,7 @@ public:
     bool hasEngine() const override { return engine; }
     bool hasView() const override { return view; }
     platform::WindowId viewWindow() override { return m_view; }
-    std::optional<std::int64_t> handleTopLevelWindowMessage(std::uint32_t message, std::uint64_t,
-                                                            std::int64_t) override
+    std::optional<std::int64_t> handleTopLevelWindowMessage(std::uint32_t message, std::uint64_t, std::int64_t) override
     {
         preHandled.push_back(message);
         if (consume && *consume == message)
@@ -92,7 +91,7 @@ private:
 
 class FakeEngineViewFactory final : public EngineViewFactory {
 public:
-    explicit FakeEngineViewFactory(platform::sim::SimHostWindows& windows) : m_windows(windows) {}
+    explicit FakeEngineViewFactory(platform::sim::SimHostWindows& windows) : m_windows(windows) { }
 
     std::unique_ptr<EngineView> create(std::int32_t width, std::int32_t height,
                                        const engine::EngineProject& project) override

@@ -54,7 +54,6 @@ void ExpectVideos(ChannelSetup& s, double speed, bool muted, double volume)
     }
 }
 
-
 // Every method: defaults, reader kinds (int32 only for indices, int64 and double refused), error texts and
 // their order, and the not-implemented answer for unknown or wrong-case names. Each row runs on a fresh host.
 TEST(WallpaperChannel, EveryMethodAnswersItsReplyOrItsError)
@@ -217,10 +216,16 @@ TEST(WallpaperChannel, EveryMethodAnswersItsReplyOrItsError)
 // index or offset, a 32-bit integer serves as a double, and any other kind gives the field's default.
 TEST(WallpaperChannel, LayoutEntriesReadTheirFieldsByKind)
 {
-    const MonitorLayoutEntry defaults = ReadMonitorLayoutEntry(ValueMap{
-        {"monitorIndex", std::int64_t{1}}, {"type", 3}, {"path", true}, {"mode", Value()}, {"zoom", std::int64_t{2}},
-        {"offsetX", 1.0}, {"offsetY", std::int64_t{4}}, {"playbackSpeed", "2"}, {"isMuted", 0},
-        {"volume", std::nan("")}});
+    const MonitorLayoutEntry defaults = ReadMonitorLayoutEntry(ValueMap{{"monitorIndex", std::int64_t{1}},
+                                                                        {"type", 3},
+                                                                        {"path", true},
+                                                                        {"mode", Value()},
+                                                                        {"zoom", std::int64_t{2}},
+                                                                        {"offsetX", 1.0},
+                                                                        {"offsetY", std::int64_t{4}},
+                                                                        {"playbackSpeed", "2"},
+                                                                        {"isMuted", 0},
+                                                                        {"volume", std::nan("")}});
     EXPECT_EQ(defaults.monitorIndex, 0);
     EXPECT_EQ(defaults.type, "none");
     EXPECT_EQ(defaults.path, "");
@@ -232,9 +237,16 @@ TEST(WallpaperChannel, LayoutEntriesReadTheirFieldsByKind)
     EXPECT_TRUE(defaults.isMuted);
     EXPECT_DOUBLE_EQ(defaults.volume, 1.0);
 
-    const MonitorLayoutEntry read = ReadMonitorLayoutEntry(ValueMap{
-        {"monitorIndex", 1}, {"type", "video"}, {"path", "C:/v.mp4"}, {"mode", "Fit"}, {"zoom", 2},
-        {"offsetX", -5}, {"offsetY", 7}, {"playbackSpeed", 1.5}, {"isMuted", false}, {"volume", 0.5}});
+    const MonitorLayoutEntry read = ReadMonitorLayoutEntry(ValueMap{{"monitorIndex", 1},
+                                                                    {"type", "video"},
+                                                                    {"path", "C:/v.mp4"},
+                                                                    {"mode", "Fit"},
+                                                                    {"zoom", 2},
+                                                                    {"offsetX", -5},
+                                                                    {"offsetY", 7},
+                                                                    {"playbackSpeed", 1.5},
+                                                                    {"isMuted", false},
+                                                                    {"volume", 0.5}});
     EXPECT_EQ(read.monitorIndex, 1);
     EXPECT_EQ(read.type, "video");
     EXPECT_EQ(read.path, "C:/v.mp4");
@@ -256,7 +268,8 @@ TEST(WallpaperChannel, LogLinesAreWrittenOnlyAfterTheChecksPass)
     s.module.call("setStaticWallpaperForMonitor", ValueMap{{"path", "C:\\Pictures\\beach.png"}, {"monitorIndex", 1}});
     s.module.call("setVideoWallpaperForMonitor", ValueMap{{"path", "C:\\Videos\\clip.mp4"}});
     EXPECT_TRUE(debug.contains("[Channel] setWallpaper: C:\\Pictures\\beach.png mode=Stretch\n"));
-    EXPECT_TRUE(debug.contains("[Channel] setStaticWallpaperForMonitor: idx=1 path=C:\\Pictures\\beach.png mode=Fill\n"));
+    EXPECT_TRUE(
+        debug.contains("[Channel] setStaticWallpaperForMonitor: idx=1 path=C:\\Pictures\\beach.png mode=Fill\n"));
     int channelLines = 0;
     for (const auto& line : debug.lines())
         channelLines += line.rfind("[Channel]", 0) == 0;
@@ -280,8 +293,9 @@ TEST(WallpaperChannel, LogLinesAreWrittenOnlyAfterTheChecksPass)
 TEST(WallpaperChannel, VideoWithoutModePlaysWithFill)
 {
     ChannelSetup s;
-    ASSERT_TRUE(s.module.call("setVideoWallpaperForMonitor", ValueMap{{"path", ChannelSetup::kVideo}, {"monitorIndex", 1}})
-                    .isSuccess());
+    ASSERT_TRUE(
+        s.module.call("setVideoWallpaperForMonitor", ValueMap{{"path", ChannelSetup::kVideo}, {"monitorIndex", 1}})
+            .isSuccess());
     auto contexts = s.contexts();
     ASSERT_EQ(contexts.size(), 1u);
     EXPECT_EQ(contexts[0]->monitorIndex, 1);
@@ -306,9 +320,10 @@ TEST(WallpaperChannel, SetWallpaperStopsRenderWindowsFirstButTheMonitorSetterOnl
     EXPECT_EQ(s.module.call("setWallpaperForMonitor", ValueMap{{"path", "C:\\Pictures\\beach.png"}}).error.message,
               "No valid monitorIndex provided");
     EXPECT_EQ(s.contexts().size(), 2u);
-    EXPECT_EQ(s.module.call("setWallpaperForMonitor", ValueMap{{"path", "C:\\Pictures\\beach.png"}, {"monitorIndex", 9}})
-                  .error.message,
-              "SetWallpaperForMonitor failed");
+    EXPECT_EQ(
+        s.module.call("setWallpaperForMonitor", ValueMap{{"path", "C:\\Pictures\\beach.png"}, {"monitorIndex", 9}})
+            .error.message,
+        "SetWallpaperForMonitor failed");
     EXPECT_TRUE(s.contexts().empty());
 }
 
@@ -362,13 +377,17 @@ TEST(WallpaperChannel, LayoutWithRenderWindowsKeepsThemAndReattachesWithoutTouch
     wallpapers.clearCalls();
 
     EXPECT_TRUE(s.module.call("applyPerMonitorLayout", ValueMap{{"layout", ValueList{}}}).isSuccess());
-    EXPECT_EQ(s.contexts(), before);                 // nothing created or stopped
+    EXPECT_EQ(s.contexts(), before);                   // nothing created or stopped
     EXPECT_TRUE(windows.isVisible(before[0]->window)); // re-attached and shown again
     EXPECT_TRUE(wallpapers.calls().empty());
 
     // A video entry whose "isMuted" is an integer is muted (the default); "volume" 3.0 is clamped.
-    const ValueList layout = {ValueMap{{"monitorIndex", 1}, {"type", "video"}, {"path", "C:/Videos/clip.mp4"},
-                                       {"isMuted", 0}, {"volume", 3.0}, {"playbackSpeed", -2.0}}};
+    const ValueList layout = {ValueMap{{"monitorIndex", 1},
+                                       {"type", "video"},
+                                       {"path", "C:/Videos/clip.mp4"},
+                                       {"isMuted", 0},
+                                       {"volume", 3.0},
+                                       {"playbackSpeed", -2.0}}};
     EXPECT_TRUE(s.module.call("applyPerMonitorLayout", ValueMap{{"layout", layout}}).isSuccess());
     const auto after = s.contexts();
     ASSERT_EQ(after.size(), 1u);
@@ -384,10 +403,18 @@ TEST(WallpaperChannel, GettersReplyInTheirShapes)
     const auto monitors = s.module.call("getMonitors").result;
     EXPECT_EQ(engine::debugString(monitors),
               engine::debugString(ValueList{
-                  ValueMap{{"name", "\\\\.\\DISPLAY1"}, {"isPrimary", true}, {"width", 1920}, {"height", 1080},
-                           {"left", 0}, {"top", 0}},
-                  ValueMap{{"name", "\\\\.\\DISPLAY2"}, {"isPrimary", false}, {"width", 1280}, {"height", 1024},
-                           {"left", 1920}, {"top", 0}},
+                  ValueMap{{"name", "\\\\.\\DISPLAY1"},
+                           {"isPrimary", true},
+                           {"width", 1920},
+                           {"height", 1080},
+                           {"left", 0},
+                           {"top", 0}},
+                  ValueMap{{"name", "\\\\.\\DISPLAY2"},
+                           {"isPrimary", false},
+                           {"width", 1280},
+                           {"height", 1024},
+                           {"left", 1920},
+                           {"top", 0}},
               }));
 
     auto& wallpapers = s.session.desktop.wallpapers();
@@ -448,8 +475,9 @@ TEST(WallpaperChannel, OffsetAndZoomAreRememberedBeforeThePathCheck)
 {
     ChannelSetup s;
     // No offset and no zoom: the mode is applied and the picture itself set, nothing rendered.
-    ASSERT_TRUE(s.module.call("setWallpaperOffset", ValueMap{{"path", ChannelSetup::kImage}, {"offsetX", 0},
-                                                             {"offsetY", 0}, {"mode", "Fit"}})
+    ASSERT_TRUE(s.module
+                    .call("setWallpaperOffset",
+                          ValueMap{{"path", ChannelSetup::kImage}, {"offsetX", 0}, {"offsetY", 0}, {"mode", "Fit"}})
                     .isSuccess());
     EXPECT_EQ(s.module.call("getCurrentWallpaperMode").result, Value("Fit"));
     EXPECT_EQ(s.module.call("getCurrentWallpaper").result, Value("C:\\Pictures\\beach.png"));
@@ -466,8 +494,8 @@ TEST(WallpaperChannel, OffsetAndZoomAreRememberedBeforeThePathCheck)
 
     // With video windows the offset goes to them, without the path check.
     StartVideo(s);
-    EXPECT_TRUE(s.module.call("setWallpaperOffset", ValueMap{{"offsetX", 12}, {"offsetY", 4}, {"isVideo", true}})
-                    .isSuccess());
+    EXPECT_TRUE(
+        s.module.call("setWallpaperOffset", ValueMap{{"offsetX", 12}, {"offsetY", 4}, {"isVideo", true}}).isSuccess());
     EXPECT_EQ(engine::debugString(s.module.call("getWallpaperOffset").result),
               engine::debugString(ValueMap{{"offsetX", 12}, {"offsetY", 4}}));
 }
@@ -487,8 +515,13 @@ TEST(WallpaperChannel, OffsetAndZoomOfAPictureShownInImageWindowsReachTheScreen)
         };
         ASSERT_TRUE(s.module.call("applyPerMonitorLayout", ValueMap{{"layout", layout}}).isSuccess());
         ASSERT_EQ(s.contexts().size(), 2u);
-        ASSERT_TRUE(s.module.call(method, ValueMap{{"path", ChannelSetup::kImage}, {"mode", "Stretch"},
-                                                   {"offsetX", 40}, {"offsetY", 0}, {"zoom", 1.5}})
+        ASSERT_TRUE(s.module
+                        .call(method,
+                              ValueMap{{"path", ChannelSetup::kImage},
+                                       {"mode", "Stretch"},
+                                       {"offsetX", 40},
+                                       {"offsetY", 0},
+                                       {"zoom", 1.5}})
                         .isSuccess());
         const auto left = s.contexts();
         ASSERT_EQ(left.size(), 1u);
@@ -539,15 +572,22 @@ TEST(WallpaperChannel, AStillOrItsZoomOnAGroupSpansOnlyTheMembers)
         desk.files().writeImage(u"C:\\Pictures\\green.png", green, "PNG");
         const ValueMap outside{{"path", videoOutside ? ChannelSetup::kVideo : "C:/Pictures/green.png"},
                                {"monitorIndex", 2}};
-        ASSERT_TRUE(s.module.call(videoOutside ? "setVideoWallpaperForMonitor" : "setStaticWallpaperForMonitor",
-                                  outside).isSuccess());
+        ASSERT_TRUE(
+            s.module.call(videoOutside ? "setVideoWallpaperForMonitor" : "setStaticWallpaperForMonitor", outside)
+                .isSuccess());
 
-        ASSERT_TRUE(s.module.call("setWallpaper", ValueMap{{"path", "C:/Pictures/halves.png"}, {"mode", "Stretch"},
-                                                           {"monitorIndices", group}})
-                        .isSuccess());
-        ASSERT_TRUE(s.module.call("setWallpaperZoom", ValueMap{{"path", "C:/Pictures/halves.png"}, {"mode", "Stretch"},
-                                                               {"zoom", 1.0}, {"isVideo", false},
-                                                               {"monitorIndices", group}})
+        ASSERT_TRUE(
+            s.module
+                .call("setWallpaper",
+                      ValueMap{{"path", "C:/Pictures/halves.png"}, {"mode", "Stretch"}, {"monitorIndices", group}})
+                .isSuccess());
+        ASSERT_TRUE(s.module
+                        .call("setWallpaperZoom",
+                              ValueMap{{"path", "C:/Pictures/halves.png"},
+                                       {"mode", "Stretch"},
+                                       {"zoom", 1.0},
+                                       {"isVideo", false},
+                                       {"monitorIndices", group}})
                         .isSuccess());
 
         // What each member shows: its own bitmap, or the bitmap of the image window over it.
@@ -581,21 +621,26 @@ TEST(WallpaperChannel, AVideoZoomOnAGroupLeavesTheOtherVideosAlone)
 {
     ChannelSetup s;
     s.session.desktop.displays().addMonitor({3200, 0, 4480, 1024}, false);
-    ASSERT_TRUE(s.module.call("setVideoWallpaperForMonitor", ValueMap{{"path", ChannelSetup::kVideo},
-                                                                      {"monitorIndex", 0},
-                                                                      {"monitorIndices", ValueList{0, 1}},
-                                                                      {"mode", "Stretch"}})
+    ASSERT_TRUE(s.module
+                    .call("setVideoWallpaperForMonitor",
+                          ValueMap{{"path", ChannelSetup::kVideo},
+                                   {"monitorIndex", 0},
+                                   {"monitorIndices", ValueList{0, 1}},
+                                   {"mode", "Stretch"}})
                     .isSuccess());
-    ASSERT_TRUE(s.module.call("setVideoWallpaperForMonitor",
-                              ValueMap{{"path", ChannelSetup::kVideo}, {"monitorIndex", 2}})
-                    .isSuccess());
+    ASSERT_TRUE(
+        s.module.call("setVideoWallpaperForMonitor", ValueMap{{"path", ChannelSetup::kVideo}, {"monitorIndex", 2}})
+            .isSuccess());
     ASSERT_EQ(s.contexts().size(), 2u);
-    ASSERT_TRUE(s.module.call("setWallpaperZoom", ValueMap{{"zoom", 2.0}, {"isVideo", true},
-                                                           {"monitorIndices", ValueList{0, 1}}})
-                    .isSuccess());
-    ASSERT_TRUE(s.module.call("setWallpaperOffset", ValueMap{{"offsetX", 30}, {"offsetY", 0}, {"isVideo", true},
-                                                             {"monitorIndices", ValueList{0, 1}}})
-                    .isSuccess());
+    ASSERT_TRUE(
+        s.module
+            .call("setWallpaperZoom", ValueMap{{"zoom", 2.0}, {"isVideo", true}, {"monitorIndices", ValueList{0, 1}}})
+            .isSuccess());
+    ASSERT_TRUE(
+        s.module
+            .call("setWallpaperOffset",
+                  ValueMap{{"offsetX", 30}, {"offsetY", 0}, {"isVideo", true}, {"monitorIndices", ValueList{0, 1}}})
+            .isSuccess());
     for (const auto& c : s.contexts()) {
         const bool member = c->showsPosition(0);
         SCOPED_TRACE(member ? "the group's video" : "the third monitor's video");

@@ -21,19 +21,29 @@ TEST(MpvPlacement, PutsTheSourcePartOnTheDestination)
     const double quarter = 0.25 / 1920; // margins are a quarter pixel over, see marginRatio
     const PlacementCase cases[] = {
         // Cover: the frame drawn 1920 x 1440, 180 pixels of it above the window.
-        {"fill crops top and bottom", {0.0f, 0.125f, 1.0f, 0.875f}, {0, 0, 1920, 1080},
+        {"fill crops top and bottom",
+         {0.0f, 0.125f, 1.0f, 0.875f},
+         {0, 0, 1920, 1080},
          {3.0, 3.0, -1.0, -1.0, 0.0, -0.125, 0.0, 0.0, 0.0, 0.0}},
         // Letterbox: the box is the destination, the frame fills it.
-        {"fit pillarboxes", {0, 0, 1, 1}, {240, 0, 1680, 1080},
+        {"fit pillarboxes",
+         {0, 0, 1, 1},
+         {240, 0, 1680, 1080},
          {2.25, 2.25, -1.0, -1.0, 0.0, 0.0, 240.0 / 1920 + quarter, 240.0 / 1920 + quarter, 0.0, 0.0}},
         // Moved right by 300: the box starts there; the frame starts a quarter of its width before the box.
-        {"fill zoom 2 moved right", {0.25f, 0.25f, 0.75f, 0.75f}, {300, 0, 2220, 1080},
+        {"fill zoom 2 moved right",
+         {0.25f, 0.25f, 0.75f, 0.75f},
+         {300, 0, 2220, 1080},
          {6.0, 4.5, -1.0, -1.0, -0.25, -0.25, 300.0 / 1920 + quarter, 0.0, 0.0, 0.0}},
         // Larger than the window on every side: no box to cut, the frame starts before the window.
-        {"stretch zoom 1.5", {0, 0, 1, 1}, {-480, -270, 2400, 1350},
+        {"stretch zoom 1.5",
+         {0, 0, 1, 1},
+         {-480, -270, 2400, 1350},
          {4.5, 3.375, -1.0, -1.0, -480.0 / 2880, -270.0 / 1620, 0.0, 0.0, 0.0, 0.0}},
         // Nothing of the destination in the window: the frame goes past the far edge.
-        {"moved out of the window", {0, 0, 1, 1}, {2000, 0, 3920, 1080},
+        {"moved out of the window",
+         {0, 0, 1, 1},
+         {2000, 0, 3920, 1080},
          {3.0, 2.25, 1.0, -1.0, 3.0, 0.0, 0.0, 0.0, 0.0, 0.0}},
     };
     for (const auto& c : cases) {

@@ -88,7 +88,7 @@ protected:
         fs::create_directories(s_dir);
         const std::string command = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i "
                                     "testsrc=size=160x120:rate=25:duration=1 -c:v libx264 -pix_fmt yuv420p '" +
-                                    (s_dir / "clip.mp4").string() + "'";
+            (s_dir / "clip.mp4").string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
         std::ofstream(s_dir / "not-a-video.mp4") << "this is text";
         std::ofstream(s_dir / "empty.mp4");

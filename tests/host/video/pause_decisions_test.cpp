@@ -39,8 +39,7 @@ TEST(ForegroundCoverage, DecidesFromTheForegroundWindow)
         {"taskbar", false, false, window({0, 1040, 1920, 1080}, u"Shell_TrayWnd"), both, CoverageVerdict::Ignore},
         {"desktop worker", false, false, window(kMonitor0, u"WorkerW"), both, CoverageVerdict::Ignore},
         {"program manager", false, false, window(kMonitor0, u"Progman"), both, CoverageVerdict::Ignore},
-        {"class names are case-sensitive", false, false, window(kMonitor0, u"progman"), both,
-         CoverageVerdict::Covered},
+        {"class names are case-sensitive", false, false, window(kMonitor0, u"progman"), both, CoverageVerdict::Covered},
         {"tool window over a monitor", false, false, window(kMonitor0, u"Tool", true, true), both,
          CoverageVerdict::Ignore},
     };
@@ -74,14 +73,63 @@ TEST(ResourceMonitorCoverage, TenPixelToleranceAgainstWorkAreaOrMonitor)
         {"10 px inside the work area", monitorWindow({10, 10, 1910, 1030}), true},
         {"11 px inside", monitorWindow({11, 11, 1909, 1029}), false},
         {"half the monitor", monitorWindow({0, 0, 960, 1080}), false},
-        {"maximised", [] { auto f = monitorWindow({0, 0, 10, 10}); f.zoomed = true; return f; }(), true},
-        {"minimised", [] { auto f = monitorWindow(kMonitor0); f.iconic = true; return f; }(), false},
-        {"hidden", [] { auto f = monitorWindow(kMonitor0); f.visible = false; return f; }(), false},
-        {"desktop or shell window", [] { auto f = monitorWindow(kMonitor0); f.desktopOrShell = true; return f; }(), false},
-        {"worker window", [] { auto f = monitorWindow(kMonitor0); f.className = u"WorkerW"; return f; }(), false},
-        {"rectangle unreadable", [] { auto f = monitorWindow(kMonitor0); f.rect.reset(); return f; }(), false},
-        {"monitor unreadable", [] { auto f = monitorWindow(kMonitor0); f.monitor.reset(); f.work.reset(); return f; }(), false},
-        {"taskbar is not full-screen", [] { auto f = monitorWindow({0, 1040, 1920, 1080}); f.className = u"Shell_TrayWnd"; return f; }(), false},
+        {"maximised",
+         [] {
+             auto f = monitorWindow({0, 0, 10, 10});
+             f.zoomed = true;
+             return f;
+         }(),
+         true},
+        {"minimised",
+         [] {
+             auto f = monitorWindow(kMonitor0);
+             f.iconic = true;
+             return f;
+         }(),
+         false},
+        {"hidden",
+         [] {
+             auto f = monitorWindow(kMonitor0);
+             f.visible = false;
+             return f;
+         }(),
+         false},
+        {"desktop or shell window",
+         [] {
+             auto f = monitorWindow(kMonitor0);
+             f.desktopOrShell = true;
+             return f;
+         }(),
+         false},
+        {"worker window",
+         [] {
+             auto f = monitorWindow(kMonitor0);
+             f.className = u"WorkerW";
+             return f;
+         }(),
+         false},
+        {"rectangle unreadable",
+         [] {
+             auto f = monitorWindow(kMonitor0);
+             f.rect.reset();
+             return f;
+         }(),
+         false},
+        {"monitor unreadable",
+         [] {
+             auto f = monitorWindow(kMonitor0);
+             f.monitor.reset();
+             f.work.reset();
+             return f;
+         }(),
+         false},
+        {"taskbar is not full-screen",
+         [] {
+             auto f = monitorWindow({0, 1040, 1920, 1080});
+             f.className = u"Shell_TrayWnd";
+             return f;
+         }(),
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,8 +140,14 @@ TEST(ResourceMonitorCoverage, TenPixelToleranceAgainstWorkAreaOrMonitor)
 TEST(ResourceMonitorMemory, ReadOnEveryFifthTickOnly)
 {
     int reads = 0;
-    auto read600 = [&]() -> std::optional<std::uint64_t> { ++reads; return 600ull << 20; };
-    auto unreadable = [&]() -> std::optional<std::uint64_t> { ++reads; return std::nullopt; };
+    auto read600 = [&]() -> std::optional<std::uint64_t> {
+        ++reads;
+        return 600ull << 20;
+    };
+    auto unreadable = [&]() -> std::optional<std::uint64_t> {
+        ++reads;
+        return std::nullopt;
+    };
     struct Case {
         const char* name;
         std::int32_t limit;

@@ -61,20 +61,43 @@ TEST_F(PausePolicyTest, WatcherPausesWhileAWindowCoversAMonitor)
         bool paused;
     } steps[] = {
         {"exactly the left monitor", [&] { windows.moveForeign(app, kLeft); }, true},
-        {"moved away", [&] { windows.moveForeign(app, {100, 100, 900, 700}); }, false},
-        {"5 px smaller", [&] { windows.moveForeign(app, {-1915, 5, -5, 1075}); }, false},
+        {"moved away",
+         [&] {
+             windows.moveForeign(app, {100, 100, 900, 700});
+         },
+         false},
+        {"5 px smaller",
+         [&] {
+             windows.moveForeign(app, {-1915, 5, -5, 1075});
+         },
+         false},
         {"maximised", [&] { windows.maximize(app, kLeft); }, true},
         {"taskbar in front changes nothing", [&] { windows.setForeground(windows.taskbar()); }, true},
-        {"back and restored", [&] { windows.setForeground(app); windows.restore(app); }, false},
-        {"tool window over a monitor", [&] {
+        {"back and restored",
+         [&] {
+             windows.setForeground(app);
+             windows.restore(app);
+         },
+         false},
+        {"tool window over a monitor",
+         [&] {
              const auto tool = windows.createForeignWindow(u"Palette", kPrimary, platform::kWsExToolWindow);
              windows.setForeground(tool);
-         }, false},
-        {"no foreground after a cover", [&] {
+         },
+         false},
+        {"no foreground after a cover",
+         [&] {
              windows.setForeground(app);
              windows.maximize(app, kPrimary);
-         }, true},
-        {"minimised", [&] { windows.minimize(app); windows.setForeground(0); windows.setForeground(windows.taskbar()); }, true},
+         },
+         true},
+        {"minimised",
+         [&] {
+             windows.minimize(app);
+             windows.setForeground(0);
+             windows.setForeground(windows.taskbar());
+         },
+         true},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
@@ -129,7 +152,7 @@ TEST_F(PausePolicyTest, WatcherRestartedAfterAGiveUpStillWorks)
     ASSERT_TRUE(eventually([&] { return inside.load(); }));
     sim.windows().setForeground(app);
     ASSERT_TRUE(eventually([&] { return events.proceduresRunning() == 1; })); // blocked on the lock
-    engine.StopForegroundWatcher(); // gives up after 200 ms
+    engine.StopForegroundWatcher();                                           // gives up after 200 ms
     EXPECT_EQ(host.video.reaper.outstanding(), 1u);
     engine.StartForegroundWatcher();
     release.set();

@@ -44,11 +44,11 @@ TEST_F(PlaybackTest, LifecycleFromStartToStop)
     auto record = engineOf(c);
     ASSERT_TRUE(record);
     EXPECT_TRUE(record->withDeviceManager());
-    EXPECT_EQ(record->calls(), (std::vector<std::string>{
-                                   "enableWindowlessSwapchain(1)", "setMuted(1)", "setVolume(1)",
-                                   "setSource(file:///C:/Videos/clip.mp4)", "load",
-                                   "updateVideoStream(0,0,1,1|0,0,1920,1080)", "setMuted(1)", "setVolume(1)",
-                                   "setLoop(1)", "play"}))
+    EXPECT_EQ(record->calls(),
+              (std::vector<std::string>{"enableWindowlessSwapchain(1)", "setMuted(1)", "setVolume(1)",
+                                        "setSource(file:///C:/Videos/clip.mp4)", "load",
+                                        "updateVideoStream(0,0,1,1|0,0,1920,1080)", "setMuted(1)", "setVolume(1)",
+                                        "setLoop(1)", "play"}))
         << "no rate at speed 1";
     // Presentation: the window's visual shows the engine's surface.
     EXPECT_NE(sim.media().compositionDevice().contentOfWindow(c->window), 0u);
@@ -205,7 +205,12 @@ TEST_F(PlaybackTest, AThreadStillHungAtExitEndsTheProcessBeforeItsStateGoes)
         if (host.video.reaper.outstanding() != 1)
             std::_Exit(4);
     };
-    EXPECT_EXIT({ run(); std::_Exit(0); }, ::testing::ExitedWithCode(7), "still running at exit");
+    EXPECT_EXIT(
+        {
+            run();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(7), "still running at exit");
 }
 
 TEST_F(PlaybackTest, NotifyDoesNothingOnceTheContextIsGone)

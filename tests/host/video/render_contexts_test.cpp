@@ -111,7 +111,8 @@ TEST_F(RenderContextsTest, AVideoOnAMergedGroupSpansItsBoundingRectangle)
     ASSERT_TRUE(group);
     EXPECT_EQ(sim.windows().windowRect(group->window), (Rect{0, 0, 3200, 1080}));
     // Seen over the members only: the box takes in the strip below the shorter monitor.
-    EXPECT_EQ(sim.windows().windowRegion(group->window), (std::vector<Rect>{{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}}));
+    EXPECT_EQ(sim.windows().windowRegion(group->window),
+              (std::vector<Rect>{{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}}));
     EXPECT_EQ(group->spannedPositions, (std::vector<std::int32_t>{0, 2}));
     EXPECT_EQ(onMonitor(list, 1)->path, u"C:\\Videos\\other.mp4");
     ASSERT_TRUE(allPlaying());
@@ -121,8 +122,8 @@ TEST_F(RenderContextsTest, AVideoOnAMergedGroupSpansItsBoundingRectangle)
     engine.SetMonitorVideoVolume(2, 0.4);
     EXPECT_EQ(engineOf(group)->volume(), 0.4);
 
-    engine.ReconcileRenderWindows({entry(0, "video", kVideo, "Stretch"), entry(1, "video", kOtherVideo),
-                                   entry(2, "video", kVideo, "Stretch")});
+    engine.ReconcileRenderWindows(
+        {entry(0, "video", kVideo, "Stretch"), entry(1, "video", kOtherVideo), entry(2, "video", kVideo, "Stretch")});
     ASSERT_EQ(contexts().size(), 2u);
     EXPECT_EQ(onMonitor(contexts(), 0), group) << "kept, not restarted";
     engine.ReconcileRenderWindows({entry(0, "video", kVideo, "Stretch"), entry(2, "image", kImage)});
@@ -214,7 +215,8 @@ TEST_F(RenderContextsTest, AGroupsWindowFollowsAResizedMember)
     sim.displays().moveMonitor(left, moved, moved);
     engine.FitRenderWindowsToMonitors();
     EXPECT_EQ(sim.windows().windowRect(group->window), (Rect{-1280, 0, 1920, 1080}));
-    EXPECT_EQ(sim.windows().windowRegion(group->window), (std::vector<Rect>{{1280, 0, 3200, 1080}, {0, 0, 1280, 1024}}));
+    EXPECT_EQ(sim.windows().windowRegion(group->window),
+              (std::vector<Rect>{{1280, 0, 3200, 1080}, {0, 0, 1280, 1024}}));
 }
 
 TEST_F(RenderContextsTest, ReplacingOneMonitorKeepsTheOthers)
@@ -244,11 +246,44 @@ TEST_F(RenderContextsTest, ReconcileKeepsReplacesOrIgnores)
         MonitorLayoutEntry changed;
         bool restarted;
     } cases[] = {
-        {"speed 1.5", [&] { auto x = e; x.playbackSpeed = 1.5; return x; }(), false},
-        {"mode, zoom and offsets", [&] { auto x = e; x.mode = "Fit"; x.zoom = 2; x.offsetX = 7; return x; }(), false},
-        {"mute and volume are not applied", [&] { auto x = e; x.isMuted = false; x.volume = 0.2; return x; }(), false},
-        {"another file", [&] { auto x = e; x.path = kOtherVideo; return x; }(), true},
-        {"case differs", [&] { auto x = e; x.path = "c:\\videos\\other.mp4"; return x; }(), true},
+        {"speed 1.5",
+         [&] {
+             auto x = e;
+             x.playbackSpeed = 1.5;
+             return x;
+         }(),
+         false},
+        {"mode, zoom and offsets",
+         [&] {
+             auto x = e;
+             x.mode = "Fit";
+             x.zoom = 2;
+             x.offsetX = 7;
+             return x;
+         }(),
+         false},
+        {"mute and volume are not applied",
+         [&] {
+             auto x = e;
+             x.isMuted = false;
+             x.volume = 0.2;
+             return x;
+         }(),
+         false},
+        {"another file",
+         [&] {
+             auto x = e;
+             x.path = kOtherVideo;
+             return x;
+         }(),
+         true},
+        {"case differs",
+         [&] {
+             auto x = e;
+             x.path = "c:\\videos\\other.mp4";
+             return x;
+         }(),
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -430,7 +465,7 @@ TEST_F(RenderContextsTest, ThreadGivenUpWhileStartingOutlivesTheEngineObjectAndI
 
 class FallbackZOrderTest : public VideoFixture {
 protected:
-    FallbackZOrderTest() : VideoFixture(SimShellBehaviour::NoWorker) {}
+    FallbackZOrderTest() : VideoFixture(SimShellBehaviour::NoWorker) { }
 };
 
 TEST_F(FallbackZOrderTest, RenderWindowsSitDirectlyBelowTheIcons)
@@ -466,8 +501,8 @@ TEST_F(RenderContextsTest, ReattachPutsTheHostAtTheBottomAndTheWindowsOnTop)
     const auto worker = sim.windows().spawnedWorker();
     auto list = contexts();
     // Something above the windows inside the worker, and the worker lifted and hidden.
-    const auto intruder = sim.windows().createWindow({0, u"STATIC", u"", platform::kWsChild | platform::kWsVisible,
-                                                      {0, 0}, {10, 10}, worker});
+    const auto intruder = sim.windows().createWindow(
+        {0, u"STATIC", u"", platform::kWsChild | platform::kWsVisible, {0, 0}, {10, 10}, worker});
     for (auto& c : list)
         sim.windows().showWindow(c->window, platform::ShowCommand::Hide);
     const auto below = sim.windows().createForeignWindow(u"Other", {0, 0, 10, 10});

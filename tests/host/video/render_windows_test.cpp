@@ -94,7 +94,7 @@ TEST(FindWallpaperHostWindow, LastWindowHoldingTheIconsDecides)
     EXPECT_EQ(search(), first);
 }
 
-class RenderWindowTest : public VideoFixture {};
+class RenderWindowTest : public VideoFixture { };
 
 TEST_F(RenderWindowTest, WindowClassPerType)
 {

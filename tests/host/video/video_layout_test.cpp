@@ -37,7 +37,13 @@ TEST(VideoLayout, PlacesTheVideoInsideA1920x1080Window)
         {"empty mode with offsets", {1280, 720}, "", 2.0, 50, 0, all, {50, 0, 1970, 1080}},
         {"NaN zoom counts as 1", {1280, 720}, "Fill", std::nan(""), 0, 0, all, whole},
         {"huge zoom is clamped", {1080, 1080}, "Fit", 1e300, 0, 0, all, {-53040, -53460, 54960, 54540}},
-        {"offsets at the int32 limit saturate", {1280, 720}, "Stretch", 1.0, std::numeric_limits<int>::max(), 0, all,
+        {"offsets at the int32 limit saturate",
+         {1280, 720},
+         "Stretch",
+         1.0,
+         std::numeric_limits<int>::max(),
+         0,
+         all,
          {std::numeric_limits<int>::max(), 0, std::numeric_limits<int>::max(), 1080}},
     };
     for (const auto& c : cases) {
@@ -67,8 +73,8 @@ TEST(VideoLayout, AWindowWithoutAnAreaGivesFiniteRectangles)
     struct Case {
         std::int32_t width, height;
         const char* mode;
-    } cases[] = {{0, 0, "Fill"}, {0, 0, "Duplicate"}, {0, 0, "Fit"}, {0, 0, "Stretch"}, {0, 1080, "Fill"},
-                 {1920, 0, "Fill"}};
+    } cases[] = {{0, 0, "Fill"},    {0, 0, "Duplicate"}, {0, 0, "Fit"},
+                 {0, 0, "Stretch"}, {0, 1080, "Fill"},   {1920, 0, "Fill"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
         const auto layout = ComputeVideoLayout({1280, 720}, c.width, c.height, c.mode, 1.0, 10, -4);

@@ -8,7 +8,7 @@ namespace {
 
 using platform::sim::SimMediaStep;
 
-class VideoProbeTest : public VideoFixture {};
+class VideoProbeTest : public VideoFixture { };
 
 // A file that plays, one the engine refuses, one without a picture, one whose engine cannot be made, one whose
 // load never answers (started all the same after the time limit: slow is not broken; the probe's thread is left
@@ -32,8 +32,7 @@ TEST_F(VideoProbeTest, EachFileGetsItsVerdictAndNoPlayerStays)
 
     sim.media().hangStep(SimMediaStep::Load);
     EXPECT_EQ(engine.ProbeVideoFile(kVideo), "") << "slow is not proof that it cannot play";
-    EXPECT_TRUE(
-        sim.debug().contains("[VideoWP] C:\\Videos\\clip.mp4: no frame within 300 ms; started all the same\n"));
+    EXPECT_TRUE(sim.debug().contains("[VideoWP] C:\\Videos\\clip.mp4: no frame within 300 ms; started all the same\n"));
     sim.media().releaseStep(SimMediaStep::Load);
     sim.media().hangStep(SimMediaStep::Shutdown);
     EXPECT_EQ(engine.ProbeVideoFile(kOtherVideo), "");

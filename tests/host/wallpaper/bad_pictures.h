@@ -92,9 +92,9 @@ inline std::vector<BadPicture> badPictures()
         junk.append(static_cast<char>((seed >> 16) & 0xFF));
     }
     return {
-        {"junk.jpg", junk},                                // a JPEG header, then junk
-        {"huge.png", pngDeclaring(30000, 30000)},          // over what a reader may allocate
-        {"huge.jpg", jpegDeclaring(65500, 65500)},         // the largest size a JPEG can declare
+        {"junk.jpg", junk},                        // a JPEG header, then junk
+        {"huge.png", pngDeclaring(30000, 30000)},  // over what a reader may allocate
+        {"huge.jpg", jpegDeclaring(65500, 65500)}, // the largest size a JPEG can declare
         {"empty.png", QByteArray()},
         {"text.png", QByteArray("not a picture at all\n")},
         {"bomb.png", flatPng(16000, 16000)},

@@ -56,15 +56,15 @@ void ExpectKeptAside(const QString& path, const QByteArray& damaged, const platf
 {
     const QStringList kept = KeptAside(path);
     ASSERT_EQ(kept.size(), 1);
-    EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(QFileInfo(path).fileName() +
-                                                                       R"(\.bad-\d{8}-\d{6})"))
-                    .match(kept.front())
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QRegularExpression::anchoredPattern(QFileInfo(path).fileName() + R"(\.bad-\d{8}-\d{6})"))
+            .match(kept.front())
+            .hasMatch())
         << kept.front().toStdString();
     const QString aside = QFileInfo(path).dir().filePath(kept.front());
     EXPECT_EQ(ReadAll(aside), damaged);
-    EXPECT_EQ(log.lines(), std::vector<std::string>{std::string(prefix) + " Kept unreadable file as " +
-                                                    aside.toStdString() + "\n"});
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{std::string(prefix) + " Kept unreadable file as " + aside.toStdString() + "\n"});
     EXPECT_FALSE(QFile::exists(path));
 }
 
@@ -86,8 +86,8 @@ TEST(DamagedStateFiles, ARegistryFileThatDoesNotParseIsKeptAsideNotReplaced)
 
         platform::sim::SimDebugOutput log;
         platform::x11::UserFileRegistry registry(path, &log);
-        auto run = registry.openCurrentUser(u"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
-                                            Registry::Access::ReadWrite);
+        auto run =
+            registry.openCurrentUser(u"Software\\Microsoft\\Windows\\CurrentVersion\\Run", Registry::Access::ReadWrite);
         EXPECT_FALSE(run->getString(u"Dusklane", 260).has_value());
         ExpectKeptAside(path, damaged, log, "[Registry]");
 
@@ -140,7 +140,8 @@ std::vector<Planted> PlantedDamages(const QByteArray& wrongTypes)
 {
     return {
         {"junk bytes", [](const QString& p) { return WriteAll(p, QByteArray("\x00\xff\xfe junk \x01", 10)); }},
-        {"nested too deep", [](const QString& p) { return WriteAll(p, QByteArray(5000, '[') + QByteArray(5000, ']')); }},
+        {"nested too deep",
+         [](const QString& p) { return WriteAll(p, QByteArray(5000, '[') + QByteArray(5000, ']')); }},
         {"values of the wrong type", [wrongTypes](const QString& p) { return WriteAll(p, wrongTypes); }},
         {"a folder in its place", [](const QString& p) { return QDir().mkpath(p + "/inside"); }},
         {"a link to nothing", [](const QString& p) { return QFile::link(p + ".missing", p); }},
@@ -158,8 +159,10 @@ void ExpectMovedAside(const QString& path, const platform::sim::SimDebugOutput& 
     ASSERT_EQ(aside.size(), 1);
     bool told = false;
     for (const auto& line : log.lines())
-        told = told || line == std::string(prefix) + " Kept unreadable file as " +
-                                   info.dir().filePath(aside.front()).toStdString() + "\n";
+        told = told ||
+            line ==
+                std::string(prefix) + " Kept unreadable file as " + info.dir().filePath(aside.front()).toStdString() +
+                    "\n";
     EXPECT_TRUE(told);
 }
 
@@ -195,7 +198,8 @@ TEST(DamagedStateFiles, EveryOtherDamageOfTheDesktopPictureFileIsKeptAsideAndTol
     config.hasX = false;
     config.stateFile = folder.filePath("desktop-wallpaper.json");
     EXPECT_FALSE(platform::x11::X11Wallpapers(sim.displays(), sim.registry(), config).lostSavedPictures());
-    ASSERT_TRUE(WriteAll(config.stateFile, R"({"desktop": "/a.png", "perMonitor": false, "monitors": {}, "position": 4})"));
+    ASSERT_TRUE(
+        WriteAll(config.stateFile, R"({"desktop": "/a.png", "perMonitor": false, "monitors": {}, "position": 4})"));
     EXPECT_FALSE(platform::x11::X11Wallpapers(sim.displays(), sim.registry(), config).lostSavedPictures());
 }
 
@@ -211,8 +215,8 @@ TEST(DamagedStateFiles, EveryOtherDamageOfTheRegistryFileIsKeptAside)
         platform::sim::SimDebugOutput log;
         platform::x11::UserFileRegistry registry(path, &log);
         ExpectMovedAside(path, log, "[Registry]");
-        auto run = registry.openCurrentUser(u"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
-                                            Registry::Access::ReadWrite);
+        auto run =
+            registry.openCurrentUser(u"Software\\Microsoft\\Windows\\CurrentVersion\\Run", Registry::Access::ReadWrite);
         ASSERT_TRUE(run->setString(u"Dusklane", u"/usr/bin/dusklane"));
         EXPECT_TRUE(QJsonDocument::fromJson(ReadAll(path)).isObject());
     }

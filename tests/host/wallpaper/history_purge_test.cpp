@@ -10,7 +10,10 @@ namespace {
 using platform::sim::kWallpaperHistoryKey;
 using Slots = std::array<std::optional<std::u16string>, 5>;
 
-std::u16string slotName(int i) { return u"BackgroundHistoryPath" + std::u16string(1, char16_t(u'0' + i)); }
+std::u16string slotName(int i)
+{
+    return u"BackgroundHistoryPath" + std::u16string(1, char16_t(u'0' + i));
+}
 
 void setHistory(test::EngineFixture& f, const Slots& entries)
 {

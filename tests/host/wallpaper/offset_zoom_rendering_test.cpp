@@ -64,11 +64,12 @@ TEST(OffsetZoomRendering, NamesFollowTheirOwnCounterPerKind)
     ASSERT_TRUE(source);
     std::vector<std::u16string> layout;
     for (int position : {2, 2, 2, 3, 19, 3})
-        layout.push_back(f.engine.RenderLayoutBitmap(*source, {0, 0, 64, 36}, "Fill", 1.0, 0, 0, position).value_or(u"?"));
-    EXPECT_EQ(layout, (std::vector<std::u16string>{
-                          f.wtemp("dkl_temp_monitor_2_0.bmp"), f.wtemp("dkl_temp_monitor_2_1.bmp"),
-                          f.wtemp("dkl_temp_monitor_2_0.bmp"), f.wtemp("dkl_temp_monitor_3_0.bmp"),
-                          f.wtemp("dkl_temp_monitor_19_1.bmp"), f.wtemp("dkl_temp_monitor_3_0.bmp")}));
+        layout.push_back(
+            f.engine.RenderLayoutBitmap(*source, {0, 0, 64, 36}, "Fill", 1.0, 0, 0, position).value_or(u"?"));
+    EXPECT_EQ(layout,
+              (std::vector<std::u16string>{f.wtemp("dkl_temp_monitor_2_0.bmp"), f.wtemp("dkl_temp_monitor_2_1.bmp"),
+                                           f.wtemp("dkl_temp_monitor_2_0.bmp"), f.wtemp("dkl_temp_monitor_3_0.bmp"),
+                                           f.wtemp("dkl_temp_monitor_19_1.bmp"), f.wtemp("dkl_temp_monitor_3_0.bmp")}));
     // The render-window kind counts on its own.
     EXPECT_EQ(f.engine.RenderMonitorImage(1, "C:/Pictures/quarters.png", "Fill", 1.0, 0, 0),
               f.wtemp("dkl_temp_monitor_image_1_0.bmp"));
@@ -81,8 +82,8 @@ TEST(OffsetZoomRendering, NamesFollowTheirOwnCounterPerKind)
 TEST(OffsetZoomRendering, DecodesEveryFormatAndRefusesWhatIsNoPicture)
 {
     RenderFixture f;
-    for (const char* path : {"C:/Pictures/photo.jpg", "C:/Pictures/photo.webp", "C:/Pictures/photo.bmp",
-                             "c:\\PICTURES\\QUARTERS.PNG"}) {
+    for (const char* path :
+         {"C:/Pictures/photo.jpg", "C:/Pictures/photo.webp", "C:/Pictures/photo.bmp", "c:\\PICTURES\\QUARTERS.PNG"}) {
         SCOPED_TRACE(path);
         const auto file = f.engine.RenderMonitorImage(1, path, "Fill", 1.0, 0, 0);
         ASSERT_FALSE(file.empty());
@@ -115,7 +116,8 @@ TEST(OffsetZoomRendering, WithoutOffsetsOrZoomOnlyAppliesTheModeAndSetsTheFile)
     EXPECT_FALSE(f.sim.files().fileExists(f.wtemp("dkl_offset_wallpaper.bmp")));
 
     // A zoom that is not a number counts as 1 here too.
-    EXPECT_TRUE(f.engine.ApplyOffsetZoomWallpaper("C:/Pictures/photo.jpg", "Fill", std::numeric_limits<double>::quiet_NaN(), 0, 0));
+    EXPECT_TRUE(f.engine.ApplyOffsetZoomWallpaper("C:/Pictures/photo.jpg", "Fill",
+                                                  std::numeric_limits<double>::quiet_NaN(), 0, 0));
     EXPECT_EQ(f.sim.imaging().renders(), 0);
     EXPECT_EQ(f.sim.wallpapers().current(), u"C:\\Pictures\\photo.jpg");
 }
@@ -161,13 +163,16 @@ TEST(OffsetZoomRendering, ChangesNothingWhenAStepFails)
         Calls log;
     };
     const Case cases[] = {
-        {"imaging does not start", [](RenderFixture& f) { f.sim.imaging().setStartupFails(true); },
+        {"imaging does not start",
+         [](RenderFixture& f) { f.sim.imaging().setStartupFails(true); },
          {"[WallpaperAPI] GDI+ startup failed\n"}},
         {"bitmap cannot be saved", [](RenderFixture& f) { f.sim.imaging().setSaveFails(true); }, {}},
         {"no temporary folder", [](RenderFixture& f) { f.sim.files().setTempPath(std::nullopt); }, {}},
         {"temporary folder too long for its buffer",
-         [](RenderFixture& f) { f.sim.files().setTempPath(tempFolderOfLength(260)); }, {}},
-        {"Windows refuses the file", [](RenderFixture& f) { f.sim.wallpapers().setSetFailure(5u); },
+         [](RenderFixture& f) { f.sim.files().setTempPath(tempFolderOfLength(260)); },
+         {}},
+        {"Windows refuses the file",
+         [](RenderFixture& f) { f.sim.wallpapers().setSetFailure(5u); },
          {"[WallpaperAPI] SystemParametersInfoW failed\n"}},
     };
     for (const auto& c : cases) {
@@ -213,8 +218,8 @@ TEST(OffsetZoomRendering, ExtremeZoomAndOffsetsRenderWithoutFault)
     const QImage bmp = f.sim.files().readImage(f.wtemp("dkl_offset_wallpaper.bmp"));
     ASSERT_FALSE(bmp.isNull());
     EXPECT_TRUE(test::isBlack(bmp.pixel(0, 0)) && test::isBlack(bmp.pixel(3199, 1079)));
-    EXPECT_EQ(f.engine.RenderMonitorImage(0, "C:/Pictures/quarters.png", "Fill", std::numeric_limits<double>::infinity(),
-                                          -maxOffset - 1, maxOffset),
+    EXPECT_EQ(f.engine.RenderMonitorImage(0, "C:/Pictures/quarters.png", "Fill",
+                                          std::numeric_limits<double>::infinity(), -maxOffset - 1, maxOffset),
               f.wtemp("dkl_temp_monitor_image_0_0.bmp"));
 }
 
@@ -235,8 +240,8 @@ TEST(StaticMonitorLayout, GivesEachDeviceARealBitmapOrItsOwnFile)
     EXPECT_EQ(reader.format(), "bmp");
     const QImage bmp = reader.read();
     ASSERT_EQ(bmp.size(), QSize(1920, 1080));
-    EXPECT_TRUE(test::isBlack(bmp.pixel(470, 540)));  // left of the 960 x 960 picture at (480, 60)
-    EXPECT_TRUE(test::isBlack(bmp.pixel(960, 50)));   // above it
+    EXPECT_TRUE(test::isBlack(bmp.pixel(470, 540))); // left of the 960 x 960 picture at (480, 60)
+    EXPECT_TRUE(test::isBlack(bmp.pixel(960, 50)));  // above it
     EXPECT_EQ(bmp.pixel(950, 530), test::kTopLeft);
     EXPECT_EQ(bmp.pixel(970, 550), test::kBottomRight);
     // Our bitmap entered Windows' history and was purged from it again.
@@ -282,7 +287,13 @@ TEST(StaticMonitorLayout, BitmapsOfOnePictureComeFromOneDecode)
 
         f.engine.ApplyStaticMonitorLayout({
             {.monitorIndex = 0, .type = "image", .path = picture, .mode = "Fill"},
-            {.monitorIndex = 1, .type = "image", .path = picture, .mode = "Stretch", .zoom = 1.5, .offsetX = 40, .offsetY = -20},
+            {.monitorIndex = 1,
+             .type = "image",
+             .path = picture,
+             .mode = "Stretch",
+             .zoom = 1.5,
+             .offsetX = 40,
+             .offsetY = -20},
         });
         EXPECT_EQ(f.sim.imaging().renderCalls() - before, 1);
         const auto left = f.sim.wallpapers().deviceWallpaper(f.leftDevice).value_or(u"");
@@ -299,7 +310,8 @@ TEST(StaticMonitorLayout, FallsBackToTheFilesWhenImagingIsMissingAndStopsWithout
 {
     RenderFixture f;
     f.sim.imaging().setStartupFails(true);
-    f.engine.ApplyStaticMonitorLayout({{.monitorIndex = 0, .type = "image", .path = "C:/Pictures/quarters.png", .zoom = 2.0}});
+    f.engine.ApplyStaticMonitorLayout(
+        {{.monitorIndex = 0, .type = "image", .path = "C:/Pictures/quarters.png", .zoom = 2.0}});
     EXPECT_EQ(f.sim.wallpapers().deviceWallpaper(f.leftDevice), u"C:\\Pictures\\quarters.png");
 
     f.sim.imaging().setStartupFails(false);
@@ -312,7 +324,8 @@ TEST(StaticMonitorLayout, FallsBackToTheFilesWhenImagingIsMissingAndStopsWithout
     f.sim.registry().setString(kWallpaperHistoryKey, u"BackgroundHistoryPath0", f.wtemp("dkl_temp_monitor_0_0.bmp"));
     f.engine.ApplyStaticMonitorLayout({{.monitorIndex = 0, .type = "none"}});
     EXPECT_TRUE(f.sim.wallpapers().calls().empty());
-    EXPECT_EQ(f.sim.registry().string(kWallpaperHistoryKey, u"BackgroundHistoryPath0"), f.wtemp("dkl_temp_monitor_0_0.bmp"));
+    EXPECT_EQ(f.sim.registry().string(kWallpaperHistoryKey, u"BackgroundHistoryPath0"),
+              f.wtemp("dkl_temp_monitor_0_0.bmp"));
 }
 
 } // namespace

@@ -88,8 +88,8 @@ TEST(Placement, WrittenBitmapsShowThePictureWhereItIsPlacedAndBlackElsewhere)
 
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        const auto file = f.engine.RenderMonitorImage(0, "C:/Pictures/quarters.png", c.mode, c.zoom, c.offsetX,
-                                                      c.offsetY);
+        const auto file =
+            f.engine.RenderMonitorImage(0, "C:/Pictures/quarters.png", c.mode, c.zoom, c.offsetX, c.offsetY);
         ASSERT_FALSE(file.empty());
         EXPECT_EQ(f.sim.imaging().lastDestination(), c.expected);
         const QImage bmp = f.sim.files().readImage(file);
@@ -100,8 +100,10 @@ TEST(Placement, WrittenBitmapsShowThePictureWhereItIsPlacedAndBlackElsewhere)
         const auto at = [&](int x, int y) { return bmp.pixel(x, y); };
         // Just inside each edge of the drawn rectangle: picture; just outside: black.
         const int cx = std::clamp(r.x + r.width / 2, 3, 1916), cy = std::clamp(r.y + r.height / 2, 3, 1076);
-        const std::pair<int, int> inside[] = {{r.x + 3, cy}, {r.x + r.width - 4, cy}, {cx, r.y + 3}, {cx, r.y + r.height - 4}};
-        const std::pair<int, int> outside[] = {{r.x - 3, cy}, {r.x + r.width + 2, cy}, {cx, r.y - 3}, {cx, r.y + r.height + 2}};
+        const std::pair<int, int> inside[] = {
+            {r.x + 3, cy}, {r.x + r.width - 4, cy}, {cx, r.y + 3}, {cx, r.y + r.height - 4}};
+        const std::pair<int, int> outside[] = {
+            {r.x - 3, cy}, {r.x + r.width + 2, cy}, {cx, r.y - 3}, {cx, r.y + r.height + 2}};
         for (auto [x, y] : inside) {
             if (inCanvas(x, y)) {
                 EXPECT_FALSE(test::isBlack(at(x, y))) << x << "," << y;

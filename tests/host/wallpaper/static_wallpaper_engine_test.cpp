@@ -61,7 +61,8 @@ TEST(StaticWallpaperEngine, ListsReadableMonitorsInEnumerationOrder)
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[1].name, "\\\\.\\DISPLAY2");
     EXPECT_FALSE(list[1].isPrimary);
-    EXPECT_EQ((std::array{list[1].left, list[1].top, list[1].width, list[1].height}), (std::array{1920, 0, 1280, 1024}));
+    EXPECT_EQ((std::array{list[1].left, list[1].top, list[1].width, list[1].height}),
+              (std::array{1920, 0, 1280, 1024}));
     EXPECT_TRUE(list[0].isPrimary);
     EXPECT_EQ(list[2].left, -1280);
 
@@ -106,13 +107,18 @@ TEST(StaticWallpaperEngine, RefusesMonitorsItCannotAddressAfterSettingFill)
     const Case cases[] = {
         {"index -1", -1, {}, outOfRange, {"SetPosition 4"}},
         {"index == count", 2, {}, outOfRange, {"SetPosition 4"}},
-        {"no matching device path", 0,
+        {"no matching device path",
+         0,
          [](TwoMonitors& f) {
              f.sim.wallpapers().setDevicePathUnreadable(1, true); // the left monitor's device
          },
-         "[WallpaperAPI] Failed to get monitor device path\n", {"SetPosition 4"}},
-        {"no wallpaper object", 0, [](TwoMonitors& f) { f.sim.wallpapers().setCreateFails(true); },
-         "[WallpaperAPI] Failed to create IDesktopWallpaper instance\n", {}},
+         "[WallpaperAPI] Failed to get monitor device path\n",
+         {"SetPosition 4"}},
+        {"no wallpaper object",
+         0,
+         [](TwoMonitors& f) { f.sim.wallpapers().setCreateFails(true); },
+         "[WallpaperAPI] Failed to create IDesktopWallpaper instance\n",
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

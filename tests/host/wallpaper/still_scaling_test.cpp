@@ -146,15 +146,15 @@ TEST(BicubicRendering, MatchesTheBicubicDrawingEverywhere)
         DrawRect dest;
     };
     const Case cases[] = {
-        {u"C:\\Pictures\\odd.png", {640, 360}, {0, -30, 640, 428}},      // filled, cropped top and bottom
-        {u"C:\\Pictures\\odd.png", {800, 600}, {50, 40, 700, 468}},      // fitted, black borders
-        {u"C:\\Pictures\\odd.png", {300, 200}, {-250, -150, 900, 602}},  // only a corner lands
-        {u"C:\\Pictures\\odd.png", {100, 80}, {3, 5, 120, 80}},          // shrunk more than eight times
-        {u"C:\\Pictures\\odd.png", {900, 700}, {-600, -500, 2406, 1610}}, // enlarged twice
-        {u"C:\\Pictures\\even.jpg", {420, 420}, {-7, 3, 400, 400}},      // DCT 4/8 first, stretched
-        {u"C:\\Pictures\\even.jpg", {640, 360}, {0, -33, 640, 427}},     // DCT 5/8 first
-        {u"C:\\Pictures\\even.jpg", {100, 80}, {3, 5, 120, 80}},         // DCT 1/8 first
-        {u"C:\\Pictures\\even.jpg", {1200, 800}, {0, 0, 1200, 800}},     // drawn as it is
+        {u"C:\\Pictures\\odd.png", {640, 360}, {0, -30, 640, 428}},         // filled, cropped top and bottom
+        {u"C:\\Pictures\\odd.png", {800, 600}, {50, 40, 700, 468}},         // fitted, black borders
+        {u"C:\\Pictures\\odd.png", {300, 200}, {-250, -150, 900, 602}},     // only a corner lands
+        {u"C:\\Pictures\\odd.png", {100, 80}, {3, 5, 120, 80}},             // shrunk more than eight times
+        {u"C:\\Pictures\\odd.png", {900, 700}, {-600, -500, 2406, 1610}},   // enlarged twice
+        {u"C:\\Pictures\\even.jpg", {420, 420}, {-7, 3, 400, 400}},         // DCT 4/8 first, stretched
+        {u"C:\\Pictures\\even.jpg", {640, 360}, {0, -33, 640, 427}},        // DCT 5/8 first
+        {u"C:\\Pictures\\even.jpg", {100, 80}, {3, 5, 120, 80}},            // DCT 1/8 first
+        {u"C:\\Pictures\\even.jpg", {1200, 800}, {0, 0, 1200, 800}},        // drawn as it is
         {u"C:\\Pictures\\even.jpg", {1000, 700}, {-700, -300, 3000, 2000}}, // enlarged, a middle part
     };
     platform::QtImaging imaging(files);

@@ -68,11 +68,11 @@ TEST(UnreadablePictures, TheDecodeBudgetCountsWhatTheDecodeTakes)
         {{16000, 16000}, "png", {3840, 2160}, {16000, 16000}, false}, // the bomb
         {{16000, 16000}, "jpeg", {3840, 2160}, {4000, 4000}, true},
         {{16000, 16000}, "jpeg", {1920, 1080}, {2000, 2000}, true},
-        {{16000, 16000}, "jpeg", {}, {16000, 16000}, false},          // drawn nowhere: whole
-        {{6001, 4001}, "jpeg", {3000, 2000}, {3001, 2001}, true},      // rounded up, as libjpeg does
-        {{6000, 4000}, "jpeg", {6400, 3600}, {6000, 4000}, true},      // enlarged: whole
-        {{7680, 4320}, "png", {3840, 2160}, {7680, 4320}, true},       // an 8K picture
-        {{8192, 8192}, "png", {1920, 1080}, {8192, 8192}, true},       // exactly the budget
+        {{16000, 16000}, "jpeg", {}, {16000, 16000}, false},      // drawn nowhere: whole
+        {{6001, 4001}, "jpeg", {3000, 2000}, {3001, 2001}, true}, // rounded up, as libjpeg does
+        {{6000, 4000}, "jpeg", {6400, 3600}, {6000, 4000}, true}, // enlarged: whole
+        {{7680, 4320}, "png", {3840, 2160}, {7680, 4320}, true},  // an 8K picture
+        {{8192, 8192}, "png", {1920, 1080}, {8192, 8192}, true},  // exactly the budget
         {{8193, 8192}, "png", {1920, 1080}, {8193, 8192}, false},
     };
     for (const auto& c : cases) {

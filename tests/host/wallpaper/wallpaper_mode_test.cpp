@@ -19,10 +19,14 @@ TEST(WallpaperMode, WritesTheTableAndReadsBackTheOtherTable)
         const char* readBack;
     };
     const Case cases[] = {
-        {"Stretch", u"22", u"0", "Stretch"},   {"Duplicate", u"10", u"0", "Duplicate"},
-        {"Per-Monitor", u"0", u"0", "Stretch"}, {"Tile", u"0", u"1", "Tile"},
-        {"Fit", u"6", u"0", "Fit"},            {"Fill", u"10", u"0", "Duplicate"},
-        {"Center", u"22", u"0", "Stretch"},    {"", u"22", u"0", "Stretch"},
+        {"Stretch", u"22", u"0", "Stretch"},
+        {"Duplicate", u"10", u"0", "Duplicate"},
+        {"Per-Monitor", u"0", u"0", "Stretch"},
+        {"Tile", u"0", u"1", "Tile"},
+        {"Fit", u"6", u"0", "Fit"},
+        {"Fill", u"10", u"0", "Duplicate"},
+        {"Center", u"22", u"0", "Stretch"},
+        {"", u"22", u"0", "Stretch"},
         {"fill", u"22", u"0", "Stretch"},
     };
     for (const auto& c : cases) {
@@ -43,9 +47,15 @@ TEST(WallpaperMode, ReadsValuesTheProgramNeverWritesAndMissingOnes)
         const char* mode;
     };
     const Case cases[] = {
-        {u"2", u"0", "Fill"},         {u"2", std::nullopt, "Fill"}, {std::nullopt, std::nullopt, "Stretch"},
-        {std::nullopt, u"1", "Stretch"}, {u"0", std::nullopt, "Stretch"}, {u"0", u"1", "Tile"},
-        {u"10", u"1", "Duplicate"},   {u"6", u"1", "Fit"},           {u"99", u"0", "Stretch"},
+        {u"2", u"0", "Fill"},
+        {u"2", std::nullopt, "Fill"},
+        {std::nullopt, std::nullopt, "Stretch"},
+        {std::nullopt, u"1", "Stretch"},
+        {u"0", std::nullopt, "Stretch"},
+        {u"0", u"1", "Tile"},
+        {u"10", u"1", "Duplicate"},
+        {u"6", u"1", "Fit"},
+        {u"99", u"0", "Stretch"},
         {u"", u"", "Stretch"},
     };
     for (const auto& c : cases) {

@@ -44,7 +44,8 @@ int opacityPercent(const QWidget& widget)
 {
     double opacity = 1.0;
     for (const QWidget* at = &widget; at; at = at->isWindow() ? nullptr : at->parentWidget()) {
-        if (const auto* effect = qobject_cast<const QGraphicsOpacityEffect*>(at->graphicsEffect()); effect && effect->isEnabled())
+        if (const auto* effect = qobject_cast<const QGraphicsOpacityEffect*>(at->graphicsEffect());
+            effect && effect->isEnabled())
             opacity *= effect->opacity();
     }
     return static_cast<int>(opacity * 100.0 + 0.5);
@@ -141,8 +142,8 @@ QByteArray WidgetGeometryDump::snapshot()
         if (!top->isVisible())
             continue;
         const quintptr window = top->internalWinId();
-        const QString name = top->objectName().isEmpty() ? QString::fromLatin1(top->metaObject()->className())
-                                                         : top->objectName();
+        const QString name =
+            top->objectName().isEmpty() ? QString::fromLatin1(top->metaObject()->className()) : top->objectName();
         addLine(out, "window", name, QRect(top->mapToGlobal(QPoint(0, 0)), top->size()), window, top->isEnabled(),
                 top->windowTitle());
         addWidget(out, *top, window, name, top->rect());

@@ -66,7 +66,7 @@ QImage X11TestDisplay::screenshot() const
     QImage image(size.width, size.height, QImage::Format_RGB32);
     // 32-bit pixels in the server's usual layout are QImage's RGB32 already; anything else pixel by pixel.
     const bool direct = pixels->bits_per_pixel == 32 && pixels->red_mask == 0xFF0000 && pixels->green_mask == 0xFF00 &&
-                        pixels->blue_mask == 0xFF && pixels->byte_order == LSBFirst;
+        pixels->blue_mask == 0xFF && pixels->byte_order == LSBFirst;
     if (direct) {
         for (int row = 0; row < image.height(); ++row) {
             const auto* from = reinterpret_cast<const quint32*>(pixels->data + row * pixels->bytes_per_line);
@@ -97,7 +97,8 @@ bool X11TestDisplay::wipeRoot(QRgb colour) const
     if (!display)
         return false;
     const Window root = DefaultRootWindow(display);
-    const Atom names[] = {XInternAtom(display, "_XROOTPMAP_ID", False), XInternAtom(display, "ESETROOT_PMAP_ID", False)};
+    const Atom names[] = {XInternAtom(display, "_XROOTPMAP_ID", False),
+                          XInternAtom(display, "ESETROOT_PMAP_ID", False)};
     std::optional<unsigned long> pixmaps[2];
     for (int i = 0; i < 2; ++i) {
         Atom type = 0;
@@ -164,10 +165,10 @@ TestBackgroundWindow::TestBackgroundWindow(const X11TestDisplay& display, QRect 
     XSetWindowAttributes attributes{};
     attributes.background_pixel = colour & 0xFFFFFFu; // the 24-bit TrueColor layout of the test display
     attributes.override_redirect = True;
-    m_window = XCreateWindow(m_display, RootWindow(m_display, screen), geometry.x(), geometry.y(),
-                             static_cast<unsigned>(geometry.width()), static_cast<unsigned>(geometry.height()), 0,
-                             CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect,
-                             &attributes);
+    m_window =
+        XCreateWindow(m_display, RootWindow(m_display, screen), geometry.x(), geometry.y(),
+                      static_cast<unsigned>(geometry.width()), static_cast<unsigned>(geometry.height()), 0,
+                      CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &attributes);
     const Atom type = XInternAtom(m_display, "_NET_WM_WINDOW_TYPE", False);
     const Atom desktop = XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
     XChangeProperty(m_display, m_window, type, XA_ATOM, 32, PropModeReplace,
@@ -185,8 +186,9 @@ void TestBackgroundWindow::keepOnTop()
         while (XPending(m_display)) {
             XEvent event;
             XNextEvent(m_display, &event);
-            raise = raise || ((event.type == MapNotify && event.xmap.window != m_window) ||
-                              (event.type == ConfigureNotify && event.xconfigure.window != m_window));
+            raise = raise ||
+                ((event.type == MapNotify && event.xmap.window != m_window) ||
+                 (event.type == ConfigureNotify && event.xconfigure.window != m_window));
         }
         if (raise) {
             XRaiseWindow(m_display, m_window);
@@ -220,8 +222,8 @@ bool TestClientWindow::managed() const
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     bool found = false;
-    if (XGetWindowProperty(m_display, DefaultRootWindow(m_display), XInternAtom(m_display, "_NET_CLIENT_LIST", False), 0,
-                           4096, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(m_display, DefaultRootWindow(m_display), XInternAtom(m_display, "_NET_CLIENT_LIST", False),
+                           0, 4096, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
         data) {
         const auto* windows = reinterpret_cast<const unsigned long*>(data);
         for (unsigned long i = 0; i < count; ++i)

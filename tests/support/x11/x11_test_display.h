@@ -42,7 +42,7 @@ public:
     bool wipeRoot(QRgb colour) const;
 
 private:
-    explicit X11TestDisplay(QString name) : m_name(std::move(name)) {}
+    explicit X11TestDisplay(QString name) : m_name(std::move(name)) { }
     QString m_name;
 };
 

@@ -107,11 +107,11 @@ QString stillPathFor(const QString& videoPath)
 {
     // An unsigned hash: its "absolute value" is never out of range.
     const auto hash = static_cast<quint64>(qHash(videoPath));
-    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
-    return stillsFolder() + QStringLiteral("/thumb_") + QString::number(hash) + QLatin1Char('_')
-        + QString::number(micros) + QStringLiteral(".jpg");
+    const auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    return stillsFolder() + QStringLiteral("/thumb_") + QString::number(hash) + QLatin1Char('_') +
+        QString::number(micros) + QStringLiteral(".jpg");
 }
 
 } // namespace app::catalogue::detail

@@ -89,7 +89,7 @@ QString PlasmaWallpaper::script(const std::vector<BackgroundPicture>& pictures)
     QString data = QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
     data.replace(QChar(0x2028), QStringLiteral("\\u2028")).replace(QChar(0x2029), QStringLiteral("\\u2029"));
     return QStringLiteral("var pictures = %1;\nvar everywhere = %2;\n").arg(data, alike ? "true" : "false") +
-           QString::fromUtf8(kScript);
+        QString::fromUtf8(kScript);
 }
 
 bool PlasmaWallpaper::show(const std::vector<BackgroundPicture>& pictures)
@@ -97,12 +97,12 @@ bool PlasmaWallpaper::show(const std::vector<BackgroundPicture>& pictures)
     if (pictures.empty()) {
         return false;
     }
-    QDBusMessage message = QDBusMessage::createMethodCall("org.kde.plasmashell", "/PlasmaShell",
-                                                          "org.kde.PlasmaShell", "evaluateScript");
+    QDBusMessage message =
+        QDBusMessage::createMethodCall("org.kde.plasmashell", "/PlasmaShell", "org.kde.PlasmaShell", "evaluateScript");
     message.setArguments({script(pictures)});
     // Plasma answers an error for a script that throws, and when its widgets are locked.
     return QDBusConnection::sessionBus().call(message, QDBus::Block, kCallTimeoutMs).type() ==
-           QDBusMessage::ReplyMessage;
+        QDBusMessage::ReplyMessage;
 }
 
 } // namespace host::platform::x11

@@ -56,7 +56,7 @@ QDBusMessage Call(const QString& method, const QVariantList& arguments)
 bool Set(const QString& property, const QVariant& value)
 {
     return Call("SetProperty", {kChannel, property, QVariant::fromValue(QDBusVariant(value))}).type() ==
-           QDBusMessage::ReplyMessage;
+        QDBusMessage::ReplyMessage;
 }
 
 // Every property under /backdrop; nothing when xfconf cannot be reached.
@@ -116,8 +116,8 @@ bool XfceBackdrop::show(const std::vector<BackgroundPicture>& pictures)
     }
     // In single-workspace mode xfdesktop shows one workspace's backdrops on all of them.
     const int current = properties->value("/backdrop/single-workspace-mode").toBool()
-                            ? properties->value("/backdrop/single-workspace-number").toInt()
-                            : watch.currentWorkspace();
+        ? properties->value("/backdrop/single-workspace-number").toInt()
+        : watch.currentWorkspace();
 
     std::vector<Write> styles, images;
     const auto backdrop = [&](const QString& base, int workspace, const BackgroundPicture& picture) {

@@ -10,7 +10,7 @@ namespace host::platform::x11 {
 class XfceBackdrop final : public DesktopBackground {
 public:
     // displayName: the X server xfdesktop draws on (empty: $DISPLAY).
-    explicit XfceBackdrop(QString displayName = {}) : m_displayName(std::move(displayName)) {}
+    explicit XfceBackdrop(QString displayName = {}) : m_displayName(std::move(displayName)) { }
 
     [[nodiscard]] QString name() const override { return QStringLiteral("XFCE"); }
     [[nodiscard]] bool perMonitor() const override { return true; }

@@ -35,8 +35,8 @@ TEST_F(CardsTest, SearchFieldClearIconAndControllerOwnership)
 {
     showRoot();
     QStringList reported;
-    auto* own = new SearchField(QStringLiteral("Search..."), [&](const QString& t) { reported << t; }, nullptr,
-                                nullptr, m_root.get());
+    auto* own = new SearchField(
+        QStringLiteral("Search..."), [&](const QString& t) { reported << t; }, nullptr, nullptr, m_root.get());
     own->setGeometry(40, 40, 320, 40);
     own->show();
     QPointer<SearchTextController> ownController = own->controller();
@@ -59,8 +59,8 @@ TEST_F(CardsTest, SearchFieldClearIconAndControllerOwnership)
     SearchTextController pageController;
     pageController.setText(QStringLiteral("sea"));
     kit::Observable<bool> loading{true};
-    auto* given = new SearchField(QStringLiteral("Search..."), [](const QString&) {}, &pageController, &loading,
-                                  m_root.get());
+    auto* given = new SearchField(
+        QStringLiteral("Search..."), [](const QString&) {}, &pageController, &loading, m_root.get());
     EXPECT_FALSE(given->ownsController());
     EXPECT_EQ(given->input()->text(), QStringLiteral("sea"));
     EXPECT_FALSE(given->clearButton()->isHidden());
@@ -80,8 +80,8 @@ TEST_F(CardsTest, SortControlsReportEveryClickAlsoOnTheCurrentValue)
     showRoot();
     kit::Observable<SortOrderEnum> order{SortOrderEnum::newest};
     std::vector<SortOrderEnum> orders;
-    auto* toggle = new SortOrderToggle(order, [&](SortOrderEnum o) { orders.push_back(o); }, QMargins(40, 24, 40, 24),
-                                       m_root.get());
+    auto* toggle = new SortOrderToggle(
+        order, [&](SortOrderEnum o) { orders.push_back(o); }, QMargins(40, 24, 40, 24), m_root.get());
     toggle->resize(toggle->sizeHint());
     toggle->show();
     EXPECT_EQ(toggle->pillText(SortOrderEnum::newest), QStringLiteral("Newest"));
@@ -95,17 +95,19 @@ TEST_F(CardsTest, SortControlsReportEveryClickAlsoOnTheCurrentValue)
     EXPECT_EQ(toggle->pillText(SortOrderEnum::newest), QStringLiteral("Mais Recentes"));
 
     std::vector<services::ExploreSort> sorts;
-    auto* tabs = new ExploreSortTabs(services::ExploreSort::newest, [&](services::ExploreSort s) { sorts.push_back(s); },
-                                     {{QStringLiteral("Newest"), services::ExploreSort::newest},
-                                      {QStringLiteral("Most downloaded"), services::ExploreSort::mostDownloaded}},
-                                     m_root.get());
+    auto* tabs = new ExploreSortTabs(
+        services::ExploreSort::newest, [&](services::ExploreSort s) { sorts.push_back(s); },
+        {{QStringLiteral("Newest"), services::ExploreSort::newest},
+         {QStringLiteral("Most downloaded"), services::ExploreSort::mostDownloaded}},
+        m_root.get());
     tabs->resize(tabs->sizeHint());
     tabs->show();
     EXPECT_EQ(tabs->height(), 38);
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    EXPECT_EQ(sorts, (std::vector<services::ExploreSort>{services::ExploreSort::newest,
-                                                          services::ExploreSort::mostDownloaded}));
+    EXPECT_EQ(
+        sorts,
+        (std::vector<services::ExploreSort>{services::ExploreSort::newest, services::ExploreSort::mostDownloaded}));
 }
 
 TEST_F(CardsTest, CollectionTileCoverAndTitleFit)
@@ -157,15 +159,15 @@ TEST_F(CardsTest, CollectionTileCoverAndTitleFit)
 TEST_F(CardsTest, CollectionTileGrowsPastItsCellAndCastsItsShadowWhenHovered)
 {
     showRoot();
-    auto* tile = new CollectionTile(QStringLiteral("Nature"), std::nullopt, std::nullopt, std::nullopt, false,
-                                    m_root.get());
+    auto* tile =
+        new CollectionTile(QStringLiteral("Nature"), std::nullopt, std::nullopt, std::nullopt, false, m_root.get());
     const QRect cell(100, 100, 400, 225);
     tile->setGeometry(cell);
     tile->show();
     QCoreApplication::processEvents();
     const int ground = qRed(m_root->grab().toImage().pixel(cell.left() - 2, cell.center().y()));
-    const QPoint rim(cell.left() - 2, cell.center().y());              // inside the grown box, outside the cell
-    const QPoint shadow(cell.center().x(), cell.bottom() + 4 + 8);     // under the grown box
+    const QPoint rim(cell.left() - 2, cell.center().y());          // inside the grown box, outside the cell
+    const QPoint shadow(cell.center().x(), cell.bottom() + 4 + 8); // under the grown box
     const auto shades = [&] {
         const QImage shot = m_root->grab().toImage();
         return std::pair{qRed(shot.pixel(rim)), qRed(shot.pixel(shadow))};
@@ -266,8 +268,8 @@ TEST(CatalogueTextTest, TextInEveryScriptHasGlyphs)
 TEST_F(CardsTest, SearchFieldCursorIsTheAccent)
 {
     showRoot();
-    auto* field = new catalogue::SearchField(QStringLiteral("Search Assets"), [](const QString&) {}, nullptr, nullptr,
-                                             m_root.get());
+    auto* field = new catalogue::SearchField(
+        QStringLiteral("Search Assets"), [](const QString&) {}, nullptr, nullptr, m_root.get());
     field->setGeometry(0, 0, 260, 40);
     field->show();
     QApplication::setActiveWindow(m_root.get());
@@ -281,10 +283,10 @@ TEST_F(CardsTest, SearchFieldCursorIsTheAccent)
         for (int y = 0; y < shot.height(); ++y) {
             const QColor pixel = shot.pixelColor(x, y);
             accentPixels += std::abs(pixel.red() - accent.red()) + std::abs(pixel.green() - accent.green()) +
-                                        std::abs(pixel.blue() - accent.blue()) <
-                                    24
-                                ? 1
-                                : 0;
+                        std::abs(pixel.blue() - accent.blue()) <
+                    24
+                ? 1
+                : 0;
         }
     }
     EXPECT_GT(accentPixels, 6);

@@ -89,15 +89,16 @@ TEST_F(CardsTest, PreviewOnlyForStillImagesWithAWebAddress)
 // The picture rule over auto-play x hovered x visible x the card's own autoPreview.
 TEST_F(CardsTest, PictureRuleTable)
 {
-    const auto w = wallpaper("w1", QStringLiteral("http://127.0.0.1:1/t.jpg"), QStringLiteral("http://127.0.0.1:1/p.gif"));
-    for (const std::optional<bool> autoPreview : {std::optional<bool>(), std::optional<bool>(true),
-                                                  std::optional<bool>(false)}) {
+    const auto w =
+        wallpaper("w1", QStringLiteral("http://127.0.0.1:1/t.jpg"), QStringLiteral("http://127.0.0.1:1/p.gif"));
+    for (const std::optional<bool> autoPreview :
+         {std::optional<bool>(), std::optional<bool>(true), std::optional<bool>(false)}) {
         for (const bool autoPlay : {false, true}) {
             for (const bool hovered : {false, true}) {
                 for (const bool visible : {false, true}) {
-                    SCOPED_TRACE(::testing::Message() << "autoPreview=" << (autoPreview ? int(*autoPreview) : -1)
-                                                      << " autoPlay=" << autoPlay << " hovered=" << hovered
-                                                      << " visible=" << visible);
+                    SCOPED_TRACE(::testing::Message()
+                                 << "autoPreview=" << (autoPreview ? int(*autoPreview) : -1) << " autoPlay=" << autoPlay
+                                 << " hovered=" << hovered << " visible=" << visible);
                     services::SettingsController::instance().setAutoPlayPreview(autoPlay);
                     auto options = WallpaperCardOptions::catalogue();
                     options.autoPreview = autoPreview;
@@ -122,7 +123,8 @@ TEST_F(CardsTest, VisibilityThresholdIsATenthExclusive)
 {
     services::SettingsController::instance().setAutoPlayPreview(true);
     WallpaperCard card(WallpaperCardOptions::catalogue(), m_root.get());
-    card.setWallpaper(wallpaper("w1", QStringLiteral("http://127.0.0.1:1/t.jpg"), QStringLiteral("http://127.0.0.1:1/p.gif")));
+    card.setWallpaper(
+        wallpaper("w1", QStringLiteral("http://127.0.0.1:1/t.jpg"), QStringLiteral("http://127.0.0.1:1/p.gif")));
     card.setVisibleFraction(0.1);
     EXPECT_FALSE(card.isShownVisible());
     EXPECT_EQ(card.chosenSource(), card.thumbnailSource());
@@ -175,7 +177,7 @@ TEST_F(CardsTest, RealThumbnailLoadsAndABrokenOneFallsBackToThePlaceholder)
     garbage.show();
     ASSERT_TRUE(pumpUntil([&] {
         return unreachable.pictureState() != WallpaperCard::PictureState::Loading &&
-               garbage.pictureState() != WallpaperCard::PictureState::Loading;
+            garbage.pictureState() != WallpaperCard::PictureState::Loading;
     }));
     EXPECT_EQ(unreachable.pictureState(), WallpaperCard::PictureState::Placeholder);
     EXPECT_EQ(garbage.pictureState(), WallpaperCard::PictureState::Placeholder)
@@ -205,8 +207,8 @@ TEST_F(CardsTest, AThumbnailThatFailedIsFetchedAgainWhenItsCardIsShownAgainAfter
         card->show();
     }
     ASSERT_TRUE(pumpUntil([&] {
-        return hidden.pictureState() != WallpaperCard::PictureState::Loading
-            && scrolled.pictureState() != WallpaperCard::PictureState::Loading;
+        return hidden.pictureState() != WallpaperCard::PictureState::Loading &&
+            scrolled.pictureState() != WallpaperCard::PictureState::Loading;
     }));
     ASSERT_EQ(hidden.pictureState(), WallpaperCard::PictureState::Placeholder);
     ASSERT_EQ(scrolled.pictureState(), WallpaperCard::PictureState::Placeholder);
@@ -228,10 +230,13 @@ TEST_F(CardsTest, AThumbnailThatFailedIsFetchedAgainWhenItsCardIsShownAgainAfter
     hidden.show();
     scrolled.setVisibleFraction(0.0);
     scrolled.setVisibleFraction(1.0);
-    ASSERT_TRUE(pumpUntil([&] {
-        return hidden.pictureState() == WallpaperCard::PictureState::Image
-            && scrolled.pictureState() == WallpaperCard::PictureState::Image;
-    }, 15000)) << static_cast<int>(hidden.pictureState()) << " " << static_cast<int>(scrolled.pictureState());
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            return hidden.pictureState() == WallpaperCard::PictureState::Image &&
+                scrolled.pictureState() == WallpaperCard::PictureState::Image;
+        },
+        15000))
+        << static_cast<int>(hidden.pictureState()) << " " << static_cast<int>(scrolled.pictureState());
 }
 
 TEST_F(CardsTest, TagChips)
@@ -241,11 +246,7 @@ TEST_F(CardsTest, TagChips)
         int tags;
         QStringList chips;
     } cases[] = {
-        {0, {}},
-        {1, {"t0"}},
-        {2, {"t0", "t1"}},
-        {3, {"t0", "t1", "+1"}},
-        {5, {"t0", "t1", "+3"}},
+        {0, {}}, {1, {"t0"}}, {2, {"t0", "t1"}}, {3, {"t0", "t1", "+1"}}, {5, {"t0", "t1", "+3"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tags);
@@ -298,7 +299,8 @@ TEST_F(CardsTest, TapsLongPressSecondaryAndKeys)
     EXPECT_EQ(calls, (QStringList{"tap w1", "tap w1"}));
     const QImage shot = test_support::saveWidgetShot(&card, QStringLiteral("catalogue_card_focused"));
     // The accent frame around the picture.
-    EXPECT_EQ(QColor(shot.pixel(1, WallpaperCard::kLiftPx + 40)).name(), services::SettingsController::instance().accentColor().name());
+    EXPECT_EQ(QColor(shot.pixel(1, WallpaperCard::kLiftPx + 40)).name(),
+              services::SettingsController::instance().accentColor().name());
 }
 
 TEST_F(CardsTest, HoverLiftsTheCardByEightPixels)

@@ -74,7 +74,9 @@ TEST_F(AllCategoriesPageTest, NoCollectionsInEveryLanguage)
         bool stopServer;
     } cases[] = {
         {"error status", {{"method", "GET"}, {"path", "/collections"}, {"status", 500}}, false},
-        {"empty list", {{"method", "GET"}, {"path", "/collections"}, {"status", 200}, {"body", R"({"data": []})"}}, false},
+        {"empty list",
+         {{"method", "GET"}, {"path", "/collections"}, {"status", 200}, {"body", R"({"data": []})"}},
+         false},
         {"dropped", {{"method", "GET"}, {"path", "/collections"}, {"drop", true}}, false},
         {"back end down", {}, true},
     };

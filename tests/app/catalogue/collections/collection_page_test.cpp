@@ -49,7 +49,8 @@ TEST_F(CollectionPageTest, OpeningRule)
         int limit;
     } cases[] = {
         {"most downloaded", "most-downloaded", std::nullopt, CollectionMode::byMostDownloaded, 10},
-        {"most downloaded with a tag slug", "most-downloaded", QStringLiteral("nature"), CollectionMode::byMostDownloaded, 10},
+        {"most downloaded with a tag slug", "most-downloaded", QStringLiteral("nature"),
+         CollectionMode::byMostDownloaded, 10},
         {"tag slug", "nature", QStringLiteral("nature"), CollectionMode::byTag, 0},
         {"empty tag slug", "calm", QString(), CollectionMode::byCollection, 0},
         {"no tag slug", "calm", std::nullopt, CollectionMode::byCollection, 0},
@@ -287,8 +288,11 @@ TEST_F(CollectionPageTest, FailedOrEmptyLoadShowsComingSoon)
         bool stopServer;
     } cases[] = {
         {"error status", "col-3", {{"method", "GET"}, {"path", "/wallpapers"}, {"status", 500}}, false},
-        {"wrong record shape", "col-3",
-         {{"method", "GET"}, {"path", "/wallpapers"}, {"status", 200},
+        {"wrong record shape",
+         "col-3",
+         {{"method", "GET"},
+          {"path", "/wallpapers"},
+          {"status", 200},
           {"body", R"({"data": [{"id": 7, "title": "x", "thumbnail_url": "http://127.0.0.1/x.jpg"}]})"}},
          false},
         {"empty collection", "col-6", {}, false},
@@ -302,11 +306,12 @@ TEST_F(CollectionPageTest, FailedOrEmptyLoadShowsComingSoon)
         const char* subtitle;
         const char* hint;
     } texts[] = {
-        {services::AppLocalizations::english(), "en", "Coming Soon", "No wallpapers in this category yet.", "Search Assets"},
+        {services::AppLocalizations::english(), "en", "Coming Soon", "No wallpapers in this category yet.",
+         "Search Assets"},
         {services::AppLocalizations::portuguese(), "pt", "Em breve", "Nenhum plano de fundo nesta categoria ainda.",
          "Buscar Arquivos"},
-        {services::AppLocalizations::spanish(), "es", "Próximamente", "No hay fondos de pantalla en esta categoría aún.",
-         "Buscar Activos"},
+        {services::AppLocalizations::spanish(), "es", "Próximamente",
+         "No hay fondos de pantalla en esta categoría aún.", "Buscar Activos"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -105,8 +105,8 @@ protected:
     static void click(QWidget* widget)
     {
         const QPoint centre = widget->rect().center();
-        QMouseEvent press(QEvent::MouseButtonPress, centre, widget->mapToGlobal(centre), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, centre, widget->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QCoreApplication::sendEvent(widget, &press);
         QMouseEvent release(QEvent::MouseButtonRelease, centre, widget->mapToGlobal(centre), Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);
@@ -137,8 +137,8 @@ protected:
     {
         return pumpUntil([&] {
             const auto requests = serverRequests(path);
-            return std::count_if(requests.begin(), requests.end(), [](const ServerRequest& r) { return r.status != 0; }) >=
-                   count;
+            return std::count_if(requests.begin(), requests.end(),
+                                 [](const ServerRequest& r) { return r.status != 0; }) >= count;
         });
     }
 

@@ -71,8 +71,8 @@ TEST_F(ExploreNavigationTest, CategoriesToACollectionAndBack)
 {
     ASSERT_TRUE(pumpUntil([&] {
         return viewAllLink() != nullptr && !catalogue::ExplorarPageController::instance().loading().value() &&
-               m_explore->categoryGrid() != nullptr &&
-               m_explore->categoryGrid()->view() == catalogue::CategoryWallpaperGrid::View::Grid;
+            m_explore->categoryGrid() != nullptr &&
+            m_explore->categoryGrid()->view() == catalogue::CategoryWallpaperGrid::View::Grid;
     }));
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::processEvents();

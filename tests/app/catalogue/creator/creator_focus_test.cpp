@@ -70,8 +70,8 @@ TEST_F(CreatorFocusTest, ASendRunMovesNeitherTheFocusNorThePageAndSendsTheTitles
     const auto noTitleHasFocus = [&]() -> ::testing::AssertionResult {
         for (auto* card : cards()) {
             if (card->titleField()->hasFocus()) {
-                return ::testing::AssertionFailure() << "the title field of " << card->titleField()->text().toStdString()
-                                                     << " took the focus";
+                return ::testing::AssertionFailure()
+                    << "the title field of " << card->titleField()->text().toStdString() << " took the focus";
             }
         }
         return ::testing::AssertionSuccess();

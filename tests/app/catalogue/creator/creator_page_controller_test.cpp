@@ -297,8 +297,9 @@ TEST_F(CreatorTest, ARunSendsTwoAtATimeKeepsTheFailureAndShowsTheUploadsInTheCat
     int inFlight = 0;
     int mostInFlight = 0;
     QObject::connect(&creator().items(), &kit::ObservableSignal::changed, [&] {
-        inFlight = static_cast<int>(std::count_if(creator().items().value().begin(), creator().items().value().end(),
-                                                  [](const auto& i) { return i->status == UploadItemStatus::uploading; }));
+        inFlight =
+            static_cast<int>(std::count_if(creator().items().value().begin(), creator().items().value().end(),
+                                           [](const auto& i) { return i->status == UploadItemStatus::uploading; }));
         mostInFlight = std::max(mostInFlight, inFlight);
     });
     addFault({{"method", "POST"}, {"path", "/wallpapers"}, {"delay_ms", 250}, {"times", 4}});
@@ -331,8 +332,9 @@ TEST_F(CreatorTest, ARunSendsTwoAtATimeKeepsTheFailureAndShowsTheUploadsInTheCat
         newest.append(all[i].title);
     }
     newest.sort();
-    EXPECT_EQ(newest, (QStringList{"Harbour Lights Bay", "Harbour Lights Cove", "Harbour Lights Dock",
-                                   "Harbour Lights Pier", "Harbour Lights Quay"}));
+    EXPECT_EQ(newest,
+              (QStringList{"Harbour Lights Bay", "Harbour Lights Cove", "Harbour Lights Dock", "Harbour Lights Pier",
+                           "Harbour Lights Quay"}));
     const auto inCollection = runTask(services::CollectionRepository::instance().getCollectionWallpapers("col-5"));
     EXPECT_TRUE(std::any_of(inCollection.begin(), inCollection.end(),
                             [](const auto& w) { return w.title == QLatin1String("Harbour Lights Bay"); }));
@@ -369,8 +371,8 @@ TEST_F(CreatorTest, AnItemRemovedBeforeItsTurnIsNotSent)
 
 TEST_F(CreatorTest, ThePageGoingAwayMidRunTouchesNothing)
 {
-    creator().addFiles({image("gone_a.png"), image("gone_b.png"), image("gone_c.png"), image("gone_d.png"),
-                        "/videos/late.mp4"});
+    creator().addFiles(
+        {image("gone_a.png"), image("gone_b.png"), image("gone_c.png"), image("gone_d.png"), "/videos/late.mp4"});
     addFault({{"method", "POST"}, {"path", "/wallpapers"}, {"delay_ms", 300}});
     auto run = creator().sendAll();
     // The page (and its controller) goes while the first two uploads are on their way.

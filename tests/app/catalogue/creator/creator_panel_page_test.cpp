@@ -189,8 +189,13 @@ TEST_F(CreatorPageTest, ARunLocksItsCardsShowsProgressAndEndsWithTheFailureKeptA
     dropOnZone({image("harbour_dawn.png", QColor(30, 60, 90)), image("harbour_dusk.png", QColor(90, 40, 30))});
     creator().tagSelectionFor(0).publish({"12"});
     // The back end fails one of the two uploads in flight.
-    addFault({{"method", "POST"}, {"path", "/wallpapers"}, {"delay_ms", 1500}, {"status", 500},
-              {"body", "{\"error\":\"Disk full <b>now</b>\"}"}, {"content_type", "application/json"}, {"times", 1}});
+    addFault({{"method", "POST"},
+              {"path", "/wallpapers"},
+              {"delay_ms", 1500},
+              {"status", 500},
+              {"body", "{\"error\":\"Disk full <b>now</b>\"}"},
+              {"content_type", "application/json"},
+              {"times", 1}});
     addFault({{"method", "POST"}, {"path", "/wallpapers"}, {"delay_ms", 1500}, {"times", 1}});
     EXPECT_TRUE(bar().sendButton()->isEnabled());
     EXPECT_EQ(bar().sendText(), "Send All");
@@ -302,10 +307,12 @@ TEST_F(CreatorPageTest, LeavingThePageKeepsTheRunGoingAndClosingItMidRunEndsQuie
     delete m_page;
     m_page = nullptr;
     // Both answers come back to a page that is gone.
-    ASSERT_TRUE(waitFor([&] {
-        const auto uploads = serverRequests("/wallpapers");
-        return std::count_if(uploads.begin(), uploads.end(), [](const auto& r) { return r.status != 0; }) == 2;
-    }, std::chrono::seconds(30)));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const auto uploads = serverRequests("/wallpapers");
+            return std::count_if(uploads.begin(), uploads.end(), [](const auto& r) { return r.status != 0; }) == 2;
+        },
+        std::chrono::seconds(30)));
     pump(300);
 }
 
@@ -321,7 +328,8 @@ TEST_F(CreatorPageTest, EveryTextFollowsTheLanguage)
          "1 arquivo pronto", "Enviar Todos", QString::fromUtf8("Remover após envio")},
         {services::AppLocalizations::spanish(), "Panel de Creadores", "Arrastra y Suelta los Fondos de Pantalla",
          "BUSCAR ARCHIVOS", "DETALLES DEL FONDO DE PANTALLA", QString::fromUtf8("Título del fondo de pantalla"),
-         "Seleccionar etiquetas...", "1 archivo listo", "Enviar Todos", QString::fromUtf8("Eliminar después de enviar")},
+         "Seleccionar etiquetas...", "1 archivo listo", "Enviar Todos",
+         QString::fromUtf8("Eliminar después de enviar")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language.localeName().toStdString());
@@ -339,7 +347,8 @@ TEST_F(CreatorPageTest, EveryTextFollowsTheLanguage)
         EXPECT_EQ(bar().sendText(), c.send);
         EXPECT_EQ(static_cast<kit::TextLabel*>(bar().removeAfterUploadLabel())->text(), c.removeAfter);
         EXPECT_EQ(zone().addTile()->text(),
-                  c.language == services::AppLocalizations::portuguese() ? QString("Adicionar") : QString::fromUtf8("Añadir"));
+                  c.language == services::AppLocalizations::portuguese() ? QString("Adicionar")
+                                                                         : QString::fromUtf8("Añadir"));
     }
     // A language change re-applies the texts in place.
     useLanguage(services::AppLocalizations::english());

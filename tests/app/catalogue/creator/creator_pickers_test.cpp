@@ -66,7 +66,8 @@ protected:
         click(cards()[card]->collectionsField()->box());
         auto* dialog = topDialog<CollectionPickerDialog>();
         EXPECT_NE(dialog, nullptr);
-        EXPECT_TRUE(waitFor([&] { return !creator().collectionsLoading().value() && !dialog->list()->rows().isEmpty(); }));
+        EXPECT_TRUE(
+            waitFor([&] { return !creator().collectionsLoading().value() && !dialog->list()->rows().isEmpty(); }));
         return dialog;
     }
 

@@ -110,8 +110,8 @@ protected:
         layout->addWidget(m_page);
         m_root->show();
         EXPECT_TRUE(waitFor([&] {
-            return !creator().tagsLoading().value() && !creator().collectionsLoading().value()
-                && !creator().collections().value().empty();
+            return !creator().tagsLoading().value() && !creator().collectionsLoading().value() &&
+                !creator().collections().value().empty();
         }));
         QCoreApplication::processEvents();
         clearRequests();

@@ -53,7 +53,8 @@ TEST_F(ExploreTest, FirstLoadBringsTypesCategoriesCollectionsAndTheAllPage)
     EXPECT_EQ(tagRequests[1].query, "offset=100&limit=100");
     // Every category has its own paging state.
     for (const auto& category : categories) {
-        EXPECT_TRUE(explore().pageStateFor(category ? std::optional<QString>(category->id) : std::nullopt).hasMore().value());
+        EXPECT_TRUE(
+            explore().pageStateFor(category ? std::optional<QString>(category->id) : std::nullopt).hasMore().value());
     }
 
     const auto& types = explore().availableTypes().value();
@@ -290,7 +291,10 @@ TEST_F(ExploreTest, AnEmptyBackEndIsLoadedAgainLater)
 
 TEST_F(ExploreTest, AMalformedRecordNeverLeavesAPageLoading)
 {
-    addFault({{"method", "GET"}, {"path", "/wallpapers"}, {"status", 200}, {"times", 1},
+    addFault({{"method", "GET"},
+              {"path", "/wallpapers"},
+              {"status", 200},
+              {"times", 1},
               {"body", R"({"data":[{"id":7,"thumbnail_url":"http://x/t.jpg"}]})"}});
     kit::LogCapture log;
     runTask(explore().load());
@@ -307,7 +311,9 @@ TEST_F(ExploreTest, ATagListThatDoesNotPageEndsTheLoop)
     for (int i = 0; i < 100; ++i) {
         same.append(QJsonObject{{"id", QString::number(i)}, {"name", QStringLiteral("Tag %1").arg(i)}});
     }
-    addFault({{"method", "GET"}, {"path", "/tags"}, {"status", 200},
+    addFault({{"method", "GET"},
+              {"path", "/tags"},
+              {"status", 200},
               {"body", QString::fromUtf8(QJsonDocument(QJsonObject{{"data", same}}).toJson(QJsonDocument::Compact))}});
     runTask(explore().load());
     EXPECT_EQ(explore().categories().value().size(), 101u);

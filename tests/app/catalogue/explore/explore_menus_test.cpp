@@ -34,9 +34,8 @@ protected:
         auto* page = new ExplorePage(m_root.get());
         page->resize(m_root->size());
         showRoot();
-        EXPECT_TRUE(pumpUntil([&] {
-            return !ExplorarPageController::instance().loading().value() && !page->chips().isEmpty();
-        }));
+        EXPECT_TRUE(pumpUntil(
+            [&] { return !ExplorarPageController::instance().loading().value() && !page->chips().isEmpty(); }));
         return page;
     }
 
@@ -46,16 +45,16 @@ protected:
         const QString file = m_dir.filePath(QStringLiteral("server/devserver.sqlite"));
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
-        const QByteArray sql = QStringLiteral(
-                                   "DELETE FROM wallpaper_tags WHERE tag_id NOT IN (SELECT id FROM tags ORDER BY "
-                                   "is_category DESC, name_fold, id LIMIT %1);"
-                                   "DELETE FROM tags WHERE id NOT IN (SELECT id FROM tags ORDER BY is_category DESC, "
-                                   "name_fold, id LIMIT %1);"
-                                   "DELETE FROM collections WHERE id NOT IN (SELECT id FROM collections ORDER BY "
-                                   "sort_order, title LIMIT %2);")
-                                   .arg(tags)
-                                   .arg(collections)
-                                   .toUtf8();
+        const QByteArray sql =
+            QStringLiteral("DELETE FROM wallpaper_tags WHERE tag_id NOT IN (SELECT id FROM tags ORDER BY "
+                           "is_category DESC, name_fold, id LIMIT %1);"
+                           "DELETE FROM tags WHERE id NOT IN (SELECT id FROM tags ORDER BY is_category DESC, "
+                           "name_fold, id LIMIT %1);"
+                           "DELETE FROM collections WHERE id NOT IN (SELECT id FROM collections ORDER BY "
+                           "sort_order, title LIMIT %2);")
+                .arg(tags)
+                .arg(collections)
+                .toUtf8();
         char* error = nullptr;
         EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
         sqlite3_free(error);
@@ -126,7 +125,7 @@ TEST_F(ExploreMenusTest, ChipsAndTheOverflowListByCategoryCount)
             ExplorarPageController::instance().refresh();
             ASSERT_TRUE(pumpUntil([&] {
                 return !ExplorarPageController::instance().loading().value() &&
-                       ExplorarPageController::instance().categories().value().size() == std::size_t(c.tags + 1);
+                    ExplorarPageController::instance().categories().value().size() == std::size_t(c.tags + 1);
             }));
             QCoreApplication::processEvents();
         }
@@ -228,7 +227,7 @@ TEST_F(ExploreMenusTest, FeaturedBlockAndTheLinkByCollectionCount)
             ExplorarPageController::instance().refresh();
             ASSERT_TRUE(pumpUntil([&] {
                 return !ExplorarPageController::instance().loading().value() &&
-                       ExplorarPageController::instance().collections().value().size() == std::size_t(c.collections);
+                    ExplorarPageController::instance().collections().value().size() == std::size_t(c.collections);
             }));
         }
         QList<catalogue::CollectionTile*> tiles;
@@ -243,7 +242,7 @@ TEST_F(ExploreMenusTest, FeaturedBlockAndTheLinkByCollectionCount)
         }));
         std::sort(tiles.begin(), tiles.end(), [](auto* a, auto* b) {
             return std::pair(a->mapToGlobal(QPoint()).y(), a->mapToGlobal(QPoint()).x()) <
-                   std::pair(b->mapToGlobal(QPoint()).y(), b->mapToGlobal(QPoint()).x());
+                std::pair(b->mapToGlobal(QPoint()).y(), b->mapToGlobal(QPoint()).x());
         });
         const auto& collections = ExplorarPageController::instance().collections().value();
         bool linkShown = false;

@@ -35,8 +35,8 @@ protected:
     static void click(QWidget* widget)
     {
         const QPoint centre = widget->rect().center();
-        QMouseEvent press(QEvent::MouseButtonPress, centre, widget->mapToGlobal(centre), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, centre, widget->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QCoreApplication::sendEvent(widget, &press);
         QMouseEvent release(QEvent::MouseButtonRelease, centre, widget->mapToGlobal(centre), Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);
@@ -67,7 +67,8 @@ TEST_F(ExplorePageTest, BrowseSearchAndOpenACard)
     const auto collections = ExplorarPageController::instance().collections().value().size();
     ASSERT_GE(collections, 2u);
     ASSERT_TRUE(pumpUntil([&] {
-        return page->findChildren<catalogue::CollectionTile*>().size() == qsizetype(std::min<std::size_t>(3, collections));
+        return page->findChildren<catalogue::CollectionTile*>().size() ==
+            qsizetype(std::min<std::size_t>(3, collections));
     })) << page->findChildren<catalogue::CollectionTile*>().size();
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::processEvents();
@@ -81,7 +82,7 @@ TEST_F(ExplorePageTest, BrowseSearchAndOpenACard)
     };
     ASSERT_TRUE(pumpUntil([&] {
         return searchGrid() != nullptr && !searchGrid()->shownItems().empty() &&
-               !ExplorarPageController::instance().searchState().loading().value();
+            !ExplorarPageController::instance().searchState().loading().value();
     }));
     // One search for the whole text, however many keys were typed.
     const auto searches = serverRequests("/wallpapers");
@@ -145,8 +146,8 @@ TEST_F(ExplorePageTest, SearchFieldOutlivesItsTextController)
     auto* text = new catalogue::SearchTextController();
     text->setText("sea");
     QStringList reported;
-    auto* field = new catalogue::SearchField("hint", [&](const QString& t) { reported.append(t); }, text, nullptr,
-                                             m_root.get());
+    auto* field = new catalogue::SearchField(
+        "hint", [&](const QString& t) { reported.append(t); }, text, nullptr, m_root.get());
     showRoot();
     EXPECT_EQ(field->input()->text(), "sea");
     delete text;

@@ -7,8 +7,8 @@
 #include <QJsonArray>
 
 using app::catalogue::FavoritesPageController;
-using app::services::FavoriteToggleError;
 using app::services::FavoritesRepository;
+using app::services::FavoriteToggleError;
 using app::services::SortOrderEnum;
 using app::services::WallpaperModel;
 using app::services::WallpaperRepository;
@@ -33,8 +33,11 @@ protected:
         for (const auto& id : ids) {
             list.append(QJsonObject{{"wallpaper_id", id}});
         }
-        addFault({{"method", "GET"}, {"path", "/me/favorites"}, {"status", 200},
-                  {"body", QString::fromUtf8(QJsonDocument(QJsonObject{{"data", list}}).toJson(QJsonDocument::Compact))}});
+        addFault(
+            {{"method", "GET"},
+             {"path", "/me/favorites"},
+             {"status", 200},
+             {"body", QString::fromUtf8(QJsonDocument(QJsonObject{{"data", list}}).toJson(QJsonDocument::Compact))}});
     }
 
     QStringList seedIds(int from, int to)
@@ -122,7 +125,8 @@ TEST_F(FavoritesTest, SearchByTitleOrCategoryOverWhatIsLoaded)
     favorites().search(some.category->name.toUpper());
     EXPECT_TRUE(favorites().searching().value());
     for (const auto& w : favorites().visibleFavorites().value()) {
-        EXPECT_TRUE(w.category->name == some.category->name || w.title.contains(some.category->name, Qt::CaseInsensitive));
+        EXPECT_TRUE(w.category->name == some.category->name ||
+                    w.title.contains(some.category->name, Qt::CaseInsensitive));
     }
     EXPECT_TRUE(visible().contains(some.id));
     favorites().search(" " + some.title + " ");
@@ -247,7 +251,10 @@ TEST_F(FavoritesTest, ANewUsersFavouritesAreNotMixedWithTheLastOnes)
 TEST_F(FavoritesTest, AMalformedRecordIsALoadErrorAndReloadRecovers)
 {
     favouritesAre({"bad-1"});
-    addFault({{"method", "GET"}, {"path", "/wallpapers"}, {"status", 200}, {"times", 1},
+    addFault({{"method", "GET"},
+              {"path", "/wallpapers"},
+              {"status", 200},
+              {"times", 1},
               {"body", R"({"data":[{"id":"bad-1","download_count":"many"}]})"}});
     kit::LogCapture log;
     runTask(favorites().resetForUser());

@@ -75,8 +75,8 @@ protected:
     catalogue::WallpaperDetailsDialog* detailsDialog() const
     {
         return overlay() && !overlay()->dialogs().isEmpty()
-                   ? qobject_cast<catalogue::WallpaperDetailsDialog*>(overlay()->dialogs().back())
-                   : nullptr;
+            ? qobject_cast<catalogue::WallpaperDetailsDialog*>(overlay()->dialogs().back())
+            : nullptr;
     }
 
     static QStringList gridIds(const FavoritesPage& page)
@@ -148,15 +148,14 @@ void PrintTo(const ErrorCase& c, std::ostream* out)
     *out << c.code;
 }
 
-class FavoritesErrorViewTest : public FavoritesPageTest, public ::testing::WithParamInterface<ErrorCase> {};
+class FavoritesErrorViewTest : public FavoritesPageTest, public ::testing::WithParamInterface<ErrorCase> { };
 
 TEST_P(FavoritesErrorViewTest, AnUnreadableRecordShowsTheErrorViewAndRetryBringsTheList)
 {
     const ErrorCase& c = GetParam();
-    const std::map<QString, services::AppLocalizations> languages = {
-        {"en", services::AppLocalizations::english()},
-        {"pt", services::AppLocalizations::portuguese()},
-        {"es", services::AppLocalizations::spanish()}};
+    const std::map<QString, services::AppLocalizations> languages = {{"en", services::AppLocalizations::english()},
+                                                                     {"pt", services::AppLocalizations::portuguese()},
+                                                                     {"es", services::AppLocalizations::spanish()}};
     services::SettingsController::instance().setLanguage(QString::fromLatin1(c.code));
     services::AppLocalizations::installScope(m_root.get(), languages.at(QString::fromLatin1(c.code)));
     // A favourite nothing has asked for yet, so no cached wallpaper stands in for the unreadable record.
@@ -172,8 +171,8 @@ TEST_P(FavoritesErrorViewTest, AnUnreadableRecordShowsTheErrorViewAndRetryBrings
     QCoreApplication::processEvents();
 
     // What the user sees: both lines drawn (not the page's flat background) and the retry button on top.
-    const QImage shot = test_support::saveWidgetShot(m_root.get(),
-                                                     QStringLiteral("favorites_page_error_") + QString::fromLatin1(c.code));
+    const QImage shot = test_support::saveWidgetShot(
+        m_root.get(), QStringLiteral("favorites_page_error_") + QString::fromLatin1(c.code));
     for (const QString& text : {FavoritesPage::kErrorLine, FavoritesPage::kErrorHint}) {
         kit::TextLabel* label = nullptr;
         for (auto* candidate : page->findChildren<kit::TextLabel*>()) {
@@ -200,8 +199,10 @@ TEST_P(FavoritesErrorViewTest, AnUnreadableRecordShowsTheErrorViewAndRetryBrings
 
     clearFaults();
     QTest::mouseClick(m_root->windowHandle(), Qt::LeftButton, {}, at);
-    ASSERT_TRUE(pumpUntil([&] { return page->view() == FavoritesPage::View::Grid && gridIds(*page).contains(chosen.id); }))
-        << int(page->view()) << favorites.loadError().value();
+    ASSERT_TRUE(pumpUntil([&] {
+        return page->view() == FavoritesPage::View::Grid && gridIds(*page).contains(chosen.id);
+    })) << int(page->view())
+        << favorites.loadError().value();
     EXPECT_FALSE(favorites.loadError().value());
 }
 
@@ -226,7 +227,7 @@ TEST_F(FavoritesPageTest, TapsLongPressAndTheDownloadVeil)
     // The demo user may hold favourites of its own already: the two are among them.
     ASSERT_TRUE(pumpUntil([&] {
         return page->view() == FavoritesPage::View::Grid && gridIds(*page).contains(all[0].id) &&
-               gridIds(*page).contains(all[1].id);
+            gridIds(*page).contains(all[1].id);
     }));
     QCoreApplication::processEvents();
     test_support::saveWidgetShot(m_root.get(), QStringLiteral("favorites_page_veil_en"));
@@ -248,7 +249,7 @@ TEST_F(FavoritesPageTest, TapsLongPressAndTheDownloadVeil)
             ASSERT_TRUE(pumpUntil([&] {
                 return std::any_of(host->calls.begin(), host->calls.end(),
                                    [](const std::string& call) { return call.rfind("setWallpaper ", 0) == 0; }) &&
-                       !workspace::WallpaperService::instance().applyingId();
+                    !workspace::WallpaperService::instance().applyingId();
             }));
             EXPECT_EQ(detailsDialog(), nullptr);
         } else {
@@ -276,7 +277,8 @@ TEST_F(FavoritesPageTest, SortToggleReversesTheGrid)
     ASSERT_GE(all.size(), 3u);
     favourite({all[0], all[1], all[2]});
     auto* page = openPage();
-    ASSERT_TRUE(pumpUntil([&] { return page->view() == FavoritesPage::View::Grid && page->grid()->items().size() == 3; }));
+    ASSERT_TRUE(
+        pumpUntil([&] { return page->view() == FavoritesPage::View::Grid && page->grid()->items().size() == 3; }));
     const QStringList newest = gridIds(*page);
     auto* toggle = page->findChild<catalogue::SortOrderToggle*>();
     ASSERT_NE(toggle, nullptr);
@@ -340,7 +342,7 @@ TEST_F(FavoritesPagingTest, ScrollingToTheEndLoadsTheNextPageUnderSkeletons)
     test_support::saveWidgetShot(m_root.get(), QStringLiteral("favorites_page_loading_more_en"));
     ASSERT_TRUE(pumpUntil([&] {
         return page->grid() != nullptr && page->grid()->items().size() > 20 &&
-               !FavoritesPageController::instance().loading().value();
+            !FavoritesPageController::instance().loading().value();
     }));
     for (const QString& id : ids) {
         EXPECT_TRUE(gridIds(*page).contains(id)) << id.toStdString();

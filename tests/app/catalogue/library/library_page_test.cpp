@@ -203,13 +203,16 @@ TEST_F(LibraryPageTest, DownloadsLoadTwentyAtATimeOnScroll)
     for (const char* expected : {"40 Items", "45 Items"}) {
         SCOPED_TRACE(expected);
         // Scrolled to the end again on every turn: the body's range grows only once the new cards are laid out.
-        ASSERT_TRUE(pumpUntil([&] {
-            if (page->header()->subtitleLabel()->text() == expected) {
-                return true;
-            }
-            page->body()->scrollTo(page->body()->maxOffset());
-            return false;
-        }, 20000)) << page->header()->subtitleLabel()->text().toStdString();
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                if (page->header()->subtitleLabel()->text() == expected) {
+                    return true;
+                }
+                page->body()->scrollTo(page->body()->maxOffset());
+                return false;
+            },
+            20000))
+            << page->header()->subtitleLabel()->text().toStdString();
         ASSERT_TRUE(pumpUntil([&] { return !library().isLoading().value() && !page->showsLoadingRow(); }));
     }
     EXPECT_EQ(ids(page->installedGrid()->items()), seedIds(1, 45));
@@ -310,8 +313,8 @@ TEST_F(LibraryPageTest, ImportByDrop)
 
     QDir(m_files.path()).mkdir(QStringLiteral("album.jpg"));
     const std::vector<std::string> dropped{
-        m_files.filePath("album.jpg").toStdString(),  makeFile("anim.gif").toStdString(),
-        makeFile("photo.jpg").toStdString(),          makeFile("clip.MOV").toStdString(),
+        m_files.filePath("album.jpg").toStdString(),   makeFile("anim.gif").toStdString(),
+        makeFile("photo.jpg").toStdString(),           makeFile("clip.MOV").toStdString(),
         m_files.filePath("missing.png").toStdString(), makeFile("notes.txt").toStdString(),
         makeFile("noextension").toStdString()};
     m_drop->drop(dropped, {1, 1});
@@ -443,7 +446,8 @@ TEST_F(LibraryPageTest, TapOnAnImportAppliesItsFile)
     setMonitors(1);
     host->calls.clear();
     click(section->cardAt(0));
-    ASSERT_TRUE(pumpUntil([&] { return !wallpaperCalls().empty() && !workspace::WallpaperService::instance().applyingId(); }));
+    ASSERT_TRUE(
+        pumpUntil([&] { return !wallpaperCalls().empty() && !workspace::WallpaperService::instance().applyingId(); }));
     EXPECT_EQ(openDialog<workspace::SelectMonitorDialog>(), nullptr);
     ASSERT_EQ(wallpaperCalls().size(), 1u);
     EXPECT_EQ(wallpaperCalls()[0].rfind("setWallpaper ", 0), 0u) << wallpaperCalls()[0];
@@ -461,7 +465,8 @@ TEST_F(LibraryPageTest, TapOnAnImportAppliesItsFile)
     click(section->cardAt(0));
     ASSERT_TRUE(pumpUntil([&] { return openDialog<workspace::SelectMonitorDialog>() != nullptr; }));
     openDialog<workspace::SelectMonitorDialog>()->finish(QVariant(1));
-    ASSERT_TRUE(pumpUntil([&] { return !wallpaperCalls().empty() && !workspace::WallpaperService::instance().applyingId(); }));
+    ASSERT_TRUE(
+        pumpUntil([&] { return !wallpaperCalls().empty() && !workspace::WallpaperService::instance().applyingId(); }));
     ASSERT_EQ(wallpaperCalls().size(), 1u);
     EXPECT_NE(wallpaperCalls()[0].find(R"("monitorIndex": 1)"), std::string::npos) << wallpaperCalls()[0];
 }
@@ -482,7 +487,8 @@ TEST_F(LibraryPageTest, ADeletedImportIsTriedAndKeptWhenTapped)
     ASSERT_TRUE(QFile::remove(file));
     host->calls.clear();
     click(section->cardAt(0));
-    ASSERT_TRUE(pumpUntil([&] { return !wallpaperCalls().empty() && !workspace::WallpaperService::instance().applyingId(); }));
+    ASSERT_TRUE(
+        pumpUntil([&] { return !wallpaperCalls().empty() && !workspace::WallpaperService::instance().applyingId(); }));
     EXPECT_NE(wallpaperCalls()[0].find(file.toStdString()), std::string::npos) << wallpaperCalls()[0];
     settle();
     EXPECT_EQ(libraryImportNames(), (QStringList{"vanishing.png", "staying.png"}));
@@ -502,7 +508,8 @@ TEST_F(LibraryPageTest, TapOnADownloadAppliesItAndAFailedDownloadIsShown)
     ASSERT_TRUE(local.has_value());
     host->calls.clear();
     click(page->installedGrid()->cardAt(0));
-    ASSERT_TRUE(pumpUntil([&] { return !wallpaperCalls().empty() && !workspace::WallpaperService::instance().applyingId(); }));
+    ASSERT_TRUE(
+        pumpUntil([&] { return !wallpaperCalls().empty() && !workspace::WallpaperService::instance().applyingId(); }));
     EXPECT_NE(wallpaperCalls()[0].find(local->toStdString()), std::string::npos) << wallpaperCalls()[0];
 
     auto second = seededWallpaper(1);
@@ -626,7 +633,8 @@ TEST_F(LibraryPageTest, AnImportedVideoShowsAStillFromTheHost)
     runTask(library().addPersonalWallpaper(clip));
     auto* section = openPage()->personalSection();
     ASSERT_TRUE(pumpUntil([&] { return section->cardAt(0) != nullptr; }));
-    ASSERT_TRUE(pumpUntil([&] { return section->cardAt(0)->pictureState() != catalogue::WallpaperCard::PictureState::Loading; }));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return section->cardAt(0)->pictureState() != catalogue::WallpaperCard::PictureState::Loading; }));
     EXPECT_EQ(section->cardAt(0)->pictureState(), catalogue::WallpaperCard::PictureState::Image);
     ASSERT_FALSE(thumbnails->requests.empty());
     EXPECT_EQ(thumbnails->requests[0].videoPath, clip.toStdString());

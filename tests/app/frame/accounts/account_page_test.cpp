@@ -72,7 +72,12 @@ TEST_F(AccountPageTest, AvatarInitialOnWholeCharacters)
     const struct {
         const char* name;
         const char* initial;
-    } rows[] = {{"joão", "J"}, {"élodie", "É"}, {"", "?"}, {"\xF0\x9D\x92\x9C" "bc", "\xF0\x9D\x92\x9C"}};
+    } rows[] = {{"joão", "J"},
+                {"élodie", "É"},
+                {"", "?"},
+                {"\xF0\x9D\x92\x9C"
+                 "bc",
+                 "\xF0\x9D\x92\x9C"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         services::UserModel user = *auth().currentUser();
@@ -148,8 +153,11 @@ TEST_F(AccountPageTest, RefusedRenamesKeepTheOldNameWithoutAMessage)
     for (int status : {403, 409, 422, 500}) {
         SCOPED_TRACE(status);
         clearFaults();
-        addFault({{"method", "PATCH"}, {"path", "/auth/profile"}, {"status", status},
-                  {"body", R"({"error": "Recusado"})"}, {"times", 1}});
+        addFault({{"method", "PATCH"},
+                  {"path", "/auth/profile"},
+                  {"status", status},
+                  {"body", R"({"error": "Recusado"})"},
+                  {"times", 1}});
         clearRequests();
         startEditing(QStringLiteral("Refused Name"));
         QTest::keyClick(editor(), Qt::Key_Return);
@@ -234,7 +242,8 @@ TEST_F(AccountPageTest, LogOutSignsOutEvenWhenTheServerFailsAndTheTextsFollowThe
         const char* title;
         const char* tooltip;
         const char* edit;
-    } languages[] = {{"pt", "Minha Conta", "Sair", "Editar Perfil"}, {"es", "Mi Cuenta", "Cerrar Sesión", "Editar Perfil"},
+    } languages[] = {{"pt", "Minha Conta", "Sair", "Editar Perfil"},
+                     {"es", "Mi Cuenta", "Cerrar Sesión", "Editar Perfil"},
                      {"en", "My Account", "Log Out", "Edit Profile"}};
     for (const auto& language : languages) {
         SCOPED_TRACE(language.code);

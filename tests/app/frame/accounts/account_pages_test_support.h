@@ -73,7 +73,8 @@ protected:
     void setLanguage(const char* code)
     {
         services::SettingsController::instance().setLanguage(QString::fromLatin1(code));
-        services::AppLocalizations::installScope(m_window.get(), services::AppLocalizations::forLanguage(QString::fromLatin1(code)));
+        services::AppLocalizations::installScope(m_window.get(),
+                                                 services::AppLocalizations::forLanguage(QString::fromLatin1(code)));
         // As the window's language scope does it: a handler may delete widgets of the list.
         frame::sendLanguageChange(m_window.get());
         pump();

@@ -86,8 +86,11 @@ TEST_F(ForgotPasswordTest, RefusalsShowTheBannerUntilTheNextSend)
     ASSERT_TRUE(open(QStringLiteral("user@dusklane.test")));
     for (int status : {401, 403, 409, 422, 500}) {
         SCOPED_TRACE(status);
-        const QJsonObject fault{{"method", "POST"}, {"path", "/auth/reset-password-request"}, {"status", status},
-                                {"body", QStringLiteral(R"({"error": "Recusado %1"})").arg(status)}, {"times", 1}};
+        const QJsonObject fault{{"method", "POST"},
+                                {"path", "/auth/reset-password-request"},
+                                {"status", status},
+                                {"body", QStringLiteral(R"({"error": "Recusado %1"})").arg(status)},
+                                {"times", 1}};
         addFault(fault);
         const auto expected = runTask(auth().requestPasswordReset(QStringLiteral("user@dusklane.test")));
         ASSERT_TRUE(expected);

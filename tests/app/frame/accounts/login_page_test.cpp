@@ -47,7 +47,8 @@ protected:
     // Runs the event loop until the sign-in request has ended.
     void waitIdle()
     {
-        ASSERT_TRUE(waitUntil([this] { return !m_page->controller().isLoading() && !m_page->controller().isResending(); }));
+        ASSERT_TRUE(
+            waitUntil([this] { return !m_page->controller().isLoading() && !m_page->controller().isResending(); }));
         pump();
     }
 
@@ -84,8 +85,8 @@ TEST_F(LoginPageTest, EverythingIsReachableAtTheDefaultAndTheSmallestWindow)
                 continue; // scrolled away at the end
             }
             const QRect shown(widget->mapTo(m_window.get(), QPoint(0, 0)), widget->size());
-            EXPECT_TRUE(visible.contains(shown)) << name << " at y " << shown.top() << ".." << shown.bottom()
-                                                 << ", visible to " << visible.bottom();
+            EXPECT_TRUE(visible.contains(shown))
+                << name << " at y " << shown.top() << ".." << shown.bottom() << ", visible to " << visible.bottom();
         }
         body->scrollTo(0);
     }
@@ -160,11 +161,13 @@ TEST_F(LoginPageTest, NotConfirmedShowsTheFixedSentenceAndResendSendsOneGreenMes
     signInWith(email, QString::fromLatin1(kPassword));
     waitIdle();
     ASSERT_TRUE(m_page->statusBox()->isVisible());
-    EXPECT_EQ(m_page->statusBanner()->message(), QStringLiteral("Você precisa confirmar seu e-mail antes de fazer login."));
+    EXPECT_EQ(m_page->statusBanner()->message(),
+              QStringLiteral("Você precisa confirmar seu e-mail antes de fazer login."));
     ASSERT_TRUE(m_page->resendButton()->isVisible());
     EXPECT_EQ(m_page->resendButton()->text(), QStringLiteral("Reenviar correo"));
     setLanguage("en");
-    EXPECT_EQ(m_page->statusBanner()->message(), QStringLiteral("Você precisa confirmar seu e-mail antes de fazer login."));
+    EXPECT_EQ(m_page->statusBanner()->message(),
+              QStringLiteral("Você precisa confirmar seu e-mail antes de fazer login."));
 
     const QString before = mailedLink(email, "confirm the address");
     click(m_page->resendButton());
@@ -188,8 +191,11 @@ TEST_F(LoginPageTest, FailedResendKeepsTheButtonUnderItsText)
     const QString email = unconfirmedAccount();
     signInWith(email, QString::fromLatin1(kPassword));
     waitIdle();
-    addFault({{"method", "POST"}, {"path", "/auth/resend-confirmation"}, {"status", 500},
-              {"body", R"({"message": "Tente mais tarde"})"}, {"times", 1}});
+    addFault({{"method", "POST"},
+              {"path", "/auth/resend-confirmation"},
+              {"status", 500},
+              {"body", R"({"message": "Tente mais tarde"})"},
+              {"times", 1}});
     click(m_page->resendButton());
     waitIdle();
     ASSERT_TRUE(m_page->statusBox()->isVisible());
@@ -202,8 +208,11 @@ TEST_F(LoginPageTest, ServerRefusalsShowTheServiceTextWithoutResend)
 {
     for (int status : {401, 403, 409, 422, 500}) {
         SCOPED_TRACE(status);
-        const QJsonObject fault{{"method", "POST"}, {"path", "/auth/login"}, {"status", status},
-                                {"body", QStringLiteral(R"({"error": "Refused %1"})").arg(status)}, {"times", 1}};
+        const QJsonObject fault{{"method", "POST"},
+                                {"path", "/auth/login"},
+                                {"status", status},
+                                {"body", QStringLiteral(R"({"error": "Refused %1"})").arg(status)},
+                                {"times", 1}};
         addFault(fault);
         const auto expected = runTask(auth().login(QStringLiteral("user@dusklane.test"), QStringLiteral("x")));
         ASSERT_TRUE(expected);
@@ -285,9 +294,10 @@ TEST_F(LoginPageTest, WithoutAKeyringThePageTellsWhyTheSessionCannotBeRemembered
         EXPECT_TRUE(m_page->keyringNotice()->text().startsWith(QString::fromUtf8(language.start)))
             << m_page->keyringNotice()->text().toStdString();
         // Every line of it shows.
-        EXPECT_GE(m_page->keyringNotice()->height(), m_page->keyringNotice()->heightForWidth(m_page->keyringNotice()->width()));
-        test_support::saveWidgetShot(m_window.get(),
-                                     QStringLiteral("frame_login_page_no_keyring_") + QString::fromLatin1(language.code));
+        EXPECT_GE(m_page->keyringNotice()->height(),
+                  m_page->keyringNotice()->heightForWidth(m_page->keyringNotice()->width()));
+        test_support::saveWidgetShot(
+            m_window.get(), QStringLiteral("frame_login_page_no_keyring_") + QString::fromLatin1(language.code));
     }
     // Signing in still works, for this run only; the log says so once.
     signInWith(QString::fromLatin1(kUserEmail), QString::fromLatin1(kPassword));
@@ -349,14 +359,17 @@ TEST_F(LoginPageTest, LanguageSwitchRedrawsEveryTextButKeepsServerMessages)
         const char* code;
         const char* signIn;
         const char* remember;
-    } languages[] = {{"pt", "Entrar", "Lembrar de mim"}, {"es", "Iniciar Sesión", "Recordar datos"}, {"en", "Sign In", "Remember me"}};
+    } languages[] = {{"pt", "Entrar", "Lembrar de mim"},
+                     {"es", "Iniciar Sesión", "Recordar datos"},
+                     {"en", "Sign In", "Remember me"}};
     for (const auto& language : languages) {
         SCOPED_TRACE(language.code);
         setLanguage(language.code);
         EXPECT_EQ(m_page->signInButton()->text(), QString::fromUtf8(language.signIn));
         EXPECT_TRUE(m_page->findChild<kit::TextLabel*>() != nullptr);
         EXPECT_EQ(m_page->statusBanner()->message(), serverText);
-        test_support::saveWidgetShot(m_window.get(), QStringLiteral("frame_login_page_") + QString::fromLatin1(language.code));
+        test_support::saveWidgetShot(m_window.get(),
+                                     QStringLiteral("frame_login_page_") + QString::fromLatin1(language.code));
     }
 }
 

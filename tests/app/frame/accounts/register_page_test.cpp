@@ -47,7 +47,8 @@ protected:
     [[nodiscard]] int step() const { return m_page->controller().step(); }
 
     // Fills the first three steps with valid values and reaches the review.
-    void reachReview(const QString& name = QStringLiteral("  Nova Pessoa "), const QString& email = QString::fromLatin1(kNewEmail))
+    void reachReview(const QString& name = QStringLiteral("  Nova Pessoa "),
+                     const QString& email = QString::fromLatin1(kNewEmail))
     {
         type(m_page->nameField(), name);
         enter(m_page->nameField());
@@ -125,10 +126,12 @@ TEST_F(RegisterPageTest, EmailStepRulesThroughTheWidgets)
     const std::vector<Case> cases = {
         {"case and spaces differ only", "Ana@Dusklane.test", "  ana@dusklane.TEST ", true, std::nullopt,
          AccountField::Mark::Match, std::nullopt},
-        {"no top-level domain", "ana@dusklane", "ana@dusklane", false, invalid, AccountField::Mark::Match, std::nullopt},
-        {"no at sign", "ana.dusklane.test", "ana.dusklane.test", false, invalid, AccountField::Mark::Match, std::nullopt},
-        {"different address", "ana@dusklane.test", "ana@dusklane.tes", false, std::nullopt, AccountField::Mark::Mismatch,
-         mismatch},
+        {"no top-level domain", "ana@dusklane", "ana@dusklane", false, invalid, AccountField::Mark::Match,
+         std::nullopt},
+        {"no at sign", "ana.dusklane.test", "ana.dusklane.test", false, invalid, AccountField::Mark::Match,
+         std::nullopt},
+        {"different address", "ana@dusklane.test", "ana@dusklane.tes", false, std::nullopt,
+         AccountField::Mark::Mismatch, mismatch},
         {"empty confirmation is not judged", "ana@dusklane.test", "", false, std::nullopt, AccountField::Mark::None,
          std::nullopt},
     };
@@ -207,7 +210,8 @@ TEST_F(RegisterPageTest, PasswordRulesOnATableThroughTheWidgets)
             ASSERT_EQ(step(), 2);
         }
     }
-    EXPECT_EQ(m_page->ruleList()->ruleLabels().value(1)->text(), QStringLiteral("Must contain at least one uppercase letter"));
+    EXPECT_EQ(m_page->ruleList()->ruleLabels().value(1)->text(),
+              QStringLiteral("Must contain at least one uppercase letter"));
 }
 
 TEST_F(RegisterPageTest, BackAndEditKeepTextsAndTouchedFlagsAndTheStepLineIsPortuguese)
@@ -285,8 +289,11 @@ TEST_F(RegisterPageTest, ServerRefusalsShowTheirTextOnTheReviewAndKeepTheFields)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
-        const QJsonObject fault{{"method", "POST"}, {"path", "/auth/register"}, {"status", c.status},
-                                {"body", QString::fromLatin1(c.body)}, {"times", 1}};
+        const QJsonObject fault{{"method", "POST"},
+                                {"path", "/auth/register"},
+                                {"status", c.status},
+                                {"body", QString::fromLatin1(c.body)},
+                                {"times", 1}};
         addFault(fault);
         const auto expected = runTask(auth().registerUser(QStringLiteral("x"), QStringLiteral("x@dusklane.test"),
                                                           QString::fromLatin1(kGoodPassword)));
@@ -345,7 +352,8 @@ TEST_F(RegisterPageTest, ClosingTheWizardWhileTheRequestRunsChangesNothing)
     EXPECT_TRUE(waitUntil([this] { return m_page.isNull(); }));
     EXPECT_TRUE(waitUntil([this] { return requestCount("POST /auth/register") == 1; }));
     // Let the answer arrive at the controller that is gone.
-    EXPECT_TRUE(waitUntil([this] { return !mailedLink(QString::fromLatin1(kNewEmail), "confirm the address").isEmpty(); }));
+    EXPECT_TRUE(
+        waitUntil([this] { return !mailedLink(QString::fromLatin1(kNewEmail), "confirm the address").isEmpty(); }));
     finishPendingRequests();
     EXPECT_EQ(m_routes->depth(), 1);
     EXPECT_TRUE(m_login->isVisible());
@@ -359,8 +367,11 @@ TEST_F(RegisterPageTest, VerifyPanelResendsWithOneGreenMessageAndAFailureShowsNo
     waitIdle();
     ASSERT_TRUE(m_page->verifyPanel()->isVisible());
 
-    addFault({{"method", "POST"}, {"path", "/auth/resend-confirmation"}, {"status", 500},
-              {"body", R"({"message": "Tente mais tarde"})"}, {"times", 1}});
+    addFault({{"method", "POST"},
+              {"path", "/auth/resend-confirmation"},
+              {"status", 500},
+              {"body", R"({"message": "Tente mais tarde"})"},
+              {"times", 1}});
     click(m_page->verifyPanel()->resendButton());
     waitIdle();
     EXPECT_FALSE(snack()) << "a failed resend shows nothing";
@@ -397,8 +408,11 @@ TEST_F(RegisterPageTest, ARegistrationThatSignsInClosesTheRoute)
     ASSERT_EQ(control("GET", pathOf(mailedLink(QString::fromLatin1(kNewEmail), "confirm the address")))->status, 200);
     reachReview();
     click(m_page->termsRow());
-    addFault({{"method", "POST"}, {"path", "/auth/register"}, {"status", 201},
-              {"body", R"({"message": "Account created."})"}, {"times", 1}});
+    addFault({{"method", "POST"},
+              {"path", "/auth/register"},
+              {"status", 201},
+              {"body", R"({"message": "Account created."})"},
+              {"times", 1}});
     click(m_page->createButton());
     ASSERT_TRUE(waitUntil([this] { return auth().currentUser().has_value(); }));
     EXPECT_EQ(auth().currentUser()->email, QString::fromLatin1(kNewEmail));

@@ -44,8 +44,12 @@ TEST_F(TermsGateTest, AcceptNeedsTheTickAndRecordsTheAcceptance)
 
 TEST_F(TermsGateTest, RowIsInertWhileTheAcceptanceRunsAndAFailureShowsTheRedMessage)
 {
-    addFault({{"method", "POST"}, {"path", "/auth/accept-terms"}, {"status", 500},
-              {"body", R"({"error": "Servidor em manutenção"})"}, {"delay_ms", 300}, {"times", 1}});
+    addFault({{"method", "POST"},
+              {"path", "/auth/accept-terms"},
+              {"status", 500},
+              {"body", R"({"error": "Servidor em manutenção"})"},
+              {"delay_ms", 300},
+              {"times", 1}});
     tapRow();
     click(m_page->acceptButton());
     ASSERT_TRUE(m_page->isBusy());
@@ -85,7 +89,8 @@ TEST_F(TermsGateTest, ReadOpensTheTermsPageAndEveryLanguageShows)
     for (const auto& language : languages) {
         setLanguage(language.code);
         EXPECT_EQ(m_page->acceptButton()->text(), QString::fromUtf8(language.accept));
-        test_support::saveWidgetShot(m_window.get(), QStringLiteral("frame_terms_gate_") + QString::fromLatin1(language.code));
+        test_support::saveWidgetShot(m_window.get(),
+                                     QStringLiteral("frame_terms_gate_") + QString::fromLatin1(language.code));
     }
 }
 

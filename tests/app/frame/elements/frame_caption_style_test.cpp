@@ -158,10 +158,9 @@ TEST_F(CaptionBarWindowTest, ButtonsAndDragAreaDriveTheWindow)
     QTest::mousePress(caption->closeButton(), Qt::LeftButton);
     QTest::mouseRelease(caption->closeButton(), Qt::LeftButton, {}, QPoint(-20, 5));
 
-    EXPECT_EQ(m_window->calls, (QStringList{QStringLiteral("minimize"), QStringLiteral("maximize"),
-                                            QStringLiteral("unmaximize"), QStringLiteral("startDragging"),
-                                            QStringLiteral("maximize"),
-                                            QStringLiteral("close")}));
+    EXPECT_EQ(m_window->calls,
+              (QStringList{QStringLiteral("minimize"), QStringLiteral("maximize"), QStringLiteral("unmaximize"),
+                           QStringLiteral("startDragging"), QStringLiteral("maximize"), QStringLiteral("close")}));
     EXPECT_TRUE(caption->showsRestore());
 }
 

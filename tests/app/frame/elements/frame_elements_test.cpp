@@ -152,7 +152,8 @@ TEST_F(FrameElementsTest, ErrorBannerBoxColoursPaddingAndWrapping)
 
 TEST_F(FrameElementsTest, FieldLabelKeepsTheTextAndUsesTheLabelLook)
 {
-    for (const QString& text : {QStringLiteral("E-MAIL"), QStringLiteral("Nome completo"), QStringLiteral("contraseña")}) {
+    for (const QString& text :
+         {QStringLiteral("E-MAIL"), QStringLiteral("Nome completo"), QStringLiteral("contraseña")}) {
         SCOPED_TRACE(text.toStdString());
         frame::FieldLabel label(text);
         EXPECT_EQ(label.text(), text);
@@ -189,7 +190,8 @@ TEST_F(FrameElementsTest, PageScrollBodyPadsASingleElementButNotAList)
     }
     QCoreApplication::processEvents();
 
-    QWidget* singleChild = single.contentHolder()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).value(0);
+    QWidget* singleChild =
+        single.contentHolder()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).value(0);
     ASSERT_NE(singleChild, nullptr);
     EXPECT_EQ(singleChild->mapTo(single.contentHolder(), QPoint(0, 0)), QPoint(40, 24));
     EXPECT_EQ(first->mapTo(list.contentHolder(), QPoint(0, 0)), QPoint(0, 0));

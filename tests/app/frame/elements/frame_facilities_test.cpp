@@ -41,7 +41,9 @@ TEST_F(FacilityCallsTest, FileDialogAndVideoStillsAsAwaits)
     // Without a registry both answer "nothing" at once.
     std::vector<std::string> paths{"stale"};
     std::optional<std::string> still = "stale";
-    auto choose = [&](engine::FileDialog::Options options) -> QCoro::Task<> { paths = co_await services::chooseFiles(options); };
+    auto choose = [&](engine::FileDialog::Options options) -> QCoro::Task<> {
+        paths = co_await services::chooseFiles(options);
+    };
     auto make = [&](engine::VideoThumbnail::Request request) -> QCoro::Task<> {
         still = co_await services::makeVideoStill(request);
     };

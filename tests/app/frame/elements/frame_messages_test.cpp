@@ -146,9 +146,12 @@ TEST_F(FrameMessagesTest, ExternalLinkMessagesInEveryLanguage)
         QString errorPrefix;
     };
     const Case cases[] = {
-        {services::AppLocalizations::english(), QStringLiteral("Could not open the link."), QStringLiteral("Error opening link: ")},
-        {services::AppLocalizations::portuguese(), QStringLiteral("Não foi possível abrir o link."), QStringLiteral("Erro ao abrir o link: ")},
-        {services::AppLocalizations::spanish(), QStringLiteral("No se pudo abrir el enlace."), QStringLiteral("Error al abrir el enlace: ")},
+        {services::AppLocalizations::english(), QStringLiteral("Could not open the link."),
+         QStringLiteral("Error opening link: ")},
+        {services::AppLocalizations::portuguese(), QStringLiteral("Não foi possível abrir o link."),
+         QStringLiteral("Erro ao abrir o link: ")},
+        {services::AppLocalizations::spanish(), QStringLiteral("No se pudo abrir el enlace."),
+         QStringLiteral("Error al abrir el enlace: ")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language.localeName().toStdString());
@@ -179,9 +182,9 @@ TEST_F(FrameMessagesTest, ExternalLinkMessagesInEveryLanguage)
 TEST_F(FrameMessagesTest, ExternalLinkOpensOnlyWebAddresses)
 {
     setLanguage(services::AppLocalizations::spanish());
-    for (const QString& url : {QStringLiteral("file:///etc/passwd"), QStringLiteral("javascript:alert(1)"),
-                               QStringLiteral("steam://run/1"), QStringLiteral("example.com/page"),
-                               QStringLiteral("https://"), QStringLiteral("")}) {
+    for (const QString& url :
+         {QStringLiteral("file:///etc/passwd"), QStringLiteral("javascript:alert(1)"), QStringLiteral("steam://run/1"),
+          QStringLiteral("example.com/page"), QStringLiteral("https://"), QStringLiteral("")}) {
         SCOPED_TRACE(url.toStdString());
         runUntilDone(frame::openExternalLink(m_page, url));
         ASSERT_NE(currentSnackBar(), nullptr);
@@ -412,7 +415,8 @@ TEST_F(LanguageSelectorTest, ShowsTheCurrentLanguageAndSwitchesIt)
             const bool current = language == e.language;
             EXPECT_EQ(code->text(), language.toUpper());
             EXPECT_EQ(code->font().weight(), current ? QFont::DemiBold : QFont::Normal) << language.toStdString();
-            EXPECT_EQ(code->palette().color(QPalette::WindowText), current ? QColor(Qt::white) : QColor::fromRgb(0x525252));
+            EXPECT_EQ(code->palette().color(QPalette::WindowText),
+                      current ? QColor(Qt::white) : QColor::fromRgb(0x525252));
         }
     }
     // "|" with 6 px on each side.
@@ -465,8 +469,8 @@ TEST_F(LanguageSelectorTest, ATapOnACodeSwitchesTheWholeInterface)
     page->resize(1280, 400);
     showRoot();
     EXPECT_EQ(page->header->titleLabel()->text(), QStringLiteral("Settings"));
-    for (const auto& [code, title] : {std::pair{"es", "Configuración"}, std::pair{"pt", "Configurações"},
-                                      std::pair{"en", "Settings"}}) {
+    for (const auto& [code, title] :
+         {std::pair{"es", "Configuración"}, std::pair{"pt", "Configurações"}, std::pair{"en", "Settings"}}) {
         SCOPED_TRACE(code);
         kit::TextLabel* label = page->selector->codeLabel(QString::fromLatin1(code));
         QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());

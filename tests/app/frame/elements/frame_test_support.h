@@ -135,8 +135,8 @@ inline void settleLayouts(QWidget* root)
 inline ::testing::AssertionResult colorNear(const QColor& actual, const QColor& expected, int tolerance = 3)
 {
     const bool near = std::abs(actual.red() - expected.red()) <= tolerance &&
-                      std::abs(actual.green() - expected.green()) <= tolerance &&
-                      std::abs(actual.blue() - expected.blue()) <= tolerance;
+        std::abs(actual.green() - expected.green()) <= tolerance &&
+        std::abs(actual.blue() - expected.blue()) <= tolerance;
     if (near) {
         return ::testing::AssertionSuccess();
     }

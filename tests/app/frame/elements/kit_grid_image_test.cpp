@@ -36,8 +36,8 @@ TEST(KitGridGeometry, ColumnRuleAndCellSizes)
         int width;
         int columns;
     };
-    for (const Case c : {Case{100, 1}, Case{280, 1}, Case{281, 2}, Case{584, 2}, Case{585, 3}, Case{1192, 4}, Case{1193, 5},
-                         Case{1496, 5}}) {
+    for (const Case c : {Case{100, 1}, Case{280, 1}, Case{281, 2}, Case{584, 2}, Case{585, 3}, Case{1192, 4},
+                         Case{1193, 5}, Case{1496, 5}}) {
         SCOPED_TRACE(c.width);
         EXPECT_EQ(grid.columns(c.width), c.columns);
         EXPECT_LE(grid.cellWidth(c.width), 280.0 + 1e-9);
@@ -62,7 +62,7 @@ TEST(KitGridGeometry, ColumnRuleAndCellSizes)
 
 class IndexCell : public QLabel {
 public:
-    explicit IndexCell(QWidget* parent) : QLabel(parent) {}
+    explicit IndexCell(QWidget* parent) : QLabel(parent) { }
     int index = -1;
     int binds = 0;
 };
@@ -210,9 +210,9 @@ TEST_F(KitShowHideTest, FadeWrapperAndCrossFade)
 class ServingThread {
 public:
     explicit ServingThread(httplib::Server& server)
-        : m_server(server), m_port(server.bind_to_any_port("127.0.0.1")), m_thread([this] { m_server.listen_after_bind(); })
-    {
-    }
+        : m_server(server), m_port(server.bind_to_any_port("127.0.0.1")),
+          m_thread([this] { m_server.listen_after_bind(); })
+    { }
     ~ServingThread()
     {
         m_server.stop();
@@ -308,7 +308,8 @@ TEST_F(ImageLoaderTest, SendsTheSignedUrlHeadersAndDownscalesToTheShownSize)
     EXPECT_EQ(loader.fetchCount(), fetches);
     EXPECT_EQ(loader.cachedBytes(), image.sizeInBytes() + contained.sizeInBytes());
 
-    const QImage photo = load({QUrl(m_serving->url(QStringLiteral("/photo.jpg"))), {}, QSize(192, 108), kit::ImageFit::Cover});
+    const QImage photo =
+        load({QUrl(m_serving->url(QStringLiteral("/photo.jpg"))), {}, QSize(192, 108), kit::ImageFit::Cover});
     EXPECT_EQ(photo.size(), QSize(192, 108));
     EXPECT_TRUE(load({QUrl(m_serving->url(QStringLiteral("/broken.png"))), {}, QSize(10, 10)}).isNull());
     EXPECT_TRUE(load({QUrl(m_serving->url(QStringLiteral("/missing.png"))), {}, QSize(10, 10)}).isNull());

@@ -27,7 +27,11 @@ TEST_F(KitThemeTest, TextScaleScalesTextOnlyAndIsClampedToItsRange)
         double input;
         double applied;
     };
-    const Case cases[] = {{0.5, 0.5}, {1.5, 1.5}, {0.2, 0.5}, {7.0, 1.5}, {1.234, 1.234},
+    const Case cases[] = {{0.5, 0.5},
+                          {1.5, 1.5},
+                          {0.2, 0.5},
+                          {7.0, 1.5},
+                          {1.234, 1.234},
                           {std::numeric_limits<double>::quiet_NaN(), 1.0},
                           {std::numeric_limits<double>::infinity(), 1.0}};
     for (const Case& c : cases) {
@@ -91,7 +95,8 @@ TEST_F(KitThemeTest, LineHeightSpacesLinesByTheScaledSize)
     for (const Case& c : {Case{12, 1.0, 18}, Case{13, 1.0, 19.5}, Case{12, 1.5, 27}}) {
         SCOPED_TRACE(c.px * c.scale);
         kit::theme().setTextScale(c.scale);
-        kit::TextLabel label(QStringLiteral("Hx\nHx\nHx"), kit::TextStyle{c.px, 400, 0.0, kit::ColorToken::TextPrimary, 1.5});
+        kit::TextLabel label(QStringLiteral("Hx\nHx\nHx"),
+                             kit::TextStyle{c.px, 400, 0.0, kit::ColorToken::TextPrimary, 1.5});
         label.setWordWrap(true);
         EXPECT_EQ(label.heightForWidth(300), static_cast<int>(std::ceil(3 * c.box)));
         label.resize(300, label.heightForWidth(300));
@@ -177,7 +182,10 @@ TEST_F(KitAnimationTest, AnAnimationDeletedInItsOwnSignalDoesNotCrashTheFrame)
     int secondTicks = 0;
     first->start(0, 1, 100ms);
     second->start(0, 1, 100ms);
-    QObject::connect(first, &kit::Animation::valueChanged, [&](double) { delete second; second = nullptr; });
+    QObject::connect(first, &kit::Animation::valueChanged, [&](double) {
+        delete second;
+        second = nullptr;
+    });
     QObject::connect(second, &kit::Animation::valueChanged, [&](double) { ++secondTicks; });
     advance(50ms);
     EXPECT_EQ(secondTicks, 0);

@@ -142,7 +142,8 @@ TEST_F(HelpPageTest, SendSuggestionOpensThePreparedMailAndKeepsTheText)
     ASSERT_EQ(signIn(kCreatorEmail), std::nullopt);
     shellHelp();
     frame::SuggestionForm* form = m_page->suggestionForm();
-    EXPECT_EQ(form->note()->text(), QStringLiteral("The text above will be sent to ") + services::AppConfig::supportEmail());
+    EXPECT_EQ(form->note()->text(),
+              QStringLiteral("The text above will be sent to ") + services::AppConfig::supportEmail());
     const QString footer = m_page->controller().mailFooter(m_page, services::systemDescription());
 
     struct Case {
@@ -200,7 +201,8 @@ TEST_F(HelpPageTest, ALanguageChangeRedrawsEveryTextOfTheKeptPage)
         const char* code;
         const char* title;
         const char* send;
-    } languages[] = {{"pt", "Ajuda e Sugestões", "Enviar Sugestão"}, {"es", "Ayuda y Sugerencias", "Enviar Sugerencia"},
+    } languages[] = {{"pt", "Ajuda e Sugestões", "Enviar Sugestão"},
+                     {"es", "Ayuda y Sugerencias", "Enviar Sugerencia"},
                      {"en", "Help & Suggestions", "Send Suggestion"}};
     for (const auto& language : languages) {
         SCOPED_TRACE(language.code);

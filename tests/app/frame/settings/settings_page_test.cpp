@@ -72,12 +72,12 @@ protected:
     // Every text the page shows that the language decides.
     static QStringList texts(SettingsPage* page)
     {
-        return {page->header()->titleLabel()->text(), page->header()->subtitleLabel()->text(),
-                page->languageSection()->label()->text(), page->languagePrompt()->text(),
-                page->interfaceSection()->label()->text(), page->rememberTile()->titleLabel()->text(),
-                page->scaleTile()->titleLabel()->text(), page->compactTile()->titleLabel()->text(),
+        return {page->header()->titleLabel()->text(),       page->header()->subtitleLabel()->text(),
+                page->languageSection()->label()->text(),   page->languagePrompt()->text(),
+                page->interfaceSection()->label()->text(),  page->rememberTile()->titleLabel()->text(),
+                page->scaleTile()->titleLabel()->text(),    page->compactTile()->titleLabel()->text(),
                 page->autoPlayTile()->titleLabel()->text(), page->accentTile()->titleLabel()->text(),
-                page->generalSection()->label()->text(), page->launchTile()->titleLabel()->text(),
+                page->generalSection()->label()->text(),    page->launchTile()->titleLabel()->text(),
                 page->languageBox()->currentText()};
     }
 };
@@ -85,10 +85,11 @@ protected:
 TEST_F(SettingsPageTest, TheDropDownChangesTheLanguageOfEveryTextInPlace)
 {
     SettingsPage* page = makePage();
-    EXPECT_EQ(texts(page), (QStringList{"Settings", "Manage your application performance and visual preferences.",
-                                        "Language / Idioma", "Select App Language", "Interface", "Remember Session",
-                                        "UI Scale", "Compact Sidebar", "Auto-play Preview", "Accent Color", "General",
-                                        "Launch on Startup", "English"}));
+    EXPECT_EQ(
+        texts(page),
+        (QStringList{"Settings", "Manage your application performance and visual preferences.", "Language / Idioma",
+                     "Select App Language", "Interface", "Remember Session", "UI Scale", "Compact Sidebar",
+                     "Auto-play Preview", "Accent Color", "General", "Launch on Startup", "English"}));
     QComboBox* box = page->languageBox();
     ASSERT_EQ(box->count(), 3);
     EXPECT_EQ((QStringList{box->itemText(0), box->itemText(1), box->itemText(2)}),
@@ -159,8 +160,8 @@ TEST_F(SettingsPageTest, DraggingTheScaleRescalesTextWhileTheLabelFollows)
 
 TEST_F(SettingsPageTest, TheScaleLabelCutsTowardZero)
 {
-    const std::vector<std::pair<double, QString>> rows = {
-        {0.5, "50%"}, {1.0, "100%"}, {1.234, "123%"}, {0.57, "56%"}, {1.5, "150%"}, {0.999, "99%"}};
+    const std::vector<std::pair<double, QString>> rows = {{0.5, "50%"},  {1.0, "100%"}, {1.234, "123%"},
+                                                          {0.57, "56%"}, {1.5, "150%"}, {0.999, "99%"}};
     for (const auto& [value, text] : rows) {
         SCOPED_TRACE(value);
         EXPECT_EQ(SettingsPage::scaleLabel(value), text);

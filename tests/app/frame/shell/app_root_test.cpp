@@ -116,10 +116,8 @@ TEST_F(AppRootTest, ScreenDecisionTable)
         Screen expected;
     };
     const std::vector<Row> rows = {
-        {"no user", false, false, 0, Screen::Login},
-        {"update first", true, false, 2, Screen::Update},
-        {"update dismissed", true, true, 0, Screen::Login},
-        {"terms pending", false, false, 1, Screen::Terms},
+        {"no user", false, false, 0, Screen::Login},        {"update first", true, false, 2, Screen::Update},
+        {"update dismissed", true, true, 0, Screen::Login}, {"terms pending", false, false, 1, Screen::Terms},
         {"signed in", false, false, 2, Screen::Shell},
     };
     for (const Row& row : rows) {
@@ -304,7 +302,7 @@ TEST_F(AppRootTest, TheSignInPageFadesInWholeOverTheSplash)
         boxSeen = std::max(boxSeen, boxStrength);
         halfway = halfway || (strength(shot, signIn) > 0.2 && strength(shot, signIn) < 0.8);
     }
-    EXPECT_TRUE(halfway); // the page comes in gradually
+    EXPECT_TRUE(halfway);    // the page comes in gradually
     EXPECT_GT(boxSeen, 0.8); // and the fade does reach it
 }
 
@@ -320,9 +318,7 @@ TEST_F(AppRootTest, HidingTheWindowEmptiesTheDecodedPictureCache)
     ASSERT_TRUE(picture.save(file));
     auto& loader = kit::ImageLoader::instance();
     const auto loadOne = [&] {
-        auto body = [&]() -> QCoro::Task<> {
-            co_await loader.load({QUrl::fromLocalFile(file), {}, QSize(160, 90)});
-        };
+        auto body = [&]() -> QCoro::Task<> { co_await loader.load({QUrl::fromLocalFile(file), {}, QSize(160, 90)}); };
         runUntilDone(body());
     };
 

@@ -142,7 +142,8 @@ TEST_F(MainShellTest, SidebarItemsFollowTheRoleWithCreatorPanelFirstOfTheBottomG
         }
         EXPECT_EQ(top, (std::vector<int>{0, 1, 2, 3}));
         EXPECT_EQ(bottom, row.bottom);
-        EXPECT_EQ(sidebar.bottomItems().front().label, row.bottom.front() == 4 ? "Creator Panel" : "Help & Suggestions");
+        EXPECT_EQ(sidebar.bottomItems().front().label,
+                  row.bottom.front() == 4 ? "Creator Panel" : "Help & Suggestions");
     }
 }
 
@@ -203,8 +204,9 @@ TEST_F(MainShellTest, EnteringAndLeavingMiniModeSetsTheWindowInOrder)
     s.selectPage(3);
     runTask(s.enterMiniMode());
     EXPECT_TRUE(s.state().isMiniMode());
-    EXPECT_EQ(m_window->calls, (QStringList{"setResizable 1", "setMinimumSize 340x480", "setMaximumSize 340x2000",
-                                            "setSize 340x540", "setMaximizable 0", "setPosition 1040,50"}));
+    EXPECT_EQ(m_window->calls,
+              (QStringList{"setResizable 1", "setMinimumSize 340x480", "setMaximumSize 340x2000", "setSize 340x540",
+                           "setMaximizable 0", "setPosition 1040,50"}));
     ASSERT_TRUE(m_pages.lastPlaylist.has_value());
     EXPECT_EQ(m_pages.lastPlaylist->front().id, "w-installed");
     // The normal layout is gone with its pages.
@@ -217,14 +219,15 @@ TEST_F(MainShellTest, EnteringAndLeavingMiniModeSetsTheWindowInOrder)
 
     m_window->calls.clear();
     runTask(s.leaveMiniMode());
-    EXPECT_EQ(m_window->calls, (QStringList{"setResizable 1", "setMaximizable 1", "setMaximumSize 32768x32768",
-                                            "setMinimumSize 800x600", "setSize 1280x720", "setPosition 100,50",
-                                            "setAlwaysOnTop 0"}));
+    EXPECT_EQ(m_window->calls,
+              (QStringList{"setResizable 1", "setMaximizable 1", "setMaximumSize 32768x32768", "setMinimumSize 800x600",
+                           "setSize 1280x720", "setPosition 100,50", "setAlwaysOnTop 0"}));
     EXPECT_FALSE(s.state().isMiniMode());
     // Back on Favorites with only that page built again.
     ASSERT_NE(s.pageStack(), nullptr);
     EXPECT_EQ(s.pageStack()->index(), 3);
-    EXPECT_EQ(s.pageStack()->built(), (std::vector<bool>{false, false, false, true, false, false, false, false, false}));
+    EXPECT_EQ(s.pageStack()->built(),
+              (std::vector<bool>{false, false, false, true, false, false, false, false, false}));
 }
 
 TEST_F(MainShellTest, MiniModeFromLibraryHandsNoList)
@@ -327,8 +330,9 @@ TEST_F(MainShellTest, SidebarItemsBounceAtTheEndsOfTheirScroll)
         int notches; // negative: down
         int pullSign;
     };
-    for (const Case& c : {Case{"down at the bottom", 500, true, -3, 1}, Case{"up at the top", 500, false, 2, -1},
-                          Case{"items that fit", 800, false, 2, 0}, Case{"down in items that fit", 800, false, -2, 0}}) {
+    for (const Case& c :
+         {Case{"down at the bottom", 500, true, -3, 1}, Case{"up at the top", 500, false, 2, -1},
+          Case{"items that fit", 800, false, 2, 0}, Case{"down in items that fit", 800, false, -2, 0}}) {
         SCOPED_TRACE(c.name);
         s.resize(1280, c.windowHeight);
         QCoreApplication::processEvents();
@@ -361,7 +365,9 @@ QRect inkBox(const QImage& shot, const QRect& region)
     for (int y = region.top(); y <= region.bottom(); ++y) {
         for (int x = region.left(); x <= region.right(); ++x) {
             const QColor c = shot.pixelColor(x, y);
-            if (std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) + std::abs(c.blue() - ground.blue()) > 40) {
+            if (std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
+                    std::abs(c.blue() - ground.blue()) >
+                40) {
                 box |= QRect(x, y, 1, 1);
             }
         }
@@ -402,7 +408,8 @@ TEST_F(MainShellTest, OnlyTextFollowsTheUiScale)
                 parts.emplace_back("switch", QRect(toggle->mapTo(m_root.get(), QPoint(0, 0)), toggle->size()));
             }
         }
-        parts.emplace_back("slider knob", QRect(slider->mapTo(m_root.get(), QPoint(0, 0)), QSize(40, slider->height())));
+        parts.emplace_back("slider knob",
+                           QRect(slider->mapTo(m_root.get(), QPoint(0, 0)), QSize(40, slider->height())));
         return parts;
     };
 
@@ -413,7 +420,8 @@ TEST_F(MainShellTest, OnlyTextFollowsTheUiScale)
         // The knob sits at the same place for every scale.
         slider->setValue(0.5);
         settleLayouts(m_root.get());
-        const QImage shot = test_support::saveWidgetShot(m_root.get(), QStringLiteral("shell_scale_%1").arg(static_cast<int>(scale * 100)));
+        const QImage shot = test_support::saveWidgetShot(
+            m_root.get(), QStringLiteral("shell_scale_%1").arg(static_cast<int>(scale * 100)));
         const auto parts = measured();
         for (std::size_t i = 0; i < parts.size(); ++i) {
             SCOPED_TRACE(parts[i].first);

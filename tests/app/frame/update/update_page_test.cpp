@@ -56,7 +56,8 @@ protected:
 
     static void pointSiteAt(const QString& site)
     {
-        services::EnvConfig::instance().setValues({{QStringLiteral("API_BASE_URL"), site}, {QStringLiteral("SITE_BASE_URL"), site}});
+        services::EnvConfig::instance().setValues(
+            {{QStringLiteral("API_BASE_URL"), site}, {QStringLiteral("SITE_BASE_URL"), site}});
     }
 
     UpdatePage* makePage(std::function<void()> onContinue = {})
@@ -219,10 +220,11 @@ TEST_F(UpdatePageTest, MainControlsAreOnTopAndAnswerClicksForEveryManifest)
                 EXPECT_TRUE(test_support::onTopAtItsCentre(control));
             }
             const QImage shot = test_support::saveWidgetShot(
-                m_root.get(), QStringLiteral("update_page_%1_%2_%3")
-                                  .arg(c.gate ? QStringLiteral("gate") : QStringLiteral("shell"),
-                                       QString::fromLatin1(c.name).section(QLatin1Char(','), 0, 0).replace(' ', '_'),
-                                       QString::fromLatin1(code)));
+                m_root.get(),
+                QStringLiteral("update_page_%1_%2_%3")
+                    .arg(c.gate ? QStringLiteral("gate") : QStringLiteral("shell"),
+                         QString::fromLatin1(c.name).section(QLatin1Char(','), 0, 0).replace(' ', '_'),
+                         QString::fromLatin1(code)));
             // The accent button is painted where it is (a pixel inside its left end; lighter under the pointer).
             const QColor button = shot.pixelColor(page->mainButton()->mapTo(m_root.get(), QPoint(8, 26)));
             const QColor accent = kit::theme().accent();

@@ -30,8 +30,8 @@ inline bool secretServiceAnswers()
         return false;
     }
     const QString name = QStringLiteral("org.freedesktop.secrets");
-    return bus.interface()->isServiceRegistered(name).value()
-        || bus.interface()->activatableServiceNames().value().contains(name);
+    return bus.interface()->isServiceRegistered(name).value() ||
+        bus.interface()->activatableServiceNames().value().contains(name);
 }
 
 // The dev back end in this process on an ephemeral port (it also serves the update manifest), its log captured;
@@ -50,9 +50,10 @@ protected:
         startServer();
         m_clock = std::make_shared<kit::FakeClock>();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const QString service = QStringLiteral("dusklane-accounts-%1-%2")
-                                    .arg(QCoreApplication::applicationPid())
-                                    .arg(QString::fromLatin1(info->name()).replace(QRegularExpression("[^A-Za-z0-9]"), "-"));
+        const QString service =
+            QStringLiteral("dusklane-accounts-%1-%2")
+                .arg(QCoreApplication::applicationPid())
+                .arg(QString::fromLatin1(info->name()).replace(QRegularExpression("[^A-Za-z0-9]"), "-"));
         m_usesKeyring = secretServiceAnswers();
         if (m_usesKeyring) {
             m_storage = std::make_shared<engine::KeychainSecureStorage>(service);
@@ -102,8 +103,9 @@ protected:
         kit::StandardFolders::instance().setTemporary(m_dir.filePath(QStringLiteral("tmp")));
         kit::StandardFolders::instance().setCache(m_dir.filePath(QStringLiteral("cache")));
         kit::setClock(m_clock);
-        services::EnvConfig::instance().setValues({{QStringLiteral("API_BASE_URL"), m_apiUrl.isEmpty() ? serverUrl() : m_apiUrl},
-                                                   {QStringLiteral("SITE_BASE_URL"), serverUrl()}});
+        services::EnvConfig::instance().setValues(
+            {{QStringLiteral("API_BASE_URL"), m_apiUrl.isEmpty() ? serverUrl() : m_apiUrl},
+             {QStringLiteral("SITE_BASE_URL"), serverUrl()}});
         services::ApiClient::instance().setSecureStorage(m_storage);
     }
 
@@ -165,7 +167,8 @@ protected:
     // The last link the server would have mailed to `email` for `purpose` ("confirm the address"), from its log.
     QString mailedLink(const QString& email, const QString& purpose)
     {
-        const QString prefix = QStringLiteral("Mail to ") + email + QStringLiteral(" (") + purpose + QStringLiteral(")");
+        const QString prefix =
+            QStringLiteral("Mail to ") + email + QStringLiteral(" (") + purpose + QStringLiteral(")");
         QString link;
         for (const QString& line : serverLog()) {
             if (line.contains(prefix)) {

@@ -127,31 +127,37 @@ TEST_F(AuthServiceTest, ServerAnswersWithAndWithoutTheirFields)
     startSession();
     const ErrorCase cases[] = {
         {"login 401 empty", "POST", "/auth/login", 401, "{}", nullptr, "E-mail ou senha incorretos."},
-        {"login 401 error", "POST", "/auth/login", 401, R"({"error": "Senha errada", "message": "m"})", nullptr, "Senha errada"},
-        {"login 403 code", "POST", "/auth/login", 403, R"({"code": "email_not_confirmed", "message": "Confirm first"})", nullptr,
-         "EMAIL_NOT_CONFIRMED"},
-        {"login 403 other code", "POST", "/auth/login", 403, R"({"code": "banned", "message": "Conta bloqueada"})", nullptr,
-         "Conta bloqueada"},
-        {"login 422 message", "POST", "/auth/login", 422, R"({"message": "Campos inválidos"})", nullptr, "Campos inválidos"},
+        {"login 401 error", "POST", "/auth/login", 401, R"({"error": "Senha errada", "message": "m"})", nullptr,
+         "Senha errada"},
+        {"login 403 code", "POST", "/auth/login", 403, R"({"code": "email_not_confirmed", "message": "Confirm first"})",
+         nullptr, "EMAIL_NOT_CONFIRMED"},
+        {"login 403 other code", "POST", "/auth/login", 403, R"({"code": "banned", "message": "Conta bloqueada"})",
+         nullptr, "Conta bloqueada"},
+        {"login 422 message", "POST", "/auth/login", 422, R"({"message": "Campos inválidos"})", nullptr,
+         "Campos inválidos"},
         {"login 500 message not a text", "POST", "/auth/login", 500, R"({"message": 12})", nullptr, kUnexpected},
         {"login 500 null body", "POST", "/auth/login", 500, "null", nullptr, kUnexpected},
         {"login 500 html", "POST", "/auth/login", 500, "<html>oops</html>", "text/html", kUnexpected},
         {"login 200 one token", "POST", "/auth/login", 200, R"({"access_token": "a", "refresh_token": null})", nullptr,
          "Token não recebido do servidor."},
         {"login 200 list", "POST", "/auth/login", 200, "[]", nullptr, kUnexpected},
-        {"register 409 error", "POST", "/auth/register", 409, R"({"error": "E-mail já cadastrado"})", nullptr, "E-mail já cadastrado"},
+        {"register 409 error", "POST", "/auth/register", 409, R"({"error": "E-mail já cadastrado"})", nullptr,
+         "E-mail já cadastrado"},
         {"register 422 message", "POST", "/auth/register", 422, R"({"message": "Nome curto"})", nullptr, "Nome curto"},
         {"register 500 empty", "POST", "/auth/register", 500, "{}", nullptr, "Erro ao registrar usuário."},
         {"register 500 null body", "POST", "/auth/register", 500, "null", nullptr, "Erro ao registrar usuário."},
         {"register 500 text", "POST", "/auth/register", 500, "Bad Gateway", "text/plain", kUnexpected},
         {"register 401 error not a text", "POST", "/auth/register", 401, R"({"error": ["x"]})", nullptr, kUnexpected},
-        {"register 201 verifique", "POST", "/auth/register", 201, R"({"message": "Conta criada, VERIFIQUE SEU E-MAIL."})", nullptr,
-         "EMAIL_CONFIRMATION_REQUIRED"},
+        {"register 201 verifique", "POST", "/auth/register", 201,
+         R"({"message": "Conta criada, VERIFIQUE SEU E-MAIL."})", nullptr, "EMAIL_CONFIRMATION_REQUIRED"},
         {"resend 403 empty", "POST", "/auth/resend-confirmation", 403, "{}", nullptr, "Erro ao reenviar e-mail."},
-        {"resend 500 message", "POST", "/auth/resend-confirmation", 500, R"({"message": "Tente depois"})", nullptr, "Tente depois"},
+        {"resend 500 message", "POST", "/auth/resend-confirmation", 500, R"({"message": "Tente depois"})", nullptr,
+         "Tente depois"},
         {"resend 200 anything", "POST", "/auth/resend-confirmation", 200, "not json", "text/plain", QString()},
-        {"reset 422 error", "POST", "/auth/reset-password-request", 422, R"({"error": "E-mail inválido"})", nullptr, "E-mail inválido"},
-        {"reset 500 null", "POST", "/auth/reset-password-request", 500, "null", nullptr, "Erro ao solicitar recuperação de senha."},
+        {"reset 422 error", "POST", "/auth/reset-password-request", 422, R"({"error": "E-mail inválido"})", nullptr,
+         "E-mail inválido"},
+        {"reset 500 null", "POST", "/auth/reset-password-request", 500, "null", nullptr,
+         "Erro ao solicitar recuperação de senha."},
         {"terms 422 message only", "POST", "/auth/accept-terms", 422, R"({"message": "não lido"})", nullptr,
          "Erro ao registrar aceite dos termos."},
         {"terms 403 error", "POST", "/auth/accept-terms", 403, R"({"error": "Proibido"})", nullptr, "Proibido"},
@@ -190,14 +196,16 @@ TEST_F(AuthServiceTest, RegistrationWithoutConfirmationSignsInAtOnce)
 {
     startSession();
     // The account exists and is confirmed; a server that confirms nothing answers 201 without a message.
-    addFault(QJsonObject{{"method", "POST"}, {"path", "/auth/register"}, {"status", 201}, {"body", "{}"}, {"times", 1}});
+    addFault(
+        QJsonObject{{"method", "POST"}, {"path", "/auth/register"}, {"status", 201}, {"body", "{}"}, {"times", 1}});
     EXPECT_EQ(runTask(auth().registerUser("Creator", kCreatorEmail, kPassword)), std::nullopt);
     ASSERT_TRUE(auth().currentUser());
     EXPECT_EQ(auth().currentUser()->email, kCreatorEmail);
     EXPECT_TRUE(auth().isCreator());
 
     runTask(auth().logout());
-    addFault(QJsonObject{{"method", "POST"}, {"path", "/auth/register"}, {"status", 201}, {"body", "null"}, {"times", 1}});
+    addFault(
+        QJsonObject{{"method", "POST"}, {"path", "/auth/register"}, {"status", 201}, {"body", "null"}, {"times", 1}});
     EXPECT_FALSE(runTask(auth().registerUser("Creator", kCreatorEmail, "wrong-password-1")).value_or("").isEmpty())
         << "the sign-in's own result";
 }
@@ -260,7 +268,8 @@ TEST_F(AuthServiceTest, AnAnswerOfMeThatCannotBeReadSignsOut)
         restartServices();
         startSession();
         ASSERT_EQ(signIn(kCreatorEmail), std::nullopt);
-        addFault(QJsonObject{{"method", "GET"}, {"path", "/auth/me"}, {"status", c.status}, {"body", c.body}, {"times", 1}});
+        addFault(
+            QJsonObject{{"method", "GET"}, {"path", "/auth/me"}, {"status", c.status}, {"body", c.body}, {"times", 1}});
         kit::LogCapture log;
         runTask(auth().fetchCurrentUser());
         EXPECT_FALSE(auth().currentUser());

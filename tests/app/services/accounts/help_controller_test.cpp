@@ -38,7 +38,8 @@ constexpr char kPtFooter[] =
 // What the mails must name: the system this runs on, never a fixed one.
 QString thisSystem()
 {
-    return QStringLiteral("%1, %2 %3").arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(), QSysInfo::kernelVersion());
+    return QStringLiteral("%1, %2 %3")
+        .arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(), QSysInfo::kernelVersion());
 }
 
 QString ptFooter()
@@ -62,7 +63,10 @@ protected:
     void useLanguage(const AppLocalizations& strings) { AppLocalizations::installScope(&m_page, strings); }
 
     // The query of an opened composer address, decoded.
-    static QUrlQuery queryOf(const QString& url) { return QUrlQuery(QUrl(url).query(QUrl::FullyEncoded).replace('+', "%20")); }
+    static QUrlQuery queryOf(const QString& url)
+    {
+        return QUrlQuery(QUrl(url).query(QUrl::FullyEncoded).replace('+', "%20"));
+    }
 
     std::shared_ptr<RecordingUrlOpener> m_opener = std::make_shared<RecordingUrlOpener>();
     QObject m_page;
@@ -127,7 +131,8 @@ TEST_F(HelpControllerTest, TwoTapsOnAMailOptionWithin400msOpenOneComposer)
     EXPECT_EQ(m_opener->opened[0], HelpController::mailComposeUrl(bug.body, bug.subject)) << "handed on unchanged";
     const QUrlQuery query = queryOf(m_opener->opened[0]);
     EXPECT_EQ(query.queryItemValue("su", QUrl::FullyDecoded), "[Bug] Issue in Dusklane");
-    EXPECT_TRUE(query.queryItemValue("body", QUrl::FullyDecoded).startsWith("Hello team!\n\nI found the following issue"));
+    EXPECT_TRUE(
+        query.queryItemValue("body", QUrl::FullyDecoded).startsWith("Hello team!\n\nI found the following issue"));
     EXPECT_EQ(query.queryItemValue("to", QUrl::FullyDecoded), "help+app@dusklane.test");
 }
 
@@ -178,14 +183,16 @@ TEST_F(HelpControllerTest, EveryLanguageNamesTheSystemItRunsOn)
 {
     const QString system = thisSystem();
     ASSERT_TRUE(system.contains(QSysInfo::kernelVersion()));
-    for (const auto& strings : {AppLocalizations::english(), AppLocalizations::portuguese(), AppLocalizations::spanish()}) {
+    for (const auto& strings :
+         {AppLocalizations::english(), AppLocalizations::portuguese(), AppLocalizations::spanish()}) {
         useLanguage(strings);
         HelpController help;
         auto task = help.sendSuggestion(&m_page);
         m_clock->advance(400ms);
         ASSERT_TRUE(waitUntil([&] { return !help.isSendingSuggestion(); }));
         const QString body = queryOf(m_opener->opened.back()).queryItemValue("body", QUrl::FullyDecoded);
-        EXPECT_TRUE(body.contains(QStringLiteral(": ") + system + QStringLiteral("\n- App: Dusklane\n"))) << body.toStdString();
+        EXPECT_TRUE(body.contains(QStringLiteral(": ") + system + QStringLiteral("\n- App: Dusklane\n")))
+            << body.toStdString();
         EXPECT_FALSE(body.contains(QStringLiteral("Windows"))) << body.toStdString();
     }
 }

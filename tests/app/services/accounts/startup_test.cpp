@@ -21,8 +21,9 @@ TEST(StartupOrderTest, TheFiveStepsInTheirOrder)
     for (const StartupStep& step : services::standardStartupSteps()) {
         names.append(step.name);
     }
-    EXPECT_EQ(names, (QStringList{"SettingsController.loadGlobalSettings", "ApiClient.init", "AuthService.restoreSession",
-                                  "UpdateService.init", "WallpaperService.initialize"}));
+    EXPECT_EQ(names,
+              (QStringList{"SettingsController.loadGlobalSettings", "ApiClient.init", "AuthService.restoreSession",
+                           "UpdateService.init", "WallpaperService.initialize"}));
 }
 
 class StartupTest : public AccountsTest {
@@ -53,7 +54,8 @@ TEST_F(StartupTest, EachStepFailingInTurnStillRunsTheOthersInOrder)
         kit::LogCapture log;
         runTask(services::runStartupSteps(steps));
         EXPECT_EQ(ran, (QStringList{"step-0", "step-1", "step-2", "step-3", "step-4"}));
-        EXPECT_EQ(log.lines(), QStringList{QStringLiteral("[initializeServices] step-%1 failed: broken step-%1").arg(failing)});
+        EXPECT_EQ(log.lines(),
+                  QStringList{QStringLiteral("[initializeServices] step-%1 failed: broken step-%1").arg(failing)});
     }
 }
 

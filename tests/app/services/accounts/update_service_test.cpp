@@ -27,7 +27,7 @@ TEST(UpdateVersionTest, PartByPartAsDecimalIntegers)
         {"1.2.3-beta", "1.2.2", false}, // "3-beta" counts as 0
         {"1.2.2", "1.2.3-beta", true},
         {"2", "1.9", true},
-        {"v2.0", "1.0", false},         // "v2" is no number
+        {"v2.0", "1.0", false}, // "v2" is no number
         {"+3.0", "2.9", true},
         {"", "1.0", false},
         {"1.0", "", false},
@@ -37,7 +37,8 @@ TEST(UpdateVersionTest, PartByPartAsDecimalIntegers)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.candidate) + " vs " + c.current);
-        EXPECT_EQ(UpdateService::isNewerVersion(QString::fromLatin1(c.candidate), QString::fromLatin1(c.current)), c.newer);
+        EXPECT_EQ(UpdateService::isNewerVersion(QString::fromLatin1(c.candidate), QString::fromLatin1(c.current)),
+                  c.newer);
     }
 }
 
@@ -56,10 +57,8 @@ protected:
 
     void serveManifest(const QByteArray& body, int status = 200)
     {
-        addFault(QJsonObject{{"method", "GET"},
-                             {"path", "/_app_manifest.json"},
-                             {"status", status},
-                             {"body", QString::fromUtf8(body)}});
+        addFault(QJsonObject{
+            {"method", "GET"}, {"path", "/_app_manifest.json"}, {"status", status}, {"body", QString::fromUtf8(body)}});
     }
 };
 
@@ -75,7 +74,8 @@ TEST_F(UpdateServiceTest, NewerSameAndOlderManifestVersionsOfTheDevServer)
     EXPECT_TRUE(updates().updateAvailable());
     EXPECT_FALSE(updates().isChecking());
     EXPECT_EQ(updates().latestVersion(), QString::fromLatin1(kManifestVersion));
-    EXPECT_EQ(updates().releaseNotes(), QStringLiteral("Novidades da versão 9.4.1:\n• Faster start\n• New collections"));
+    EXPECT_EQ(updates().releaseNotes(),
+              QStringLiteral("Novidades da versão 9.4.1:\n• Faster start\n• New collections"));
     EXPECT_EQ(updates().downloadUrl(), downloadPage());
 
     for (const std::string& version : {running.toStdString(), std::string("0.9.9")}) {
@@ -98,7 +98,8 @@ TEST_F(UpdateServiceTest, AnUnreachableSiteKeepsTheDefaults)
     EXPECT_EQ(updates().latestVersion(), QString());
     EXPECT_EQ(updates().releaseNotes(), QString());
     EXPECT_EQ(updates().downloadUrl(), QStringLiteral("http://127.0.0.1:9/pages/download.html"));
-    EXPECT_EQ(log.lines().filter("[UpdateService] Falha ao verificar atualização: ").size(), 2) << log.lines().join("\n").toStdString();
+    EXPECT_EQ(log.lines().filter("[UpdateService] Falha ao verificar atualização: ").size(), 2)
+        << log.lines().join("\n").toStdString();
 }
 
 TEST_F(UpdateServiceTest, ManifestShapes)
@@ -118,14 +119,14 @@ TEST_F(UpdateServiceTest, ManifestShapes)
         {"spaces around", R"({"latest_version": "  99.1 "})", 200, true, "99.1", none, false},
         {"wrong version form", R"({"latest_version": "version-ten"})", 200, false, "version-ten", none, false},
         {"no version", R"({"downloadUrl": "https://example.com/get"})", 200, false, "", none, false},
-        {"only en notes", R"({"latest_version": "99.0", "changelog": {"en": [{"text": "One"}, {"text": 2}]}})", 200, true,
-         "99.0", "Novidades da versão 99.0:\n• One\n• 2", false},
-        {"pt first", R"({"latest_version": "99.0", "changelog": {"pt": [{"text": "Um"}], "en": [{"text": "One"}]}})", 200,
-         true, "99.0", "Novidades da versão 99.0:\n• Um", false},
+        {"only en notes", R"({"latest_version": "99.0", "changelog": {"en": [{"text": "One"}, {"text": 2}]}})", 200,
+         true, "99.0", "Novidades da versão 99.0:\n• One\n• 2", false},
+        {"pt first", R"({"latest_version": "99.0", "changelog": {"pt": [{"text": "Um"}], "en": [{"text": "One"}]}})",
+         200, true, "99.0", "Novidades da versão 99.0:\n• Um", false},
         {"empty pt list", R"({"latest_version": "99.0", "changelog": {"pt": [], "en": [{"text": "One"}]}})", 200, true,
          "99.0", "Nova versão disponível para download.", false},
-        {"note without text", R"({"latest_version": "99.0", "changelog": {"pt": [{"title": "x"}, "plain"]}})", 200, true,
-         "99.0", "Novidades da versão 99.0:\n• null\n• null", false},
+        {"note without text", R"({"latest_version": "99.0", "changelog": {"pt": [{"title": "x"}, "plain"]}})", 200,
+         true, "99.0", "Novidades da versão 99.0:\n• null\n• null", false},
         {"not json", "{not json", 200, false, "", none, true},
         {"a list", "[1, 2]", 200, false, "", none, true},
         {"download url not a text", R"({"latest_version": "99.0", "downloadUrl": 7})", 200, false, "99.0", none, true},
@@ -153,7 +154,8 @@ TEST_F(UpdateServiceTest, ManifestShapes)
 
 TEST_F(UpdateServiceTest, ADownloadAddressThatIsNotHttpsKeepsTheDefaultPage)
 {
-    for (const char* url : {"http://downloads.example.com/setup.exe", "file:///etc/passwd", "javascript:alert(1)", "not a url"}) {
+    for (const char* url :
+         {"http://downloads.example.com/setup.exe", "file:///etc/passwd", "javascript:alert(1)", "not a url"}) {
         SCOPED_TRACE(url);
         restartServices();
         clearFaults();
@@ -184,7 +186,8 @@ TEST_F(UpdateServiceTest, TheManifestGoesOutWithoutTokenOrLanguage)
     clearRequests();
     runTask(updates().init());
     auto result = control("GET", "/__test/requests");
-    const QJsonArray entries = QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object().value("data").toArray();
+    const QJsonArray entries =
+        QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object().value("data").toArray();
     ASSERT_EQ(entries.size(), 1);
     const QJsonObject headers = entries.at(0).toObject().value("headers").toObject();
     EXPECT_TRUE(headers.contains("host")) << QJsonDocument(headers).toJson().toStdString();

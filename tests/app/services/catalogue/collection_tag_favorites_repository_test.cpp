@@ -22,7 +22,8 @@ protected:
     void answerWith(const char* method, const QString& path, int status, const QString& body,
                     const QString& contentType = QStringLiteral("application/json"))
     {
-        addFault({{"method", method}, {"path", path}, {"status", status}, {"body", body}, {"content_type", contentType}});
+        addFault(
+            {{"method", method}, {"path", path}, {"status", status}, {"body", body}, {"content_type", contentType}});
     }
 
     template <class Start>
@@ -58,13 +59,16 @@ TEST_F(SmallRepositoriesTest, CollectionsInServerOrderAndOneMalformedEmptiesTheL
     for (const auto& c : collections) {
         slugs.append(c.slug);
     }
-    EXPECT_EQ(slugs, (QStringList{"most-downloaded", "editors-picks", "nature", "deep-space", "calm-blues", "in-motion"}));
+    EXPECT_EQ(slugs,
+              (QStringList{"most-downloaded", "editors-picks", "nature", "deep-space", "calm-blues", "in-motion"}));
     EXPECT_EQ(collections[2].tagSlug, std::optional<QString>("nature"));
     EXPECT_EQ(serverRequests("/collections")[0].query, "featured=false");
 
-    answerWith("GET", "/collections", 200, R"({"data":[{"id":"c1","slug":"a","title":"A"},{"id":"c2","is_featured":"yes"}]})");
+    answerWith("GET", "/collections", 200,
+               R"({"data":[{"id":"c1","slug":"a","title":"A"},{"id":"c2","is_featured":"yes"}]})");
     kit::LogCapture log;
-    EXPECT_TRUE(runTask(CollectionRepository::instance().getCollections(CollectionRepository::CacheMode::Refresh)).empty());
+    EXPECT_TRUE(
+        runTask(CollectionRepository::instance().getCollections(CollectionRepository::CacheMode::Refresh)).empty());
     EXPECT_TRUE(log.contains("[CollectionRepository] Erro em getCollections: "));
 }
 
@@ -101,7 +105,9 @@ TEST_F(SmallRepositoriesTest, CreatingACollectionSendsTheTrimmedTitleAndItsSlug)
 TEST_F(SmallRepositoriesTest, ARefusedCollectionRaisesTheServersMessage)
 {
     signIn(kCreatorEmail);
-    auto create = [](const char* title) { return [title] { return CollectionRepository::instance().createCollection(title); }; };
+    auto create = [](const char* title) {
+        return [title] { return CollectionRepository::instance().createCollection(title); };
+    };
     kit::LogCapture log;
     // The seeded "Nature" collection holds the slug already.
     EXPECT_TRUE(failureOf(create("Nature")).startsWith("Exception: ")) << failureOf(create("Nature")).toStdString();
@@ -153,14 +159,16 @@ TEST_F(SmallRepositoriesTest, FavouriteIdsFromEachElementShape)
     const QStringList seeded = runTask(FavoritesRepository::instance().fetchFavoriteIds());
     EXPECT_EQ(seeded.size(), 5);
 
-    answerWith("GET", "/me/favorites", 200, R"({"data":[{"wallpaper_id":"a"},"b",{"id":"c"},7,null,{"wallpaper_id":"a"}]})");
+    answerWith("GET", "/me/favorites", 200,
+               R"({"data":[{"wallpaper_id":"a"},"b",{"id":"c"},7,null,{"wallpaper_id":"a"}]})");
     EXPECT_EQ(runTask(FavoritesRepository::instance().fetchFavoriteIds()), (QStringList{"a", "b", "7", "a"}));
     clearFaults();
 
     kit::LogCapture log;
     runTask(api().clearTokens());
     EXPECT_TRUE(runTask(FavoritesRepository::instance().fetchFavoriteIds()).isEmpty());
-    EXPECT_TRUE(log.contains("[FavoritesRepository] fetchFavoriteIds falhou: 401")) << log.lines().join("\n").toStdString();
+    EXPECT_TRUE(log.contains("[FavoritesRepository] fetchFavoriteIds falhou: 401"))
+        << log.lines().join("\n").toStdString();
 }
 
 TEST_F(SmallRepositoriesTest, AddAndRemoveAFavouriteAndTheirRefusals)
@@ -174,7 +182,8 @@ TEST_F(SmallRepositoriesTest, AddAndRemoveAFavouriteAndTheirRefusals)
     EXPECT_FALSE(runTask(favorites.fetchFavoriteIds()).contains(id));
 
     const QString added = failureOf([&] { return favorites.addFavorite("gone-1"); });
-    EXPECT_TRUE(added.startsWith(QString::fromUtf8("Exception: [FavoritesRepository] addFavorite falhou: 404 \u2014 {")))
+    EXPECT_TRUE(
+        added.startsWith(QString::fromUtf8("Exception: [FavoritesRepository] addFavorite falhou: 404 \u2014 {")))
         << added.toStdString();
     answerWith("DELETE", "/me/favorites/" + id, 500, "down", "text/plain");
     EXPECT_EQ(failureOf([&] { return favorites.removeFavorite(id); }),

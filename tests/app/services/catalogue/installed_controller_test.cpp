@@ -420,8 +420,8 @@ TEST_F(PersonalImportsTest, VanishedFilesLeaveTheListAtTheNextLoadAndTheFileToo)
 TEST_F(PersonalImportsTest, ABrokenEntryLoadsNothingAndTheFileIsKeptAside)
 {
     const QString kept = userFile("kept.png");
-    const QByteArray broken = "[{\"id\":\"a\",\"filePath\":\"" + kept.toUtf8()
-        + "\",\"fileName\":\"kept.png\"},{\"id\":\"b\",\"fileName\":\"x.png\"}]";
+    const QByteArray broken = "[{\"id\":\"a\",\"filePath\":\"" + kept.toUtf8() +
+        "\",\"fileName\":\"kept.png\"},{\"id\":\"b\",\"fileName\":\"x.png\"}]";
     writeFile(storage().personalPath(), broken);
     kit::LogCapture log;
     runTask(library().loadForCurrentUser());

@@ -23,8 +23,12 @@ protected:
     // The next GETs of /wallpapers are answered with this list instead of the catalogue.
     void answerWallpapersWith(const QJsonArray& list, int times = -1)
     {
-        addFault({{"method", "GET"}, {"path", "/wallpapers"}, {"status", 200}, {"times", times},
-                  {"body", QString::fromUtf8(QJsonDocument(QJsonObject{{"data", list}}).toJson(QJsonDocument::Compact))}});
+        addFault(
+            {{"method", "GET"},
+             {"path", "/wallpapers"},
+             {"status", 200},
+             {"times", times},
+             {"body", QString::fromUtf8(QJsonDocument(QJsonObject{{"data", list}}).toJson(QJsonDocument::Compact))}});
     }
 
     static QJsonObject record(const QString& id, const QString& thumbnail = QStringLiteral("http://x/t.jpg"))
@@ -51,7 +55,8 @@ TEST(WallpaperQuery, PartsInOrderWithIdsAndSearchEncoded)
          "limit=40&offset=0&search=blue%20sky&sort=newest"},
         {40, 0, std::nullopt, QString(" céu "), MediaTypeFilter::video, ExploreSort::newest,
          "limit=40&offset=0&search=%20c%C3%A9u%20&type=video&sort=newest"},
-        {1, 0, std::nullopt, QString(), std::nullopt, ExploreSort::mostDownloaded, "limit=1&offset=0&sort=mostDownloaded"},
+        {1, 0, std::nullopt, QString(), std::nullopt, ExploreSort::mostDownloaded,
+         "limit=1&offset=0&sort=mostDownloaded"},
         // A tag id from the server cannot add a query part of its own.
         {40, 0, TagModel{"a&type=video/..", "x"}, std::nullopt, std::nullopt, ExploreSort::newest,
          "limit=40&offset=0&tag_id=a%26type%3Dvideo%2F..&sort=newest"},
@@ -83,8 +88,8 @@ TEST_F(WallpaperRepositoryTest, CategoryPagesOfFortyUntilTheCatalogueEnds)
 
 TEST_F(WallpaperRepositoryTest, FilteredSortedTagPageReachesTheServerAsThePartWritesIt)
 {
-    const WallpaperPage page =
-        runTask(repo().fetchWallpapersPage(TagModel{"3", "Nature"}, 0, MediaTypeFilter::image, ExploreSort::mostDownloaded));
+    const WallpaperPage page = runTask(
+        repo().fetchWallpapersPage(TagModel{"3", "Nature"}, 0, MediaTypeFilter::image, ExploreSort::mostDownloaded));
     ASSERT_FALSE(page.wallpapers.empty());
     for (std::size_t i = 1; i < page.wallpapers.size(); ++i) {
         EXPECT_GE(page.wallpapers[i - 1].downloadCount, page.wallpapers[i].downloadCount);
@@ -104,7 +109,8 @@ TEST_F(WallpaperRepositoryTest, SearchSendsTheTextEncodedAndNothingForAnEmptyQue
     EXPECT_EQ(empty.rawCount, 0);
     EXPECT_TRUE(serverRequests("/wallpapers").isEmpty());
 
-    const WallpaperPage page = runTask(repo().searchWallpapers(QStringLiteral("misty forest"), MediaTypeFilter::all, 0));
+    const WallpaperPage page =
+        runTask(repo().searchWallpapers(QStringLiteral("misty forest"), MediaTypeFilter::all, 0));
     const auto requests = serverRequests("/wallpapers");
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].query, "limit=40&offset=0&search=misty%20forest&sort=newest");
@@ -142,10 +148,12 @@ TEST_F(WallpaperRepositoryTest, FailedQueriesGiveEmptyAnswersAndALogLine)
         addFault(c.fault);
         kit::LogCapture log;
         // An offset never asked for before, so no stored answer stands in.
-        const WallpaperPage page = runTask(repo().fetchWallpapersPage(std::nullopt, 1000 + static_cast<int>(&c - cases)));
+        const WallpaperPage page =
+            runTask(repo().fetchWallpapersPage(std::nullopt, 1000 + static_cast<int>(&c - cases)));
         EXPECT_TRUE(page.wallpapers.empty());
         EXPECT_EQ(page.rawCount, 0);
-        EXPECT_TRUE(log.contains("[WallpaperRepository] Erro ao buscar wallpapers: ")) << log.lines().join("\n").toStdString();
+        EXPECT_TRUE(log.contains("[WallpaperRepository] Erro ao buscar wallpapers: "))
+            << log.lines().join("\n").toStdString();
     }
 }
 
@@ -313,14 +321,18 @@ TEST_F(WallpaperUploadTest, RefusalsRaiseTheStatusAndTheBody)
     // No creator role.
     signIn(kUserEmail);
     kit::LogCapture log;
-    EXPECT_TRUE(uploadFailure(path, "A").startsWith("Exception: Erro no servidor: 403 - {")) << uploadFailure(path, "A").toStdString();
+    EXPECT_TRUE(uploadFailure(path, "A").startsWith("Exception: Erro no servidor: 403 - {"))
+        << uploadFailure(path, "A").toStdString();
     EXPECT_TRUE(log.contains("[WallpaperRepository] Erro ao enviar wallpaper: Exception: Erro no servidor: 403"));
 
     signIn(kCreatorEmail);
     addFault({{"method", "POST"}, {"path", "/wallpapers"}, {"status", 413}, {"body", "{\"error\":\"too large\"}"}});
     EXPECT_EQ(uploadFailure(path, "B"), "Exception: Erro no servidor: 413 - {\"error\":\"too large\"}");
     clearFaults();
-    addFault({{"method", "POST"}, {"path", "/wallpapers"}, {"status", 502}, {"body", "bad gateway"},
+    addFault({{"method", "POST"},
+              {"path", "/wallpapers"},
+              {"status", 502},
+              {"body", "bad gateway"},
               {"content_type", "text/plain"}});
     EXPECT_EQ(uploadFailure(path, "C"), "Exception: Erro no servidor: 502 - bad gateway");
     clearFaults();

@@ -54,10 +54,7 @@ protected:
         EXPECT_TRUE(log.contains(logFragment)) << log.lines().join("\n").toStdString();
     }
 
-    QStringList cacheFiles()
-    {
-        return QDir(api().responseCache()->folder()).entryList(QDir::Files | QDir::Hidden);
-    }
+    QStringList cacheFiles() { return QDir(api().responseCache()->folder()).entryList(QDir::Files | QDir::Hidden); }
 
     // While it lives, waits on the test's clock (the pauses between renewal tries) go by at once.
     class ClockTicker {
@@ -92,7 +89,8 @@ TEST_F(ApiClientTest, RefusedBaseUrlRaisesWithoutSending)
 {
     restartClient("http://api.example.com");
     expectRaises([&] { return api().get("/wallpapers"); }, "[ApiClient] Error on request: ");
-    expectRaises([&] { return api().postMultipart({}, m_dir.filePath("x.jpg")); }, "[ApiClient] Error on multipart request: ");
+    expectRaises([&] { return api().postMultipart({}, m_dir.filePath("x.jpg")); },
+                 "[ApiClient] Error on multipart request: ");
 }
 
 TEST_F(ApiClientTest, HeadersCarryTheTokenOnlyWhenSignedInAndTheLanguage)
@@ -193,8 +191,12 @@ TEST_F(ApiClientTest, BodiesThatAreNotJsonComeBackAsText)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body.toStdString());
-        addFault({{"method", "GET"}, {"path", "/media-types"}, {"status", 200}, {"body", c.body},
-                  {"content_type", c.contentType}, {"times", 1}});
+        addFault({{"method", "GET"},
+                  {"path", "/media-types"},
+                  {"status", 200},
+                  {"body", c.body},
+                  {"content_type", c.contentType},
+                  {"times", 1}});
         const ApiResponse response = get("/media-types");
         EXPECT_EQ(response.statusCode, 200);
         EXPECT_EQ(response.isJson, c.isJson);
@@ -293,7 +295,8 @@ TEST_F(ApiClientTest, AFreshEntryIsServedWithoutARequestAndAStaleOneIsRevalidate
 TEST_F(ApiClientTest, ARefreshAsksTheServerEvenForAFreshEntry)
 {
     const QString id = firstWallpaperId();
-    const QUrl media(QString::fromStdString(objectAnswer(get("/wallpapers/" + id + "/download")).value("url", std::string())));
+    const QUrl media(
+        QString::fromStdString(objectAnswer(get("/wallpapers/" + id + "/download")).value("url", std::string())));
     const QString mediaPath = media.path() + (media.hasQuery() ? "?" + media.query() : QString());
     const ApiResponse first = get(mediaPath);
     ASSERT_EQ(first.statusCode, 200);
@@ -509,7 +512,7 @@ TEST_F(ApiClientTest, CacheFilesArePrivateAndNamedByDigests)
     get("/me/favorites");
 
     const QString folder = api().responseCache()->folder();
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     const QRegularExpression digestName("^[0-9a-f]{64}\\.(entry|alias)$");
@@ -686,8 +689,8 @@ TEST_F(ApiClientTest, MultipartKeepsTheFieldOrderAndIsRebuiltAfterARenewal)
     ASSERT_TRUE(image.save(file, "JPEG"));
     signIn(kCreatorEmail);
     expireAccessTokens();
-    const ApiResponse response = runTask(
-        api().postMultipart({{"title", "Upload test"}, {"description", "line one"}, {"tag_ids", "[]"}}, file));
+    const ApiResponse response =
+        runTask(api().postMultipart({{"title", "Upload test"}, {"description", "line one"}, {"tag_ids", "[]"}}, file));
     EXPECT_EQ(response.statusCode, 201) << kit::textForm(response.body).toStdString();
     const auto seen = serverRequests("/wallpapers");
     ASSERT_EQ(seen.size(), 2);
@@ -700,8 +703,11 @@ TEST_F(ApiClientTest, MultipartKeepsTheFieldOrderAndIsRebuiltAfterARenewal)
         EXPECT_TRUE(request.headers.value("content-type").toString().startsWith("multipart/form-data"));
     }
     EXPECT_EQ(seen[1].status, 201);
-    expectRaises([&] { return api().postMultipart({{"title", "x"}}, m_dir.filePath("missing.jpg")); },
-                 "[ApiClient] Error on multipart request: ");
+    expectRaises(
+        [&] {
+            return api().postMultipart({{"title", "x"}}, m_dir.filePath("missing.jpg"));
+        },
+        "[ApiClient] Error on multipart request: ");
 }
 
 TEST_F(ApiClientTest, ARedirectToAnotherOriginIsReturnedNotFollowed)
@@ -709,9 +715,8 @@ TEST_F(ApiClientTest, ARedirectToAnotherOriginIsReturnedNotFollowed)
     httplib::Server redirector;
     const std::string elsewhere = serverUrl().toStdString() + "/wallpapers";
     redirector.Get("/away", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(elsewhere); });
-    redirector.Get("/ftp", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_redirect("ftp://127.0.0.1/file");
-    });
+    redirector.Get("/ftp",
+                   [&](const httplib::Request&, httplib::Response& res) { res.set_redirect("ftp://127.0.0.1/file"); });
     redirector.Get("/here", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect("/target"); });
     redirector.Get("/target", [&](const httplib::Request& req, httplib::Response& res) {
         res.set_content(req.has_header("Authorization") ? "{\"auth\":true}" : "{\"auth\":false}", "application/json");
@@ -740,9 +745,9 @@ TEST_F(ApiClientTest, TokensGoToTheSecureStoreInOrderAndComeBackAtInit)
     runTask(api().saveTokens("access-1", "refresh-1"));
     runTask(api().clearTokens());
     runTask(api().saveTokens("access-2", "refresh-2"));
-    EXPECT_EQ(m_storage->log, (std::vector<std::string>{"write access_token", "write refresh_token",
-                                                        "remove access_token", "remove refresh_token",
-                                                        "write access_token", "write refresh_token"}));
+    EXPECT_EQ(m_storage->log,
+              (std::vector<std::string>{"write access_token", "write refresh_token", "remove access_token",
+                                        "remove refresh_token", "write access_token", "write refresh_token"}));
     restartClient(serverUrl());
     EXPECT_EQ(api().accessToken(), "access-2");
     EXPECT_EQ(api().refreshToken(), "refresh-2");

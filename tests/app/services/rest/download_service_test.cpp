@@ -35,7 +35,9 @@ protected:
     // The download answer of every id is replaced by this body.
     void answerDownloadWith(const QJsonObject& body, int status = 200)
     {
-        addFault({{"method", "GET"}, {"path", "/wallpapers/*"}, {"status", status},
+        addFault({{"method", "GET"},
+                  {"path", "/wallpapers/*"},
+                  {"status", status},
                   {"body", QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact))}});
     }
 
@@ -100,7 +102,8 @@ TEST(DownloadNames, ExtensionAndTargetRules)
     EXPECT_EQ(DownloadService::targetPath("/tmp/x", "abc", ".jpg"), "/tmp/x/abc.jpg");
     EXPECT_EQ(DownloadService::targetPath("/tmp/x/", "abc", ".jpg"), "/tmp/x/abc.jpg");
     EXPECT_EQ(DownloadService::targetPath("/tmp/x\\", "abc", ".jpg"), "/tmp/x\\abc.jpg");
-    for (const QString& unsafe : QStringList{"../../x", "..", ".", "a/b", "/etc/passwd", "", "a b", "abc\n", QString(129, QLatin1Char('a'))}) {
+    for (const QString& unsafe :
+         QStringList{"../../x", "..", ".", "a/b", "/etc/passwd", "", "a b", "abc\n", QString(129, QLatin1Char('a'))}) {
         SCOPED_TRACE(unsafe.toStdString());
         const QString name = DownloadService::fileNameFor(unsafe);
         EXPECT_TRUE(QRegularExpression("^[0-9a-f]{64}$").match(name).hasMatch()) << name.toStdString();
@@ -143,8 +146,9 @@ TEST_F(DownloadServiceTest, ATruncatedDownloadLeavesNoFileAndGivesTheExactText)
 
     clearFaults();
     addFault({{"method", "GET"}, {"path", QUrl(m_mediaUrl).path()}, {"drop", true}});
-    EXPECT_TRUE(failureText([&] { return downloads().downloadWallpaper(m_id, m_folder); })
-                    .startsWith("Exception: Falha ao baixar wallpaper " + m_id + ": "));
+    EXPECT_TRUE(failureText([&] {
+                    return downloads().downloadWallpaper(m_id, m_folder);
+                }).startsWith("Exception: Falha ao baixar wallpaper " + m_id + ": "));
     EXPECT_TRUE(filesUnder(m_folder).isEmpty());
 }
 
@@ -184,7 +188,10 @@ TEST_F(DownloadServiceTest, UrlAnswerFailuresAreRaisedWithTheirTexts)
         EXPECT_TRUE(log.contains("[DownloadService] Erro em getWallpaperUrlWithType: " + c.text));
     }
     clearFaults();
-    addFault({{"method", "GET"}, {"path", "/wallpapers/*"}, {"status", 200}, {"body", "<html></html>"},
+    addFault({{"method", "GET"},
+              {"path", "/wallpapers/*"},
+              {"status", 200},
+              {"body", "<html></html>"},
               {"content_type", "text/html"}});
     EXPECT_EQ(failureText([&] { return downloads().downloadWallpaper(m_id, m_folder); }),
               "Exception: The download answer is not a JSON object");
@@ -225,8 +232,9 @@ TEST_F(DownloadServiceTest, UnsafeIdsAndUrlsStayInsideTheFolder)
         SCOPED_TRACE(url.toStdString());
         clearFaults();
         answerDownloadWith({{"url", url}, {"type", "static"}});
-        EXPECT_TRUE(failureText([&] { return downloads().downloadWallpaper("b1", m_folder); })
-                        .startsWith("Exception: Falha ao baixar wallpaper b1: "));
+        EXPECT_TRUE(failureText([&] {
+                        return downloads().downloadWallpaper("b1", m_folder);
+                    }).startsWith("Exception: Falha ao baixar wallpaper b1: "));
     }
     EXPECT_FALSE(QFile::exists(m_folder + "/b1.jpg"));
 
@@ -245,15 +253,17 @@ TEST_F(DownloadServiceTest, UnsafeIdsAndUrlsStayInsideTheFolder)
 TEST_F(DownloadServiceTest, ARedirectToAnotherSchemeFailsTheDownload)
 {
     httplib::Server redirector;
-    redirector.Get("/ftp", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("ftp://127.0.0.1/x"); });
+    redirector.Get("/ftp",
+                   [](const httplib::Request&, httplib::Response& res) { res.set_redirect("ftp://127.0.0.1/x"); });
     const std::string media = m_mediaUrl.toStdString();
     redirector.Get("/ok", [media](const httplib::Request&, httplib::Response& res) { res.set_redirect(media); });
     const ServingThread serving(redirector);
     const QString base = serving.baseUrl();
 
     answerDownloadWith({{"url", base + "/ftp"}, {"type", "static"}});
-    EXPECT_TRUE(failureText([&] { return downloads().downloadWallpaper("r1", m_folder); })
-                    .startsWith("Exception: Falha ao baixar wallpaper r1: "));
+    EXPECT_TRUE(failureText([&] {
+                    return downloads().downloadWallpaper("r1", m_folder);
+                }).startsWith("Exception: Falha ao baixar wallpaper r1: "));
     EXPECT_TRUE(filesUnder(m_folder).isEmpty());
     clearFaults();
     answerDownloadWith({{"url", base + "/ok"}, {"type", "static"}});
@@ -303,7 +313,7 @@ TEST_F(DownloadServiceTest, DownloadsMeantForTheTemporaryFolderGoToAPrivateFolde
         const QString privateFolder = DownloadService::privateTemporaryFolder();
         EXPECT_EQ(path, privateFolder + "/" + m_id + ".jpg");
         EXPECT_TRUE(QFileInfo::exists(path));
-        struct stat info {};
+        struct stat info { };
         ASSERT_EQ(::lstat(QFile::encodeName(privateFolder).constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
         EXPECT_FALSE(QFileInfo::exists(shared + "/" + m_id + ".jpg"));
@@ -339,7 +349,11 @@ TEST_F(DownloadServiceTest, AFinishedDownloadInThePrivateFolderIsReusedInALaterR
         std::function<void()> change;
     } cases[] = {
         {"changed since", [&] { writeFile(path, "changed by another program"); }},
-        {"replaced by a link", [&] { QFile::remove(path); QFile::link(outside, path); }},
+        {"replaced by a link",
+         [&] {
+             QFile::remove(path);
+             QFile::link(outside, path);
+         }},
         {"whole but without its record", [&] { QFile::remove(path + ".finished"); }},
     };
     for (const auto& c : cases) {

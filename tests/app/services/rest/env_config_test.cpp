@@ -4,8 +4,8 @@
 #include "services/app_config.h"
 #include "services/env_config.h"
 
-using app::services::AppConfig::normaliseServerAddress;
 using app::services::EnvConfig;
+using app::services::AppConfig::normaliseServerAddress;
 
 namespace app::testing {
 namespace {
@@ -27,7 +27,7 @@ TEST(EnvConfigParse, ReadsKeyValueLinesLikeAShellFile)
     EXPECT_EQ(values.size(), 6);
 }
 
-class EnvConfigLoad : public ServicesTest {};
+class EnvConfigLoad : public ServicesTest { };
 
 TEST_F(EnvConfigLoad, MissingOrEmptyAssetGivesNoKeysAndTheDefaultBaseUrl)
 {

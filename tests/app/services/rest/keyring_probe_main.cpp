@@ -42,7 +42,8 @@ int main(int argc, char** argv)
         std::printf("log: %s\n", line.toUtf8().constData());
         std::fflush(stdout);
     });
-    app::services::EnvConfig::instance().setValues({{QStringLiteral("API_BASE_URL"), QStringLiteral("http://127.0.0.1:9")}});
+    app::services::EnvConfig::instance().setValues(
+        {{QStringLiteral("API_BASE_URL"), QStringLiteral("http://127.0.0.1:9")}});
     // Entries of its own, unless a test names the service (to find what an earlier run kept).
     QString service = QStringLiteral("dusklane-probe-%1").arg(QCoreApplication::applicationPid());
     bool save = false;

@@ -28,9 +28,9 @@ namespace app::testing {
 class ServingThread {
 public:
     explicit ServingThread(httplib::Server& server)
-        : m_server(server), m_port(server.bind_to_any_port("127.0.0.1")), m_thread([this] { m_server.listen_after_bind(); })
-    {
-    }
+        : m_server(server), m_port(server.bind_to_any_port("127.0.0.1")),
+          m_thread([this] { m_server.listen_after_bind(); })
+    { }
     ServingThread(const ServingThread&) = delete;
     ServingThread& operator=(const ServingThread&) = delete;
     ~ServingThread()
@@ -204,8 +204,9 @@ protected:
 
     TokenPair login(const char* email)
     {
-        auto result = control("POST", "/auth/login",
-                              QJsonObject{{"email", QString::fromLatin1(email)}, {"password", QString::fromLatin1(kPassword)}});
+        auto result =
+            control("POST", "/auth/login",
+                    QJsonObject{{"email", QString::fromLatin1(email)}, {"password", QString::fromLatin1(kPassword)}});
         const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object();
         return {body.value(QStringLiteral("access_token")).toString(),
                 body.value(QStringLiteral("refresh_token")).toString()};

@@ -72,7 +72,7 @@ public:
     bool failing = false;
 };
 
-class SecureStoreTest : public ServicesTest {};
+class SecureStoreTest : public ServicesTest { };
 
 TEST_F(SecureStoreTest, AStoreThatAnswersWithinTheLimitIsWaitedForAndOneThatDoesNotCountsAsUnavailable)
 {
@@ -140,8 +140,8 @@ bool secretServiceAnswers()
         return false;
     }
     const QString name = QStringLiteral("org.freedesktop.secrets");
-    return bus.interface()->isServiceRegistered(name).value()
-        || bus.interface()->activatableServiceNames().value().contains(name);
+    return bus.interface()->isServiceRegistered(name).value() ||
+        bus.interface()->activatableServiceNames().value().contains(name);
 }
 
 // What the client makes of the session's keyring, as a program started in that session sees it.
@@ -167,14 +167,15 @@ TEST_F(SecureStoreTest, WithoutAKeyringTheClientKnowsNoSessionCanBeRemembered)
     {
         QFile file(config);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral(
-                       "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                       "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                       "<busconfig><type>session</type><listen>unix:tmpdir=%1</listen><servicedir>%1/services</servicedir>"
-                       "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                       "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
-                       .arg(scratch.path())
-                       .toUtf8());
+        file.write(
+            QStringLiteral(
+                "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                "<busconfig><type>session</type><listen>unix:tmpdir=%1</listen><servicedir>%1/services</servicedir>"
+                "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+                .arg(scratch.path())
+                .toUtf8());
     }
     const QString without = probeKeyring({"dbus-run-session", "--config-file=" + config, "--"}, scratch.filePath("a"));
     EXPECT_TRUE(without.contains("can remember: no")) << without.toStdString();

@@ -52,7 +52,8 @@ protected:
 
 bool near(const QColor& a, const QColor& b)
 {
-    return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 && std::abs(a.blue() - b.blue()) <= 3;
+    return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
+        std::abs(a.blue() - b.blue()) <= 3;
 }
 
 ::testing::AssertionResult between(const QColor& value, const QColor& from, const QColor& to)

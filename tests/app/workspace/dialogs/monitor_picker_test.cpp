@@ -132,7 +132,8 @@ TEST_F(MonitorPickerTest, OptionsWithAndWithoutAMergedGroup)
     EXPECT_EQ(SelectMonitorDialog::options(), expected);
 
     monitors.setMergedGroup({2, 0});
-    expected = {{"Monitores Unidos (1 e 3)", "Grupo Mesclado", false, 0, "M"}, {"Display 2", "2560 × 1440", false, 1, "2"}};
+    expected = {{"Monitores Unidos (1 e 3)", "Grupo Mesclado", false, 0, "M"},
+                {"Display 2", "2560 × 1440", false, 1, "2"}};
     EXPECT_EQ(SelectMonitorDialog::options(), expected);
 
     // Choosing the group sends its smallest index, which apply turns into the group case.

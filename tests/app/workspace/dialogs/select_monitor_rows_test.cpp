@@ -75,8 +75,8 @@ TEST_F(CardsTest, MonitorPickerFitsItsWindowAndFollowsTheMonitors)
         EXPECT_TRUE(dialog->optionRow(2)->isVisible());
         const QRect grown(dialog->mapTo(m_root.get(), QPoint(0, 0)), dialog->size());
         EXPECT_TRUE(m_root->rect().contains(grown));
-        EXPECT_TRUE(grown.contains(QRect(dialog->optionRow(2)->mapTo(m_root.get(), QPoint(0, 0)),
-                                         dialog->optionRow(2)->size())));
+        EXPECT_TRUE(grown.contains(
+            QRect(dialog->optionRow(2)->mapTo(m_root.get(), QPoint(0, 0)), dialog->optionRow(2)->size())));
         dialog->dismiss();
         ASSERT_TRUE(pumpUntil([&] { return kit::OverlayHost::of(m_root.get()).dialogs().isEmpty(); }));
     }

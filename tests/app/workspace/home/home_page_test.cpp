@@ -37,7 +37,10 @@ struct LayoutCase {
 TEST_F(HomePageTest, TilesSitAtTheScaledPlaceOfEveryMonitor)
 {
     const std::vector<LayoutCase> cases = {
-        {"one monitor", {monitorEntry(0, 0, 1920, 1080, true)}, {1000, 400}, 340.0 / 1080,
+        {"one monitor",
+         {monitorEntry(0, 0, 1920, 1080, true)},
+         {1000, 400},
+         340.0 / 1080,
          {QRectF(0, 0, 1920 * 340.0 / 1080, 340)}},
         {"two side by side, one raised",
          {monitorEntry(0, 0, 1920, 1080, true), monitorEntry(1920, -200, 1280, 1024)},
@@ -52,8 +55,11 @@ TEST_F(HomePageTest, TilesSitAtTheScaledPlaceOfEveryMonitor)
          {QRectF(0, 0, 2560 * 960.0 / 5560, 1440 * 960.0 / 5560),
           QRectF(2560 * 960.0 / 5560, 0, 1920 * 960.0 / 5560, 1080 * 960.0 / 5560),
           QRectF(4480 * 960.0 / 5560, 360 * 960.0 / 5560, 1080 * 960.0 / 5560, 720 * 960.0 / 5560)}},
-        {"stacked", {monitorEntry(0, 0, 1920, 1080, true), monitorEntry(0, 1080, 1920, 1080)}, {600, 400},
-         340.0 / 2160, {QRectF(0, 0, 1920 * 340.0 / 2160, 340.0 / 2), QRectF(0, 170, 1920 * 340.0 / 2160, 170)}},
+        {"stacked",
+         {monitorEntry(0, 0, 1920, 1080, true), monitorEntry(0, 1080, 1920, 1080)},
+         {600, 400},
+         340.0 / 2160,
+         {QRectF(0, 0, 1920 * 340.0 / 2160, 340.0 / 2), QRectF(0, 170, 1920 * 340.0 / 2160, 170)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,13 +147,13 @@ TEST_F(HomePageTest, TappingATileSelectsItAndTappingAgainCloses)
 
 TEST_F(HomePageTest, UnpluggedSelectionCountsAsNone)
 {
-    setMonitors({monitorEntry(0, 0, 1920, 1080, true), monitorEntry(1920, 0, 1920, 1080),
-                 monitorEntry(3840, 0, 1920, 1080)});
+    setMonitors(
+        {monitorEntry(0, 0, 1920, 1080, true), monitorEntry(1920, 0, 1920, 1080), monitorEntry(3840, 0, 1920, 1080)});
     HomePage* page = showPage();
     tap(page->map()->tiles()[2]);
     EXPECT_EQ(page->panelKey(), "monitor_2");
-    workspace::MonitorController::instance().setMonitors(
-        workspace::MonitorModel::fromEntries({monitorEntry(0, 0, 1920, 1080, true), monitorEntry(1920, 0, 1920, 1080)}));
+    workspace::MonitorController::instance().setMonitors(workspace::MonitorModel::fromEntries(
+        {monitorEntry(0, 0, 1920, 1080, true), monitorEntry(1920, 0, 1920, 1080)}));
     QCoreApplication::processEvents();
     EXPECT_EQ(page->map()->tiles().size(), 2u);
     EXPECT_EQ(page->panelKey(), "");
@@ -173,7 +179,8 @@ TEST_F(HomePageTest, MergeThroughTheDialogThenUnmergeSendsTheHostCalls)
     };
     auto merging = run(page, merged);
     kit::OverlayHost* overlay = kit::OverlayHost::find(m_window.get());
-    ASSERT_TRUE(pumpUntil([&] { return overlay = kit::OverlayHost::find(m_window.get()), overlay && !overlay->dialogs().empty(); }));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return overlay = kit::OverlayHost::find(m_window.get()), overlay && !overlay->dialogs().empty(); }));
     auto* dialog = qobject_cast<workspace::MergeDisplaysDialog*>(overlay->dialogs().front());
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->warningShown());
@@ -188,16 +195,21 @@ TEST_F(HomePageTest, MergeThroughTheDialogThenUnmergeSendsTheHostCalls)
     const std::string path = image.toStdString();
     EXPECT_EQ(host->changingCalls(),
               (std::vector<std::string>{
-                  callText("setWallpaper", ValueMap{{"path", path}, {"mode", "Stretch"}, {"monitorIndices", ValueList{1, 0}}}),
+                  callText("setWallpaper",
+                           ValueMap{{"path", path}, {"mode", "Stretch"}, {"monitorIndices", ValueList{1, 0}}}),
                   callText("setWallpaperZoom",
-                           ValueMap{{"zoom", 1.0}, {"path", path}, {"mode", "Stretch"}, {"isVideo", false},
+                           ValueMap{{"zoom", 1.0},
+                                    {"path", path},
+                                    {"mode", "Stretch"},
+                                    {"isVideo", false},
                                     {"monitorIndices", ValueList{1, 0}}}),
-                  callText("setWallpaperOffset", ValueMap{{"offsetX", std::int32_t{0}},
-                                                          {"offsetY", std::int32_t{0}},
-                                                          {"path", path},
-                                                          {"mode", "Stretch"},
-                                                          {"isVideo", false},
-                                                          {"monitorIndices", ValueList{1, 0}}})}));
+                  callText("setWallpaperOffset",
+                           ValueMap{{"offsetX", std::int32_t{0}},
+                                    {"offsetY", std::int32_t{0}},
+                                    {"path", path},
+                                    {"mode", "Stretch"},
+                                    {"isVideo", false},
+                                    {"monitorIndices", ValueList{1, 0}}})}));
     EXPECT_EQ(page->panelKey(), "merged");
     EXPECT_EQ(page->controller().selectedMonitor(), 0);
     EXPECT_FALSE(page->map()->tiles()[0]->options().tappable);
@@ -253,16 +265,21 @@ TEST_F(HomePageTest, MergingTwoAndZeroTakesMonitorZeroAndUnmergeSendsEveryStored
     const std::string path = a.toStdString();
     EXPECT_EQ(host->changingCalls(),
               (std::vector<std::string>{
-                  callText("setWallpaper", ValueMap{{"path", path}, {"mode", "Stretch"}, {"monitorIndices", ValueList{2, 0}}}),
+                  callText("setWallpaper",
+                           ValueMap{{"path", path}, {"mode", "Stretch"}, {"monitorIndices", ValueList{2, 0}}}),
                   callText("setWallpaperZoom",
-                           ValueMap{{"zoom", 1.4}, {"path", path}, {"mode", "Stretch"}, {"isVideo", false},
+                           ValueMap{{"zoom", 1.4},
+                                    {"path", path},
+                                    {"mode", "Stretch"},
+                                    {"isVideo", false},
                                     {"monitorIndices", ValueList{2, 0}}}),
-                  callText("setWallpaperOffset", ValueMap{{"offsetX", std::int32_t{12}},
-                                                          {"offsetY", std::int32_t{-8}},
-                                                          {"path", path},
-                                                          {"mode", "Stretch"},
-                                                          {"isVideo", false},
-                                                          {"monitorIndices", ValueList{2, 0}}})}));
+                  callText("setWallpaperOffset",
+                           ValueMap{{"offsetX", std::int32_t{12}},
+                                    {"offsetY", std::int32_t{-8}},
+                                    {"path", path},
+                                    {"mode", "Stretch"},
+                                    {"isVideo", false},
+                                    {"monitorIndices", ValueList{2, 0}}})}));
     EXPECT_EQ(ws.currentPath(), a);
     EXPECT_FALSE(ws.isVideo());
     EXPECT_EQ(ws.mode(), "Stretch");
@@ -368,7 +385,8 @@ TEST_F(HomePageTest, HintAndMergeBarFollowTheMonitors)
             const int mapBottom = page->map()->mapTo(page, QPoint(0, page->map()->height())).y();
             EXPECT_EQ(page->hint()->mapTo(page, QPoint(0, 0)).y() - mapBottom, 32);
         }
-        test_support::saveWidgetShot(m_window.get(), QStringLiteral("home_") + QString::fromLatin1(c.name).replace(' ', '_').remove(','));
+        test_support::saveWidgetShot(
+            m_window.get(), QStringLiteral("home_") + QString::fromLatin1(c.name).replace(' ', '_').remove(','));
         m_window.reset();
     }
 

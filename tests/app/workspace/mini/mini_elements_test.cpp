@@ -48,9 +48,18 @@ TEST_F(MiniElementsTest, ChipsAndTheTitleLineFollowTagsThenCategory)
         QString line;
     };
     const std::vector<Case> cases = {
-        {"image with tags", services::WallpaperTypeEnum::imagem, {tag("sunset"), tag("beach")}, tag("Nature"),
-         {"IMAGEM", "SUNSET", "BEACH"}, "sunset"},
-        {"video with a tag", services::WallpaperTypeEnum::video, {tag("rain")}, std::nullopt, {"VÍDEO", "RAIN"}, "rain"},
+        {"image with tags",
+         services::WallpaperTypeEnum::imagem,
+         {tag("sunset"), tag("beach")},
+         tag("Nature"),
+         {"IMAGEM", "SUNSET", "BEACH"},
+         "sunset"},
+        {"video with a tag",
+         services::WallpaperTypeEnum::video,
+         {tag("rain")},
+         std::nullopt,
+         {"VÍDEO", "RAIN"},
+         "rain"},
         {"category only", services::WallpaperTypeEnum::imagem, {}, tag("Nature"), {"IMAGEM", "NATURE"}, "Nature"},
         {"neither", services::WallpaperTypeEnum::imagem, {}, std::nullopt, {"IMAGEM"}, "—"},
     };
@@ -237,12 +246,13 @@ TEST_F(MiniElementsTest, SetAsWallpaperIsWhollyVisibleAboveTheStepBar)
         const QRectF picture = view->previewCard()->card()->pictureRect();
         EXPECT_NEAR(picture.width() / picture.height(), 16.0 / 9.0, 0.02);
         EXPECT_EQ(view->previewCard()->card()->width() == 292, c.fullWidthCard) << view->previewCard()->card()->width();
-        test_support::saveWidgetShot(m_root.get(), QStringLiteral("mini_window_apply_%1_%2")
-                                                       .arg(QString::fromLatin1(c.code))
-                                                       .arg(c.windowHeight));
+        test_support::saveWidgetShot(
+            m_root.get(),
+            QStringLiteral("mini_window_apply_%1_%2").arg(QString::fromLatin1(c.code)).arg(c.windowHeight));
 
         host->calls.clear();
-        QTest::mouseClick(m_root->windowHandle(), Qt::LeftButton, {}, QPoint(buttonRect.center().x(), buttonRect.bottom()));
+        QTest::mouseClick(m_root->windowHandle(), Qt::LeftButton, {},
+                          QPoint(buttonRect.center().x(), buttonRect.bottom()));
         EXPECT_TRUE(pumpUntil([&] { return !host->changingCalls().empty(); }, 10000))
             << ::testing::PrintToString(host->calls);
         ASSERT_TRUE(pumpUntil([&] { return !workspace::WallpaperService::instance().applyingId(); }));
@@ -276,14 +286,17 @@ TEST_F(MiniElementsTest, EveryMenuEntryChosenWithTheMouseThroughTheWindow)
     };
     const QPoint rowLabel(40, 0);
     const std::vector<Case> cases = {
-        {"always-on-top switch", [&] { return at(menu->alwaysOnTopSwitch(), menu->alwaysOnTopSwitch()->rect().center()); },
-         true, [&] { return mini->alwaysOnTop().value() && window->alwaysOnTop; }},
-        {"always-on-top row", [&] { return at(menu->alwaysOnTopRow(), rowLabel + QPoint(0, menu->alwaysOnTopRow()->height() / 2)); },
-         true, [&] { return mini->alwaysOnTop().value(); }},
+        {"always-on-top switch",
+         [&] { return at(menu->alwaysOnTopSwitch(), menu->alwaysOnTopSwitch()->rect().center()); }, true,
+         [&] { return mini->alwaysOnTop().value() && window->alwaysOnTop; }},
+        {"always-on-top row",
+         [&] { return at(menu->alwaysOnTopRow(), rowLabel + QPoint(0, menu->alwaysOnTopRow()->height() / 2)); }, true,
+         [&] { return mini->alwaysOnTop().value(); }},
         {"autoplay switch", [&] { return at(menu->autoplaySwitch(), menu->autoplaySwitch()->rect().center()); }, true,
          [&] { return mini->autoplay().value(); }},
-        {"autoplay row", [&] { return at(menu->autoplayRow(), rowLabel + QPoint(0, menu->autoplayRow()->height() / 2)); },
-         true, [&] { return mini->autoplay().value(); }},
+        {"autoplay row",
+         [&] { return at(menu->autoplayRow(), rowLabel + QPoint(0, menu->autoplayRow()->height() / 2)); }, true,
+         [&] { return mini->autoplay().value(); }},
         {"minimize row", [&] { return at(menu->minimizeRow(), menu->minimizeRow()->rect().center()); }, false,
          [&] { return window->calls.contains("minimize"); }},
         {"expand row", [&] { return at(menu->expandRow(), menu->expandRow()->rect().center()); }, false,

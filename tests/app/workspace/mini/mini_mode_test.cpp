@@ -13,7 +13,7 @@ namespace {
 
 using catalogue::MiniMode;
 
-class MiniModeTest : public MiniTest {};
+class MiniModeTest : public MiniTest { };
 
 TEST_F(MiniModeTest, NextAndPreviousWrapAroundWithTheContentFadedWhileTheyRun)
 {

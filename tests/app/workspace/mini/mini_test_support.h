@@ -17,7 +17,8 @@ namespace app::testing {
 // Channel-wise closeness of two colours (alpha aside).
 inline ::testing::AssertionResult colorNear(const QColor& actual, const QColor& expected, int tolerance = 3)
 {
-    if (std::abs(actual.red() - expected.red()) <= tolerance && std::abs(actual.green() - expected.green()) <= tolerance &&
+    if (std::abs(actual.red() - expected.red()) <= tolerance &&
+        std::abs(actual.green() - expected.green()) <= tolerance &&
         std::abs(actual.blue() - expected.blue()) <= tolerance) {
         return ::testing::AssertionSuccess();
     }

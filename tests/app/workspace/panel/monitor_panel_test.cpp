@@ -30,7 +30,10 @@ using workspace::MonitorConfig;
 using workspace::MonitorPanel;
 using workspace::WallpaperService;
 
-std::string s(const QString& text) { return text.toStdString(); }
+std::string s(const QString& text)
+{
+    return text.toStdString();
+}
 
 // A merged group's calls name its members.
 ValueMap withMembers(ValueMap arguments, const ValueList& members)
@@ -43,18 +46,20 @@ ValueMap withMembers(ValueMap arguments, const ValueList& members)
 
 std::string offsetCall(bool video, const char* mode, int x, int y, const QString& path, const ValueList& members = {})
 {
-    return callText("setWallpaperOffset", withMembers(ValueMap{{"offsetX", std::int32_t{x}},
-                                                               {"offsetY", std::int32_t{y}},
-                                                               {"path", s(path)},
-                                                               {"mode", mode},
-                                                               {"isVideo", video}},
-                                                      members));
+    return callText("setWallpaperOffset",
+                    withMembers(ValueMap{{"offsetX", std::int32_t{x}},
+                                         {"offsetY", std::int32_t{y}},
+                                         {"path", s(path)},
+                                         {"mode", mode},
+                                         {"isVideo", video}},
+                                members));
 }
 
 std::string zoomCall(bool video, const char* mode, const QString& path, double zoom, const ValueList& members = {})
 {
-    return callText("setWallpaperZoom",
-                    withMembers(ValueMap{{"zoom", zoom}, {"path", s(path)}, {"mode", mode}, {"isVideo", video}}, members));
+    return callText(
+        "setWallpaperZoom",
+        withMembers(ValueMap{{"zoom", zoom}, {"path", s(path)}, {"mode", mode}, {"isVideo", video}}, members));
 }
 
 std::string layoutCall(const std::vector<MonitorConfig>& configs)
@@ -181,8 +186,9 @@ TEST_F(MonitorPanelTest, MonitorOfSeveralHasNoModeSectionAndACloseButton)
     MonitorPanel* panel = openPanel(1);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(m_page->panelKey(), "monitor_1");
-    EXPECT_EQ(panel->shownSections(), (std::vector<QWidget*>{panel->positionSection(), panel->speedSection(),
-                                                             panel->audioSection(), panel->zoomSection()}));
+    EXPECT_EQ(panel->shownSections(),
+              (std::vector<QWidget*>{panel->positionSection(), panel->speedSection(), panel->audioSection(),
+                                     panel->zoomSection()}));
     EXPECT_EQ(panel->header()->lineText(), "DISPLAY 2  •  1920 × 1080");
     ASSERT_FALSE(panel->header()->closeButton()->isHidden());
 
@@ -253,15 +259,19 @@ TEST_F(MonitorPanelTest, OnlyMonitorPositionStoresWhileDraggingAndSendsAtTheEnd)
     auto connection = QObject::connect(&ws(), &WallpaperService::changed, [&] { seen.push_back(ws().offsetX()); });
     const auto calls = callsDuring([&] { drag(position->sliderX(), {0, 20, 40}); });
     QObject::disconnect(connection);
-    EXPECT_EQ(calls, (std::vector<std::string>{zoomCall(false, "Fill", image, 1.0), offsetCall(false, "Fill", 40, 0, image)}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{zoomCall(false, "Fill", image, 1.0), offsetCall(false, "Fill", 40, 0, image)}));
     EXPECT_EQ(ws().offsetX(), 40);
     EXPECT_EQ(ws().offsetY(), 0);
     EXPECT_NE(std::find(seen.begin(), seen.end(), 20), seen.end()); // stored at every step
     EXPECT_EQ(s(position->valueTextX()), "40");
     ASSERT_FALSE(position->resetButton()->isHidden());
 
-    EXPECT_EQ(callsDuring([&] { drag(position->sliderY(), {0, -120}); }),
-              (std::vector<std::string>{zoomCall(false, "Fill", image, 1.0), offsetCall(false, "Fill", 40, -120, image)}));
+    EXPECT_EQ(
+        callsDuring([&] {
+            drag(position->sliderY(), {0, -120});
+        }),
+        (std::vector<std::string>{zoomCall(false, "Fill", image, 1.0), offsetCall(false, "Fill", 40, -120, image)}));
 
     EXPECT_EQ(callsDuring([&] { tap(position->resetButton()); }),
               (std::vector<std::string>{zoomCall(false, "Fill", image, 1.0), offsetCall(false, "Fill", 0, 0, image)}));
@@ -282,14 +292,16 @@ TEST_F(MonitorPanelTest, PositionSlidersStopAtTheirEnds)
         std::vector<double> xs;
         int expected;
     };
-    for (const Case& c : {Case{"past the right end", {width / 2, width + 80}, 500},
-                          Case{"at the right end", {width / 2, width - 1}, 500},
-                          Case{"past the left end", {width / 2, -80}, -500},
-                          Case{"at the left end", {width / 2, 0}, -500}}) {
+    for (const Case& c :
+         {Case{"past the right end", {width / 2, width + 80}, 500},
+          Case{"at the right end", {width / 2, width - 1}, 500}, Case{"past the left end", {width / 2, -80}, -500},
+          Case{"at the left end", {width / 2, 0}, -500}}) {
         SCOPED_TRACE(c.name);
         const auto calls = callsDuring([&] { dragAt(slider, c.xs); });
         EXPECT_EQ(ws().offsetX(), c.expected);
-        EXPECT_EQ(calls, (std::vector<std::string>{zoomCall(false, "Fill", image, 1.0), offsetCall(false, "Fill", c.expected, 0, image)}));
+        EXPECT_EQ(calls,
+                  (std::vector<std::string>{zoomCall(false, "Fill", image, 1.0),
+                                            offsetCall(false, "Fill", c.expected, 0, image)}));
     }
     // A stored value out of range shows at the end of the track but keeps its number.
     ws().setOffsetX(900);
@@ -323,7 +335,9 @@ TEST_F(MonitorPanelTest, MergedPositionSendsStretch)
     ws().setCurrentWallpaper(image, false, std::nullopt);
     ws().merge({0, 1});
     auto* position = openPanel()->positionSection();
-    EXPECT_EQ(callsDuring([&] { drag(position->sliderY(), {0, 30}); }),
+    EXPECT_EQ(callsDuring([&] {
+                  drag(position->sliderY(), {0, 30});
+              }),
               (std::vector<std::string>{zoomCall(false, "Stretch", image, 1.0, {0, 1}),
                                         offsetCall(false, "Stretch", 0, 30, image, {0, 1})}));
     EXPECT_EQ(ws().offsetY(), 30);
@@ -374,10 +388,13 @@ TEST_F(MonitorPanelTest, ZoomButtonsPercentageAndSlider)
     });
     EXPECT_TRUE(during.empty());
     EXPECT_NEAR(ws().zoomLevel(), 1.3, 1e-9);
-    EXPECT_EQ(calls, (std::vector<std::string>{offsetCall(false, "Fill", 0, 0, image), zoomCall(false, "Fill", image, ws().zoomLevel())}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{offsetCall(false, "Fill", 0, 0, image),
+                                        zoomCall(false, "Fill", image, ws().zoomLevel())}));
     EXPECT_EQ(s(zoom->percentText()), "130%");
 
-    EXPECT_EQ(callsDuring([&] { tap(percent); }), (std::vector<std::string>{offsetCall(false, "Fill", 0, 0, image), zoomCall(false, "Fill", image, 1.0)}));
+    EXPECT_EQ(callsDuring([&] { tap(percent); }),
+              (std::vector<std::string>{offsetCall(false, "Fill", 0, 0, image), zoomCall(false, "Fill", image, 1.0)}));
     EXPECT_DOUBLE_EQ(ws().zoomLevel(), 1.0);
 
     dragAt(slider, {slider->width() / 2.0, slider->width() + 60.0});
@@ -429,8 +446,9 @@ TEST_F(MonitorPanelTest, SpeedIsSentAtEveryStepAndStoredForTheEditedMonitorOnly)
     EXPECT_EQ(s(speed->valueText()), "1.00x");
     EXPECT_EQ(s(speed->slider()->label()), "1.0x");
     const auto calls = callsDuring([&] { drag(speed->slider(), {1.0, 1.25, 1.5}); });
-    EXPECT_EQ(calls, (std::vector<std::string>{callText("setVideoSpeed", ValueMap{{"speed", 1.25}}),
-                                               callText("setVideoSpeed", ValueMap{{"speed", 1.5}})}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{callText("setVideoSpeed", ValueMap{{"speed", 1.25}}),
+                                        callText("setVideoSpeed", ValueMap{{"speed", 1.5}})}));
     EXPECT_DOUBLE_EQ(ws().monitorConfigs().find(1)->playbackSpeed, 1.5);
     EXPECT_DOUBLE_EQ(ws().monitorConfigs().find(0)->playbackSpeed, 1.0);
     EXPECT_DOUBLE_EQ(ws().videoSpeed(), 1.0);
@@ -463,14 +481,18 @@ TEST_F(MonitorPanelTest, OnlyMonitorVolumeToZeroMutesAndTheMuteRowBringsHalfVolu
     ASSERT_TRUE(audio->volumeRowShown());
     EXPECT_EQ(s(audio->volumeText()), "100%");
 
-    EXPECT_EQ(callsDuring([&] { drag(audio->slider(), {1.0, 0.3}); }),
+    EXPECT_EQ(callsDuring([&] {
+                  drag(audio->slider(), {1.0, 0.3});
+              }),
               (std::vector<std::string>{callText("setVideoVolume", ValueMap{{"volume", 0.3}})}));
     EXPECT_DOUBLE_EQ(ws().volume(), 0.3);
     EXPECT_EQ(audio->levelGlyph(), "volume_down");
     EXPECT_EQ(s(audio->volumeText()), "30%");
 
     // Reaching 0 mutes at once: the row goes under the pointer, and that ends the drag.
-    EXPECT_EQ(callsDuring([&] { drag(audio->slider(), {0.3, 0.0}); }),
+    EXPECT_EQ(callsDuring([&] {
+                  drag(audio->slider(), {0.3, 0.0});
+              }),
               (std::vector<std::string>{callText("setVideoVolume", ValueMap{{"volume", 0.0}}),
                                         callText("setVideoMuted", ValueMap{{"muted", true}})}));
     EXPECT_TRUE(ws().isMuted());
@@ -502,7 +524,9 @@ TEST_F(MonitorPanelTest, MonitorOfSeveralAudioUsesItsOwnConfig)
     auto* audio = openPanel(1)->audioSection();
     EXPECT_EQ(s(audio->volumeText()), "80%");
 
-    EXPECT_EQ(callsDuring([&] { drag(audio->slider(), {0.8, 0.0}); }),
+    EXPECT_EQ(callsDuring([&] {
+                  drag(audio->slider(), {0.8, 0.0});
+              }),
               (std::vector<std::string>{
                   callText("setVideoVolumeForMonitor", ValueMap{{"monitorIndex", std::int32_t{1}}, {"volume", 0.0}}),
                   callText("setVideoMutedForMonitor", ValueMap{{"monitorIndex", std::int32_t{1}}, {"muted", true}})}));

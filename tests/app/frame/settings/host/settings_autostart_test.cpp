@@ -36,8 +36,8 @@ protected:
         m_session.startup.setModuleFileName(u"/opt/Dusk Lane/dusklane");
         m_autostart = std::make_unique<host::platform::linux_desktop::AutostartRegistry>(m_session.desktop.registry(),
                                                                                          autostartFolder());
-        m_channel = host::RegisterWallpaperChannel(m_router.hostEnd(), m_session.engines, *m_autostart,
-                                                   m_session.startup);
+        m_channel =
+            host::RegisterWallpaperChannel(m_router.hostEnd(), m_session.engines, *m_autostart, m_session.startup);
         workspace::NativeDesktopService::instance().attach(m_router.moduleEnd());
     }
 

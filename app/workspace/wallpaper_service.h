@@ -142,7 +142,6 @@ private:
     QCoro::Task<> sendSound();
     QCoro::Task<> reapplyLayout();
     QCoro::Task<> reapplySingleMonitor();
-    QCoro::Task<> onHostCall(engine::MethodCall call);
     QCoro::Task<std::optional<std::vector<MonitorModel>>> fetchMonitors();
     // The configs whose file still exists; the others are logged and left out.
     QCoro::Task<std::vector<MonitorConfig>> withExistingFiles(std::vector<MonitorConfig> configs);

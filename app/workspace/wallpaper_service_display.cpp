@@ -46,12 +46,6 @@ QCoro::Task<> dispatchHostCall(QPointer<WallpaperService> service, engine::Metho
 
 } // namespace detail
 
-QCoro::Task<> WallpaperService::onHostCall(engine::MethodCall call)
-{
-    auto dispatching = dispatchHostCall(QPointer<WallpaperService>(this), std::move(call));
-    co_await std::move(dispatching);
-}
-
 QCoro::Task<> WallpaperService::handleDisplayChange()
 {
     if (!m_initialized) {

@@ -130,7 +130,6 @@ private:
     // The bounding rectangle of the monitors at the positions; none when a position has no monitor.
     static std::optional<platform::Rect> spanRect(const std::vector<MonitorSlot>& monitors,
                                                   const std::vector<std::int32_t>& positions);
-    std::string normalisedMode(std::string_view mode);
     void stopContexts(std::vector<VideoPlayerContextPtr> contexts, std::chrono::milliseconds wait);
     // Kept contexts whose window spans the host: each is moved and sized to its own monitor.
     void fitToOwnMonitor(const std::vector<VideoPlayerContextPtr>& contexts);

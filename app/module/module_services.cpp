@@ -1,8 +1,8 @@
 #include "module_services.h"
 
 #include "catalogue/favourites/favorites_page_controller.h"
-#include "services/installed_controller.h"
-#include "services/service_hooks.h"
+#include "services/app/service_hooks.h"
+#include "services/library/installed_controller.h"
 #include "workspace/wallpaper_service.h"
 
 namespace app {

@@ -3,10 +3,10 @@
 #include "engine/api/first_frame.h"
 #include "engine/api/plugin_registry.h"
 #include "engine/api/plugins/window_control.h"
-#include "kit/log.h"
-#include "kit/replies_in_flight.h"
-#include "services/env_config.h"
-#include "services/module_plugins.h"
+#include "kit/core/log.h"
+#include "kit/core/replies_in_flight.h"
+#include "services/app/module_plugins.h"
+#include "services/rest/env_config.h"
 
 #include <QDir>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/json.h"
+#include "kit/core/json.h"
 #include "workspace/monitor_model.h"
 
 #include <vector>

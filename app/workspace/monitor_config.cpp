@@ -1,6 +1,6 @@
 #include "workspace/monitor_config.h"
 
-#include "kit/json_read.h"
+#include "kit/core/json_read.h"
 #include "workspace/detail/strict_numbers.h"
 #include "workspace/wallpaper_channel_methods.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/api/value.h"
-#include "kit/json.h"
+#include "kit/core/json.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "workspace/monitor_model.h"
 
-#include "kit/failure.h"
+#include "kit/core/failure.h"
 #include "workspace/wallpaper_channel_methods.h"
 
 #include <limits>

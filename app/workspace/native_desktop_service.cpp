@@ -1,9 +1,9 @@
 #include "workspace/native_desktop_service.h"
 
 #include "engine/api/method_channel.h"
-#include "kit/log.h"
-#include "services/launch_at_startup_port.h"
-#include "services/settings_controller.h"
+#include "kit/core/log.h"
+#include "services/settings/launch_at_startup_port.h"
+#include "services/settings/settings_controller.h"
 #include "workspace/wallpaper_channel_methods.h"
 
 #include <QCoreApplication>

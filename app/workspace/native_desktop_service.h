@@ -3,8 +3,8 @@
 #include "engine/api/binary_messenger.h"
 #include "engine/api/method_call.h"
 #include "engine/api/method_result.h"
-#include "kit/failure.h"
-#include "kit/singleton.h"
+#include "kit/core/failure.h"
+#include "kit/core/singleton.h"
 #include "workspace/monitor_config.h"
 #include "workspace/monitor_model.h"
 

@@ -1,7 +1,7 @@
 #include "workspace/saved_wallpaper_state.h"
 
-#include "kit/failure.h"
-#include "kit/json_read.h"
+#include "kit/core/failure.h"
+#include "kit/core/json_read.h"
 #include "workspace/detail/strict_numbers.h"
 
 namespace app::workspace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/json.h"
+#include "kit/core/json.h"
 #include "workspace/merged_display_config.h"
 #include "workspace/monitor_config_map.h"
 

@@ -1,10 +1,10 @@
 #include "workspace/wallpaper_actions.h"
 
-#include "kit/log.h"
-#include "kit/overlay_host.h"
-#include "services/installed_controller.h"
-#include "workspace/monitor_controller.h"
+#include "kit/core/log.h"
+#include "kit/widgets/overlay_host.h"
+#include "services/library/installed_controller.h"
 #include "workspace/dialogs/select_monitor_dialog.h"
+#include "workspace/monitor_controller.h"
 #include "workspace/wallpaper_service.h"
 
 #include <exception>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/wallpaper_model.h"
+#include "services/catalogue/wallpaper_model.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "kit/singleton.h"
+#include "kit/core/singleton.h"
+#include "services/catalogue/wallpaper_model.h"
 #include "workspace/detail/wallpaper_state_file.h"
-#include "services/wallpaper_model.h"
 #include "workspace/monitor_config.h"
 #include "workspace/monitor_config_map.h"
 #include "workspace/native_desktop_service.h"

@@ -1,8 +1,8 @@
 #include "workspace/wallpaper_service.h"
 
-#include "kit/clock.h"
-#include "kit/failure.h"
-#include "services/download_service.h"
+#include "kit/core/clock.h"
+#include "kit/core/failure.h"
+#include "services/rest/download_service.h"
 #include "workspace/detail/private_folder.h"
 #include "workspace/detail/wallpaper_service_parts.h"
 

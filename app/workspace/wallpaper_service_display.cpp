@@ -1,7 +1,7 @@
 #include "workspace/wallpaper_service.h"
 
-#include "kit/failure.h"
-#include "kit/log.h"
+#include "kit/core/failure.h"
+#include "kit/core/log.h"
 #include "workspace/detail/wallpaper_service_parts.h"
 #include "workspace/wallpaper_channel_methods.h"
 

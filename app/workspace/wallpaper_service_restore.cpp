@@ -1,6 +1,6 @@
 #include "workspace/wallpaper_service.h"
 
-#include "kit/file_ops.h"
+#include "kit/core/file_ops.h"
 #include "workspace/detail/wallpaper_service_parts.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "workspace/wallpaper_service.h"
 
-#include "kit/failure.h"
+#include "kit/core/failure.h"
 #include "workspace/detail/wallpaper_service_parts.h"
 
 #include <QPointer>

@@ -11,11 +11,11 @@
 #include "catalogue/cards/wallpaper_card.h"
 #include "catalogue/cards/wallpaper_card_grid.h"
 #include "devserver/dev_server.h"
-#include "frame/elements/page_scroll_body.h"
-#include "kit/image_loader.h"
-#include "kit/standard_folders.h"
-#include "kit/theme.h"
-#include "services/settings_controller.h"
+#include "kit/core/standard_folders.h"
+#include "kit/images/image_loader.h"
+#include "kit/style/theme.h"
+#include "services/settings/settings_controller.h"
+#include "ui/page_scroll_body.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "devserver_fixture.h"
 
-#include "kit/json.h"
-#include "kit/json_read.h"
-#include "services/collection_model.h"
-#include "services/tag_model.h"
-#include "services/wallpaper_model.h"
+#include "kit/core/json.h"
+#include "kit/core/json_read.h"
+#include "services/catalogue/collection_model.h"
+#include "services/catalogue/tag_model.h"
+#include "services/catalogue/wallpaper_model.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "layout_probe.h"
 
-#include "kit/fonts.h"
-#include "kit/overlay_host.h"
-#include "kit/smooth_scroll_area.h"
+#include "kit/style/fonts.h"
+#include "kit/widgets/overlay_host.h"
+#include "kit/widgets/smooth_scroll_area.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>

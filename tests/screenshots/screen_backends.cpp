@@ -2,8 +2,8 @@
 
 #include "devserver/dev_server.h"
 #include "engine/api/plugins/secure_storage.h"
-#include "services/api_client.h"
-#include "services/env_config.h"
+#include "services/rest/api_client.h"
+#include "services/rest/env_config.h"
 
 #include <QTcpServer>
 #include <QTemporaryDir>

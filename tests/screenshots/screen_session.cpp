@@ -1,12 +1,12 @@
 #include "screen_session.h"
 
-#include "frame/elements/theme_binding.h"
-#include "kit/animation.h"
-#include "kit/singleton.h"
-#include "kit/standard_folders.h"
-#include "kit/stock_style.h"
-#include "services/app_localizations.h"
-#include "services/settings_controller.h"
+#include "ui/theme_binding.h"
+#include "kit/widgets/animation.h"
+#include "kit/core/singleton.h"
+#include "kit/core/standard_folders.h"
+#include "kit/style/stock_style.h"
+#include "services/settings/app_localizations.h"
+#include "services/settings/settings_controller.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "screen_registry.h"
 
-#include "frame/elements/account_controls.h"
+#include "ui/account_controls.h"
 #include "frame/accounts/account_page.h"
 #include "frame/help/contact_option_list.h"
 #include "frame/help/help_page.h"
@@ -10,9 +10,9 @@
 #include "frame/accounts/support_footer.h"
 #include "frame/help/suggestion_form.h"
 #include "frame/accounts/terms_gate_page.h"
-#include "kit/assets.h"
-#include "services/auth_service.h"
-#include "services/help_controller.h"
+#include "kit/core/assets.h"
+#include "services/accounts/auth_service.h"
+#include "services/app/help_controller.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -4,7 +4,7 @@
 #include "catalogue/collections/all_categories_page.h"
 #include "catalogue/collections/collection_page.h"
 #include "catalogue/common/search_field.h"
-#include "frame/elements/page_scroll_body.h"
+#include "ui/page_scroll_body.h"
 
 #include <QLineEdit>
 

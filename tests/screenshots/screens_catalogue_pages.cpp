@@ -5,8 +5,8 @@
 #include "catalogue/library/library_page.h"
 #include "catalogue/library/personal_wallpaper_section.h"
 #include "catalogue/cards/wallpaper_card.h"
-#include "kit/overlay_host.h"
-#include "services/installed_controller.h"
+#include "kit/widgets/overlay_host.h"
+#include "services/library/installed_controller.h"
 
 #include <QCoreApplication>
 #include <QDir>

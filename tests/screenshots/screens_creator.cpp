@@ -6,7 +6,7 @@
 #include "catalogue/creator/tag_picker_dialog.h"
 #include "catalogue/creator/upload_drop_zone.h"
 #include "engine/api/plugin_registry.h"
-#include "services/module_plugins.h"
+#include "services/app/module_plugins.h"
 #include "support/fake_facilities.h"
 
 #include <QDir>

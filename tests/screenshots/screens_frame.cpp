@@ -1,20 +1,20 @@
 // The shared page elements with demo texts.
 #include "screen_registry.h"
 
-#include "frame/elements/app_snack_bar.h"
-#include "frame/elements/error_banner.h"
-#include "frame/elements/field_label.h"
+#include "ui/app_snack_bar.h"
+#include "ui/error_banner.h"
+#include "ui/field_label.h"
 #include "frame/accounts/language_selector.h"
-#include "frame/elements/page_header.h"
-#include "frame/elements/page_scroll_body.h"
-#include "frame/elements/window_caption_bar.h"
-#include "kit/overlay_host.h"
-#include "kit/shimmer_box.h"
-#include "kit/stock_style.h"
-#include "kit/virtual_grid.h"
-#include "kit/fonts.h"
-#include "kit/text_label.h"
-#include "kit/theme.h"
+#include "ui/page_header.h"
+#include "ui/page_scroll_body.h"
+#include "ui/window_caption_bar.h"
+#include "kit/widgets/overlay_host.h"
+#include "kit/widgets/shimmer_box.h"
+#include "kit/style/stock_style.h"
+#include "kit/widgets/virtual_grid.h"
+#include "kit/style/fonts.h"
+#include "kit/widgets/text_label.h"
+#include "kit/style/theme.h"
 
 #include <QLineEdit>
 #include <QPushButton>

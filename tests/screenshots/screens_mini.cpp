@@ -1,11 +1,11 @@
 #include "screen_registry.h"
 
-#include "workspace/mini/mini_mode.h"
-#include "workspace/mini/mini_mode_button.h"
-#include "workspace/mini/mini_title_bar.h"
-#include "workspace/mini/mini_wallpaper_view.h"
-#include "kit/assets.h"
-#include "kit/standard_folders.h"
+#include "mini/mini_mode.h"
+#include "mini/mini_mode_button.h"
+#include "mini/mini_title_bar.h"
+#include "mini/mini_wallpaper_view.h"
+#include "kit/core/assets.h"
+#include "kit/core/standard_folders.h"
 
 #include <QDir>
 #include <QImage>

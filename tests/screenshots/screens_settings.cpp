@@ -1,7 +1,7 @@
 #include "screen_registry.h"
 
 #include "frame/settings/settings_page.h"
-#include "services/settings_controller.h"
+#include "services/settings/settings_controller.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "screen_registry.h"
 
-#include "frame/shell/main_shell.h"
-#include "frame/shell/splash_screen.h"
-#include "kit/assets.h"
-#include "services/auth_service.h"
-#include "services/settings_controller.h"
-#include "services/update_service.h"
+#include "shell/main_shell.h"
+#include "shell/splash_screen.h"
+#include "kit/core/assets.h"
+#include "services/accounts/auth_service.h"
+#include "services/settings/settings_controller.h"
+#include "services/app/update_service.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include "catalogue/explore/explore_page.h"
 #include "catalogue/explore/menu_pill.h"
 #include "frame/settings/settings_page.h"
-#include "frame/shell/main_shell.h"
-#include "frame/shell/page_stack.h"
-#include "kit/assets.h"
-#include "services/auth_service.h"
+#include "shell/main_shell.h"
+#include "shell/page_stack.h"
+#include "kit/core/assets.h"
+#include "services/accounts/auth_service.h"
 
 #include <QComboBox>
 

@@ -2,10 +2,10 @@
 
 #include "devserver/dev_server.h"
 #include "frame/update/update_page.h"
-#include "kit/assets.h"
-#include "services/env_config.h"
-#include "services/system_info.h"
-#include "services/update_service.h"
+#include "kit/core/assets.h"
+#include "services/rest/env_config.h"
+#include "services/settings/system_info.h"
+#include "services/app/update_service.h"
 
 #include <QTemporaryDir>
 

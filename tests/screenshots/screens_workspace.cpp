@@ -3,7 +3,7 @@
 
 #include "engine/api/method_channel.h"
 #include "engine/message_router.h"
-#include "kit/overlay_host.h"
+#include "kit/widgets/overlay_host.h"
 #include "workspace/home/home_page.h"
 #include "workspace/dialogs/merge_displays_dialog.h"
 #include "workspace/monitor_controller.h"

@@ -1,6 +1,6 @@
 #include "catalogue/cards/card_image_source.h"
 
-#include "kit/standard_folders.h"
+#include "kit/core/standard_folders.h"
 
 #include <QDir>
 #include <QFileInfo>

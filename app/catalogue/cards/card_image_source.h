@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogue/cards/signed_url_headers.h"
-#include "services/wallpaper_model.h"
+#include "services/catalogue/wallpaper_model.h"
 
 #include <QUrl>
 

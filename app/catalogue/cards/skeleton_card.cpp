@@ -1,7 +1,7 @@
 #include "catalogue/cards/skeleton_card.h"
 
-#include "kit/palette.h"
-#include "kit/shimmer_box.h"
+#include "kit/style/palette.h"
+#include "kit/widgets/shimmer_box.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/virtual_grid.h"
+#include "kit/widgets/virtual_grid.h"
 
 namespace app::catalogue {
 

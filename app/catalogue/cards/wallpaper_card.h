@@ -1,11 +1,11 @@
 #pragma once
 
 #include "catalogue/cards/card_image_source.h"
-#include "kit/animation.h"
-#include "kit/image_loader.h"
-#include "kit/liveness.h"
-#include "services/app_localizations.h"
-#include "services/wallpaper_model.h"
+#include "kit/core/liveness.h"
+#include "kit/images/image_loader.h"
+#include "kit/widgets/animation.h"
+#include "services/catalogue/wallpaper_model.h"
+#include "services/settings/app_localizations.h"
 
 #include <QCoroTask>
 #include <QDateTime>

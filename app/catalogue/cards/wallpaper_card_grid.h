@@ -1,8 +1,8 @@
 #pragma once
 
 #include "catalogue/cards/wallpaper_card.h"
-#include "kit/virtual_grid.h"
-#include "services/wallpaper_model.h"
+#include "kit/widgets/virtual_grid.h"
+#include "services/catalogue/wallpaper_model.h"
 
 #include <functional>
 #include <vector>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "kit/observable.h"
-#include "kit/overlay_host.h"
-#include "services/app_localizations.h"
-#include "services/wallpaper_model.h"
+#include "kit/core/observable.h"
+#include "kit/widgets/overlay_host.h"
+#include "services/catalogue/wallpaper_model.h"
+#include "services/settings/app_localizations.h"
 
 #include <QCoroTask>
 

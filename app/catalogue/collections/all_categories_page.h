@@ -1,8 +1,8 @@
 #pragma once
 
-#include "kit/observable.h"
-#include "services/app_localizations.h"
-#include "services/collection_model.h"
+#include "kit/core/observable.h"
+#include "services/catalogue/collection_model.h"
+#include "services/settings/app_localizations.h"
 
 #include <QCoroTask>
 #include <QList>

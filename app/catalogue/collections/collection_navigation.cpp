@@ -1,9 +1,9 @@
 #include "catalogue/collections/collection_navigation.h"
 
-#include "frame/elements/route_stack.h"
-#include "frame/elements/window_caption_bar.h"
-#include "kit/log.h"
-#include "kit/theme.h"
+#include "kit/core/log.h"
+#include "kit/style/theme.h"
+#include "ui/route_stack.h"
+#include "ui/window_caption_bar.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "kit/observable.h"
-#include "services/app_localizations.h"
-#include "services/collection_model.h"
-#include "services/tag_model.h"
-#include "services/wallpaper_model.h"
+#include "kit/core/observable.h"
+#include "services/catalogue/collection_model.h"
+#include "services/catalogue/tag_model.h"
+#include "services/catalogue/wallpaper_model.h"
+#include "services/settings/app_localizations.h"
 
 #include <QCoroTask>
 #include <QString>

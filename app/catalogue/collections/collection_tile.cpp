@@ -1,10 +1,10 @@
 #include "catalogue/collections/collection_tile.h"
 
 #include "catalogue/cards/signed_url_headers.h"
-#include "kit/auto_size_label.h"
-#include "kit/image_loader.h"
-#include "kit/palette.h"
-#include "kit/theme.h"
+#include "kit/images/image_loader.h"
+#include "kit/style/palette.h"
+#include "kit/style/theme.h"
+#include "kit/widgets/auto_size_label.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kit/animation.h"
-#include "kit/liveness.h"
+#include "kit/core/liveness.h"
+#include "kit/widgets/animation.h"
 
 #include <QCoroTask>
 #include <QImage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/collection_model.h"
+#include "services/catalogue/collection_model.h"
 
 class QWidget;
 

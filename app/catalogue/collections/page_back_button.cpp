@@ -1,8 +1,8 @@
 #include "catalogue/collections/page_back_button.h"
 
-#include "kit/fonts.h"
-#include "kit/palette.h"
-#include "kit/theme.h"
+#include "kit/style/fonts.h"
+#include "kit/style/palette.h"
+#include "kit/style/theme.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "catalogue/common/empty_state_view.h"
 
-#include "kit/fonts.h"
-#include "kit/text_label.h"
+#include "kit/style/fonts.h"
+#include "kit/widgets/text_label.h"
 
 #include <QVBoxLayout>
 

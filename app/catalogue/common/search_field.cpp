@@ -1,11 +1,11 @@
 #include "catalogue/common/search_field.h"
 
-#include "kit/fonts.h"
-#include "kit/palette.h"
-#include "kit/spinner.h"
-#include "kit/text_label.h"
-#include "kit/theme.h"
-#include "services/settings_controller.h"
+#include "kit/style/fonts.h"
+#include "kit/style/palette.h"
+#include "kit/style/theme.h"
+#include "kit/widgets/spinner.h"
+#include "kit/widgets/text_label.h"
+#include "services/settings/settings_controller.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/observable.h"
+#include "kit/core/observable.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "catalogue/common/sort_order_toggle.h"
 
-#include "kit/animation.h"
-#include "kit/palette.h"
-#include "kit/theme.h"
+#include "kit/style/palette.h"
+#include "kit/style/theme.h"
+#include "kit/widgets/animation.h"
 
 #include <QEvent>
 #include <QMouseEvent>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "kit/animation.h"
-#include "kit/observable.h"
-#include "services/app_localizations.h"
-#include "services/model_enums.h"
+#include "kit/core/observable.h"
+#include "kit/widgets/animation.h"
+#include "services/catalogue/model_enums.h"
+#include "services/settings/app_localizations.h"
 
 #include <QWidget>
 

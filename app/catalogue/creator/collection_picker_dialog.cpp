@@ -1,16 +1,16 @@
 #include "catalogue/creator/collection_picker_dialog.h"
 
-#include "catalogue/creator/creator_panel_texts.h"
 #include "catalogue/common/search_field.h"
-#include "frame/elements/view_localizations.h"
-#include "kit/failure.h"
-#include "kit/fonts.h"
-#include "kit/liveness.h"
-#include "kit/palette.h"
-#include "kit/progress_ring.h"
-#include "kit/snack_bar.h"
-#include "kit/text_label.h"
-#include "kit/theme.h"
+#include "catalogue/creator/creator_panel_texts.h"
+#include "kit/core/failure.h"
+#include "kit/core/liveness.h"
+#include "kit/style/fonts.h"
+#include "kit/style/palette.h"
+#include "kit/style/theme.h"
+#include "kit/widgets/progress_ring.h"
+#include "kit/widgets/snack_bar.h"
+#include "kit/widgets/text_label.h"
+#include "ui/view_localizations.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

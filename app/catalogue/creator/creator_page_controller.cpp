@@ -1,13 +1,13 @@
 #include "catalogue/creator/creator_page_controller.h"
 
 #include "catalogue/creator/detail/creator_facilities.h"
-#include "catalogue/explore/explorar_page_controller.h"
 #include "catalogue/creator/title_from_file_name.h"
-#include "kit/failure.h"
-#include "kit/log.h"
-#include "services/collection_repository.h"
-#include "services/tag_repository.h"
-#include "services/wallpaper_repository.h"
+#include "catalogue/explore/explorar_page_controller.h"
+#include "kit/core/failure.h"
+#include "kit/core/log.h"
+#include "services/catalogue/collection_repository.h"
+#include "services/catalogue/tag_repository.h"
+#include "services/catalogue/wallpaper_repository.h"
 
 #include <QPointer>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "catalogue/creator/upload_item.h"
-#include "kit/observable.h"
-#include "services/collection_model.h"
-#include "services/tag_model.h"
+#include "kit/core/observable.h"
+#include "services/catalogue/collection_model.h"
+#include "services/catalogue/tag_model.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -5,9 +5,9 @@
 #include "catalogue/creator/upload_details_section.h"
 #include "catalogue/creator/upload_drop_zone.h"
 #include "catalogue/creator/upload_queue_bar.h"
-#include "frame/elements/page_header.h"
-#include "frame/elements/page_scroll_body.h"
-#include "frame/elements/view_localizations.h"
+#include "ui/page_header.h"
+#include "ui/page_scroll_body.h"
+#include "ui/view_localizations.h"
 
 #include <QEvent>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/app_localizations.h"
+#include "services/settings/app_localizations.h"
 
 // The texts of the creator panel and its pickers. Counts go in with QString::arg (%1, %2).
 namespace app::catalogue::creator_texts {

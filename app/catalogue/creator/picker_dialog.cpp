@@ -1,13 +1,13 @@
 #include "catalogue/creator/picker_dialog.h"
 
 #include "catalogue/creator/creator_panel_texts.h"
-#include "frame/elements/account_controls.h"
-#include "frame/elements/view_localizations.h"
-#include "kit/palette.h"
-#include "kit/smooth_scroll_area.h"
-#include "kit/stock_style.h"
-#include "kit/text_label.h"
-#include "kit/theme.h"
+#include "kit/style/palette.h"
+#include "kit/style/stock_style.h"
+#include "kit/style/theme.h"
+#include "kit/widgets/smooth_scroll_area.h"
+#include "kit/widgets/text_label.h"
+#include "ui/account_controls.h"
+#include "ui/view_localizations.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "catalogue/creator/creator_page_controller.h"
-#include "kit/observable.h"
-#include "kit/overlay_host.h"
-#include "services/app_localizations.h"
+#include "kit/core/observable.h"
+#include "kit/widgets/overlay_host.h"
+#include "services/settings/app_localizations.h"
 
 #include <QStringList>
 #include <QWidget>

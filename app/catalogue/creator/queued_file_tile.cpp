@@ -2,10 +2,10 @@
 
 #include "catalogue/creator/creator_panel_texts.h"
 #include "catalogue/creator/upload_thumbnail.h"
-#include "frame/elements/view_localizations.h"
-#include "kit/fonts.h"
-#include "kit/palette.h"
-#include "kit/theme.h"
+#include "kit/style/fonts.h"
+#include "kit/style/palette.h"
+#include "kit/style/theme.h"
+#include "ui/view_localizations.h"
 
 #include <QEvent>
 #include <QMouseEvent>

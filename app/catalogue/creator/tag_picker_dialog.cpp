@@ -1,13 +1,13 @@
 #include "catalogue/creator/tag_picker_dialog.h"
 
-#include "catalogue/creator/creator_panel_texts.h"
 #include "catalogue/common/search_field.h"
-#include "frame/elements/view_localizations.h"
-#include "kit/clock.h"
-#include "kit/liveness.h"
-#include "kit/progress_ring.h"
-#include "kit/smooth_scroll_area.h"
-#include "kit/theme.h"
+#include "catalogue/creator/creator_panel_texts.h"
+#include "kit/core/clock.h"
+#include "kit/core/liveness.h"
+#include "kit/style/theme.h"
+#include "kit/widgets/progress_ring.h"
+#include "kit/widgets/smooth_scroll_area.h"
+#include "ui/view_localizations.h"
 
 #include <QHBoxLayout>
 #include <QTimer>

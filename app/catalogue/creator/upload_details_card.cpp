@@ -5,12 +5,12 @@
 #include "catalogue/creator/queued_file_tile.h"
 #include "catalogue/creator/tag_picker_dialog.h"
 #include "catalogue/creator/upload_thumbnail.h"
-#include "frame/elements/view_localizations.h"
-#include "kit/fonts.h"
-#include "kit/palette.h"
-#include "kit/progress_ring.h"
-#include "kit/text_label.h"
-#include "kit/theme.h"
+#include "kit/style/fonts.h"
+#include "kit/style/palette.h"
+#include "kit/style/theme.h"
+#include "kit/widgets/progress_ring.h"
+#include "kit/widgets/text_label.h"
+#include "ui/view_localizations.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

@@ -3,8 +3,8 @@
 #include "catalogue/creator/creator_page_controller.h"
 #include "catalogue/creator/creator_panel_texts.h"
 #include "catalogue/creator/upload_details_card.h"
-#include "frame/elements/view_localizations.h"
-#include "kit/text_label.h"
+#include "kit/widgets/text_label.h"
+#include "ui/view_localizations.h"
 
 #include <QEvent>
 #include <QVBoxLayout>

@@ -2,13 +2,13 @@
 
 #include "catalogue/creator/creator_page_controller.h"
 #include "catalogue/creator/creator_panel_texts.h"
-#include "frame/elements/view_localizations.h"
-#include "kit/animation.h"
-#include "kit/fonts.h"
-#include "kit/palette.h"
-#include "kit/stock_style.h"
-#include "kit/text_label.h"
-#include "kit/theme.h"
+#include "kit/style/fonts.h"
+#include "kit/style/palette.h"
+#include "kit/style/stock_style.h"
+#include "kit/style/theme.h"
+#include "kit/widgets/animation.h"
+#include "kit/widgets/text_label.h"
+#include "ui/view_localizations.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -5,12 +5,12 @@
 #include "catalogue/creator/queued_file_tile.h"
 #include "catalogue/creator/upload_drop_prompt.h"
 #include "engine/api/plugins/file_drop.h"
-#include "frame/elements/view_localizations.h"
-#include "kit/palette.h"
-#include "kit/smooth_scroll_area.h"
-#include "kit/text_label.h"
-#include "kit/theme.h"
-#include "services/module_plugins.h"
+#include "kit/style/palette.h"
+#include "kit/style/theme.h"
+#include "kit/widgets/smooth_scroll_area.h"
+#include "kit/widgets/text_label.h"
+#include "services/app/module_plugins.h"
+#include "ui/view_localizations.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "kit/animation.h"
-#include "kit/liveness.h"
-#include "kit/observable.h"
+#include "kit/core/liveness.h"
+#include "kit/core/observable.h"
+#include "kit/widgets/animation.h"
 
 #include <QHash>
 #include <QPointer>

@@ -2,14 +2,14 @@
 
 #include "catalogue/creator/creator_page_controller.h"
 #include "catalogue/creator/creator_panel_texts.h"
-#include "frame/elements/account_controls.h"
-#include "frame/elements/view_localizations.h"
-#include "kit/fonts.h"
-#include "kit/palette.h"
-#include "kit/progress_ring.h"
-#include "kit/stock_style.h"
-#include "kit/text_label.h"
-#include "kit/theme.h"
+#include "kit/style/fonts.h"
+#include "kit/style/palette.h"
+#include "kit/style/stock_style.h"
+#include "kit/style/theme.h"
+#include "kit/widgets/progress_ring.h"
+#include "kit/widgets/text_label.h"
+#include "ui/account_controls.h"
+#include "ui/view_localizations.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

@@ -1,9 +1,9 @@
 #include "catalogue/creator/upload_thumbnail.h"
 
-#include "kit/fonts.h"
-#include "kit/image_loader.h"
-#include "kit/palette.h"
-#include "kit/theme.h"
+#include "kit/images/image_loader.h"
+#include "kit/style/fonts.h"
+#include "kit/style/palette.h"
+#include "kit/style/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogue/creator/upload_item.h"
-#include "kit/liveness.h"
+#include "kit/core/liveness.h"
 
 #include <QCoroTask>
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "catalogue/explore/category_chip.h"
 
-#include "kit/palette.h"
-#include "kit/theme.h"
+#include "kit/style/palette.h"
+#include "kit/style/theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>

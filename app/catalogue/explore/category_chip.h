@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/animation.h"
+#include "kit/widgets/animation.h"
 
 #include <QString>
 #include <QWidget>

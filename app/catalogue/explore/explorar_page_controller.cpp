@@ -1,11 +1,11 @@
 #include "catalogue/explore/explorar_page_controller.h"
 
-#include "kit/clock.h"
-#include "kit/failure.h"
-#include "kit/log.h"
-#include "services/collection_repository.h"
-#include "services/tag_repository.h"
-#include "services/wallpaper_repository.h"
+#include "kit/core/clock.h"
+#include "kit/core/failure.h"
+#include "kit/core/log.h"
+#include "services/catalogue/collection_repository.h"
+#include "services/catalogue/tag_repository.h"
+#include "services/catalogue/wallpaper_repository.h"
 
 #include <QPointer>
 #include <QSet>

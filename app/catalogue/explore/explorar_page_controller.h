@@ -1,12 +1,12 @@
 #pragma once
 
 #include "catalogue/explore/explore_page_states.h"
-#include "kit/observable.h"
-#include "kit/singleton.h"
-#include "services/collection_model.h"
-#include "services/model_enums.h"
-#include "services/tag_model.h"
-#include "services/wallpaper_model.h"
+#include "kit/core/observable.h"
+#include "kit/core/singleton.h"
+#include "services/catalogue/collection_model.h"
+#include "services/catalogue/model_enums.h"
+#include "services/catalogue/tag_model.h"
+#include "services/catalogue/wallpaper_model.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "catalogue/explore/wallpaper_grid.h"
-#include "services/app_localizations.h"
-#include "services/collection_model.h"
+#include "services/catalogue/collection_model.h"
+#include "services/settings/app_localizations.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kit/observable.h"
-#include "services/wallpaper_model.h"
+#include "kit/core/observable.h"
+#include "services/catalogue/wallpaper_model.h"
 
 #include <QObject>
 #include <QString>

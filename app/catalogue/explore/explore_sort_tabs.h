@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kit/animation.h"
-#include "services/model_enums.h"
+#include "kit/widgets/animation.h"
+#include "services/catalogue/model_enums.h"
 
 #include <QString>
 #include <QWidget>

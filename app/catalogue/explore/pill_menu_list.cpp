@@ -1,8 +1,8 @@
 #include "catalogue/explore/pill_menu_list.h"
 
-#include "kit/palette.h"
-#include "kit/smooth_scroll_area.h"
-#include "kit/theme.h"
+#include "kit/style/palette.h"
+#include "kit/style/theme.h"
+#include "kit/widgets/smooth_scroll_area.h"
 
 #include <QApplication>
 #include <QKeyEvent>

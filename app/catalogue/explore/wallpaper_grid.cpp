@@ -1,11 +1,11 @@
 #include "catalogue/explore/wallpaper_grid.h"
 
-#include "catalogue/explore/explorar_page_controller.h"
-#include "catalogue/explore/explore_page_states.h"
 #include "catalogue/cards/skeleton_grid.h"
 #include "catalogue/cards/wallpaper_details_dialog.h"
-#include "kit/fonts.h"
-#include "kit/text_label.h"
+#include "catalogue/explore/explorar_page_controller.h"
+#include "catalogue/explore/explore_page_states.h"
+#include "kit/style/fonts.h"
+#include "kit/widgets/text_label.h"
 
 #include <QEvent>
 #include <QVBoxLayout>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "catalogue/cards/wallpaper_card_grid.h"
-#include "kit/observable.h"
-#include "services/model_enums.h"
-#include "services/wallpaper_model.h"
+#include "kit/core/observable.h"
+#include "services/catalogue/model_enums.h"
+#include "services/catalogue/wallpaper_model.h"
 
 #include <QWidget>
 

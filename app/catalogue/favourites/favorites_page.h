@@ -1,8 +1,8 @@
 #pragma once
 
 #include "catalogue/cards/wallpaper_card_grid.h"
-#include "frame/elements/page_scroll_body.h"
-#include "services/app_localizations.h"
+#include "services/settings/app_localizations.h"
+#include "ui/page_scroll_body.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,9 +1,9 @@
 #include "catalogue/favourites/favorites_page_controller.h"
 
-#include "kit/failure.h"
-#include "kit/log.h"
-#include "services/favorites_repository.h"
-#include "services/wallpaper_repository.h"
+#include "kit/core/failure.h"
+#include "kit/core/log.h"
+#include "services/catalogue/favorites_repository.h"
+#include "services/catalogue/wallpaper_repository.h"
 
 #include <QCoroSignal>
 #include <QPointer>

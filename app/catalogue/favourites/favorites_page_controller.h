@@ -1,9 +1,9 @@
 #pragma once
 
-#include "kit/observable.h"
-#include "kit/singleton.h"
-#include "services/model_enums.h"
-#include "services/wallpaper_model.h"
+#include "kit/core/observable.h"
+#include "kit/core/singleton.h"
+#include "services/catalogue/model_enums.h"
+#include "services/catalogue/wallpaper_model.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/model_enums.h"
+#include "services/catalogue/model_enums.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/app_localizations.h"
-#include "services/wallpaper_model.h"
+#include "services/catalogue/wallpaper_model.h"
+#include "services/settings/app_localizations.h"
 
 #include <QPointer>
 #include <QWidget>

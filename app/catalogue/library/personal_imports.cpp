@@ -1,6 +1,6 @@
 #include "catalogue/library/personal_imports.h"
 
-#include "services/installed_controller.h"
+#include "services/library/installed_controller.h"
 
 #include <QFileInfo>
 

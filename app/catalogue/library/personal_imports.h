@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/personal_wallpaper_model.h"
-#include "services/wallpaper_model.h"
+#include "services/catalogue/wallpaper_model.h"
+#include "services/library/personal_wallpaper_model.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/api/plugins/file_drop.h"
-#include "kit/animation.h"
-#include "kit/observable.h"
-#include "services/app_localizations.h"
-#include "services/personal_wallpaper_model.h"
+#include "kit/core/observable.h"
+#include "kit/widgets/animation.h"
+#include "services/library/personal_wallpaper_model.h"
+#include "services/settings/app_localizations.h"
 
 #include <QCoroTask>
 #include <QPointer>

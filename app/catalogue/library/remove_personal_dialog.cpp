@@ -1,10 +1,10 @@
 #include "catalogue/library/remove_personal_dialog.h"
 
 #include "catalogue/library/personal_wallpaper_section.h"
-#include "kit/palette.h"
-#include "kit/text_label.h"
-#include "kit/theme.h"
-#include "services/installed_controller.h"
+#include "kit/style/palette.h"
+#include "kit/style/theme.h"
+#include "kit/widgets/text_label.h"
+#include "services/library/installed_controller.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kit/overlay_host.h"
-#include "services/app_localizations.h"
+#include "kit/widgets/overlay_host.h"
+#include "services/settings/app_localizations.h"
 
 class QPushButton;
 

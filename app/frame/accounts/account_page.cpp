@@ -1,15 +1,15 @@
 #include "frame/accounts/account_page.h"
 
-#include "frame/elements/account_controls.h"
-#include "frame/elements/full_window_screen.h"
-#include "frame/elements/page_header.h"
-#include "frame/elements/page_scroll_body.h"
-#include "frame/elements/view_localizations.h"
-#include "kit/fonts.h"
-#include "kit/liveness.h"
-#include "kit/palette.h"
-#include "kit/text_label.h"
-#include "services/auth_service.h"
+#include "kit/core/liveness.h"
+#include "kit/style/fonts.h"
+#include "kit/style/palette.h"
+#include "kit/widgets/text_label.h"
+#include "services/accounts/auth_service.h"
+#include "ui/account_controls.h"
+#include "ui/full_window_screen.h"
+#include "ui/page_header.h"
+#include "ui/page_scroll_body.h"
+#include "ui/view_localizations.h"
 
 #include <QApplication>
 #include <QGridLayout>

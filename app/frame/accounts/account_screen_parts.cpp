@@ -1,6 +1,6 @@
 #include "frame/accounts/account_screen_parts.h"
 
-#include "kit/fonts.h"
+#include "kit/style/fonts.h"
 
 #include <QCoreApplication>
 #include <QDir>

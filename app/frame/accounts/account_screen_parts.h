@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/text_label.h"
+#include "kit/widgets/text_label.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/app_localizations.h"
+#include "services/settings/app_localizations.h"
 
 // Texts the sign-in, sign-up and forgot-password screens share.
 namespace app::frame::account_texts {

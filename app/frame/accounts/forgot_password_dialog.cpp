@@ -1,15 +1,15 @@
 #include "frame/accounts/forgot_password_dialog.h"
 
-#include "frame/elements/account_controls.h"
 #include "frame/accounts/account_screen_parts.h"
 #include "frame/accounts/account_texts.h"
-#include "frame/elements/error_banner.h"
-#include "frame/elements/view_localizations.h"
-#include "kit/fonts.h"
-#include "kit/liveness.h"
-#include "kit/text_label.h"
-#include "services/auth_service.h"
-#include "services/validators.h"
+#include "kit/core/liveness.h"
+#include "kit/style/fonts.h"
+#include "kit/widgets/text_label.h"
+#include "services/accounts/auth_service.h"
+#include "services/accounts/validators.h"
+#include "ui/account_controls.h"
+#include "ui/error_banner.h"
+#include "ui/view_localizations.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

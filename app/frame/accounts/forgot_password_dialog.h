@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/overlay_host.h"
+#include "kit/widgets/overlay_host.h"
 
 #include <QAbstractButton>
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #include "frame/accounts/language_selector.h"
 
-#include "services/settings_controller.h"
+#include "services/settings/settings_controller.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kit/styles.h"
-#include "kit/text_label.h"
+#include "kit/style/styles.h"
+#include "kit/widgets/text_label.h"
 
 #include <QWidget>
 

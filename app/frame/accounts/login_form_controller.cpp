@@ -1,8 +1,8 @@
 #include "frame/accounts/login_form_controller.h"
 
-#include "kit/liveness.h"
-#include "services/auth_service.h"
-#include "services/validators.h"
+#include "kit/core/liveness.h"
+#include "services/accounts/auth_service.h"
+#include "services/accounts/validators.h"
 
 namespace app::frame {
 

@@ -1,9 +1,9 @@
 #include "frame/accounts/register_wizard_parts.h"
 
-#include "frame/elements/account_controls.h"
 #include "frame/accounts/account_screen_parts.h"
-#include "kit/fonts.h"
-#include "kit/text_label.h"
+#include "kit/style/fonts.h"
+#include "kit/widgets/text_label.h"
+#include "ui/account_controls.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "frame/accounts/resend_success_notice.h"
 
 #include "frame/accounts/account_texts.h"
-#include "frame/elements/view_localizations.h"
-#include "kit/overlay_host.h"
-#include "kit/palette.h"
-#include "kit/snack_bar.h"
+#include "kit/style/palette.h"
+#include "kit/widgets/overlay_host.h"
+#include "kit/widgets/snack_bar.h"
+#include "ui/view_localizations.h"
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
 #include "frame/accounts/step_switcher.h"
 
-#include "kit/show_hide.h"
+#include "kit/widgets/show_hide.h"
 
 #include <QEvent>
 

@@ -1,13 +1,13 @@
 #include "frame/accounts/support_footer.h"
 
-#include "frame/elements/account_controls.h"
-#include "frame/elements/external_link.h"
-#include "frame/elements/full_window_screen.h"
 #include "frame/help/help_page.h"
-#include "frame/elements/route_navigation.h"
-#include "kit/fonts.h"
-#include "kit/text_label.h"
-#include "services/app_config.h"
+#include "kit/style/fonts.h"
+#include "kit/widgets/text_label.h"
+#include "services/rest/app_config.h"
+#include "ui/account_controls.h"
+#include "ui/external_link.h"
+#include "ui/full_window_screen.h"
+#include "ui/route_navigation.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

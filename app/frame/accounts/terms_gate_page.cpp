@@ -1,14 +1,14 @@
 #include "frame/accounts/terms_gate_page.h"
 
-#include "frame/elements/account_controls.h"
 #include "frame/accounts/account_screen_parts.h"
-#include "frame/elements/app_snack_bar.h"
-#include "frame/elements/external_link.h"
-#include "frame/elements/full_window_screen.h"
-#include "frame/elements/view_localizations.h"
-#include "kit/liveness.h"
-#include "kit/text_label.h"
-#include "services/auth_service.h"
+#include "kit/core/liveness.h"
+#include "kit/widgets/text_label.h"
+#include "services/accounts/auth_service.h"
+#include "ui/account_controls.h"
+#include "ui/app_snack_bar.h"
+#include "ui/external_link.h"
+#include "ui/full_window_screen.h"
+#include "ui/view_localizations.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

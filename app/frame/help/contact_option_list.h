@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kit/animation.h"
-#include "services/help_topic_model.h"
+#include "kit/widgets/animation.h"
+#include "services/app/help_topic_model.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,16 +1,16 @@
 #include "frame/help/help_page.h"
 
 #include "frame/help/contact_option_list.h"
-#include "frame/elements/full_window_screen.h"
-#include "frame/elements/page_header.h"
-#include "frame/elements/page_scroll_body.h"
-#include "frame/elements/route_navigation.h"
 #include "frame/help/suggestion_form.h"
-#include "frame/elements/view_localizations.h"
-#include "kit/fonts.h"
-#include "kit/text_label.h"
-#include "services/auth_service.h"
-#include "services/help_controller.h"
+#include "kit/style/fonts.h"
+#include "kit/widgets/text_label.h"
+#include "services/accounts/auth_service.h"
+#include "services/app/help_controller.h"
+#include "ui/full_window_screen.h"
+#include "ui/page_header.h"
+#include "ui/page_scroll_body.h"
+#include "ui/route_navigation.h"
+#include "ui/view_localizations.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,12 +1,12 @@
 #include "frame/help/suggestion_form.h"
 
-#include "frame/elements/view_localizations.h"
-#include "kit/fonts.h"
-#include "kit/progress_ring.h"
-#include "kit/show_hide.h"
-#include "kit/text_label.h"
-#include "services/app_config.h"
-#include "services/help_controller.h"
+#include "kit/style/fonts.h"
+#include "kit/widgets/progress_ring.h"
+#include "kit/widgets/show_hide.h"
+#include "kit/widgets/text_label.h"
+#include "services/app/help_controller.h"
+#include "services/rest/app_config.h"
+#include "ui/view_localizations.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

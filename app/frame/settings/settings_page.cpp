@@ -1,15 +1,15 @@
 #include "frame/settings/settings_page.h"
 
-#include "frame/elements/app_snack_bar.h"
-#include "frame/elements/full_window_screen.h"
-#include "frame/elements/page_header.h"
-#include "frame/elements/page_scroll_body.h"
 #include "frame/settings/settings_tiles.h"
-#include "frame/elements/view_localizations.h"
-#include "kit/text_label.h"
-#include "kit/theme.h"
-#include "kit/toggle_switch.h"
-#include "services/settings_controller.h"
+#include "kit/style/theme.h"
+#include "kit/widgets/text_label.h"
+#include "kit/widgets/toggle_switch.h"
+#include "services/settings/settings_controller.h"
+#include "ui/app_snack_bar.h"
+#include "ui/full_window_screen.h"
+#include "ui/page_header.h"
+#include "ui/page_scroll_body.h"
+#include "ui/view_localizations.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

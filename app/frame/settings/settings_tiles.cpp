@@ -1,9 +1,9 @@
 #include "frame/settings/settings_tiles.h"
 
-#include "kit/palette.h"
-#include "kit/text_label.h"
-#include "kit/theme.h"
-#include "kit/toggle_switch.h"
+#include "kit/style/palette.h"
+#include "kit/style/theme.h"
+#include "kit/widgets/text_label.h"
+#include "kit/widgets/toggle_switch.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

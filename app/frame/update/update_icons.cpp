@@ -1,8 +1,8 @@
 #include "frame/update/update_icons.h"
 
-#include "kit/fonts.h"
-#include "kit/palette.h"
-#include "kit/theme.h"
+#include "kit/style/fonts.h"
+#include "kit/style/palette.h"
+#include "kit/style/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

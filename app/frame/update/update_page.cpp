@@ -1,14 +1,14 @@
 #include "frame/update/update_page.h"
 
-#include "frame/elements/external_link.h"
-#include "frame/elements/full_window_screen.h"
 #include "frame/update/update_icons.h"
-#include "kit/fonts.h"
-#include "kit/palette.h"
-#include "kit/text_label.h"
-#include "kit/theme.h"
-#include "services/app_localizations.h"
-#include "services/update_service.h"
+#include "kit/style/fonts.h"
+#include "kit/style/palette.h"
+#include "kit/style/theme.h"
+#include "kit/widgets/text_label.h"
+#include "services/app/update_service.h"
+#include "services/settings/app_localizations.h"
+#include "ui/external_link.h"
+#include "ui/full_window_screen.h"
 
 #include <QEvent>
 #include <QResizeEvent>

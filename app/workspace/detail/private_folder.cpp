@@ -1,8 +1,8 @@
 #include "workspace/detail/private_folder.h"
 
-#include "kit/async.h"
-#include "kit/failure.h"
-#include "kit/standard_folders.h"
+#include "kit/core/async.h"
+#include "kit/core/failure.h"
+#include "kit/core/standard_folders.h"
 
 #include <QDir>
 #include <QFile>

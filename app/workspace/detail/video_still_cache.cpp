@@ -1,9 +1,9 @@
 #include "workspace/detail/video_still_cache.h"
 
 #include "engine/api/plugins/video_thumbnail.h"
-#include "kit/log.h"
-#include "kit/standard_folders.h"
-#include "services/module_plugins.h"
+#include "kit/core/log.h"
+#include "kit/core/standard_folders.h"
+#include "services/app/module_plugins.h"
 
 #include <QCoroSignal>
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/singleton.h"
+#include "kit/core/singleton.h"
 
 #include <QCoroTask>
 

@@ -1,6 +1,6 @@
 #include "workspace/detail/wallpaper_service_parts.h"
 
-#include "kit/log.h"
+#include "kit/core/log.h"
 
 namespace app::workspace::detail {
 

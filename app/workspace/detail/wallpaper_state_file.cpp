@@ -1,10 +1,10 @@
 #include "workspace/detail/wallpaper_state_file.h"
 
-#include "kit/failure.h"
-#include "kit/file_ops.h"
-#include "kit/log.h"
-#include "kit/serial_file_writer.h"
-#include "services/user_storage.h"
+#include "kit/core/failure.h"
+#include "kit/core/file_ops.h"
+#include "kit/core/log.h"
+#include "kit/core/serial_file_writer.h"
+#include "services/accounts/user_storage.h"
 
 #include <exception>
 

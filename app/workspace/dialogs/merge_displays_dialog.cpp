@@ -1,10 +1,10 @@
 #include "workspace/dialogs/merge_displays_dialog.h"
 
-#include "kit/fonts.h"
-#include "kit/palette.h"
-#include "kit/text_label.h"
-#include "kit/theme.h"
-#include "services/app_localizations.h"
+#include "kit/style/fonts.h"
+#include "kit/style/palette.h"
+#include "kit/style/theme.h"
+#include "kit/widgets/text_label.h"
+#include "services/settings/app_localizations.h"
 #include "workspace/monitor_controller.h"
 
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "workspace/dialogs/select_monitor_dialog.h"
 
-#include "kit/fonts.h"
-#include "kit/palette.h"
-#include "kit/theme.h"
-#include "services/settings_controller.h"
+#include "kit/style/fonts.h"
+#include "kit/style/palette.h"
+#include "kit/style/theme.h"
+#include "services/settings/settings_controller.h"
 #include "workspace/monitor_controller.h"
 
 #include <QMouseEvent>

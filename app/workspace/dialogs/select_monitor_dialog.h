@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kit/animation.h"
-#include "kit/overlay_host.h"
+#include "kit/widgets/animation.h"
+#include "kit/widgets/overlay_host.h"
 
 #include <QString>
 

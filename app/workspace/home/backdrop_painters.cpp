@@ -1,7 +1,7 @@
 #include "workspace/home/backdrop_painters.h"
 
-#include "kit/palette.h"
-#include "kit/theme.h"
+#include "kit/style/palette.h"
+#include "kit/style/theme.h"
 
 #include <QPainter>
 

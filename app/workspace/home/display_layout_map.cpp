@@ -1,11 +1,11 @@
 #include "workspace/home/display_layout_map.h"
 
-#include "kit/palette.h"
-#include "kit/progress_ring.h"
-#include "kit/theme.h"
+#include "kit/style/palette.h"
+#include "kit/style/theme.h"
+#include "kit/widgets/progress_ring.h"
 #include "workspace/home/backdrop_painters.h"
-#include "workspace/monitor_controller.h"
 #include "workspace/home/monitor_tile.h"
+#include "workspace/monitor_controller.h"
 #include "workspace/wallpaper_service.h"
 
 #include <QPainter>

@@ -1,10 +1,10 @@
 #include "workspace/home/monitor_tile.h"
 
-#include "kit/fonts.h"
-#include "kit/image_loader.h"
-#include "kit/palette.h"
-#include "kit/theme.h"
-#include "kit/video_file_name.h"
+#include "kit/core/video_file_name.h"
+#include "kit/images/image_loader.h"
+#include "kit/style/fonts.h"
+#include "kit/style/palette.h"
+#include "kit/style/theme.h"
 #include "workspace/detail/video_still_cache.h"
 #include "workspace/wallpaper_service.h"
 

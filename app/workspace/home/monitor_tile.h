@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/liveness.h"
+#include "kit/core/liveness.h"
 #include "workspace/monitor_model.h"
 
 #include <QImage>

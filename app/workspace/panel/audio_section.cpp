@@ -1,8 +1,8 @@
 #include "workspace/panel/audio_section.h"
 
-#include "kit/fonts.h"
-#include "kit/show_hide.h"
-#include "kit/text_label.h"
+#include "kit/style/fonts.h"
+#include "kit/widgets/show_hide.h"
+#include "kit/widgets/text_label.h"
 #include "workspace/panel/panel_parts.h"
 #include "workspace/panel/panel_slider.h"
 

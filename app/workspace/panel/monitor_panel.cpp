@@ -1,15 +1,15 @@
 #include "workspace/panel/monitor_panel.h"
 
-#include "frame/elements/page_scroll_body.h"
-#include "kit/theme.h"
-#include "workspace/panel/audio_section.h"
+#include "kit/style/theme.h"
+#include "ui/page_scroll_body.h"
 #include "workspace/monitor_controller.h"
+#include "workspace/panel/audio_section.h"
 #include "workspace/panel/monitor_panel_header.h"
 #include "workspace/panel/playback_speed_section.h"
 #include "workspace/panel/position_section.h"
 #include "workspace/panel/wallpaper_mode_section.h"
-#include "workspace/wallpaper_service.h"
 #include "workspace/panel/zoom_section.h"
+#include "workspace/wallpaper_service.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

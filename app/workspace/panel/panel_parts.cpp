@@ -1,9 +1,9 @@
 #include "workspace/panel/panel_parts.h"
 
-#include "kit/fonts.h"
-#include "kit/palette.h"
-#include "kit/show_hide.h"
-#include "kit/text_label.h"
+#include "kit/style/fonts.h"
+#include "kit/style/palette.h"
+#include "kit/widgets/show_hide.h"
+#include "kit/widgets/text_label.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

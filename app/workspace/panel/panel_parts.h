@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kit/animation.h"
-#include "kit/theme.h"
+#include "kit/style/theme.h"
+#include "kit/widgets/animation.h"
 
 #include <QFont>
 #include <QWidget>

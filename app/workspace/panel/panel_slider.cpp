@@ -1,7 +1,7 @@
 #include "workspace/panel/panel_slider.h"
 
-#include "kit/palette.h"
-#include "kit/theme.h"
+#include "kit/style/palette.h"
+#include "kit/style/theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "workspace/panel/playback_speed_section.h"
 
-#include "kit/text_label.h"
-#include "services/app_localizations.h"
+#include "kit/widgets/text_label.h"
+#include "services/settings/app_localizations.h"
 #include "workspace/panel/panel_parts.h"
 #include "workspace/panel/panel_slider.h"
 

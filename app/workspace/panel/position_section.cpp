@@ -1,9 +1,9 @@
 #include "workspace/panel/position_section.h"
 
-#include "kit/fonts.h"
-#include "kit/text_label.h"
-#include "kit/theme.h"
-#include "services/app_localizations.h"
+#include "kit/style/fonts.h"
+#include "kit/style/theme.h"
+#include "kit/widgets/text_label.h"
+#include "services/settings/app_localizations.h"
 #include "workspace/panel/panel_parts.h"
 #include "workspace/panel/panel_slider.h"
 

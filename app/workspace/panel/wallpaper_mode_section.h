@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/app_localizations.h"
+#include "services/settings/app_localizations.h"
 #include "workspace/panel/panel_target.h"
 
 #include <QWidget>

@@ -1,9 +1,9 @@
 #include "workspace/panel/zoom_section.h"
 
-#include "kit/fonts.h"
-#include "kit/palette.h"
-#include "kit/text_label.h"
-#include "kit/theme.h"
+#include "kit/style/fonts.h"
+#include "kit/style/palette.h"
+#include "kit/style/theme.h"
+#include "kit/widgets/text_label.h"
 #include "workspace/panel/panel_parts.h"
 #include "workspace/panel/panel_slider.h"
 

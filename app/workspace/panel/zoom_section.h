@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/animation.h"
+#include "kit/widgets/animation.h"
 #include "workspace/panel/panel_target.h"
 
 #include <QWidget>

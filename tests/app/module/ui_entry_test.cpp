@@ -1,12 +1,12 @@
-#include "frame/elements/frame_test_support.h"
+#include "ui/frame_test_support.h"
 #include "module/ui_entry.h"
 #include "support/fake_window_control.h"
 
 #include "engine/api/first_frame.h"
 #include "engine/api/plugin_registry.h"
-#include "kit/log.h"
-#include "services/detail/http_exchange.h"
-#include "services/module_plugins.h"
+#include "kit/core/log.h"
+#include "services/rest/detail/http_exchange.h"
+#include "services/app/module_plugins.h"
 
 #include <QLabel>
 #include <QNetworkAccessManager>

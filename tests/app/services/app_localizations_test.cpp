@@ -1,5 +1,5 @@
-#include "services/app_localizations.h"
-#include "services/settings_controller.h"
+#include "services/settings/app_localizations.h"
+#include "services/settings/settings_controller.h"
 #include "services_test_support.h"
 
 #include <QObject>

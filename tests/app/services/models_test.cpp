@@ -1,13 +1,13 @@
-#include "kit/hex_hash.h"
-#include "kit/fake_clock.h"
-#include "kit/json.h"
-#include "kit/json_read.h"
-#include "kit/singleton.h"
-#include "services/collection_model.h"
-#include "services/model_enums.h"
-#include "services/personal_wallpaper_model.h"
-#include "services/user_model.h"
-#include "services/wallpaper_model.h"
+#include "kit/core/hex_hash.h"
+#include "kit/core/fake_clock.h"
+#include "kit/core/json.h"
+#include "kit/core/json_read.h"
+#include "kit/core/singleton.h"
+#include "services/catalogue/collection_model.h"
+#include "services/catalogue/model_enums.h"
+#include "services/library/personal_wallpaper_model.h"
+#include "services/accounts/user_model.h"
+#include "services/catalogue/wallpaper_model.h"
 
 #include <QTimeZone>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "kit/serial_file_writer.h"
-#include "kit/singleton.h"
-#include "kit/standard_folders.h"
+#include "kit/core/serial_file_writer.h"
+#include "kit/core/singleton.h"
+#include "kit/core/standard_folders.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

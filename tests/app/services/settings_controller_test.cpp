@@ -1,9 +1,9 @@
-#include "kit/json.h"
-#include "kit/log.h"
-#include "kit/serial_file_writer.h"
-#include "services/launch_at_startup_port.h"
-#include "services/settings_controller.h"
-#include "services/user_storage.h"
+#include "kit/core/json.h"
+#include "kit/core/log.h"
+#include "kit/core/serial_file_writer.h"
+#include "services/settings/launch_at_startup_port.h"
+#include "services/settings/settings_controller.h"
+#include "services/accounts/user_storage.h"
 #include "services_test_support.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "workspace_test_support.h"
 
-#include "services/settings_controller.h"
+#include "services/settings/settings_controller.h"
 
 namespace app::testing {
 namespace {

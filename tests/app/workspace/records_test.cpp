@@ -1,6 +1,6 @@
 #include "workspace_test_support.h"
 
-#include "kit/json.h"
+#include "kit/core/json.h"
 #include "workspace/merged_display_config.h"
 #include "workspace/monitor_config.h"
 #include "workspace/monitor_model.h"

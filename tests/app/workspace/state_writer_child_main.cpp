@@ -1,7 +1,7 @@
 // Changes the wallpaper state for ever, each change written to state.dat, and prints "wrote N" after each write
 // landed. The kill-mid-write test kills it at random moments. Argument: the application-support folder.
-#include "kit/standard_folders.h"
-#include "services/user_storage.h"
+#include "kit/core/standard_folders.h"
+#include "services/accounts/user_storage.h"
 #include "workspace/wallpaper_service.h"
 
 #include <QCoreApplication>

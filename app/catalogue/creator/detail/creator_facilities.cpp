@@ -3,9 +3,9 @@
 #include "engine/api/plugin_registry.h"
 #include "engine/api/plugins/file_dialog.h"
 #include "engine/api/plugins/video_thumbnail.h"
-#include "kit/failure.h"
-#include "kit/standard_folders.h"
-#include "services/module_plugins.h"
+#include "kit/core/failure.h"
+#include "kit/core/standard_folders.h"
+#include "services/app/module_plugins.h"
 
 #include <QCoroFuture>
 #include <QDir>

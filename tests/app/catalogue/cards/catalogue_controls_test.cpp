@@ -8,8 +8,8 @@
 #include "catalogue/common/search_field.h"
 #include "catalogue/common/sort_order_toggle.h"
 #include "catalogue/explore/wallpaper_grid.h"
-#include "kit/auto_size_label.h"
-#include "kit/text_label.h"
+#include "kit/widgets/auto_size_label.h"
+#include "kit/widgets/text_label.h"
 
 #include <QApplication>
 #include <QGlyphRun>

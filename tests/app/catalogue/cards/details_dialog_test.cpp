@@ -1,8 +1,8 @@
 #include "cards_test_support.h"
 
 #include "catalogue/cards/wallpaper_details_dialog.h"
-#include "services/installed_controller.h"
-#include "services/user_storage.h"
+#include "services/library/installed_controller.h"
+#include "services/accounts/user_storage.h"
 #include "support/user_input.h"
 #include "workspace/dialogs/select_monitor_dialog.h"
 

@@ -5,8 +5,8 @@
 #include "catalogue/cards/signed_url_headers.h"
 #include "catalogue/cards/wallpaper_card.h"
 #include "catalogue/cards/wallpaper_card_grid.h"
-#include "frame/elements/page_scroll_body.h"
-#include "kit/standard_folders.h"
+#include "ui/page_scroll_body.h"
+#include "kit/core/standard_folders.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #include "collection_pages_test_support.h"
 
-#include "kit/auto_size_label.h"
-#include "kit/spinner.h"
+#include "kit/widgets/auto_size_label.h"
+#include "kit/widgets/spinner.h"
 
 namespace app::testing {
 namespace {

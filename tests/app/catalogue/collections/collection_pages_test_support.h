@@ -12,11 +12,11 @@
 #include "catalogue/collections/page_back_button.h"
 #include "catalogue/common/search_field.h"
 #include "catalogue/cards/wallpaper_card_grid.h"
-#include "frame/elements/page_header.h"
-#include "frame/elements/page_scroll_body.h"
-#include "frame/elements/route_stack.h"
-#include "services/collection_repository.h"
-#include "services/wallpaper_repository.h"
+#include "ui/page_header.h"
+#include "ui/page_scroll_body.h"
+#include "ui/route_stack.h"
+#include "services/catalogue/collection_repository.h"
+#include "services/catalogue/wallpaper_repository.h"
 
 #include <QDir>
 #include <QLineEdit>

@@ -3,10 +3,10 @@
 #include "catalogue/explore/explorar_page_controller.h"
 #include "catalogue/explore/explore_page.h"
 #include "catalogue/explore/wallpaper_grid.h"
-#include "frame/shell/main_shell.h"
-#include "frame/shell/page_stack.h"
-#include "frame/elements/window_caption_bar.h"
-#include "kit/auto_size_label.h"
+#include "shell/main_shell.h"
+#include "shell/page_stack.h"
+#include "ui/window_caption_bar.h"
+#include "kit/widgets/auto_size_label.h"
 
 namespace app::testing {
 namespace {

@@ -1,6 +1,6 @@
 #include "creator_test_support.h"
 
-#include "frame/elements/page_scroll_body.h"
+#include "ui/page_scroll_body.h"
 #include "support/user_input.h"
 
 #include <QApplication>

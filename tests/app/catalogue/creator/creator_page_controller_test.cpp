@@ -4,11 +4,11 @@
 #include "catalogue/explore/explorar_page_controller.h"
 #include "catalogue/creator/title_from_file_name.h"
 #include "engine/api/plugin_registry.h"
-#include "kit/failure.h"
+#include "kit/core/failure.h"
 #include "engine/api/plugins/file_dialog.h"
 #include "engine/api/plugins/video_thumbnail.h"
-#include "services/collection_repository.h"
-#include "services/module_plugins.h"
+#include "services/catalogue/collection_repository.h"
+#include "services/app/module_plugins.h"
 
 #include <QImage>
 #include <QSignalSpy>

@@ -4,10 +4,10 @@
 #include "catalogue/explore/explorar_page_controller.h"
 #include "catalogue/creator/tag_picker_dialog.h"
 #include "catalogue/creator/upload_drop_prompt.h"
-#include "frame/elements/account_controls.h"
-#include "frame/elements/page_header.h"
-#include "kit/smooth_scroll_area.h"
-#include "kit/text_label.h"
+#include "ui/account_controls.h"
+#include "ui/page_header.h"
+#include "kit/widgets/smooth_scroll_area.h"
+#include "kit/widgets/text_label.h"
 
 #include <QLineEdit>
 #include <QPushButton>

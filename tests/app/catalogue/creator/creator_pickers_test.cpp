@@ -3,8 +3,8 @@
 #include "catalogue/creator/collection_picker_dialog.h"
 #include "catalogue/common/search_field.h"
 #include "catalogue/creator/tag_picker_dialog.h"
-#include "kit/smooth_scroll_area.h"
-#include "kit/text_label.h"
+#include "kit/widgets/smooth_scroll_area.h"
+#include "kit/widgets/text_label.h"
 
 #include <QLineEdit>
 #include <QPushButton>

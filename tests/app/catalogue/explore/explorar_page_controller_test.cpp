@@ -1,7 +1,7 @@
 #include "catalogue_test_support.h"
 
 #include "catalogue/explore/explorar_page_controller.h"
-#include "services/wallpaper_repository.h"
+#include "services/catalogue/wallpaper_repository.h"
 
 #include <QImage>
 #include <QJsonArray>

@@ -6,8 +6,8 @@
 #include "catalogue/explore/explore_page.h"
 #include "catalogue/explore/menu_pill.h"
 #include "catalogue/explore/pill_menu_list.h"
-#include "kit/smooth_scroll_area.h"
-#include "kit/text_label.h"
+#include "kit/widgets/smooth_scroll_area.h"
+#include "kit/widgets/text_label.h"
 
 #include <QMouseEvent>
 #include <QTest>

@@ -9,7 +9,7 @@
 #include "catalogue/cards/wallpaper_card_grid.h"
 #include "catalogue/cards/wallpaper_details_dialog.h"
 #include "catalogue/explore/wallpaper_grid.h"
-#include "frame/elements/page_scroll_body.h"
+#include "ui/page_scroll_body.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>

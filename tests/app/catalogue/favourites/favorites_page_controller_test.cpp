@@ -1,8 +1,8 @@
 #include "catalogue_test_support.h"
 
 #include "catalogue/favourites/favorites_page_controller.h"
-#include "services/favorites_repository.h"
-#include "services/wallpaper_repository.h"
+#include "services/catalogue/favorites_repository.h"
+#include "services/catalogue/wallpaper_repository.h"
 
 #include <QJsonArray>
 

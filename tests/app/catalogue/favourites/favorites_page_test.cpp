@@ -4,15 +4,15 @@
 #include "catalogue/favourites/favorites_page.h"
 #include "catalogue/favourites/favorites_page_controller.h"
 #include "catalogue/common/search_field.h"
-#include "kit/virtual_grid.h"
+#include "kit/widgets/virtual_grid.h"
 #include "catalogue/common/sort_order_toggle.h"
 #include "catalogue/cards/wallpaper_card_grid.h"
 #include "catalogue/cards/wallpaper_details_dialog.h"
-#include "frame/elements/page_scroll_body.h"
-#include "kit/text_label.h"
-#include "services/favorites_repository.h"
-#include "services/installed_controller.h"
-#include "services/user_storage.h"
+#include "ui/page_scroll_body.h"
+#include "kit/widgets/text_label.h"
+#include "services/catalogue/favorites_repository.h"
+#include "services/library/installed_controller.h"
+#include "services/accounts/user_storage.h"
 
 #include <QJsonObject>
 #include <QLineEdit>

@@ -4,11 +4,11 @@
 #include "frame/accounts/login_page.h"
 #include "frame/accounts/register_page.h"
 #include "frame/accounts/register_wizard_parts.h"
-#include "frame/shell/account_counters.h"
-#include "frame/shell/app_root.h"
+#include "shell/account_counters.h"
+#include "shell/app_root.h"
 #include "frame/accounts/terms_gate_page.h"
-#include "kit/log.h"
-#include "kit/text_label.h"
+#include "kit/core/log.h"
+#include "kit/widgets/text_label.h"
 
 #include <QPointer>
 #include <QToolButton>

@@ -2,11 +2,11 @@
 
 #include "catalogue/favourites/favorites_page_controller.h"
 #include "frame/accounts/account_page.h"
-#include "frame/elements/page_header.h"
-#include "frame/shell/account_counters.h"
-#include "kit/text_label.h"
-#include "services/installed_controller.h"
-#include "services/wallpaper_repository.h"
+#include "ui/page_header.h"
+#include "shell/account_counters.h"
+#include "kit/widgets/text_label.h"
+#include "services/library/installed_controller.h"
+#include "services/catalogue/wallpaper_repository.h"
 #include "support/user_input.h"
 
 #include <QLineEdit>

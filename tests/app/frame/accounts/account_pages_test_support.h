@@ -4,19 +4,19 @@
 
 #include "engine/api/plugins/url_opener.h"
 #include "engine/api/plugin_registry.h"
-#include "frame/elements/account_controls.h"
-#include "frame/elements/language_scope.h"
-#if __has_include("frame/elements/route_stack.h")
-#include "frame/elements/route_stack.h"
+#include "ui/account_controls.h"
+#include "ui/language_scope.h"
+#if __has_include("ui/route_stack.h")
+#include "ui/route_stack.h"
 #define DUSKLANE_TEST_ROUTES 1
 #endif
-#include "kit/animation.h"
-#include "kit/overlay_host.h"
-#include "kit/snack_bar.h"
-#include "kit/stock_style.h"
-#include "services/app_localizations.h"
-#include "services/module_plugins.h"
-#include "services/url_launcher.h"
+#include "kit/widgets/animation.h"
+#include "kit/widgets/overlay_host.h"
+#include "kit/widgets/snack_bar.h"
+#include "kit/style/stock_style.h"
+#include "services/settings/app_localizations.h"
+#include "services/app/module_plugins.h"
+#include "services/app/url_launcher.h"
 #include "support/widget_shots.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "account_pages_test_support.h"
 
-#include "frame/elements/error_banner.h"
+#include "ui/error_banner.h"
 #include "frame/accounts/forgot_password_dialog.h"
 #include "frame/accounts/login_page.h"
-#include "kit/progress_ring.h"
+#include "kit/widgets/progress_ring.h"
 
 #include <QPointer>
 

@@ -1,13 +1,13 @@
 #include "account_pages_test_support.h"
 
-#include "frame/elements/error_banner.h"
+#include "ui/error_banner.h"
 #include "frame/accounts/forgot_password_dialog.h"
 #include "frame/accounts/login_page.h"
-#include "frame/elements/page_scroll_body.h"
+#include "ui/page_scroll_body.h"
 #include "frame/accounts/register_page.h"
-#include "kit/progress_ring.h"
-#include "kit/text_label.h"
-#include "services/settings_controller.h"
+#include "kit/widgets/progress_ring.h"
+#include "kit/widgets/text_label.h"
+#include "services/settings/settings_controller.h"
 
 #include <QPointer>
 

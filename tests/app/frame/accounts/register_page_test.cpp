@@ -1,11 +1,11 @@
 #include "account_pages_test_support.h"
 
-#include "frame/elements/error_banner.h"
+#include "ui/error_banner.h"
 #include "frame/accounts/login_page.h"
 #include "frame/accounts/register_page.h"
 #include "frame/accounts/register_wizard_parts.h"
-#include "kit/progress_ring.h"
-#include "kit/text_label.h"
+#include "kit/widgets/progress_ring.h"
+#include "kit/widgets/text_label.h"
 
 #include <QPointer>
 #include <QUrl>

@@ -3,13 +3,13 @@
 #include "frame/help/contact_option_list.h"
 #include "frame/help/help_page.h"
 #include "frame/accounts/login_page.h"
-#include "frame/elements/page_header.h"
+#include "ui/page_header.h"
 #include "frame/help/suggestion_form.h"
 #include "frame/accounts/support_footer.h"
-#include "kit/text_label.h"
-#include "services/app_config.h"
-#include "services/help_controller.h"
-#include "services/system_info.h"
+#include "kit/widgets/text_label.h"
+#include "services/rest/app_config.h"
+#include "services/app/help_controller.h"
+#include "services/settings/system_info.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>

@@ -1,17 +1,17 @@
 #include "frame_test_support.h"
 
-#include "frame/elements/language_scope.h"
-#include "frame/elements/page_header.h"
+#include "ui/language_scope.h"
+#include "ui/page_header.h"
 #include "frame/settings/settings_page.h"
 #include "frame/settings/settings_tiles.h"
-#include "frame/elements/theme_binding.h"
-#include "kit/overlay_host.h"
-#include "kit/snack_bar.h"
-#include "kit/text_label.h"
-#include "kit/theme.h"
-#include "kit/toggle_switch.h"
-#include "services/launch_at_startup_port.h"
-#include "services/settings_controller.h"
+#include "ui/theme_binding.h"
+#include "kit/widgets/overlay_host.h"
+#include "kit/widgets/snack_bar.h"
+#include "kit/widgets/text_label.h"
+#include "kit/style/theme.h"
+#include "kit/widgets/toggle_switch.h"
+#include "services/settings/launch_at_startup_port.h"
+#include "services/settings/settings_controller.h"
 
 #include <QComboBox>
 #include <QSignalSpy>

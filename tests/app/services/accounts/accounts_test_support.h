@@ -3,12 +3,12 @@
 #include "rest_test_support.h"
 
 #include "engine/plugins/keychain_secure_storage.h"
-#include "kit/log.h"
-#include "services/auth_service.h"
-#include "services/service_hooks.h"
-#include "services/settings_controller.h"
-#include "services/token_store.h"
-#include "services/user_storage.h"
+#include "kit/core/log.h"
+#include "services/accounts/auth_service.h"
+#include "services/app/service_hooks.h"
+#include "services/settings/settings_controller.h"
+#include "services/rest/token_store.h"
+#include "services/accounts/user_storage.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

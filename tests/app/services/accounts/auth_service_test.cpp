@@ -1,6 +1,6 @@
 #include "accounts_test_support.h"
 
-#include "services/asset_manifest_service.h"
+#include "services/library/asset_manifest_service.h"
 
 #include <QSignalSpy>
 

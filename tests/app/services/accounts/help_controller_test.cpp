@@ -1,10 +1,10 @@
 #include "accounts_test_support.h"
 
 #include "engine/api/plugins/url_opener.h"
-#include "services/app_localizations.h"
-#include "services/help_controller.h"
-#include "services/system_info.h"
-#include "services/url_launcher.h"
+#include "services/settings/app_localizations.h"
+#include "services/app/help_controller.h"
+#include "services/settings/system_info.h"
+#include "services/app/url_launcher.h"
 
 #include <QSignalSpy>
 #include <QSysInfo>

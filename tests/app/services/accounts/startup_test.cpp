@@ -1,7 +1,7 @@
 #include "accounts_test_support.h"
 
-#include "services/initialize_services.h"
-#include "services/update_service.h"
+#include "services/app/initialize_services.h"
+#include "services/app/update_service.h"
 
 #include <QCoroTimer>
 

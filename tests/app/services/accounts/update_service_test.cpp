@@ -1,7 +1,7 @@
 #include "accounts_test_support.h"
 
-#include "services/system_info.h"
-#include "services/update_service.h"
+#include "services/settings/system_info.h"
+#include "services/app/update_service.h"
 
 #include <QSignalSpy>
 

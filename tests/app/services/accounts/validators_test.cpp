@@ -1,6 +1,6 @@
 #include "accounts_test_support.h"
 
-#include "services/validators.h"
+#include "services/accounts/validators.h"
 
 namespace app::testing {
 namespace {

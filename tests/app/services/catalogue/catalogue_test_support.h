@@ -3,9 +3,9 @@
 #include "rest/rest_test_support.h"
 #include "support/seeded_catalogue.h"
 
-#include "kit/log.h"
-#include "services/user_storage.h"
-#include "services/wallpaper_model.h"
+#include "kit/core/log.h"
+#include "services/accounts/user_storage.h"
+#include "services/catalogue/wallpaper_model.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
 #include "catalogue_test_support.h"
 
-#include "kit/failure.h"
-#include "services/collection_repository.h"
-#include "services/favorites_repository.h"
-#include "services/tag_repository.h"
-#include "services/wallpaper_repository.h"
+#include "kit/core/failure.h"
+#include "services/catalogue/collection_repository.h"
+#include "services/catalogue/favorites_repository.h"
+#include "services/catalogue/tag_repository.h"
+#include "services/catalogue/wallpaper_repository.h"
 
 #include <QJsonArray>
 

@@ -1,9 +1,9 @@
 #include "catalogue_test_support.h"
 
-#include "kit/hex_hash.h"
-#include "services/asset_manifest_service.h"
-#include "services/installed_controller.h"
-#include "services/wallpaper_repository.h"
+#include "kit/core/hex_hash.h"
+#include "services/library/asset_manifest_service.h"
+#include "services/library/installed_controller.h"
+#include "services/catalogue/wallpaper_repository.h"
 
 #include <QJsonArray>
 

@@ -1,8 +1,8 @@
 #include "catalogue_test_support.h"
 
-#include "kit/failure.h"
-#include "kit/json_read.h"
-#include "services/wallpaper_repository.h"
+#include "kit/core/failure.h"
+#include "kit/core/json_read.h"
+#include "services/catalogue/wallpaper_repository.h"
 
 #include <QImage>
 #include <QJsonArray>

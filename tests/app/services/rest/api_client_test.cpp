@@ -1,11 +1,11 @@
 #include "rest_test_support.h"
 
-#include "kit/failure.h"
-#include "kit/json.h"
-#include "kit/log.h"
-#include "services/response_cache.h"
-#include "services/settings_controller.h"
-#include "services/token_store.h"
+#include "kit/core/failure.h"
+#include "kit/core/json.h"
+#include "kit/core/log.h"
+#include "services/rest/response_cache.h"
+#include "services/settings/settings_controller.h"
+#include "services/rest/token_store.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "rest_test_support.h"
 
-#include "kit/failure.h"
-#include "kit/log.h"
-#include "kit/standard_folders.h"
-#include "services/download_service.h"
+#include "kit/core/failure.h"
+#include "kit/core/log.h"
+#include "kit/core/standard_folders.h"
+#include "services/rest/download_service.h"
 
 #include <QDir>
 #include <QDirIterator>

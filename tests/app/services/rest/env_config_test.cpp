@@ -1,8 +1,8 @@
 #include "rest_test_support.h"
 
-#include "kit/log.h"
-#include "services/app_config.h"
-#include "services/env_config.h"
+#include "kit/core/log.h"
+#include "services/rest/app_config.h"
+#include "services/rest/env_config.h"
 
 using app::services::EnvConfig;
 using app::services::AppConfig::normaliseServerAddress;

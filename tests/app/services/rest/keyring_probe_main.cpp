@@ -2,10 +2,10 @@
 // session could be remembered and what the client logged; with "--save", then keeps a pair of tokens as a sign-in
 // does and says so; "--service=<name>" picks the keyring entries' service. The keyring tests run it in sessions with and without a keyring, and with a locked one.
 #include "engine/plugins/keychain_secure_storage.h"
-#include "kit/log.h"
-#include "kit/standard_folders.h"
-#include "services/api_client.h"
-#include "services/env_config.h"
+#include "kit/core/log.h"
+#include "kit/core/standard_folders.h"
+#include "services/rest/api_client.h"
+#include "services/rest/env_config.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

@@ -4,10 +4,10 @@
 
 #include "devserver/dev_server.h"
 #include "engine/api/plugins/secure_storage.h"
-#include "kit/clock.h"
-#include "kit/fake_clock.h"
-#include "services/api_client.h"
-#include "services/env_config.h"
+#include "kit/core/clock.h"
+#include "kit/core/fake_clock.h"
+#include "services/rest/api_client.h"
+#include "services/rest/env_config.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

@@ -1,8 +1,8 @@
 #include "rest_test_support.h"
 
-#include "kit/log.h"
+#include "kit/core/log.h"
 #include "engine/plugins/keychain_secure_storage.h"
-#include "services/token_store.h"
+#include "services/rest/token_store.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

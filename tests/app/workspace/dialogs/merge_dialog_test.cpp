@@ -1,8 +1,8 @@
 #include "home_test_support.h"
 
-#include "kit/overlay_host.h"
-#include "kit/theme.h"
-#include "services/settings_controller.h"
+#include "kit/widgets/overlay_host.h"
+#include "kit/style/theme.h"
+#include "services/settings/settings_controller.h"
 #include "support/user_input.h"
 #include "support/widget_shots.h"
 #include "workspace/dialogs/merge_displays_dialog.h"

@@ -1,7 +1,7 @@
 #include "cards_test_support.h"
 
-#include "kit/log.h"
-#include "services/user_storage.h"
+#include "kit/core/log.h"
+#include "services/accounts/user_storage.h"
 #include "workspace/dialogs/select_monitor_dialog.h"
 #include "workspace/wallpaper_actions.h"
 

@@ -1,6 +1,6 @@
 #include "cards_test_support.h"
 
-#include "kit/theme.h"
+#include "kit/style/theme.h"
 #include "workspace/dialogs/select_monitor_dialog.h"
 
 namespace app::testing {

@@ -1,12 +1,12 @@
 #include "home_test_support.h"
 
 #include "engine/api/plugin_registry.h"
-#include "services/module_plugins.h"
+#include "services/app/module_plugins.h"
 #include "support/fake_facilities.h"
 #include "support/widget_shots.h"
 
-#include "kit/animation.h"
-#include "kit/overlay_host.h"
+#include "kit/widgets/animation.h"
+#include "kit/widgets/overlay_host.h"
 #include "workspace/home/display_layout_map.h"
 #include "workspace/home/home_page.h"
 #include "workspace/home/home_page_controller.h"

@@ -2,7 +2,7 @@
 
 #include "workspace_test_support.h"
 
-#include "kit/animation.h"
+#include "kit/widgets/animation.h"
 #include "workspace/home/home_page.h"
 #include "workspace/panel/monitor_panel.h"
 #include "workspace/panel/panel_slider.h"

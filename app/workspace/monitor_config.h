@@ -2,6 +2,7 @@
 
 #include "engine/api/value.h"
 #include "kit/core/json.h"
+#include "workspace/wallpaper_mode_names.h"
 
 #include <QString>
 
@@ -30,7 +31,7 @@ struct MonitorConfig {
     int monitorIndex = 0;
     QString type = kTypeNone; // "image", "video" or "none"
     QString path;
-    QString mode = QStringLiteral("Fill");
+    QString mode = modeString(WallpaperMode::Fill);
     QString thumbnailUrl;
     double zoom = 1.0;
     int offsetX = 0;

@@ -3,6 +3,7 @@
 #include "kit/core/json.h"
 #include "workspace/merged_display_config.h"
 #include "workspace/monitor_config_map.h"
+#include "workspace/wallpaper_mode_names.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,7 +20,7 @@ struct SavedWallpaperState {
     bool isVideo = false;
     bool isMuted = true;
     double volume = 1.0;
-    QString mode = QStringLiteral("Stretch"); // the default on reading; a new service starts with "Fill"
+    QString mode = modeString(WallpaperMode::Stretch); // the default on reading; a new service starts with "Fill"
     std::optional<QString> thumbnailUrl;
     int offsetX = 0;
     int offsetY = 0;

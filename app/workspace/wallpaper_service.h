@@ -7,6 +7,7 @@
 #include "workspace/monitor_config_map.h"
 #include "workspace/native_desktop_service.h"
 #include "workspace/saved_wallpaper_state.h"
+#include "workspace/wallpaper_mode_names.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -170,7 +171,7 @@ private:
     int m_offsetX = 0;
     int m_offsetY = 0;
     double m_zoomLevel = 1.0;
-    QString m_mode = QStringLiteral("Fill");
+    QString m_mode = modeString(WallpaperMode::Fill);
     double m_videoSpeed = 1.0;
     MonitorConfigMap m_monitorConfigs;
     detail::WallpaperStateFile m_stateFile;

@@ -15,8 +15,6 @@ namespace app::workspace {
 
 using detail::freshConfig;
 using detail::host;
-using detail::kPerMonitor;
-using detail::kStretch;
 using detail::monitors;
 using detail::serviceLog;
 
@@ -118,15 +116,15 @@ QCoro::Task<> WallpaperService::applyCase(services::WallpaperModel wallpaper, QS
 QCoro::Task<> WallpaperService::applyToGroup(std::vector<int> members, QString path, bool video, QString thumbnail)
 {
     for (const int index : members) {
-        m_monitorConfigs.put(index, freshConfig(index, video, path, kStretch, thumbnail));
+        m_monitorConfigs.put(index, freshConfig(index, video, path, modeString(WallpaperMode::Stretch), thumbnail));
     }
     setCurrentWallpaper(path, video, thumbnail);
     if (video) {
         // One video over the group's canvas, as a still spans it, not one copy per member.
-        auto sending = host().setVideoWallpaperForGroup(path, members, kStretch);
+        auto sending = host().setVideoWallpaperForGroup(path, members, modeString(WallpaperMode::Stretch));
         co_await std::move(sending);
     } else {
-        auto sending = host().setWallpaperForGroup(path, members, kStretch);
+        auto sending = host().setWallpaperForGroup(path, members, modeString(WallpaperMode::Stretch));
         co_await std::move(sending);
     }
 }
@@ -161,7 +159,7 @@ QCoro::Task<> WallpaperService::applyToAll(QString path, bool video, QString thu
 {
     QPointer<WallpaperService> self(this);
     if (monitors().hasMergedGroup()) {
-        m_mode = kStretch;
+        m_mode = modeString(WallpaperMode::Stretch);
     }
     const QString mode = m_mode;
     // Zoom 1 and no offsets, as the other cases: the globals are reset below, so the old ones would show a zoom that
@@ -206,9 +204,9 @@ void WallpaperService::setCurrentWallpaper(const QString& path, bool isVideo,
     m_currentPath = path;
     m_isVideo = isVideo;
     m_thumbnailUrl = isVideo ? thumbnailUrl : std::nullopt;
-    if (isVideo && m_mode == kPerMonitor) {
-        m_mode = kStretch;
-        host().setVideoWallpaperMode(kStretch); // not awaited
+    if (isVideo && modeOf(m_mode) == WallpaperMode::PerMonitor) {
+        m_mode = modeString(WallpaperMode::Stretch);
+        host().setVideoWallpaperMode(modeString(WallpaperMode::Stretch)); // not awaited
     }
     m_offsetX = 0;
     m_offsetY = 0;

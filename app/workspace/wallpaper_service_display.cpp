@@ -14,8 +14,6 @@ namespace app::workspace {
 
 using detail::dispatchHostCall;
 using detail::host;
-using detail::kFill;
-using detail::kStretch;
 using detail::monitors;
 using detail::serviceLog;
 
@@ -89,8 +87,8 @@ QCoro::Task<> WallpaperService::handleDisplayChange()
                            .arg(group->indicesText())
                            .arg(now));
             monitors().clearMergedGroup();
-            if (m_mode == kStretch) {
-                m_mode = kFill;
+            if (modeOf(m_mode) == WallpaperMode::Stretch) {
+                m_mode = modeString(WallpaperMode::Fill);
             }
             forgetGroupPlacement();
         }
@@ -154,7 +152,8 @@ QCoro::Task<> WallpaperService::reapplySingleMonitor()
     const bool fromConfig = stored && stored->hasPath();
     const QString path = fromConfig ? stored->path : m_currentPath.value_or(QString());
     const bool video = fromConfig ? stored->isVideo() : m_isVideo;
-    const QString mode = (!stored || stored->mode == kStretch) ? kFill : stored->mode;
+    const QString mode =
+        (!stored || modeOf(stored->mode) == WallpaperMode::Stretch) ? modeString(WallpaperMode::Fill) : stored->mode;
     if (path.isEmpty()) {
         co_return;
     }

@@ -9,8 +9,6 @@
 namespace app::workspace {
 
 using detail::host;
-using detail::kFill;
-using detail::kStretch;
 using detail::monitors;
 
 void WallpaperService::merge(const std::vector<int>& monitorIndices)
@@ -34,7 +32,7 @@ void WallpaperService::merge(const std::vector<int>& monitorIndices)
         m_offsetX = first.offsetX;
         m_offsetY = first.offsetY;
     }
-    m_mode = kStretch;
+    m_mode = modeString(WallpaperMode::Stretch);
     persistAndNotify();
 }
 
@@ -50,26 +48,27 @@ QCoro::Task<> WallpaperService::sendMergedGroup(bool evenNeutral)
     const bool video = m_isVideo;
     const double zoom = m_zoomLevel;
     const int offsetX = m_offsetX, offsetY = m_offsetY;
+    const QString stretch = modeString(WallpaperMode::Stretch);
     // One wallpaper spanning the members, as the merge shows it: a layout would give every member its own copy.
     if (video) {
-        auto sending = host().setVideoWallpaperForGroup(path, members, kStretch);
+        auto sending = host().setVideoWallpaperForGroup(path, members, stretch);
         co_await std::move(sending);
     } else {
-        auto sending = host().setWallpaperForGroup(path, members, kStretch);
+        auto sending = host().setWallpaperForGroup(path, members, stretch);
         co_await std::move(sending);
     }
     if (!self) {
         co_return;
     }
     if (evenNeutral || zoom != 1.0) {
-        auto zooming = host().setWallpaperZoom(video, kStretch, path, zoom, members);
+        auto zooming = host().setWallpaperZoom(video, stretch, path, zoom, members);
         co_await std::move(zooming);
         if (!self) {
             co_return;
         }
     }
     if (evenNeutral || offsetX != 0 || offsetY != 0) {
-        auto moving = host().setWallpaperOffset(video, kStretch, offsetX, offsetY, path, members);
+        auto moving = host().setWallpaperOffset(video, stretch, offsetX, offsetY, path, members);
         co_await std::move(moving);
     }
 }
@@ -77,15 +76,16 @@ QCoro::Task<> WallpaperService::sendMergedGroup(bool evenNeutral)
 void WallpaperService::unmerge()
 {
     if (const auto& group = monitors().mergedGroup()) {
+        const QString fill = modeString(WallpaperMode::Fill);
         for (const int index : group->monitorIndices) {
             const MonitorConfig* stored = m_monitorConfigs.find(index);
-            if (stored && stored->mode == kStretch) {
-                m_monitorConfigs.put(index, stored->copyWith({.zoom = 1.0, .mode = kFill, .offsetX = 0, .offsetY = 0}));
+            if (stored && modeOf(stored->mode) == WallpaperMode::Stretch) {
+                m_monitorConfigs.put(index, stored->copyWith({.zoom = 1.0, .mode = fill, .offsetX = 0, .offsetY = 0}));
             }
         }
     }
     monitors().clearMergedGroup();
-    m_mode = kFill;
+    m_mode = modeString(WallpaperMode::Fill);
     forgetGroupPlacement();
     persistAndNotify();
 }

@@ -9,7 +9,6 @@
 namespace app::workspace {
 
 using detail::freshConfig;
-using detail::kFill;
 using detail::monitors;
 using detail::normalized;
 using detail::serviceLog;
@@ -105,7 +104,7 @@ void WallpaperService::adoptNativeBaseline(const NativeWallpapers& native)
         return;
     }
     for (const auto& [index, path] : shown) {
-        m_monitorConfigs.put(index, freshConfig(index, false, path, kFill, QString()));
+        m_monitorConfigs.put(index, freshConfig(index, false, path, modeString(WallpaperMode::Fill), QString()));
     }
 }
 

@@ -11,7 +11,6 @@
 namespace app::workspace {
 
 using detail::host;
-using detail::kStretch;
 using detail::monitors;
 
 namespace {
@@ -132,7 +131,7 @@ QCoro::Task<> WallpaperService::setModeAndApply(QString mode)
     if (!self) {
         co_return;
     }
-    if (mode != kStretch) {
+    if (modeOf(mode) != WallpaperMode::Stretch) {
         setOffsetX(0);
         setOffsetY(0);
     }

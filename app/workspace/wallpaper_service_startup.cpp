@@ -12,8 +12,6 @@ namespace app::workspace {
 
 using detail::dispatchHostCall;
 using detail::host;
-using detail::kFill;
-using detail::kStretch;
 using detail::monitors;
 using detail::serviceLog;
 
@@ -108,7 +106,7 @@ QCoro::Task<> WallpaperService::adoptHostWindows(VideoWallpaperState hostState,
     // windows too, so the kind comes from the file.
     m_currentPath = hostState.path;
     m_isVideo = isVideoPath(hostState.path);
-    m_mode = hostState.mode.isEmpty() ? kStretch : hostState.mode;
+    m_mode = hostState.mode.isEmpty() ? modeString(WallpaperMode::Stretch) : hostState.mode;
     if (validSaved) {
         restoreGlobals(*validSaved, true);
         restoreConfigs(*validSaved);
@@ -147,7 +145,7 @@ QCoro::Task<> WallpaperService::dropInvalidState(bool hadSaved, std::optional<Na
     m_currentPath.reset();
     m_isVideo = false;
     m_thumbnailUrl.reset();
-    m_mode = kFill;
+    m_mode = modeString(WallpaperMode::Fill);
     if (native) {
         adoptNativeBaseline(*native);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/api/wallpaper_mode_name.h"
 #include "engine/api/wallpaper_channel_contract.h"
 
 namespace host {
@@ -93,7 +94,7 @@ MonitorLayoutEntry ReadMonitorLayoutEntry(const engine::Value& map)
     entry.monitorIndex = GetMapInt(map, key::kMonitorIndex, 0);
     entry.type = GetMapString(map, key::kType, "none");
     entry.path = GetMapString(map, key::kPath, "");
-    entry.mode = GetMapString(map, key::kMode, "Stretch");
+    entry.mode = GetMapString(map, key::kMode, engine::modeName(engine::WallpaperMode::Stretch));
     entry.zoom = GetMapDouble(map, key::kZoom, 1.0);
     entry.offsetX = GetMapInt(map, key::kOffsetX, 0);
     entry.offsetY = GetMapInt(map, key::kOffsetY, 0);

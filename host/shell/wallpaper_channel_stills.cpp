@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/wallpaper_mode_name.h"
 #include "host/shell/channel_arguments.h"
 #include "host/shell/wallpaper_engines.h"
 #include "host/wide_text.h"
@@ -13,6 +14,7 @@ namespace host {
 namespace {
 
 namespace key = engine::wallpaper_channel::key;
+using engine::WallpaperMode;
 
 // Zoom factors outside this range draw nothing useful and overflow the placement maths.
 constexpr double kMinZoom = 0.01;
@@ -34,7 +36,7 @@ void WallpaperChannelHandler::setWallpaper(const engine::Value& args, engine::Me
     const std::string path = GetStringArgument(args, key::kPath);
     std::string mode = GetStringArgument(args, key::kMode);
     if (mode.empty()) {
-        mode = "Stretch";
+        mode = engine::modeName(WallpaperMode::Stretch);
     }
     if (path.empty()) {
         return fail(result, "No image path provided");
@@ -87,7 +89,7 @@ void WallpaperChannelHandler::setStaticWallpaperForMonitor(const engine::Value& 
     const std::int32_t index = GetIntArgument(args, key::kMonitorIndex, -1);
     std::string mode = GetStringArgument(args, key::kMode);
     if (mode.empty()) {
-        mode = "Fill";
+        mode = engine::modeName(WallpaperMode::Fill);
     }
     if (path.empty()) {
         return fail(result, "No image path provided");
@@ -145,7 +147,7 @@ void WallpaperChannelHandler::setWallpaperZoom(const engine::Value& args, engine
     const double zoom = SafeZoom(GetMapDouble(args, key::kZoom, 1.0));
     const bool isVideo = GetMapBool(args, key::kIsVideo, false);
     const std::string path = GetMapString(args, key::kPath, "");
-    const std::string mode = GetMapString(args, key::kMode, "Stretch");
+    const std::string mode = GetMapString(args, key::kMode, engine::modeName(WallpaperMode::Stretch));
     m_rememberedZoom = zoom;
     const auto members = GetIntListArgument(args, key::kMonitorIndices);
     if (isVideo && m_engines.video().HasRenderWindows()) {
@@ -252,8 +254,10 @@ std::string WallpaperChannelHandler::showPictureOnGroup(const std::vector<std::i
         // Videos play on other monitors, over the desktop's own picture: the members' parts go into windows too.
         for (const auto& [position, bitmap] : bitmaps) {
             const std::string file = WideToUtf8(bitmap);
-            const std::string error = startSeen(
-                Extent::OneMonitor, [&] { return video.StartRenderWindowForMonitor(position, file, "Fill", "image"); });
+            const std::string error = startSeen(Extent::OneMonitor, [&] {
+                return video.StartRenderWindowForMonitor(position, file, engine::modeName(WallpaperMode::Fill),
+                                                         "image");
+            });
             if (!error.empty()) {
                 return error;
             }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/wallpaper_mode_name.h"
 #include "host/shell/channel_arguments.h"
 #include "host/shell/wallpaper_engines.h"
 
@@ -28,7 +29,7 @@ void WallpaperChannelHandler::setVideoWallpaper(const engine::Value& args, engin
     const std::string path = GetStringArgument(args, key::kPath);
     std::string mode = GetStringArgument(args, key::kMode);
     if (mode.empty()) {
-        mode = "Fill";
+        mode = engine::modeName(engine::WallpaperMode::Fill);
     }
     if (path.empty()) {
         return fail(result, "No video path provided");
@@ -68,7 +69,7 @@ void WallpaperChannelHandler::setVideoWallpaperForMonitor(const engine::Value& a
     const std::string path = GetStringArgument(args, key::kPath);
     std::string mode = GetStringArgument(args, key::kMode);
     if (mode.empty()) {
-        mode = "Fill";
+        mode = engine::modeName(engine::WallpaperMode::Fill);
     }
     const std::int32_t index = GetIntArgument(args, key::kMonitorIndex, -1);
     if (path.empty()) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/api/wallpaper_mode_name.h"
 #include "host/platform/displays.h"
 #include "host/platform/file_system.h"
 #include "host/platform/media_engine.h"
@@ -56,7 +57,7 @@ void VideoWallpaperEngine::ReconcileRenderWindows(const std::vector<MonitorLayou
             // theirs.
             const bool spans = context->coversHost || context->spannedPositions.size() > 1;
             bool keepsSpan = keep && !context->spannedPositions.empty();
-            if (keepsSpan && it->second.mode != "Stretch") {
+            if (keepsSpan && engine::modeFromName(it->second.mode) != engine::WallpaperMode::Stretch) {
                 keepsSpan = false;
             } else if (keepsSpan) {
                 keep = std::all_of(context->spannedPositions.begin(), context->spannedPositions.end(), sameVideo);

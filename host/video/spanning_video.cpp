@@ -1,6 +1,7 @@
 // One video over a merged group of monitors: a single window and player over the group's bounding rectangle.
 #include <algorithm>
 
+#include "engine/api/wallpaper_mode_name.h"
 #include "host/platform/displays.h"
 #include "host/platform/file_system.h"
 #include "host/platform/window_system.h"
@@ -94,7 +95,7 @@ std::string VideoWallpaperEngine::StartVideoOnMonitorGroup(const std::vector<std
     }
     auto context = MakeContext();
     context->path = widePath;
-    context->mode = mode.empty() ? "Fill" : std::string(mode);
+    context->mode = std::string(mode.empty() ? engine::modeName(engine::WallpaperMode::Fill) : mode);
     context->window = window;
     context->width = span->width();
     context->height = span->height();

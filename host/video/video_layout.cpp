@@ -4,9 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/api/wallpaper_mode_name.h"
+
 namespace host {
 
 namespace {
+
+using engine::WallpaperMode;
 
 std::int32_t clampToInt32(double value)
 {
@@ -47,7 +51,8 @@ std::optional<VideoLayout> ComputeVideoLayout(platform::VideoSize native, std::i
     VideoLayout layout;
     layout.destination = {0, 0, width, height};
 
-    if (mode == "Fill" || mode == "Duplicate") {
+    const WallpaperMode placement = engine::modeFromName(mode);
+    if (placement == WallpaperMode::Fill || placement == WallpaperMode::Duplicate) {
         const double s = std::max(W / w, H / h) * zoom;
         // A window without an area (not laid out yet) crops nothing: 0 / 0 would give no rectangle at all.
         if (s > 0.0 && std::isfinite(s)) {
@@ -58,10 +63,10 @@ std::optional<VideoLayout> ComputeVideoLayout(platform::VideoSize native, std::i
             layout.source = {static_cast<float>(left), static_cast<float>(top), static_cast<float>(left + fx),
                              static_cast<float>(top + fy)};
         }
-    } else if (mode == "Fit") {
+    } else if (placement == WallpaperMode::Fit) {
         const double s = std::min(W / w, H / h) * zoom;
         layout.destination = centred(width, height, clampToInt32(std::trunc(s * w)), clampToInt32(std::trunc(s * h)));
-    } else if (mode == "Stretch") {
+    } else if (placement == WallpaperMode::Stretch) {
         if (std::abs(zoom - 1.0) > 0.001) {
             layout.destination =
                 centred(width, height, clampToInt32(std::trunc(W * zoom)), clampToInt32(std::trunc(H * zoom)));

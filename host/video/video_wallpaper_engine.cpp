@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "engine/api/wallpaper_mode_name.h"
 #include "host/platform/debug_output.h"
 #include "host/platform/displays.h"
 #include "host/platform/file_system.h"
@@ -81,7 +82,7 @@ std::string VideoWallpaperEngine::StartVideoOnAllMonitors(std::string_view path,
     const auto monitors = monitorsByPosition();
     // "Stretch" is one picture over the whole canvas: one window and one player for every monitor, not one per
     // monitor each drawing the whole canvas under the others.
-    const bool spanning = mode == "Stretch";
+    const bool spanning = engine::modeFromName(mode) == engine::WallpaperMode::Stretch;
     for (const auto& monitor : monitors) {
         const std::int32_t p = position++;
         if (spanning && p > 0) {
@@ -171,7 +172,7 @@ std::string VideoWallpaperEngine::StartRenderWindowForMonitor(std::int32_t posit
 
     auto context = MakeContext();
     context->path = widePath;
-    context->mode = mode.empty() ? "Fill" : std::string(mode);
+    context->mode = std::string(mode.empty() ? engine::modeName(engine::WallpaperMode::Fill) : mode);
     context->window = window;
     context->width = info->rect.width();
     context->height = info->rect.height();

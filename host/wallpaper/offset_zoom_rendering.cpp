@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 
+#include "engine/api/wallpaper_mode_name.h"
 #include "host/platform/displays.h"
 #include "host/platform/file_system.h"
 #include "host/platform/imaging.h"
@@ -17,6 +18,17 @@
 #include "host/wide_text.h"
 
 namespace host {
+
+namespace {
+
+// The mode a bitmap drawn for a spanned display is placed in: "Stretch" is the span itself, every other mode stays.
+std::string_view PlacedModeWhenSpanned(std::string_view mode)
+{
+    using engine::WallpaperMode;
+    return engine::modeFromName(mode) == WallpaperMode::Stretch ? engine::modeName(WallpaperMode::Span) : mode;
+}
+
+} // namespace
 
 bool StaticWallpaperEngine::ApplyOffsetZoomWallpaper(std::string_view path, std::string_view mode, double zoom,
                                                      std::int32_t offsetX, std::int32_t offsetY)
@@ -48,7 +60,7 @@ bool StaticWallpaperEngine::ApplyOffsetZoomWallpaper(std::string_view path, std:
     }
     // The bitmap is shown spanned, and a spanned picture keeps its aspect: "Stretch" (the span) covers here, or
     // the first offset would distort what the span showed undistorted.
-    const std::string_view placed = mode == "Stretch" ? std::string_view("span") : mode;
+    const std::string_view placed = PlacedModeWhenSpanned(mode);
     const auto placement = ComputePlacement(canvas.width, canvas.height, source->size().width, source->size().height,
                                             placed, zoom, offsetX, offsetY);
     const auto temp = tempFolder();
@@ -65,7 +77,7 @@ bool StaticWallpaperEngine::ApplyOffsetZoomWallpaper(std::string_view path, std:
     if (auto key = m_context.platform.registry ? m_context.platform.registry->openCurrentUser(
                                                      u"Control Panel\\Desktop", platform::Registry::Access::SetValue)
                                                : nullptr) {
-        const auto span = ModeToRegistry("span");
+        const auto span = ModeToRegistry(engine::modeName(engine::WallpaperMode::Span));
         key->setString(u"WallpaperStyle", span.wallpaperStyle);
         key->setString(u"TileWallpaper", span.tileWallpaper);
     }
@@ -114,7 +126,7 @@ StaticWallpaperEngine::RenderGroupBitmaps(const std::vector<std::int32_t>& membe
         return {};
     }
     // Placed over the group's box as the whole-desktop span is placed over the desktop's, then cut per member.
-    const std::string_view placed = mode == "Stretch" ? std::string_view("span") : mode;
+    const std::string_view placed = PlacedModeWhenSpanned(mode);
     const auto placement = ComputePlacement(box.width(), box.height(), source->size().width, source->size().height,
                                             placed, SanitizeZoom(zoom), offsetX, offsetY);
     std::vector<platform::BmpTarget> targets;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/api/wallpaper_mode_name.h"
+
 namespace host {
 
 namespace {
@@ -37,7 +39,7 @@ platform::DrawRect ComputePlacement(std::int32_t W, std::int32_t H, std::int32_t
                                     std::string_view mode, double zoom, std::int32_t offsetX, std::int32_t offsetY)
 {
     std::int64_t x = 0, y = 0, width = W, height = H;
-    if (w > 0 && h > 0 && mode != "Stretch") {
+    if (w > 0 && h > 0 && engine::modeFromName(mode) != engine::WallpaperMode::Stretch) {
         // Single precision on purpose: the cover sizes must come out as the Windows build computes them
         // (1.92f * 1000 is 1920, where double arithmetic would give 1919).
         const float s =

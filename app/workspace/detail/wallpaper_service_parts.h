@@ -3,6 +3,7 @@
 #include "workspace/monitor_config.h"
 #include "workspace/monitor_controller.h"
 #include "workspace/native_desktop_service.h"
+#include "workspace/wallpaper_mode_names.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -14,11 +15,7 @@ class WallpaperService;
 
 namespace app::workspace::detail {
 
-// What WallpaperService's files share: its modes, its log prefix, its collaborators and its path rules.
-
-inline const QString kStretch = QStringLiteral("Stretch");
-inline const QString kFill = QStringLiteral("Fill");
-inline const QString kPerMonitor = QStringLiteral("Per-Monitor");
+// What WallpaperService's files share: its mode names, its log prefix, its collaborators and its path rules.
 
 // A "[WallpaperService]" line.
 void serviceLog(const QString& text);

@@ -32,13 +32,14 @@ QRectF fittedRect(QSizeF image, QSizeF tile, const QString& mode)
     if (image.isEmpty()) {
         return {};
     }
-    if (mode == QLatin1String("Stretch")) {
+    const WallpaperMode placement = modeOf(mode);
+    if (placement == WallpaperMode::Stretch) {
         return {QPointF(0, 0), tile};
     }
     QSizeF size = image;
-    if (mode == QLatin1String("Fit")) {
+    if (placement == WallpaperMode::Fit) {
         size.scale(tile, Qt::KeepAspectRatio);
-    } else if (mode != QLatin1String("Center")) {
+    } else if (placement != WallpaperMode::Center) {
         size.scale(tile, Qt::KeepAspectRatioByExpanding);
     }
     return {QPointF((tile.width() - size.width()) / 2, (tile.height() - size.height()) / 2), size};
@@ -58,7 +59,7 @@ TilePreview TilePreview::forMonitor(int index, bool mergedMember)
     const auto& ws = WallpaperService::instance();
     TilePreview p;
     if (mergedMember) {
-        p.mode = QStringLiteral("Stretch");
+        p.mode = modeString(WallpaperMode::Stretch);
         p.isVideo = ws.isVideo();
         p.zoom = ws.zoomLevel();
         p.offsetX = ws.offsetX();
@@ -76,7 +77,7 @@ TilePreview TilePreview::forMonitor(int index, bool mergedMember)
     p.zoom = c.zoom;
     p.offsetX = c.offsetX;
     p.offsetY = c.offsetY;
-    p.mode = c.mode == QLatin1String("Duplicate") ? QStringLiteral("Fill") : c.mode;
+    p.mode = modeOf(c.mode) == WallpaperMode::Duplicate ? modeString(WallpaperMode::Fill) : c.mode;
     p.source = p.isVideo ? (!c.thumbnailUrl.isEmpty() ? c.thumbnailUrl : ws.thumbnailUrl().value_or(QString())) : path;
     return p;
 }

@@ -2,6 +2,7 @@
 
 #include "kit/core/liveness.h"
 #include "workspace/monitor_model.h"
+#include "workspace/wallpaper_mode_names.h"
 
 #include <QImage>
 #include <QWidget>
@@ -12,7 +13,7 @@ namespace app::workspace {
 
 // What a tile previews: the picture source and how it is placed.
 struct TilePreview {
-    QString mode = QStringLiteral("Fill");
+    QString mode = modeString(WallpaperMode::Fill);
     bool isVideo = false;
     QString source; // image path or video thumbnail; empty: no preview
     // The local video file of a video without a thumbnail: the tile shows a still of it made by the host.

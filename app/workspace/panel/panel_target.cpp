@@ -2,6 +2,7 @@
 
 #include "workspace/monitor_controller.h"
 #include "workspace/native_desktop_service.h"
+#include "workspace/wallpaper_mode_names.h"
 #include "workspace/wallpaper_service.h"
 
 #include <algorithm>
@@ -10,8 +11,6 @@
 namespace app::workspace {
 
 namespace {
-
-const QString kStretch = QStringLiteral("Stretch");
 
 WallpaperService& service()
 {
@@ -121,7 +120,7 @@ void PanelTarget::applyOffsets() const
     if (path.isEmpty()) {
         return;
     }
-    const QString mode = merged ? kStretch : ws.mode();
+    const QString mode = merged ? modeString(WallpaperMode::Stretch) : ws.mode();
     const std::vector<int> members = groupMembers();
     if (!ws.isVideo()) {
         // The host draws a still's offsets with the last zoom it was sent, which a new wallpaper does not reset.
@@ -222,7 +221,7 @@ void PanelTarget::applyZoom(double zoom) const
     if (path.isEmpty()) {
         return;
     }
-    const QString mode = merged ? kStretch : ws.mode();
+    const QString mode = merged ? modeString(WallpaperMode::Stretch) : ws.mode();
     const std::vector<int> members = groupMembers();
     if (!ws.isVideo()) {
         // Likewise its zoom with the last offsets it was sent.

@@ -5,6 +5,7 @@
 #include "kit/style/theme.h"
 #include "kit/widgets/text_label.h"
 #include "workspace/panel/panel_parts.h"
+#include "workspace/wallpaper_mode_names.h"
 #include "workspace/wallpaper_service.h"
 
 #include <QEvent>
@@ -32,10 +33,6 @@ const LocalizedText kVideoNote{"Per-Monitor mode is not available for video wall
 const LocalizedText kTooltip{"Duplicate and Per-Monitor modes require multiple monitors.",
                              "Os modos Duplicar e Por Monitor exigem múltiplos monitores.",
                              "Los modos Duplicado y Por Monitor requieren varios monitores."};
-
-const QString kValueStretch = QStringLiteral("Stretch");
-const QString kValueDuplicate = QStringLiteral("Duplicate");
-const QString kValuePerMonitor = QStringLiteral("Per-Monitor");
 
 QString textOf(const LocalizedText& text)
 {
@@ -177,9 +174,9 @@ WallpaperModeSection::WallpaperModeSection(QWidget* parent) : QWidget(parent)
 
     auto* options = new QHBoxLayout();
     options->setSpacing(8);
-    m_stretch = new WallpaperModeOption(kValueStretch, kStretch, this);
-    m_duplicate = new WallpaperModeOption(kValueDuplicate, kDuplicate, this);
-    m_perMonitor = new WallpaperModeOption(kValuePerMonitor, kPerMonitor, this);
+    m_stretch = new WallpaperModeOption(modeString(WallpaperMode::Stretch), kStretch, this);
+    m_duplicate = new WallpaperModeOption(modeString(WallpaperMode::Duplicate), kDuplicate, this);
+    m_perMonitor = new WallpaperModeOption(modeString(WallpaperMode::PerMonitor), kPerMonitor, this);
     for (WallpaperModeOption* option : {m_stretch, m_duplicate, m_perMonitor}) {
         options->addWidget(option);
         option->setOnTap([](const QString& value) { WallpaperService::instance().setModeAndApply(value); });
@@ -196,13 +193,15 @@ void WallpaperModeSection::refresh(const PanelTarget& target)
     const bool video = target.video();
     const auto rule = [&](WallpaperModeOption* option, const QString& current) {
         const QString& value = option->value();
-        const bool needsSeveral = !target.several && (value == kValueDuplicate || value == kValuePerMonitor);
-        const bool disabled = needsSeveral || (video && value == kValuePerMonitor);
+        const WallpaperMode mode = modeOf(value);
+        const bool needsSeveral =
+            !target.several && (mode == WallpaperMode::Duplicate || mode == WallpaperMode::PerMonitor);
+        const bool disabled = needsSeveral || (video && mode == WallpaperMode::PerMonitor);
         option->setState(current == value, disabled, needsSeveral);
     };
     if (target.merged) {
         // The merged group is always stretched over the desktop.
-        rule(m_stretch, kValueStretch);
+        rule(m_stretch, modeString(WallpaperMode::Stretch));
         m_stretch->show();
         m_duplicate->hide();
         m_perMonitor->hide();

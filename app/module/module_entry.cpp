@@ -1,6 +1,7 @@
 #include "engine/api/module_abi.h"
 #include "frame/shell/app_root.h"
 #include "kit/assets.h"
+#include "kit/fonts.h"
 #include "kit/log.h"
 #include "kit/standard_folders.h"
 #include "module_services.h"
@@ -36,6 +37,8 @@ QWidget* dusklane_module_main(const DusklaneModuleContext* context)
     app::kit::setAssetsFolder(assets);
     if (!assets.isEmpty())
         app::kit::StandardFolders::instance().setAssets(assets);
+    // The fonts load on a worker while the window is set up: the first frame does not wait for them.
+    app::kit::startLoadingFonts();
     app::workspace::NativeDesktopService::instance().attach(*context->messenger);
     app::installServiceHooks();
     auto* view = new app::UiEntryView(assets, [] { return new app::frame::AppRoot(); });

@@ -4,6 +4,7 @@
 #include "frame/elements/route_stack.h"
 #include "frame/shell/splash_screen.h"
 #include "frame/elements/theme_binding.h"
+#include "kit/fonts.h"
 #include "kit/image_loader.h"
 #include "kit/log.h"
 #include "kit/stock_style.h"
@@ -47,7 +48,9 @@ AppRoot::AppRoot(RootScreens screens, QWidget* parent)
     setWindowTitle(QStringLiteral("Dusklane"));
     bindThemeToSettings();
     installLanguageScope(this);
-    kit::applyStockStyle(this);
+    // The style sheet names the text font, which loads off the UI thread: the splash needs neither, so the sheet
+    // comes once the fonts are in, or before the first gated screen if that comes first.
+    kit::whenFontsLoaded(this, [this] { applyStockStyleOnce(); });
 
     m_routes = new RouteStack(this);
     m_routes->hide();
@@ -69,6 +72,14 @@ AppRoot::AppRoot(RootScreens screens, QWidget* parent)
 }
 
 AppRoot::~AppRoot() = default;
+
+void AppRoot::applyStockStyleOnce()
+{
+    if (!m_styled) {
+        m_styled = true;
+        kit::applyStockStyle(this);
+    }
+}
 
 QWidget* AppRoot::screenWidget() const
 {
@@ -120,6 +131,9 @@ void AppRoot::evaluateGates()
     }
     const bool fromSplash = m_screen == Screen::Splash;
     m_screen = next;
+    if (next != Screen::Splash) {
+        applyStockStyleOnce();
+    }
     QWidget* page = nullptr;
     switch (next) {
     case Screen::Splash:

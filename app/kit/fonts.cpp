@@ -27,7 +27,8 @@ constexpr const char* kFontAwesomeFile = "/usr/share/fonts/truetype/font-awesome
 
 struct FontState {
     std::atomic<bool> loaded{false};
-    QFuture<void> loading; // the worker's load, once started (UI thread only)
+    bool started = false;  // the worker's load was started (UI thread only)
+    QFuture<void> loading; // that load
     QString text = QStringLiteral("Inter");
     QString icons = QStringLiteral("Material Icons");
     QString brands = QStringLiteral("FontAwesome");
@@ -107,9 +108,10 @@ void loadFonts()
 void startLoadingFonts()
 {
     FontState& s = state();
-    if (s.loaded.load(std::memory_order_acquire) || s.loading.isStarted()) {
+    if (s.loaded.load(std::memory_order_acquire) || s.started) {
         return;
     }
+    s.started = true;
     // The font database may be filled from any thread; the files and fontconfig's set-up are read there.
     s.loading = QtConcurrent::run([] { loadFonts(); });
 }
@@ -130,11 +132,6 @@ void whenFontsLoaded(QObject* context, std::function<void()> done)
     }
     startLoadingFonts();
     FontState& s = state();
-    if (!s.loading.isStarted()) {
-        // Loaded meanwhile by a caller that did not wait for the worker.
-        done();
-        return;
-    }
     // The watcher goes with the context: nothing is called for a context that is gone.
     auto* watcher = new QFutureWatcher<void>(context);
     QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done = std::move(done)] {

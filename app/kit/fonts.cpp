@@ -2,6 +2,7 @@
 
 #include "kit/log.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFutureWatcher>
@@ -114,6 +115,9 @@ void startLoadingFonts()
     s.started = true;
     // The font database may be filled from any thread; the files and fontconfig's set-up are read there.
     s.loading = QtConcurrent::run([] { loadFonts(); });
+    // A load still running when the application goes would register fonts with a GUI already taken down: the
+    // application waits for it while it still stands.
+    qAddPostRoutine([] { state().loading.waitForFinished(); });
 }
 
 bool fontsLoaded()

@@ -2,6 +2,7 @@
 #include "kit/core/assets.h"
 #include "kit/core/log.h"
 #include "kit/core/standard_folders.h"
+#include "kit/style/fonts.h"
 #include "module_services.h"
 #include "services/app/module_plugins.h"
 #include "shell/app_root.h"
@@ -36,6 +37,8 @@ QWidget* dusklane_module_main(const DusklaneModuleContext* context)
     app::kit::setAssetsFolder(assets);
     if (!assets.isEmpty())
         app::kit::StandardFolders::instance().setAssets(assets);
+    // The fonts load on a worker while the window is set up: the first frame does not wait for them.
+    app::kit::startLoadingFonts();
     app::workspace::NativeDesktopService::instance().attach(*context->messenger);
     app::installServiceHooks();
     auto* view = new app::UiEntryView(assets, [] { return new app::frame::AppRoot(); });

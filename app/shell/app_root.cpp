@@ -2,6 +2,7 @@
 
 #include "kit/core/log.h"
 #include "kit/images/image_loader.h"
+#include "kit/style/fonts.h"
 #include "kit/style/stock_style.h"
 #include "kit/style/theme.h"
 #include "services/accounts/auth_service.h"
@@ -47,7 +48,9 @@ AppRoot::AppRoot(RootScreens screens, QWidget* parent)
     setWindowTitle(QStringLiteral("Dusklane"));
     bindThemeToSettings();
     installLanguageScope(this);
-    kit::applyStockStyle(this);
+    // The style sheet names the text font, which loads off the UI thread: the splash needs neither, so the sheet
+    // comes once the fonts are in, or before the first gated screen if that comes first.
+    kit::whenFontsLoaded(this, [this] { applyStockStyleOnce(); });
 
     m_routes = new RouteStack(this);
     m_routes->hide();
@@ -69,6 +72,14 @@ AppRoot::AppRoot(RootScreens screens, QWidget* parent)
 }
 
 AppRoot::~AppRoot() = default;
+
+void AppRoot::applyStockStyleOnce()
+{
+    if (!m_styled) {
+        m_styled = true;
+        kit::applyStockStyle(this);
+    }
+}
 
 QWidget* AppRoot::screenWidget() const
 {
@@ -120,6 +131,9 @@ void AppRoot::evaluateGates()
     }
     const bool fromSplash = m_screen == Screen::Splash;
     m_screen = next;
+    if (next != Screen::Splash) {
+        applyStockStyleOnce();
+    }
     QWidget* page = nullptr;
     switch (next) {
     case Screen::Splash:

@@ -73,6 +73,7 @@ private:
     QCoro::Task<> startServices();
     void evaluateGates();
     void crossFadeFromSplash();
+    void applyStockStyleOnce();
 
     RootScreens m_screens;
     AppRootState m_state;
@@ -83,6 +84,7 @@ private:
     // The cross-fade's pictures while it runs.
     QPointer<QWidget> m_fadeLayer;
     bool m_started = false;
+    bool m_styled = false;
 };
 
 } // namespace app::frame

@@ -1,10 +1,13 @@
 #include "shell/splash_screen.h"
 
+#include "kit/core/assets.h"
+#include "kit/style/fonts.h"
 #include "kit/style/theme.h"
-#include "shell/shell_texts.h"
 
+#include <QFutureWatcher>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -45,7 +48,6 @@ void paintGlow(QPainter& painter, const QRectF& box, QColor color)
 SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent), m_fadeIn(0.0, this), m_progress(0.0, this)
 {
     setObjectName(QStringLiteral("SplashScreen"));
-    m_icon = shellAppIcon();
     connect(&m_fadeIn, &kit::Animation::valueChanged, this, qOverload<>(&QWidget::update));
     connect(&m_progress, &kit::Animation::valueChanged, this, qOverload<>(&QWidget::update));
     connect(&m_progress, &kit::Animation::finished, this, [this] {
@@ -53,9 +55,29 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent), m_fadeIn(0.0, thi
             m_progress.start(0.0, 1.0, 1400ms, kit::curves::easeInOut());
         }
     });
-    m_fadeIn.start(0.0, 1.0, 1200ms, kit::curves::cubic(0.0, 0.0, 0.58, 1.0));
     if (kit::animationDurationFactor() > 0.0) {
         m_progress.start(0.0, 1.0, 1400ms, kit::curves::easeInOut());
+    }
+    // The watchers go with the splash: nothing comes back to a splash that is gone.
+    auto* decoding = new QFutureWatcher<QImage>(this);
+    connect(decoding, &QFutureWatcherBase::finished, this, [this, decoding] {
+        m_icon = QPixmap::fromImage(decoding->result());
+        decoding->deleteLater();
+        m_iconReady = true;
+        startFadeWhenReady();
+    });
+    decoding->setFuture(QtConcurrent::run([path = kit::appIconPath()] { return kit::readAppIconImage(path); }));
+    kit::whenFontsLoaded(this, [this] {
+        m_fontsReady = true;
+        startFadeWhenReady();
+    });
+}
+
+void SplashScreen::startFadeWhenReady()
+{
+    if (contentReady()) {
+        m_fadeIn.start(0.0, 1.0, 1200ms, kit::curves::cubic(0.0, 0.0, 0.58, 1.0));
+        update();
     }
 }
 
@@ -66,6 +88,9 @@ void SplashScreen::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const auto& theme = kit::theme();
     painter.fillRect(rect(), theme.color(ColorToken::Window));
+    if (!contentReady()) {
+        return;
+    }
     painter.setOpacity(m_fadeIn.value());
 
     const QFont nameFont = theme.font(28, 600, 0.5);

@@ -7,7 +7,8 @@
 namespace app::frame {
 
 // The start-up screen: the icon with its glow, the product name and tagline fading in over 1.2 s, and an
-// indeterminate progress line near the bottom. The same texts in every language; no controls.
+// indeterminate progress line near the bottom. The same texts in every language; no controls. Its fonts and icon
+// are read off the UI thread: until both are in it shows only its background, and the fade-in starts then.
 class SplashScreen : public QWidget {
     Q_OBJECT
 public:
@@ -15,14 +16,21 @@ public:
 
     [[nodiscard]] double contentOpacity() const { return m_fadeIn.value(); }
 
+    // The fonts and the icon are in: the content is drawn (and fades in) from now on.
+    [[nodiscard]] bool contentReady() const { return m_fontsReady && m_iconReady; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void startFadeWhenReady();
+
     kit::Animation m_fadeIn;
     // 0..1 and round again: the moving bar of the progress line.
     kit::Animation m_progress;
     QPixmap m_icon;
+    bool m_fontsReady = false;
+    bool m_iconReady = false;
 };
 
 } // namespace app::frame

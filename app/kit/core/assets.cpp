@@ -1,6 +1,7 @@
 #include "kit/core/assets.h"
 
 #include <QDir>
+#include <QImageReader>
 
 namespace app::kit {
 
@@ -36,8 +37,24 @@ QString assetPath(const QString& name)
 
 QPixmap appIconPixmap()
 {
-    const QString path = assetPath(QStringLiteral("icon.png"));
+    const QString path = appIconPath();
     return path.isEmpty() ? QPixmap() : QPixmap(path);
+}
+
+QString appIconPath()
+{
+    return assetPath(QStringLiteral("icon.png"));
+}
+
+QImage readAppIconImage(const QString& path)
+{
+    if (path.isEmpty()) {
+        return {};
+    }
+    // Our own PNG: Qt's built-in reader takes it, without loading every image plugin to ask them first.
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 } // namespace app::kit

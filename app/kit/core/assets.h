@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 
@@ -12,5 +13,9 @@ void setAssetsFolder(const QString& folder);
 [[nodiscard]] QString assetPath(const QString& name);
 // The application icon "assets/icon.png" (null when the folder has none).
 [[nodiscard]] QPixmap appIconPixmap();
+// The same picture decoded from `path` (appIconPath(), taken on the UI thread): it touches no pixmap, so it runs
+// on a worker thread. Null when the file is missing or unreadable.
+[[nodiscard]] QString appIconPath();
+[[nodiscard]] QImage readAppIconImage(const QString& path);
 
 } // namespace app::kit

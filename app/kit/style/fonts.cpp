@@ -2,11 +2,16 @@
 
 #include "kit/core/log.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <atomic>
 
 namespace app::kit {
 
@@ -22,7 +27,9 @@ constexpr const char* kMaterialIconsNames = "/usr/share/fonts-material-design-ic
 constexpr const char* kFontAwesomeFile = "/usr/share/fonts/truetype/font-awesome/fontawesome-webfont.ttf";
 
 struct FontState {
-    bool loaded = false;
+    std::atomic<bool> loaded{false};
+    bool started = false;  // the worker's load was started (UI thread only)
+    QFuture<void> loading; // that load
     QString text = QStringLiteral("Inter");
     QString icons = QStringLiteral("Material Icons");
     QString brands = QStringLiteral("FontAwesome");
@@ -71,11 +78,14 @@ void loadIconNames(QHash<QString, char32_t>& codes)
 void loadFonts()
 {
     FontState& s = state();
-    QMutexLocker lock(&s.mutex);
-    if (s.loaded) {
+    if (s.loaded.load(std::memory_order_acquire)) {
         return;
     }
-    s.loaded = true;
+    // A load running on the worker holds the lock: this waits for it instead of loading twice.
+    QMutexLocker lock(&s.mutex);
+    if (s.loaded.load(std::memory_order_relaxed)) {
+        return;
+    }
     QString inter;
     for (const char* file : kInterFiles) {
         const QString family = addFont(QString::fromLatin1(kInterFolder) + QString::fromLatin1(file));
@@ -93,6 +103,46 @@ void loadFonts()
         s.brands = family;
     }
     loadIconNames(s.iconCodes);
+    s.loaded.store(true, std::memory_order_release);
+}
+
+void startLoadingFonts()
+{
+    FontState& s = state();
+    if (s.loaded.load(std::memory_order_acquire) || s.started) {
+        return;
+    }
+    s.started = true;
+    // The font database may be filled from any thread; the files and fontconfig's set-up are read there.
+    s.loading = QtConcurrent::run([] { loadFonts(); });
+    // A load still running when the application goes would register fonts with a GUI already taken down: the
+    // application waits for it while it still stands.
+    qAddPostRoutine([] { state().loading.waitForFinished(); });
+}
+
+bool fontsLoaded()
+{
+    return state().loaded.load(std::memory_order_acquire);
+}
+
+void whenFontsLoaded(QObject* context, std::function<void()> done)
+{
+    if (!context || !done) {
+        return;
+    }
+    if (fontsLoaded()) {
+        done();
+        return;
+    }
+    startLoadingFonts();
+    FontState& s = state();
+    // The watcher goes with the context: nothing is called for a context that is gone.
+    auto* watcher = new QFutureWatcher<void>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        done();
+    });
+    watcher->setFuture(s.loading);
 }
 
 QString textFontFamily()

@@ -1,14 +1,23 @@
 #pragma once
 
 #include <QFont>
+#include <QObject>
 #include <QString>
+
+#include <functional>
 
 namespace app::kit {
 
 // The module's three fonts, loaded from the installed font packages: Inter for every text, Material Icons for the
-// glyphs, Font Awesome for brand glyphs. loadFonts() runs once (the theme calls it); a missing file is logged and
-// the text falls back to the system's sans-serif.
+// glyphs, Font Awesome for brand glyphs. They load once: startLoadingFonts() (the theme calls it) does it on a
+// worker thread, off the way to the first frame; loadFonts() and every accessor below wait for that load (or do
+// it, when none runs). A missing file is logged and the text falls back to the system's sans-serif.
 void loadFonts();
+void startLoadingFonts();
+// Whether the fonts are in, without waiting for them.
+[[nodiscard]] bool fontsLoaded();
+// Calls `done` on the UI thread once the fonts are in (at once when they are), unless `context` is gone by then.
+void whenFontsLoaded(QObject* context, std::function<void()> done);
 
 [[nodiscard]] QString textFontFamily();  // "Inter"
 [[nodiscard]] QString iconFontFamily();  // "Material Icons"

@@ -15,7 +15,7 @@ struct ThemeHolder {
 
 Theme::Theme()
 {
-    loadFonts();
+    startLoadingFonts();
 }
 
 Theme& Theme::instance()

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "host/platform/linux/app_icon.h"
 #include "host/platform/linux/instance_link.h"
@@ -122,6 +123,34 @@ void QtHostWindows::broadcastDisplayChange()
     }
 }
 
+void QtHostWindows::withAppIcon(QObject* receiver, std::function<void(const QIcon&)> use)
+{
+    if (!use) {
+        return;
+    }
+    if (m_appIconReady) {
+        use(m_appIcon);
+        return;
+    }
+    m_appIconWaiters.emplace_back(receiver, std::move(use));
+    if (m_appIconDecoding) {
+        return;
+    }
+    m_appIconDecoding = new QFutureWatcher<std::vector<QImage>>(&m_context);
+    QObject::connect(m_appIconDecoding, &QFutureWatcherBase::finished, &m_context, [this] {
+        m_appIcon = IconFromImages(m_appIconDecoding->result());
+        m_appIconReady = true;
+        auto waiters = std::move(m_appIconWaiters);
+        m_appIconWaiters.clear();
+        for (auto& [target, give] : waiters) {
+            if (target) {
+                give(m_appIcon);
+            }
+        }
+    });
+    m_appIconDecoding->setFuture(QtConcurrent::run(AppIconImages));
+}
+
 QtHostWindows::Window* QtHostWindows::find(WindowId window)
 {
     const auto it = m_windows.find(window);
@@ -161,7 +190,7 @@ WindowId QtHostWindows::createWindow(std::u16string_view className, std::u16stri
     widget->setAttribute(Qt::WA_DeleteOnClose, false);
     widget->setWindowTitle(ToQString(title));
     if (klass->second.iconResource) {
-        widget->setWindowIcon(AppIcon());
+        withAppIcon(widget, [widget](const QIcon& icon) { widget->setWindowIcon(icon); });
     }
     widget->move(position.x, position.y);
     widget->resize(size.width, size.height);

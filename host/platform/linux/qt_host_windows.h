@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QFutureWatcher>
+#include <QIcon>
+#include <QImage>
 #include <QMainWindow>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -77,6 +81,9 @@ public:
     // A message sent to a window's procedure at once (SendMessageW); 0 when the window is gone.
     std::int64_t send(WindowId window, std::uint32_t message, std::uint64_t wParam = 0, std::int64_t lParam = 0);
     [[nodiscard]] QWidget* widget(WindowId window) const;
+    // Hands the program's icon to `use` on the UI thread: at once when it is decoded, else once it is (decoding
+    // runs on a worker, off the way to the first frame). Nothing is called once `receiver` or this object is gone.
+    void withAppIcon(QObject* receiver, std::function<void(const QIcon&)> use);
 
 private:
     friend class HostMainWindow;
@@ -102,6 +109,10 @@ private:
     std::optional<int> m_quit;
     std::u16string m_remoteTitle;
     WindowId m_nextId = 0x1000;
+    QIcon m_appIcon;
+    bool m_appIconReady = false;
+    std::vector<std::pair<QPointer<QObject>, std::function<void(const QIcon&)>>> m_appIconWaiters;
+    QFutureWatcher<std::vector<QImage>>* m_appIconDecoding = nullptr; // a child of m_context
     QObject m_context; // owns the signal connections to the application and the screens
 };
 

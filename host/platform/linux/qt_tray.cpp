@@ -7,7 +7,6 @@
 #include <QPointer>
 
 #include "host/platform/host_windows.h"
-#include "host/platform/linux/app_icon.h"
 #include "host/platform/linux/qt_host_windows.h"
 
 namespace host::platform::linux_desktop {
@@ -26,9 +25,6 @@ bool QtTray::addIcon(const TrayIconData& data)
     }
     auto* icon = new QSystemTrayIcon(QCoreApplication::instance());
     icon->setObjectName(QString::fromLatin1(kIconObjectName));
-    if (data.flags & kNifIcon) {
-        icon->setIcon(AppIcon());
-    }
     if (data.flags & kNifTip) {
         icon->setToolTip(QString::fromStdU16String(data.tip.substr(0, 127)));
     }
@@ -53,7 +49,15 @@ bool QtTray::addIcon(const TrayIconData& data)
                              m_windows.postMessage(message);
                          });
     }
-    icon->show();
+    if (data.flags & kNifIcon) {
+        // Shown with its picture (at once when it is decoded): a tray entry without one would be blank.
+        m_windows.withAppIcon(icon, [icon](const QIcon& picture) {
+            icon->setIcon(picture);
+            icon->show();
+        });
+    } else {
+        icon->show();
+    }
     m_icons[{data.window, data.id}] = icon;
     return true;
 }

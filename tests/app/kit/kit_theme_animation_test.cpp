@@ -6,9 +6,11 @@
 #include "kit/widgets/text_label.h"
 #include "kit/style/theme.h"
 
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <cmath>
 #include <limits>
@@ -74,6 +76,32 @@ TEST_F(KitThemeTest, FontsComeFromTheInstalledPackages)
     EXPECT_TRUE(kit::materialIcon(QStringLiteral("no_such_icon_name")).isEmpty());
     EXPECT_TRUE(QFontMetrics(kit::brandFont(16)).inFontUcs4(kit::brand::kInstagram));
     EXPECT_TRUE(QFontMetrics(kit::iconFont(16)).inFontUcs4(0xE001));
+}
+
+// The fonts load on a worker; the callback comes on the UI thread with them in, and at once once they are.
+TEST_F(KitThemeTest, FontsLoadOffTheUiThreadAndCallBackWithThemIn)
+{
+    kit::startLoadingFonts();
+    QObject context;
+    std::optional<bool> loadedInCallback;
+    bool onUiThread = false;
+    kit::whenFontsLoaded(&context, [&] {
+        loadedInCallback = kit::fontsLoaded();
+        onUiThread = QThread::currentThread() == context.thread();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (!loadedInCallback && timer.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ASSERT_TRUE(loadedInCallback.has_value());
+    EXPECT_TRUE(*loadedInCallback);
+    EXPECT_TRUE(onUiThread);
+    EXPECT_EQ(kit::textFontFamily(), QStringLiteral("Inter"));
+
+    bool atOnce = false;
+    kit::whenFontsLoaded(&context, [&] { atOnce = true; });
+    EXPECT_TRUE(atOnce);
 }
 
 TEST_F(KitThemeTest, TextLabelsNeverRenderMarkup)

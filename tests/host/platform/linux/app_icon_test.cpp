@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMainWindow>
 #include <QSystemTrayIcon>
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "host/platform/linux/qt_host_windows.h"
 #include "host/platform/linux/qt_tray.h"
@@ -47,6 +49,17 @@ double differenceAt(const QIcon& icon, int size, const QImage& picture)
     return sum / (4.0 * size * size);
 }
 
+// The icon is decoded off the UI thread: it arrives through the event loop.
+bool eventually(const std::function<bool()>& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return done();
+}
+
 // The main window (its class names icon resource 101) and the tray icon show the application's picture at every
 // size a tray or a window manager asks for.
 TEST(AppIcon, TheWindowAndTheTrayShowTheApplicationsPictureAtTheSizesAskedFor)
@@ -65,7 +78,9 @@ TEST(AppIcon, TheWindowAndTheTrayShowTheApplicationsPictureAtTheSizesAskedFor)
     const WindowId window =
         windows.createWindow(u"ICON_CLASS", u"dusklane", kWsOverlappedWindow, {10, 10}, {1280, 720}, 0);
     ASSERT_NE(window, 0u);
-    const QIcon windowIcon = windows.widget(window)->windowIcon();
+    QWidget* widget = windows.widget(window);
+    ASSERT_TRUE(eventually([&] { return !widget->windowIcon().isNull(); }));
+    const QIcon windowIcon = widget->windowIcon();
 
     QtTray tray(windows);
     TrayIconData data;
@@ -77,6 +92,8 @@ TEST(AppIcon, TheWindowAndTheTrayShowTheApplicationsPictureAtTheSizesAskedFor)
     ASSERT_TRUE(tray.addIcon(data));
     auto* trayIcon = qApp->findChild<QSystemTrayIcon*>(QString::fromLatin1(QtTray::kIconObjectName));
     ASSERT_NE(trayIcon, nullptr);
+    // Once decoded the icon is at hand: the tray takes it at once.
+    EXPECT_FALSE(trayIcon->icon().isNull());
 
     for (const auto& [name, icon] : {std::pair{"window", windowIcon}, std::pair{"tray", trayIcon->icon()}}) {
         SCOPED_TRACE(name);
@@ -92,6 +109,37 @@ TEST(AppIcon, TheWindowAndTheTrayShowTheApplicationsPictureAtTheSizesAskedFor)
     EXPECT_TRUE(tray.deleteIcon(window, 1));
     EXPECT_TRUE(windows.destroyWindow(window));
     EXPECT_TRUE(windows.unregisterClass(u"ICON_CLASS"));
+}
+
+// A tray icon asked for while the picture is still being decoded waits for it, and shows with it.
+TEST(AppIcon, ATrayIconAskedForBeforeThePictureIsReadyShowsWithIt)
+{
+    QtHostWindows windows;
+    HostWindowClass windowClass;
+    windowClass.name = u"ICON_CLASS";
+    windowClass.iconResource = 101;
+    windowClass.proc = [&](WindowId window, std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) {
+        return windows.defWindowProc(window, message, wParam, lParam);
+    };
+    ASSERT_TRUE(windows.registerClass(windowClass));
+    const WindowId window =
+        windows.createWindow(u"ICON_CLASS", u"dusklane", kWsOverlappedWindow, {10, 10}, {1280, 720}, 0);
+    ASSERT_NE(window, 0u);
+    QtTray tray(windows);
+    TrayIconData data;
+    data.window = window;
+    data.id = 1;
+    data.flags = kNifIcon;
+    data.iconResource = 101;
+    ASSERT_TRUE(tray.addIcon(data));
+    auto* trayIcon = qApp->findChild<QSystemTrayIcon*>(QString::fromLatin1(QtTray::kIconObjectName));
+    ASSERT_NE(trayIcon, nullptr);
+    ASSERT_TRUE(eventually([&] { return !trayIcon->icon().isNull(); }));
+    EXPECT_TRUE(trayIcon->isVisible());
+    EXPECT_FALSE(windows.widget(window)->windowIcon().isNull());
+
+    EXPECT_TRUE(tray.deleteIcon(window, 1));
+    EXPECT_TRUE(windows.destroyWindow(window));
 }
 
 } // namespace

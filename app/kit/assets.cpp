@@ -1,6 +1,7 @@
 #include "kit/assets.h"
 
 #include <QDir>
+#include <QImage>
 
 namespace app::kit {
 
@@ -37,7 +38,9 @@ QString assetPath(const QString& name)
 QPixmap appIconPixmap()
 {
     const QString path = assetPath(QStringLiteral("icon.png"));
-    return path.isEmpty() ? QPixmap() : QPixmap(path);
+    // Not through Qt's pixmap cache, which would keep the 512-pixel picture (a MiB) for the whole run: each user
+    // holds it as long as it needs it.
+    return path.isEmpty() ? QPixmap() : QPixmap::fromImage(QImage(path));
 }
 
 } // namespace app::kit

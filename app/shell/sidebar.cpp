@@ -33,9 +33,17 @@ QEasingCurve barCurve()
     return kit::curves::cubic(0.165, 0.84, 0.44, 1.0);
 }
 
+// Drawn at most kHeaderHeight points high: a copy of twice that many pixels (crisp up to twice the pixel density)
+// is kept instead of the 512-pixel picture.
 const QPixmap& appIcon()
 {
-    static const QPixmap icon = shellAppIcon();
+    static const QPixmap icon = [] {
+        const QPixmap source = shellAppIcon();
+        const int side = 2 * kHeaderHeight;
+        return source.width() > side || source.height() > side
+            ? source.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+            : source;
+    }();
     return icon;
 }
 } // namespace

@@ -26,6 +26,9 @@ HostWindow::~HostWindow()
     RemoveTrayIcon();
     m_channel.reset();
     m_viewController.reset();
+    if (m_trimThread.joinable()) {
+        m_trimThread.join();
+    }
 }
 
 bool HostWindow::OnCreate()
@@ -86,6 +89,7 @@ std::int64_t HostWindow::HandleMessage(WindowId window, std::uint32_t message, s
         if (auto* process = m_context.platform.process) {
             process->releaseFreedMemory();
         }
+        windows().setTimer(window, kTrayTrimTimer, kTrayTrimDelayMs);
         return 0;
     }
     if (message == kLeaveProgramMessage) {
@@ -130,11 +134,33 @@ std::int64_t HostWindow::HandleMessage(WindowId window, std::uint32_t message, s
             }
             return 0;
         }
+        if (wParam == kTrayTrimTimer) {
+            windows().killTimer(window, kTrayTrimTimer);
+            if (!windows().isVisible(window) || windows().isIconic(window)) {
+                TrimHiddenWorkingSet();
+            }
+            return 0;
+        }
         break;
     default:
         break;
     }
     return Win32Window::HandleMessage(window, message, wParam, lParam);
+}
+
+void HostWindow::TrimHiddenWorkingSet()
+{
+    auto* process = m_context.platform.process;
+    if (!process) {
+        return;
+    }
+    // The pages the window's code and data took leave the resident set while nobody sees them; they are read
+    // again when it shows. A trim walks every mapping: a thread of its own keeps that off the UI thread (without
+    // one, none is done).
+    if (m_trimThread.joinable()) {
+        m_trimThread.join();
+    }
+    process->startThread([process] { process->trimWorkingSet(); }, m_trimThread);
 }
 
 void HostWindow::BringToFront()

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 #include "engine/engine_project.h"
 #include "host/platform/tray.h"
@@ -27,6 +28,9 @@ inline constexpr std::uint32_t kMenuOpenId = 1001;
 inline constexpr std::uint32_t kMenuExitId = 1002;
 inline constexpr std::uint64_t kDisplayChangeTimer = 9001;
 inline constexpr std::uint32_t kDisplayChangeDelayMs = 500;
+// After the window went to the tray: once what the hide set off has run, the process's working set is trimmed.
+inline constexpr std::uint64_t kTrayTrimTimer = 9002;
+inline constexpr std::uint32_t kTrayTrimDelayMs = 2000;
 inline constexpr std::u16string_view kTrayTip = u"Dusklane";
 
 // The main window: hosts the UI engine's view as its whole client area, hides to the notification area when
@@ -56,6 +60,7 @@ private:
     void ExitFromTray();
     void BringToFront();
     void RemoveTrayIcon();
+    void TrimHiddenWorkingSet();
 
     HostContext& m_context;
     platform::ShellPlatform& m_shell;
@@ -66,6 +71,7 @@ private:
     std::unique_ptr<WallpaperChannel> m_channel;
     platform::TrayIconData m_tray;
     bool m_trayAdded = false;
+    std::thread m_trimThread; // the last trim, off the UI thread
 };
 
 } // namespace host

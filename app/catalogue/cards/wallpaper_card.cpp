@@ -518,6 +518,9 @@ void WallpaperCard::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     setHovered(false);
+    // A hidden card (its page left, the window in the tray) keeps only its picture; what is drawn from it is
+    // made again at the next paint.
+    dropPaintCaches();
 }
 
 void WallpaperCard::enterEvent(QEnterEvent* event)

@@ -1,6 +1,7 @@
 #include "kit/core/assets.h"
 
 #include <QDir>
+#include <QImage>
 #include <QImageReader>
 
 namespace app::kit {
@@ -38,7 +39,9 @@ QString assetPath(const QString& name)
 QPixmap appIconPixmap()
 {
     const QString path = appIconPath();
-    return path.isEmpty() ? QPixmap() : QPixmap(path);
+    // Not through Qt's pixmap cache, which would keep the 512-pixel picture (a MiB) for the whole run: each user
+    // holds it as long as it needs it.
+    return path.isEmpty() ? QPixmap() : QPixmap::fromImage(readAppIconImage(path));
 }
 
 QString appIconPath()

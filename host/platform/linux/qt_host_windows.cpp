@@ -1,6 +1,7 @@
 #include "host/platform/linux/qt_host_windows.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -348,6 +349,11 @@ bool QtHostWindows::showWindow(WindowId window, ShowCommand command)
     switch (command) {
     case ShowCommand::Hide:
         widget->hide();
+        // The window's picture (a shared-memory image of its whole size) is painted anew when it shows: Qt
+        // sizes its backing store to the window again before that first paint.
+        if (QBackingStore* store = widget->isWindow() ? widget->backingStore() : nullptr) {
+            store->resize(QSize(0, 0));
+        }
         break;
     case ShowCommand::ShowNormal:
     case ShowCommand::Restore:

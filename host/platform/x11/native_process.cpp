@@ -1,9 +1,11 @@
 #include "host/platform/x11/native_process.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 
 namespace host::platform::x11 {
@@ -27,6 +29,35 @@ constexpr bool kGlibcAllocator = false;
 #else
 constexpr bool kGlibcAllocator = true;
 #endif
+
+// Pages of the program's own mapped files (its code and read-only data, the libraries', fonts) that only this
+// process maps leave its resident set; the kernel reads them from their files again when they are touched, so
+// what a hidden program still runs comes back by itself. Writable mappings and memory of no file (the heap,
+// shared memory) stay: without swap they could not go anyway.
+void PageOutMappedFiles()
+{
+    std::FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (!maps) {
+        return;
+    }
+    char line[4096];
+    while (std::fgets(line, sizeof line, maps)) {
+        unsigned long start = 0, end = 0;
+        char permissions[5] = {};
+        int pathAt = 0;
+        if (std::sscanf(line, "%lx-%lx %4s %*s %*s %*s %n", &start, &end, permissions, &pathAt) < 3 || pathAt <= 0) {
+            continue;
+        }
+        const char* path = line + pathAt;
+        const bool ownFile = path[0] == '/' && !std::strstr(path, "(deleted)");
+        if (!ownFile || permissions[1] == 'w' || permissions[3] != 'p' || end <= start) {
+            continue;
+        }
+        // A mapping that went away meanwhile only makes madvise fail.
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_PAGEOUT);
+    }
+    std::fclose(maps);
+}
 
 } // namespace
 
@@ -59,6 +90,7 @@ bool NativeProcess::trimWorkingSet()
     if (kGlibcAllocator) {
         malloc_trim(0);
     }
+    PageOutMappedFiles();
     return true;
 }
 

@@ -4,8 +4,8 @@
 
 namespace host::platform::x11 {
 
-// The program's own process on Linux: the working set is the resident size, trimming hands freed heap back
-// to the system (malloc_trim).
+// The program's own process on Linux: the working set is the resident size; trimming hands freed heap back
+// to the system (malloc_trim) and drops the pages of mapped files that only this process holds.
 class NativeProcess final : public ProcessServices {
 public:
     NativeProcess();

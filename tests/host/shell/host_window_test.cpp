@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "channel_fixture.h"
 #include "host/platform/host_windows.h"
 #include "host/shell/host_window.h"
@@ -214,6 +217,47 @@ TEST(HostWindow, CloseHidesAndTheTrayBringsItBack)
     tray.click(window, kTrayIconId, platform::kWmRButtonUp);
     windows.runUntilIdle();
     EXPECT_TRUE(windows.isVisible(window));
+}
+
+TEST(HostWindow, TheWorkingSetIsTrimmedOnceTheWindowStaysInTheTray)
+{
+    WindowSetup s;
+    ASSERT_TRUE(s.create());
+    s.firstFrame();
+    auto& windows = s.windows();
+    auto& process = s.session.desktop.process();
+    const WindowId window = s.handle();
+    const int before = process.trims();
+
+    // Shown again before the delay is over: nothing is trimmed.
+    windows.userClose(window);
+    windows.advance(kTrayTrimDelayMs / 2);
+    s.session.tray.click(window, kTrayIconId, platform::kWmLButtonDblClk);
+    windows.runUntilIdle();
+    ASSERT_TRUE(windows.isVisible(window));
+    windows.advance(kTrayTrimDelayMs);
+    EXPECT_EQ(process.trims(), before);
+
+    // Left in the tray: one trim after the delay, on a thread of its own.
+    const int threads = process.threadsStarted();
+    windows.userClose(window);
+    windows.advance(kTrayTrimDelayMs - 1);
+    EXPECT_EQ(process.trims(), before);
+    windows.advance(1);
+    for (int wait = 0; wait < 5000 && process.trims() == before; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(process.trims(), before + 1);
+    EXPECT_EQ(process.threadsStarted(), threads + 1);
+    EXPECT_FALSE(windows.hasTimer(window, kTrayTrimTimer));
+
+    // Without a thread the UI thread does not walk the mappings itself.
+    process.failThreadStarts(true);
+    s.session.tray.click(window, kTrayIconId, platform::kWmLButtonDblClk);
+    windows.runUntilIdle();
+    windows.userClose(window);
+    windows.advance(kTrayTrimDelayMs);
+    EXPECT_EQ(process.trims(), before + 1);
 }
 
 TEST(HostWindow, SairStopsRenderWindowsRefreshesTheWallpaperRemovesTheIconAndQuits)

@@ -87,9 +87,7 @@ std::optional<std::uint64_t> NativeProcess::workingSetBytes()
 
 bool NativeProcess::trimWorkingSet()
 {
-    if (kGlibcAllocator) {
-        malloc_trim(0);
-    }
+    releaseFreedMemory();
     PageOutMappedFiles();
     return true;
 }

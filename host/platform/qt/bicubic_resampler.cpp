@@ -4,6 +4,8 @@
 #include <cmath>
 #include <thread>
 
+#include <sched.h>
+
 namespace host::platform {
 
 namespace {
@@ -74,13 +76,22 @@ CubicAxis::CubicAxis(int from, int to, int first, int count)
     }
 }
 
+int WorkerThreads()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int cores = sched_getaffinity(0, sizeof(allowed), &allowed) == 0
+        ? CPU_COUNT(&allowed)
+        : static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores, 1, 8);
+}
+
 void ParallelRanges(int count, int grain, const std::function<void(int, int)>& body)
 {
     if (count <= 0) {
         return;
     }
-    const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int workers = std::clamp(std::min(hardware, count / std::max(grain, 1)), 1, 8);
+    const int workers = std::clamp(std::min(WorkerThreads(), count / std::max(grain, 1)), 1, 8);
     if (workers == 1) {
         body(0, count);
         return;
@@ -114,7 +125,8 @@ BicubicResampler::BicubicResampler(QSize picture, DrawRect drawn, QRect wanted)
     : m_columns(picture.width(), drawn.width, Inside(wanted.left(), drawn.x), wanted.width()),
       m_rows(picture.height(), drawn.height, Inside(wanted.top(), drawn.y), wanted.height()), m_wanted(wanted)
 {
-    m_horizontal.resize(std::size_t(m_rows.sourceEnd() - m_rows.sourceBegin()) * std::size_t(wanted.width()));
+    m_horizontal.reset(
+        new std::uint32_t[std::size_t(m_rows.sourceEnd() - m_rows.sourceBegin()) * std::size_t(wanted.width())]);
 }
 
 QRect BicubicResampler::sourceRect() const
@@ -125,28 +137,32 @@ QRect BicubicResampler::sourceRect() const
 
 void BicubicResampler::addRows(int y, int rows, const std::uint8_t* first, qsizetype stride)
 {
+    ParallelRanges(rows, 8,
+                   [&](int begin, int end) { resampleRows(y + begin, end - begin, first + stride * begin, stride); });
+    m_rowsFed = std::max(m_rowsFed, y - m_rows.sourceBegin() + rows);
+}
+
+void BicubicResampler::resampleRows(int y, int rows, const std::uint8_t* first, qsizetype stride)
+{
     const int width = m_wanted.width();
     const int left = m_columns.sourceBegin();
     const int base = y - m_rows.sourceBegin();
-    ParallelRanges(rows, 8, [&](int begin, int end) {
-        for (int r = begin; r < end; ++r) {
-            const auto* source = reinterpret_cast<const std::uint32_t*>(first + stride * r);
-            std::uint32_t* out = m_horizontal.data() + std::size_t(base + r) * std::size_t(width);
-            for (int k = 0; k < width; ++k) {
-                const std::uint32_t* p = source + (m_columns.start(k) - left);
-                const std::int32_t* w = m_columns.weights(k);
-                std::int32_t b = 0, g = 0, red = 0;
-                for (int t = 0, n = m_columns.taps(k); t < n; ++t) {
-                    const std::uint32_t px = p[t];
-                    b += w[t] * std::int32_t(px & 0xFFu);
-                    g += w[t] * std::int32_t((px >> 8) & 0xFFu);
-                    red += w[t] * std::int32_t((px >> 16) & 0xFFu);
-                }
-                out[k] = 0xFF000000u | (Clamp8(red) << 16) | (Clamp8(g) << 8) | Clamp8(b);
+    for (int r = 0; r < rows; ++r) {
+        const auto* source = reinterpret_cast<const std::uint32_t*>(first + stride * r);
+        std::uint32_t* out = m_horizontal.get() + std::size_t(base + r) * std::size_t(width);
+        for (int k = 0; k < width; ++k) {
+            const std::uint32_t* p = source + (m_columns.start(k) - left);
+            const std::int32_t* w = m_columns.weights(k);
+            std::int32_t b = 0, g = 0, red = 0;
+            for (int t = 0, n = m_columns.taps(k); t < n; ++t) {
+                const std::uint32_t px = p[t];
+                b += w[t] * std::int32_t(px & 0xFFu);
+                g += w[t] * std::int32_t((px >> 8) & 0xFFu);
+                red += w[t] * std::int32_t((px >> 16) & 0xFFu);
             }
+            out[k] = 0xFF000000u | (Clamp8(red) << 16) | (Clamp8(g) << 8) | Clamp8(b);
         }
-    });
-    m_rowsFed = std::max(m_rowsFed, base + rows);
+    }
 }
 
 void BicubicResampler::finish(QImage& canvas) const
@@ -163,7 +179,7 @@ void BicubicResampler::finish(QImage& canvas) const
             const std::int32_t* w = m_rows.weights(k);
             for (int t = 0, n = m_rows.taps(k); t < n; ++t) {
                 const std::uint32_t* row =
-                    m_horizontal.data() + std::size_t(m_rows.start(k) - top + t) * std::size_t(width);
+                    m_horizontal.get() + std::size_t(m_rows.start(k) - top + t) * std::size_t(width);
                 const std::int32_t weight = w[t];
                 std::int32_t* s = sums.data();
                 for (int x = 0; x < width; ++x, s += 3) {

@@ -35,10 +35,14 @@ public:
         return m_weights.data() + m_offset[static_cast<std::size_t>(k)];
     }
 
+    // Whether every weight fits 16 bits (for the vector passes).
+    [[nodiscard]] bool fits16() const { return m_fits16; }
+
 private:
     std::vector<int> m_start, m_taps, m_offset;
     std::vector<std::int32_t> m_weights;
     int m_sourceBegin = 0, m_sourceEnd = 0;
+    bool m_fits16 = true;
 };
 
 inline constexpr int kCubicWeightBits = 14;

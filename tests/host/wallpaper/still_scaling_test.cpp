@@ -268,30 +268,50 @@ TEST(JpegShrinking, BandsOfRowsGiveTheSingleDecodersPicture)
 
 TEST(JpegShrinking, APictureThatFailsMidwayIsNotDrawn)
 {
-    // A progressive picture whose second scan names a colour component the frame does not have: the header
-    // reads well, the decoding stops with an error.
-    platform::sim::SimFiles files;
-    const QString path = QString::fromStdString(files.localPath(u"C:\\Pictures\\broken.jpg"));
-    files.writeFile(u"C:\\Pictures\\broken.jpg", "");
-    QImageWriter writer(path, "jpeg");
-    writer.setProgressiveScanWrite(true);
-    ASSERT_TRUE(writer.write(busyPicture(400, 300)));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    QByteArray bytes = file.readAll();
-    const auto second = bytes.indexOf("\xFF\xDA", bytes.indexOf("\xFF\xDA") + 2);
-    ASSERT_GT(second, 0);
-    bytes[second + 5] = char(99); // the first component selector of that scan
-    file.seek(0);
-    file.write(bytes);
-    file.close();
+    // The header reads well, the decoding stops with an error: on one decoder (progressive) and on the
+    // decoders of the bands (single scan), whatever the number of threads.
+    struct Case {
+        const char* name;
+        bool progressive;
+        int scan;   // which scan header is spoilt
+        int offset; // from its marker
+        char value;
+    };
+    const Case cases[] = {
+        {"a second scan names a colour component the frame does not have", true, 1, 5, char(99)},
+        {"the only scan asks for Huffman tables never defined", false, 0, 6, char(0x33)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::sim::SimFiles files;
+        const QString path = QString::fromStdString(files.localPath(u"C:\\Pictures\\broken.jpg"));
+        files.writeFile(u"C:\\Pictures\\broken.jpg", "");
+        QImageWriter writer(path, "jpeg");
+        writer.setProgressiveScanWrite(c.progressive);
+        ASSERT_TRUE(writer.write(busyPicture(400, 300)));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        qsizetype scan = bytes.indexOf("\xFF\xDA");
+        for (int n = 0; n < c.scan; ++n) {
+            scan = bytes.indexOf("\xFF\xDA", scan + 2);
+        }
+        ASSERT_GT(scan, 0);
+        bytes[scan + c.offset] = c.value;
+        file.seek(0);
+        file.write(bytes);
+        file.close();
 
-    platform::QtImaging imaging(files);
-    const auto source = imaging.load(u"C:\\Pictures\\broken.jpg");
-    ASSERT_TRUE(source);
-    files.createFolder(u"C:\\Temp");
-    EXPECT_FALSE(imaging.renderToBmp(*source, {200, 150}, {0, 0, 200, 150}, u"C:\\Temp\\broken.bmp"));
-    EXPECT_FALSE(files.fileExists(u"C:\\Temp\\broken.bmp"));
+        files.createFolder(u"C:\\Temp");
+        for (const int threads : {1, 4}) {
+            SCOPED_TRACE(threads);
+            platform::QtImaging imaging(files, threads);
+            const auto source = imaging.load(u"C:\\Pictures\\broken.jpg");
+            ASSERT_TRUE(source);
+            EXPECT_FALSE(imaging.renderToBmp(*source, {400, 300}, {0, 0, 400, 300}, u"C:\\Temp\\broken.bmp"));
+            EXPECT_FALSE(files.fileExists(u"C:\\Temp\\broken.bmp"));
+        }
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "host/platform/imaging.h"
@@ -34,10 +35,14 @@ public:
         return m_weights.data() + m_offset[static_cast<std::size_t>(k)];
     }
 
+    // Whether every weight fits 16 bits (for the vector passes).
+    [[nodiscard]] bool fits16() const { return m_fits16; }
+
 private:
     std::vector<int> m_start, m_taps, m_offset;
     std::vector<std::int32_t> m_weights;
     int m_sourceBegin = 0, m_sourceEnd = 0;
+    bool m_fits16 = true;
 };
 
 inline constexpr int kCubicWeightBits = 14;
@@ -56,6 +61,11 @@ public:
     // Source rows [y, y + rows) in picture coordinates, inside sourceRect() and following the rows fed before;
     // `first` points at pixel (sourceRect().left(), y), one row every `stride` bytes, 32-bit 0xffRRGGBB pixels.
     void addRows(int y, int rows, const std::uint8_t* first, qsizetype stride);
+    // The rows pass of source rows [y, y + rows) on the calling thread alone, in any order: several threads may
+    // each give other rows at once. They count as fed once markFed() has been told how many there were.
+    void resampleRows(int y, int rows, const std::uint8_t* first, qsizetype stride);
+    // After resampleRows() on other threads (all finished): `rows` more rows have been fed.
+    void markFed(int rows) { m_rowsFed += rows; }
     // Whether every row of sourceRect() has been fed.
     [[nodiscard]] bool complete() const { return m_rowsFed == m_rows.sourceEnd() - m_rows.sourceBegin(); }
     // Writes the wanted pixels into the canvas (a 32-bit RGB image holding `wanted`).
@@ -65,11 +75,16 @@ private:
     CubicAxis m_columns, m_rows;
     QRect m_wanted;
     int m_rowsFed = 0;
-    std::vector<std::uint32_t> m_horizontal; // one row of the wanted width per source row
+    // One row of the wanted width per source row; left untouched until fed, so that its pages are first
+    // touched by the threads that fill them.
+    std::unique_ptr<std::uint32_t[]> m_horizontal;
 };
 
-// Runs body(begin, end) over [0, count) split across the worker threads (at most 8), on this thread alone
-// when the work is small.
+// The threads a drawing may use: the cores this process may run on, at most 8.
+int WorkerThreads();
+
+// Runs body(begin, end) over [0, count) split across WorkerThreads() threads, on this thread alone when the
+// work is small.
 void ParallelRanges(int count, int grain, const std::function<void(int, int)>& body);
 
 } // namespace host::platform

@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <jpeglib.h>
@@ -76,34 +77,132 @@ struct Draw {
     QRect visible; // not empty
 };
 
-// Source rows [y, y + rows) of a decode, `first` pointing at pixel (x, y): each drawing takes the part it reads.
+// Source rows [y, y + rows) of a decode, `first` pointing at pixel (x, y): each drawing takes the part it reads,
+// on several threads (feed) or on this one alone, counting them in fed (band).
 void FeedRows(std::vector<BicubicResampler>& resamplers, int x, int y, int rows, const std::uint8_t* first,
-              qsizetype stride)
+              qsizetype stride, int* fed = nullptr)
 {
-    for (auto& resampler : resamplers) {
+    for (std::size_t i = 0; i < resamplers.size(); ++i) {
+        auto& resampler = resamplers[i];
         const QRect needed = resampler.sourceRect();
         const int top = std::max(y, needed.top());
         const int bottom = std::min(y + rows, needed.bottom() + 1);
         if (top < bottom) {
-            resampler.addRows(top, bottom - top, first + stride * (top - y) + std::size_t(needed.left() - x) * 4,
-                              stride);
+            const std::uint8_t* at = first + stride * (top - y) + std::size_t(needed.left() - x) * 4;
+            if (fed) {
+                resampler.resampleRows(top, bottom - top, at, stride);
+                fed[i] += bottom - top;
+            } else {
+                resampler.addRows(top, bottom - top, at, stride);
+            }
         }
     }
 }
 
+// Runs body(decompressor) on a decompressor of the file whose header has been read; false when the file does
+// not open or libjpeg stops with an error. body must make nothing with a destructor: an error jumps out of it.
+template <typename Body>
+bool WithJpegDecoder(const QByteArray& path, const Body& body)
+{
+    std::FILE* file = std::fopen(path.constData(), "rb");
+    if (!file) {
+        return false;
+    }
+    jpeg_decompress_struct info{};
+    JpegErrors errors{};
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = [](j_common_ptr decoder) {
+        std::longjmp(reinterpret_cast<JpegErrors*>(decoder->err)->jump, 1);
+    };
+    errors.manager.output_message = [](j_common_ptr) {}; // warnings (a cut-off file) still give a picture
+    volatile bool done = false;
+    if (setjmp(errors.jump) == 0) {
+        jpeg_create_decompress(&info);
+        info.mem->max_memory_to_use = long(kPictureAllocationLimitMb) << 20;
+        jpeg_stdio_src(&info, file);
+        jpeg_read_header(&info, TRUE);
+        done = body(info);
+    }
+    jpeg_destroy_decompress(&info); // also ends a decompression stopped before its last row
+    std::fclose(file);
+    return done;
+}
+
+void SetOutput(jpeg_decompress_struct& info, unsigned scaleNum)
+{
+    info.out_color_space = JCS_EXT_BGRX; // the bytes of a 0xffRRGGBB word
+    info.scale_num = scaleNum;
+    info.scale_denom = 8;
+}
+
+// Decodes rows [top, end) of the picture at its output scale (rows above are skipped: whole iMCU rows only
+// entropy-decoded), in batches of the rows `rows` points at, `batch` holding them one stride apart.
+template <typename Feed>
+void DecodeRows(jpeg_decompress_struct& info, int top, int end, std::uint8_t* batch, std::size_t stride, JSAMPROW* rows,
+                int batchRows, const Feed& feed)
+{
+    jpeg_start_decompress(&info);
+    if (top > 0) {
+        jpeg_skip_scanlines(&info, JDIMENSION(top));
+    }
+    while (int(info.output_scanline) < end) {
+        const int y = int(info.output_scanline);
+        const int want = std::min(batchRows, end - y);
+        int got = 0;
+        while (got < want) {
+            got += int(jpeg_read_scanlines(&info, rows + got, JDIMENSION(want - got)));
+        }
+        feed(y, got, batch, qsizetype(stride));
+    }
+}
+
+// Splits rows [top, end) into bands for decoders that each run on a thread of their own and each
+// entropy-decode every row above their band (skipping them), then decode and draw their band: later bands are
+// shorter, so that all end at about the same time. Edges fall on iMCU rows (multiples of `unit`), where a skip
+// does no more than entropy decoding. Gives the edges, top first and end last.
+std::vector<int> BandEdges(int top, int end, int bands, int unit)
+{
+    // Entropy decoding of a skipped row against the full work on a row of the band (measured on photographs).
+    constexpr double kSkipCost = 0.35;
+    // Band k ends at e = (T + its top) / (1 + kSkipCost) for a time T that makes the last end at `end`.
+    const auto lastEnd = [&](double time) {
+        double edge = top;
+        for (int k = 0; k < bands; ++k) {
+            edge = (time + edge) / (1.0 + kSkipCost);
+        }
+        return edge;
+    };
+    double low = 0.0, high = (1.0 + kSkipCost) * end;
+    for (int i = 0; i < 60; ++i) {
+        const double mid = (low + high) / 2;
+        (lastEnd(mid) < end ? low : high) = mid;
+    }
+    std::vector<int> edges{top};
+    double edge = top;
+    for (int k = 0; k + 1 < bands; ++k) {
+        edge = (high + edge) / (1.0 + kSkipCost);
+        const int rounded = int(std::lround(edge / unit)) * unit;
+        if (rounded > edges.back() && rounded < end) {
+            edges.push_back(rounded);
+        }
+    }
+    edges.push_back(end);
+    return edges;
+}
+
 // Decodes a JPEG once, at the DCT scale that fits the largest of its drawn sizes, and draws the visible parts
 // with bicubic scaling, feeding the rows the drawings read to their resamplers in batches as they decode (rows
-// above them are skipped, decoding stops after the last), so that the picture is never held whole.
-// Unsupported (nothing drawn) for what libjpeg cannot turn into RGB (CMYK). Drawn: each resampler, in the order
-// of the draws, holds its rows for its canvas.
+// above them are skipped, decoding stops after the last), so that the picture is never held whole. With more
+// than one thread, a single-scan picture is cut into bands of rows, each decoded and fed by a decoder on a
+// thread of its own. Unsupported (nothing drawn) for what libjpeg cannot turn into RGB (CMYK). Drawn: each
+// resampler, in the order of the draws, holds its rows for its canvas.
 Streamed drawJpeg(const QString& path, QSize sourceSize, const std::vector<Draw>& draws,
-                  std::vector<BicubicResampler>& resamplers)
+                  std::vector<BicubicResampler>& resamplers, int threads)
 {
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
-    if (!file) {
-        return Streamed::Failed;
-    }
     constexpr int kBatchRows = 64;
+    constexpr int kBandBatchRows = 16; // per thread: rows of the decoded width held at once
+    constexpr int kMinBandRows = 64;
+    const QByteArray file = QFile::encodeName(path);
     resamplers.clear();
     resamplers.reserve(draws.size());
     unsigned scaleNum = 1;
@@ -112,61 +211,118 @@ Streamed drawJpeg(const QString& path, QSize sourceSize, const std::vector<Draw>
     }
     std::vector<std::uint8_t> batch;
     std::vector<JSAMPROW> rows;
-    jpeg_decompress_struct info{};
-    JpegErrors errors{};
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = [](j_common_ptr decoder) {
-        std::longjmp(reinterpret_cast<JpegErrors*>(decoder->err)->jump, 1);
-    };
-    errors.manager.output_message = [](j_common_ptr) {}; // warnings (a cut-off file) still give a picture
-    volatile Streamed outcome = Streamed::Failed;
-    // Nothing with a destructor is made from here on: a decoding error jumps back to this point.
-    if (setjmp(errors.jump) == 0) {
-        jpeg_create_decompress(&info);
-        info.mem->max_memory_to_use = long(kPictureAllocationLimitMb) << 20;
-        jpeg_stdio_src(&info, file);
-        jpeg_read_header(&info, TRUE);
+    std::vector<int> edges;
+    Streamed outcome = Streamed::Failed;
+    QSize decoded;
+    const bool read = WithJpegDecoder(file, [&](jpeg_decompress_struct& info) {
         if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK ||
             QSize(int(info.image_width), int(info.image_height)) != sourceSize) {
             outcome = Streamed::Unsupported;
-        } else {
-            info.out_color_space = JCS_EXT_BGRX; // the bytes of a 0xffRRGGBB word
-            info.scale_num = scaleNum;
-            info.scale_denom = 8;
-            jpeg_start_decompress(&info);
-            const QSize decoded(int(info.output_width), int(info.output_height));
-            int top = decoded.height(), bottom = -1;
-            for (const auto& draw : draws) {
-                resamplers.emplace_back(decoded, draw.dest, draw.visible);
-                top = std::min(top, resamplers.back().sourceRect().top());
-                bottom = std::max(bottom, resamplers.back().sourceRect().bottom());
+            return true;
+        }
+        SetOutput(info, scaleNum);
+        jpeg_calc_output_dimensions(&info);
+        decoded = QSize(int(info.output_width), int(info.output_height));
+        int top = decoded.height(), end = 0;
+        for (const auto& draw : draws) {
+            resamplers.emplace_back(decoded, draw.dest, draw.visible);
+            top = std::min(top, resamplers.back().sourceRect().top());
+            end = std::max(end, resamplers.back().sourceRect().bottom() + 1);
+        }
+        // A picture of several scans is held whole by libjpeg before its first row: one decoder.
+        const int bands = jpeg_has_multiple_scans(&info) ? 1 : std::min(threads, (end - top) / kMinBandRows);
+        if (bands > 1) {
+#if JPEG_LIB_VERSION >= 70
+            const int unit = info.max_v_samp_factor * info.min_DCT_v_scaled_size;
+#else
+            const int unit = info.max_v_samp_factor * info.min_DCT_scaled_size;
+#endif
+            edges = BandEdges(top, end, bands, std::max(unit, 1));
+            return true;
+        }
+        const std::size_t stride = std::size_t(info.output_width) * 4;
+        batch.resize(stride * kBatchRows);
+        for (int r = 0; r < kBatchRows; ++r) {
+            rows.push_back(batch.data() + stride * std::size_t(r));
+        }
+        DecodeRows(info, top, end, batch.data(), stride, rows.data(), kBatchRows,
+                   [&](int y, int got, const std::uint8_t* first, qsizetype lineBytes) {
+                       FeedRows(resamplers, 0, y, got, first, lineBytes);
+                   });
+        return true;
+    });
+    if (!read) {
+        return Streamed::Failed;
+    }
+    if (outcome == Streamed::Unsupported) {
+        return outcome;
+    }
+    if (edges.size() > 2) {
+        batch.clear();
+        batch.shrink_to_fit();
+        const std::size_t bands = edges.size() - 1;
+        std::vector<int> fed(bands * resamplers.size(), 0);
+        std::vector<char> bandRead(bands, 0);
+        const auto decodeBand = [&](std::size_t band) {
+            const std::size_t stride = std::size_t(decoded.width()) * 4;
+            std::vector<std::uint8_t> lines(stride * kBandBatchRows);
+            std::vector<JSAMPROW> lineRows;
+            for (int r = 0; r < kBandBatchRows; ++r) {
+                lineRows.push_back(lines.data() + stride * std::size_t(r));
             }
-            const std::size_t stride = std::size_t(info.output_width) * 4;
-            batch.resize(stride * kBatchRows);
-            for (int r = 0; r < kBatchRows; ++r) {
-                rows.push_back(batch.data() + stride * std::size_t(r));
-            }
-            if (top > 0) {
-                jpeg_skip_scanlines(&info, JDIMENSION(top));
-            }
-            while (int(info.output_scanline) <= bottom) {
-                const int y = int(info.output_scanline);
-                const int want = std::min(kBatchRows, bottom + 1 - y);
-                int got = 0;
-                while (got < want) {
-                    got += int(jpeg_read_scanlines(&info, rows.data() + got, JDIMENSION(want - got)));
+            int* bandFed = fed.data() + band * resamplers.size();
+            bandRead[band] = WithJpegDecoder(file, [&](jpeg_decompress_struct& info) {
+                SetOutput(info, scaleNum);
+                jpeg_calc_output_dimensions(&info);
+                if (QSize(int(info.output_width), int(info.output_height)) != decoded) {
+                    return false; // the file changed under us
                 }
-                FeedRows(resamplers, 0, y, got, batch.data(), qsizetype(stride));
+                DecodeRows(info, edges[band], edges[band + 1], lines.data(), stride, lineRows.data(), kBandBatchRows,
+                           [&](int y, int got, const std::uint8_t* first, qsizetype lineBytes) {
+                               FeedRows(resamplers, 0, y, got, first, lineBytes, bandFed);
+                           });
+                return true;
+            });
+        };
+        std::vector<std::thread> workers;
+        workers.reserve(bands - 1);
+        for (std::size_t band = 1; band < bands; ++band) {
+            workers.emplace_back(decodeBand, band);
+        }
+        decodeBand(0);
+        for (auto& worker : workers) {
+            worker.join();
+        }
+        if (!std::all_of(bandRead.begin(), bandRead.end(), [](char ok) { return ok != 0; })) {
+            return Streamed::Failed;
+        }
+        for (std::size_t i = 0; i < resamplers.size(); ++i) {
+            int rowsFed = 0;
+            for (std::size_t band = 0; band < bands; ++band) {
+                rowsFed += fed[band * resamplers.size() + i];
             }
-            outcome = std::all_of(resamplers.begin(), resamplers.end(),
-                                  [](const BicubicResampler& r) { return r.complete(); })
-                ? Streamed::Drawn
-                : Streamed::Failed;
+            resamplers[i].markFed(rowsFed);
         }
     }
-    jpeg_destroy_decompress(&info); // also ends a decompression stopped before its last row
-    std::fclose(file);
-    return outcome;
+    return std::all_of(resamplers.begin(), resamplers.end(), [](const BicubicResampler& r) { return r.complete(); })
+        ? Streamed::Drawn
+        : Streamed::Failed;
+}
+
+// Fills the canvas outside `inside` (a rectangle within it).
+void FillAround(QImage& canvas, const QRect& inside, std::uint32_t colour)
+{
+    std::uint8_t* bits = canvas.bits();
+    const qsizetype stride = canvas.bytesPerLine();
+    for (int y = 0; y < canvas.height(); ++y) {
+        auto* line = reinterpret_cast<std::uint32_t*>(bits + stride * y);
+        if (y < inside.top() || y > inside.bottom()) {
+            std::fill(line, line + canvas.width(), colour);
+        } else {
+            std::fill(line, line + inside.left(), colour);
+            std::fill(line + inside.right() + 1, line + canvas.width(), colour);
+        }
+    }
 }
 
 // Any other picture (and a JPEG libjpeg cannot give as RGB): the decoder gives the part the drawings read, at
@@ -205,7 +361,8 @@ bool drawDecoded(const QString& path, const QByteArray& format, QSize sourceSize
 
 } // namespace
 
-QtImaging::QtImaging(FileSystem& files) : m_files(files)
+QtImaging::QtImaging(FileSystem& files, int decodeThreads)
+    : m_files(files), m_threads(decodeThreads > 0 ? decodeThreads : WorkerThreads())
 {
     AllowLargePictures();
 }
@@ -274,8 +431,8 @@ std::vector<bool> QtImaging::renderToBmps(const SourceImage& source, const std::
     std::vector<BicubicResampler> resamplers;
     bool pictureDrawn = true;
     if (!draws.empty()) {
-        const Streamed streamed =
-            src->format() == "jpeg" ? drawJpeg(src->file(), srcSize, draws, resamplers) : Streamed::Unsupported;
+        const Streamed streamed = src->format() == "jpeg" ? drawJpeg(src->file(), srcSize, draws, resamplers, m_threads)
+                                                          : Streamed::Unsupported;
         pictureDrawn = streamed == Streamed::Drawn ||
             (streamed == Streamed::Unsupported && drawDecoded(src->file(), src->format(), srcSize, draws, resamplers));
     }
@@ -295,9 +452,12 @@ std::vector<bool> QtImaging::renderToBmps(const SourceImage& source, const std::
             if (canvas.isNull()) {
                 continue;
             }
-            canvas.fill(0xFF000000u);
             if (drawOf[i] >= 0) {
+                // Black around the picture only: the pixels it covers are written once, by the drawing.
+                FillAround(canvas, draws[std::size_t(drawOf[i])].visible, 0xFF000000u);
                 resamplers[std::size_t(drawOf[i])].finish(canvas);
+            } else {
+                canvas.fill(0xFF000000u);
             }
             canvasDraw = drawOf[i];
         }

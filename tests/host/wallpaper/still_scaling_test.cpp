@@ -210,32 +210,108 @@ TEST(BicubicRendering, AStepGetsTheCubicsFringes)
     }
 }
 
+// A large JPEG is cut into bands of rows decoded on threads of their own: whatever the number of bands, the
+// bitmap is the one a single decoder gives, with nothing lost or repeated at the band edges (heights that are no
+// multiple of the 16-row MCU, parts that start mid-MCU, every DCT scale, a file cut off midway).
+TEST(JpegShrinking, BandsOfRowsGiveTheSingleDecodersPicture)
+{
+    platform::sim::SimFiles files;
+    files.createFolder(u"C:\\Temp");
+    struct Picture {
+        const char16_t* path;
+        QSize size;
+        bool cutOff;
+    };
+    const Picture pictures[] = {{u"C:\\Pictures\\tall.jpg", {900, 1203}, false},
+                                {u"C:\\Pictures\\wide.jpg", {1601, 997}, false},
+                                {u"C:\\Pictures\\cut.jpg", {800, 1000}, true}};
+    for (const auto& picture : pictures) {
+        const QString path = QString::fromStdString(files.localPath(picture.path));
+        ASSERT_TRUE(files.writeImage(picture.path, busyPicture(picture.size.width(), picture.size.height()), "JPEG"));
+        if (picture.cutOff) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.resize(file.size() * 3 / 5));
+        }
+    }
+    struct Case {
+        const char16_t* picture;
+        Size canvas;
+        DrawRect dest;
+    };
+    const Case cases[] = {
+        {u"C:\\Pictures\\tall.jpg", {900, 1203}, {0, 0, 900, 1203}},        // 8/8, whole
+        {u"C:\\Pictures\\tall.jpg", {640, 500}, {-3, -317, 660, 882}},      // 6/8, a middle part from mid-MCU
+        {u"C:\\Pictures\\tall.jpg", {700, 900}, {-400, -1201, 1800, 2406}}, // enlarged, the bottom half
+        {u"C:\\Pictures\\wide.jpg", {1280, 720}, {0, -39, 1280, 797}},      // 7/8, cropped top and bottom
+        {u"C:\\Pictures\\wide.jpg", {500, 600}, {0, 11, 500, 311}},         // 3/8, fitted with borders
+        {u"C:\\Pictures\\cut.jpg", {800, 1000}, {0, 0, 800, 1000}},         // grey below where the data ends
+        {u"C:\\Pictures\\cut.jpg", {600, 600}, {0, -150, 600, 750}},        // 6/8 across where it ends
+    };
+    platform::QtImaging single(files, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << QString::fromStdU16String(c.picture).toStdString() << " " << c.dest.x << ","
+                                        << c.dest.y << " " << c.dest.width << "x" << c.dest.height);
+        const auto source = single.load(c.picture);
+        ASSERT_TRUE(source);
+        ASSERT_TRUE(single.renderToBmp(*source, c.canvas, c.dest, u"C:\\Temp\\single.bmp"));
+        const QImage want = files.readImage(u"C:\\Temp\\single.bmp");
+        ASSERT_FALSE(want.isNull());
+        for (const int threads : {2, 3, 5, 8}) {
+            SCOPED_TRACE(threads);
+            platform::QtImaging banded(files, threads);
+            ASSERT_TRUE(banded.renderToBmp(*source, c.canvas, c.dest, u"C:\\Temp\\banded.bmp"));
+            EXPECT_TRUE(files.readImage(u"C:\\Temp\\banded.bmp") == want);
+        }
+    }
+}
+
 TEST(JpegShrinking, APictureThatFailsMidwayIsNotDrawn)
 {
-    // A progressive picture whose second scan names a colour component the frame does not have: the header
-    // reads well, the decoding stops with an error.
-    platform::sim::SimFiles files;
-    const QString path = QString::fromStdString(files.localPath(u"C:\\Pictures\\broken.jpg"));
-    files.writeFile(u"C:\\Pictures\\broken.jpg", "");
-    QImageWriter writer(path, "jpeg");
-    writer.setProgressiveScanWrite(true);
-    ASSERT_TRUE(writer.write(busyPicture(400, 300)));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    QByteArray bytes = file.readAll();
-    const auto second = bytes.indexOf("\xFF\xDA", bytes.indexOf("\xFF\xDA") + 2);
-    ASSERT_GT(second, 0);
-    bytes[second + 5] = char(99); // the first component selector of that scan
-    file.seek(0);
-    file.write(bytes);
-    file.close();
+    // The header reads well, the decoding stops with an error: on one decoder (progressive) and on the
+    // decoders of the bands (single scan), whatever the number of threads.
+    struct Case {
+        const char* name;
+        bool progressive;
+        int scan;   // which scan header is spoilt
+        int offset; // from its marker
+        char value;
+    };
+    const Case cases[] = {
+        {"a second scan names a colour component the frame does not have", true, 1, 5, char(99)},
+        {"the only scan asks for Huffman tables never defined", false, 0, 6, char(0x33)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::sim::SimFiles files;
+        const QString path = QString::fromStdString(files.localPath(u"C:\\Pictures\\broken.jpg"));
+        files.writeFile(u"C:\\Pictures\\broken.jpg", "");
+        QImageWriter writer(path, "jpeg");
+        writer.setProgressiveScanWrite(c.progressive);
+        ASSERT_TRUE(writer.write(busyPicture(400, 300)));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        qsizetype scan = bytes.indexOf("\xFF\xDA");
+        for (int n = 0; n < c.scan; ++n) {
+            scan = bytes.indexOf("\xFF\xDA", scan + 2);
+        }
+        ASSERT_GT(scan, 0);
+        bytes[scan + c.offset] = c.value;
+        file.seek(0);
+        file.write(bytes);
+        file.close();
 
-    platform::QtImaging imaging(files);
-    const auto source = imaging.load(u"C:\\Pictures\\broken.jpg");
-    ASSERT_TRUE(source);
-    files.createFolder(u"C:\\Temp");
-    EXPECT_FALSE(imaging.renderToBmp(*source, {200, 150}, {0, 0, 200, 150}, u"C:\\Temp\\broken.bmp"));
-    EXPECT_FALSE(files.fileExists(u"C:\\Temp\\broken.bmp"));
+        files.createFolder(u"C:\\Temp");
+        for (const int threads : {1, 4}) {
+            SCOPED_TRACE(threads);
+            platform::QtImaging imaging(files, threads);
+            const auto source = imaging.load(u"C:\\Pictures\\broken.jpg");
+            ASSERT_TRUE(source);
+            EXPECT_FALSE(imaging.renderToBmp(*source, {400, 300}, {0, 0, 400, 300}, u"C:\\Temp\\broken.bmp"));
+            EXPECT_FALSE(files.fileExists(u"C:\\Temp\\broken.bmp"));
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "host/platform/qt/bmp_writer.h"
 
-#include <QSaveFile>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cstdio>
 
 #include <array>
 #include <cstdint>
@@ -52,24 +55,40 @@ bool writeBmp32(const QImage& image, const QString& filePath)
     put32(&header[42], 2835);
 
     // A bitmap may be the desktop's picture while it is rewritten under the same name: the new one goes to a
-    // file beside it that replaces it only once whole, so a crash mid-write leaves the old picture.
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // file beside it that replaces it only once whole, so a crash mid-write leaves the old picture. These are
+    // temporary files, rewritten at every render, so they are not synced to the disk: a sync held the
+    // wallpaper back by 0.1 to 0.5 s.
+    QFile file;
+    for (int attempt = 0; attempt < 8 && !file.isOpen(); ++attempt) {
+        file.setFileName(filePath + QStringLiteral(".part-") +
+                         QString::number(QRandomGenerator::global()->generate(), 36));
+        file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    }
+    if (!file.isOpen()) {
         return false;
     }
-    if (file.write(header.data(), header.size()) != static_cast<qint64>(header.size())) {
-        return false;
-    }
-    // Format_RGB32 holds 0xFFRRGGBB words, which on a little-endian machine are the B, G, R, X bytes of a
-    // 32-bit bitmap row, so rows go out as they are.
-    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
-    for (int y = image.height() - 1; y >= 0; --y) {
-        if (file.write(reinterpret_cast<const char*>(image.constScanLine(y)), static_cast<qint64>(rowBytes)) !=
-            static_cast<qint64>(rowBytes)) {
+    const auto written = [&] {
+        if (file.write(header.data(), header.size()) != static_cast<qint64>(header.size())) {
             return false;
         }
+        // Format_RGB32 holds 0xFFRRGGBB words, which on a little-endian machine are the B, G, R, X bytes of a
+        // 32-bit bitmap row, so rows go out as they are.
+        static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+        for (int y = image.height() - 1; y >= 0; --y) {
+            if (file.write(reinterpret_cast<const char*>(image.constScanLine(y)), static_cast<qint64>(rowBytes)) !=
+                static_cast<qint64>(rowBytes)) {
+                return false;
+            }
+        }
+        return file.flush();
+    }();
+    file.close();
+    const bool replaced = written && file.error() == QFileDevice::NoError &&
+        std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(filePath).constData()) == 0;
+    if (!replaced) {
+        file.remove();
     }
-    return file.commit();
+    return replaced;
 }
 
 } // namespace host::platform

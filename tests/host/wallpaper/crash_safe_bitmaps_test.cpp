@@ -1,6 +1,8 @@
 // The bitmaps the host renders for the desktop: whole after a crash, and named as the system names files.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -54,6 +56,28 @@ TEST(CrashSafeBitmaps, AKillWhileABitmapIsRewrittenLeavesAWholeOne)
         EXPECT_TRUE(top == red.pixel(0, 0) || top == blue.pixel(0, 0)) << std::hex << top;
         EXPECT_EQ(seen.pixel(3199, 1847), top) << "a bitmap of two writes";
     }
+}
+
+// A rewrite leaves nothing beside the bitmap, and one that cannot write reports it and keeps the old bitmap.
+TEST(CrashSafeBitmaps, ARewriteLeavesOneFileAndAFailedOneKeepsTheOld)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath("dkl_temp_monitor_0_0.bmp");
+    QImage red(64, 48, QImage::Format_RGB32), blue(64, 48, QImage::Format_RGB32);
+    red.fill(qRgb(200, 30, 40));
+    blue.fill(qRgb(30, 40, 200));
+    ASSERT_TRUE(platform::writeBmp32(red, file));
+    ASSERT_TRUE(platform::writeBmp32(blue, file));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"dkl_temp_monitor_0_0.bmp"});
+    EXPECT_EQ(QImage(file).pixel(10, 10), blue.pixel(0, 0));
+
+    EXPECT_FALSE(platform::writeBmp32(red, folder.filePath("missing/dkl_temp_monitor_0_0.bmp")));
+    // A name the new bitmap cannot replace (a folder): the bitmap written beside it goes too.
+    ASSERT_TRUE(QDir(folder.path()).mkdir("busy.bmp"));
+    EXPECT_FALSE(platform::writeBmp32(red, folder.filePath("busy.bmp")));
+    EXPECT_EQ(QImage(file).pixel(10, 10), blue.pixel(0, 0));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"dkl_temp_monitor_0_0.bmp"});
 }
 
 // On Linux the temporary folder is a POSIX path: the rendered bitmaps are files in it, not names with a

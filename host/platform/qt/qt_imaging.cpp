@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
-#include <cstdio>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -99,15 +98,11 @@ void FeedRows(std::vector<BicubicResampler>& resamplers, int x, int y, int rows,
     }
 }
 
-// Runs body(decompressor) on a decompressor of the file whose header has been read; false when the file does
-// not open or libjpeg stops with an error. body must make nothing with a destructor: an error jumps out of it.
+// Runs body(decompressor) on a decompressor of the file's bytes whose header has been read; false when libjpeg
+// stops with an error. body must make nothing with a destructor: an error jumps out of it.
 template <typename Body>
-bool WithJpegDecoder(const QByteArray& path, const Body& body)
+bool WithJpegDecoder(const QByteArray& bytes, const Body& body)
 {
-    std::FILE* file = std::fopen(path.constData(), "rb");
-    if (!file) {
-        return false;
-    }
     jpeg_decompress_struct info{};
     JpegErrors errors{};
     info.err = jpeg_std_error(&errors.manager);
@@ -119,12 +114,11 @@ bool WithJpegDecoder(const QByteArray& path, const Body& body)
     if (setjmp(errors.jump) == 0) {
         jpeg_create_decompress(&info);
         info.mem->max_memory_to_use = long(kPictureAllocationLimitMb) << 20;
-        jpeg_stdio_src(&info, file);
+        jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size());
         jpeg_read_header(&info, TRUE);
         done = body(info);
     }
     jpeg_destroy_decompress(&info); // also ends a decompression stopped before its last row
-    std::fclose(file);
     return done;
 }
 
@@ -192,7 +186,7 @@ std::vector<int> BandEdges(int top, int end, int bands, int unit)
 
 // Decodes a JPEG once, at the DCT scale that fits the largest of its drawn sizes, and draws the visible parts
 // with bicubic scaling, feeding the rows the drawings read to their resamplers in batches as they decode (rows
-// above them are skipped, decoding stops after the last), so that the picture is never held whole. With more
+// above them are skipped, decoding stops after the last), so that the decoded picture is never held whole. With more
 // than one thread, a single-scan picture is cut into bands of rows, each decoded and fed by a decoder on a
 // thread of its own. Unsupported (nothing drawn) for what libjpeg cannot turn into RGB (CMYK). Drawn: each
 // resampler, in the order of the draws, holds its rows for its canvas.
@@ -202,7 +196,16 @@ Streamed drawJpeg(const QString& path, QSize sourceSize, const std::vector<Draw>
     constexpr int kBatchRows = 64;
     constexpr int kBandBatchRows = 16; // per thread: rows of the decoded width held at once
     constexpr int kMinBandRows = 64;
-    const QByteArray file = QFile::encodeName(path);
+    // Read once for every decoder: the bands' decoders share the bytes rather than reading the file again.
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly) || source.size() > (qint64(kPictureAllocationLimitMb) << 20)) {
+        return Streamed::Failed;
+    }
+    const QByteArray file = source.readAll();
+    source.close();
+    if (file.isEmpty()) {
+        return Streamed::Failed;
+    }
     resamplers.clear();
     resamplers.reserve(draws.size());
     unsigned scaleNum = 1;
@@ -273,10 +276,6 @@ Streamed drawJpeg(const QString& path, QSize sourceSize, const std::vector<Draw>
             int* bandFed = fed.data() + band * resamplers.size();
             bandRead[band] = WithJpegDecoder(file, [&](jpeg_decompress_struct& info) {
                 SetOutput(info, scaleNum);
-                jpeg_calc_output_dimensions(&info);
-                if (QSize(int(info.output_width), int(info.output_height)) != decoded) {
-                    return false; // the file changed under us
-                }
                 DecodeRows(info, edges[band], edges[band + 1], lines.data(), stride, lineRows.data(), kBandBatchRows,
                            [&](int y, int got, const std::uint8_t* first, qsizetype lineBytes) {
                                FeedRows(resamplers, 0, y, got, first, lineBytes, bandFed);

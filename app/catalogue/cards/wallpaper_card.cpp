@@ -123,22 +123,8 @@ WallpaperCard::WallpaperCard(WallpaperCardOptions options, QWidget* parent)
 
     m_skeleton = new SkeletonCard(this);
     m_skeleton->hide();
-    auto* decor = new PaintLayer(this, [this](QPainter& painter, const QRect& area) {
-        if (showsVideoBadge()) {
-            painter.setOpacity(m_badgeOpacity.value());
-            const QRectF badge(area.width() - kBadgeMargin - kBadgeBox, kBadgeMargin, kBadgeBox, kBadgeBox);
-            QPainterPath path;
-            path.addRoundedRect(badge, 6, 6);
-            painter.fillPath(path, kit::palette::withOpacity(kit::palette::kBlack, 0.6));
-            drawGlyph(painter, badge, "videocam", 12, Qt::white);
-            painter.setOpacity(1.0);
-        }
-        if (m_options.showDownloadBadge) {
-            painter.fillRect(area, kit::palette::withOpacity(kit::palette::kBlack, 0.5));
-            drawGlyph(painter, QRectF(area), "download", 26, Qt::white);
-        }
-    });
-    decor->setObjectName(QStringLiteral("WallpaperCardDecor"));
+    m_decor = new PaintLayer(this, [this](QPainter& painter, const QRect& area) { paintDecor(painter, area); });
+    m_decor->setObjectName(QStringLiteral("WallpaperCardDecor"));
 
     for (auto* animation : {&m_lift, &m_focusFrame, &m_fadeIn}) {
         connect(animation, &kit::Animation::valueChanged, this, [this] {
@@ -146,7 +132,7 @@ WallpaperCard::WallpaperCard(WallpaperCardOptions options, QWidget* parent)
             update();
         });
     }
-    connect(&m_badgeOpacity, &kit::Animation::valueChanged, decor, qOverload<>(&QWidget::update));
+    connect(&m_badgeOpacity, &kit::Animation::valueChanged, m_decor, qOverload<>(&QWidget::update));
 
     auto& service = workspace::WallpaperService::instance();
     connect(&service, &workspace::WallpaperService::applyingIdChanged, this, [this] { placeChildren(); });
@@ -169,6 +155,8 @@ void WallpaperCard::dropPaintCaches()
     m_pictureCache = QPixmap();
     m_pictureCacheImage = 0;
     m_titleRowCache = QPixmap();
+    m_backdropCache = QPixmap();
+    m_decorCache = QPixmap();
 }
 
 void WallpaperCard::setOptions(const WallpaperCardOptions& options)
@@ -456,11 +444,10 @@ void WallpaperCard::placeChildren()
     const bool loading = pictureState() == PictureState::Loading;
     m_skeleton->setGeometry(picture);
     m_skeleton->setVisible(loading);
-    auto* decor = findChild<QWidget*>(QStringLiteral("WallpaperCardDecor"), Qt::FindDirectChildrenOnly);
-    decor->setGeometry(picture);
-    decor->setVisible(showsVideoBadge() || m_options.showDownloadBadge);
-    decor->raise();
-    decor->update();
+    m_decor->setGeometry(picture);
+    m_decor->setVisible(showsVideoBadge() || m_options.showDownloadBadge);
+    m_decor->raise();
+    m_decor->update();
     if (m_overlay) {
         m_overlay->setGeometry(picture);
         m_overlay->raise();
@@ -691,14 +678,119 @@ const QPixmap& WallpaperCard::pictureCache(QSizeF area)
     return m_pictureCache;
 }
 
+namespace {
+// Whether `area` starts on a whole device pixel under an unrotated painter: only there does a copy drawn at its
+// top-left corner land on exactly the pixels that drawing the same shapes in place would touch.
+bool onWholeDevicePixels(const QPainter& painter, const QRectF& area)
+{
+    const QTransform& transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxScale) {
+        return false;
+    }
+    const QPointF corner = transform.map(area.topLeft());
+    return corner.x() == std::round(corner.x()) && corner.y() == std::round(corner.y());
+}
+
+// A transparent pixmap covering `size` (device pixels rounded up, so a shape's partial last row stays in it).
+QPixmap blankCache(QSizeF size, double ratio)
+{
+    QPixmap cache(
+        QSize(static_cast<int>(std::ceil(size.width() * ratio)), static_cast<int>(std::ceil(size.height() * ratio))));
+    cache.setDevicePixelRatio(ratio);
+    cache.fill(Qt::transparent);
+    return cache;
+}
+} // namespace
+
+void WallpaperCard::paintFadeBackdrop(QPainter& painter, const QRectF& area)
+{
+    // The empty frame the picture fades in over. Filling a round-cornered path costs more than the rest of the
+    // card, on every frame of the fade: it is drawn once and copied, where the copy lands exactly.
+    const QColor colour = grey(kit::palette::kGrey12);
+    if (!onWholeDevicePixels(painter, area)) {
+        QPainterPath clip;
+        clip.addRoundedRect(area, kPictureRadius, kPictureRadius);
+        painter.fillPath(clip, colour);
+        return;
+    }
+    const double ratio = painter.device()->devicePixelRatioF();
+    if (m_backdropCache.isNull() || m_backdropCacheSize != area.size() || m_backdropCache.devicePixelRatio() != ratio) {
+        QPixmap cache = blankCache(area.size(), ratio);
+        QPainter cachePainter(&cache);
+        cachePainter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(QPointF(0, 0), area.size()), kPictureRadius, kPictureRadius);
+        cachePainter.fillPath(clip, colour);
+        cachePainter.end();
+        m_backdropCache = cache;
+        m_backdropCacheSize = area.size();
+    }
+    // Only the rows with the round corners and the partial last row need the copy; the rows between are whole
+    // pixels of the colour, filled without reading the copy (the fade runs on most cards of a scrolling grid, and
+    // their copies do not stay in the processor's caches).
+    const double middleTop = kPictureRadius;
+    const double middleBottom = std::floor(area.height() - kPictureRadius);
+    if (ratio != std::round(ratio) || area.width() != std::round(area.width()) || middleBottom <= middleTop) {
+        painter.drawPixmap(area.topLeft(), m_backdropCache);
+        return;
+    }
+    const double cacheBottom = m_backdropCache.height() / ratio;
+    painter.drawPixmap(QRectF(area.left(), area.top(), area.width(), middleTop), m_backdropCache,
+                       QRectF(0, 0, area.width() * ratio, middleTop * ratio));
+    painter.fillRect(QRectF(area.left(), area.top() + middleTop, area.width(), middleBottom - middleTop), colour);
+    painter.drawPixmap(QRectF(area.left(), area.top() + middleBottom, area.width(), cacheBottom - middleBottom),
+                       m_backdropCache,
+                       QRectF(0, middleBottom * ratio, area.width() * ratio, (cacheBottom - middleBottom) * ratio));
+}
+
+void WallpaperCard::drawDecor(QPainter& painter, const QRect& area, double badgeOpacity) const
+{
+    if (showsVideoBadge()) {
+        painter.setOpacity(badgeOpacity);
+        const QRectF badge(area.width() - kBadgeMargin - kBadgeBox, kBadgeMargin, kBadgeBox, kBadgeBox);
+        QPainterPath path;
+        path.addRoundedRect(badge, 6, 6);
+        painter.fillPath(path, kit::palette::withOpacity(kit::palette::kBlack, 0.6));
+        drawGlyph(painter, badge, "videocam", 12, Qt::white);
+        painter.setOpacity(1.0);
+    }
+    if (m_options.showDownloadBadge) {
+        painter.fillRect(area, kit::palette::withOpacity(kit::palette::kBlack, 0.5));
+        drawGlyph(painter, QRectF(area), "download", 26, Qt::white);
+    }
+}
+
+void WallpaperCard::paintDecor(QPainter& painter, const QRect& area)
+{
+    // The badges are laid out text: drawn once per look and copied on the frames after.
+    const double opacity = m_badgeOpacity.value();
+    const double ratio = painter.device()->devicePixelRatioF();
+    const bool video = showsVideoBadge();
+    const bool download = m_options.showDownloadBadge;
+    if (m_decorCache.isNull() || m_decorCacheSize != area.size() || m_decorCache.devicePixelRatio() != ratio ||
+        m_decorCacheOpacity != opacity || m_decorCacheVideo != video || m_decorCacheDownload != download) {
+        QPixmap cache = blankCache(QSizeF(area.size()), ratio);
+        QPainter cachePainter(&cache);
+        cachePainter.setRenderHint(QPainter::Antialiasing);
+        drawDecor(cachePainter, QRect(QPoint(0, 0), area.size()), opacity);
+        cachePainter.end();
+        m_decorCache = cache;
+        m_decorCacheSize = area.size();
+        m_decorCacheOpacity = opacity;
+        m_decorCacheVideo = video;
+        m_decorCacheDownload = download;
+    }
+    painter.drawPixmap(area.topLeft(), m_decorCache);
+}
+
 void WallpaperCard::paintPicture(QPainter& painter, const QRectF& area)
 {
-    QPainterPath clip;
-    clip.addRoundedRect(area, kPictureRadius, kPictureRadius);
     switch (pictureState()) {
     case PictureState::Loading:
         break; // the skeleton child covers the area
-    case PictureState::Placeholder:
+    case PictureState::Placeholder: {
+        QPainterPath clip;
+        clip.addRoundedRect(area, kPictureRadius, kPictureRadius);
         painter.save();
         painter.setClipPath(clip);
         painter.fillRect(area, grey(kit::palette::kGrey1A));
@@ -706,12 +798,13 @@ void WallpaperCard::paintPicture(QPainter& painter, const QRectF& area)
                   kit::theme().color(kit::ColorToken::TextTertiary));
         painter.restore();
         break;
+    }
     case PictureState::Image: {
         // The picture with its corners already cut, drawn as it is.
         const QPixmap& picture = pictureCache(area.size());
         const double fade = m_fadeIn.value();
         if (fade < 1.0) {
-            painter.fillPath(clip, grey(kit::palette::kGrey12));
+            paintFadeBackdrop(painter, area);
         }
         painter.setOpacity(fade);
         painter.drawPixmap(area.topLeft().toPoint(), picture);

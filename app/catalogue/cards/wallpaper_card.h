@@ -149,6 +149,9 @@ private:
     void runTap();
     QCoro::Task<> watchLongPress(quint64 press);
     void paintPicture(QPainter& painter, const QRectF& area);
+    void paintFadeBackdrop(QPainter& painter, const QRectF& area);
+    void paintDecor(QPainter& painter, const QRect& area);
+    void drawDecor(QPainter& painter, const QRect& area, double badgeOpacity) const;
     void paintTitleRow(QPainter& painter, const QRectF& row);
     void drawTitleRow(QPainter& painter, const QRectF& row, bool favorite) const;
     [[nodiscard]] const QPixmap& pictureCache(QSizeF area);
@@ -183,6 +186,13 @@ private:
     qint64 m_pictureCacheImage = 0;
     QPixmap m_titleRowCache;
     bool m_titleRowFavorite = false;
+    QPixmap m_backdropCache;
+    QSizeF m_backdropCacheSize;
+    QPixmap m_decorCache;
+    QSize m_decorCacheSize;
+    double m_decorCacheOpacity = -1.0;
+    bool m_decorCacheVideo = false;
+    bool m_decorCacheDownload = false;
 
     kit::Animation m_lift{0.0};
     kit::Animation m_focusFrame{0.0};
@@ -190,6 +200,7 @@ private:
     kit::Animation m_fadeIn{1.0};
 
     SkeletonCard* m_skeleton = nullptr;
+    QWidget* m_decor = nullptr; // the badges and the download veil over the picture
     kit::Spinner* m_spinner = nullptr;
     QWidget* m_overlay = nullptr;
 

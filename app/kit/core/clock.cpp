@@ -11,6 +11,11 @@ QDateTime SystemClock::now() const
     return QDateTime::currentDateTime();
 }
 
+qint64 SystemClock::nowMs() const
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
 QCoro::Task<> SystemClock::delay(std::chrono::milliseconds duration)
 {
     co_await QCoro::sleepFor(duration);

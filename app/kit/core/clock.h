@@ -15,6 +15,9 @@ public:
     virtual ~Clock() = default;
 
     [[nodiscard]] virtual QDateTime now() const = 0;
+    // now() in ms since the epoch. Animations read it several times per frame: the system clock answers without
+    // the time zone lookup (a file status call each time) that building a local QDateTime costs.
+    [[nodiscard]] virtual qint64 nowMs() const { return now().toMSecsSinceEpoch(); }
     // Completes on the UI thread once `duration` has passed on this clock.
     virtual QCoro::Task<> delay(std::chrono::milliseconds duration) = 0;
 };
@@ -23,6 +26,7 @@ public:
 class SystemClock final : public Clock {
 public:
     [[nodiscard]] QDateTime now() const override;
+    [[nodiscard]] qint64 nowMs() const override;
     QCoro::Task<> delay(std::chrono::milliseconds duration) override;
 };
 

@@ -58,7 +58,7 @@ double g_durationFactor = 1.0;
 
 qint64 nowMs()
 {
-    return clock().now().toMSecsSinceEpoch();
+    return clock().nowMs();
 }
 
 // The running animations and the one frame timer that drives them.

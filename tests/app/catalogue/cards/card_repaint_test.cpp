@@ -3,6 +3,8 @@
 #include "catalogue/favourites/favorites_page_controller.h"
 #include "catalogue/cards/wallpaper_card.h"
 
+#include <QEnterEvent>
+
 namespace app::testing {
 namespace {
 
@@ -52,6 +54,36 @@ TEST_F(CardsTest, RepaintsShowANewTitleHeartAndPicture)
     card.setWallpaper(seededWallpaper(1));
     ASSERT_TRUE(pumpUntil([&] { return card.pictureState() == WallpaperCard::PictureState::Image; }));
     EXPECT_NE(test_support::grabImage(&card).copy(middle), firstPicture);
+}
+
+// The badges over the picture are also kept between paints: the download veil coming and going, and a card bound
+// to a still picture and back to a video (its badge gone, then back), must each reach the screen.
+TEST_F(CardsTest, BadgeLayerFollowsTheDownloadVeilAndTheWallpaper)
+{
+    showRoot();
+    WallpaperCard card(WallpaperCardOptions::detailsDialog(), m_root.get());
+    card.setGeometry(0, 0, 280, card.heightForWidth(280));
+    const auto video = wallpaper(QStringLiteral("clip"), {}, std::nullopt, services::WallpaperTypeEnum::video);
+    card.setWallpaper(video);
+    card.show();
+    ASSERT_TRUE(card.showsVideoBadge());
+    const QRect picture = card.pictureRect().toAlignedRect();
+    const QRect badge(picture.right() + 1 - 8 - 24, picture.top() + 8, 24, 24);
+    auto shot = [&](const QRect& area) { return test_support::grabImage(&card).copy(area); };
+
+    const QImage plain = shot(picture);
+    card.setShowDownloadBadge(true);
+    EXPECT_NE(shot(picture), plain);
+    card.setShowDownloadBadge(false);
+    EXPECT_EQ(shot(picture), plain);
+
+    card.setShowDownloadBadge(true);
+    const QImage veiledBadge = shot(badge);
+    card.setWallpaper(wallpaper(QStringLiteral("still")));
+    ASSERT_FALSE(card.showsVideoBadge());
+    EXPECT_NE(shot(badge), veiledBadge);
+    card.setWallpaper(video);
+    EXPECT_EQ(shot(badge), veiledBadge);
 }
 
 } // namespace

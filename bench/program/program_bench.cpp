@@ -76,7 +76,8 @@ struct Figures {
 
 // What the bench started and must stop when it gives up: std::exit runs no destructor of a local, so without this
 // a failed step would leave the program, the back end, the notification area or mpv running (and the next bench
-// hanging on them). Each holder registers for its lifetime; fail() stops the newest first.
+// hanging on them), and its media in the temporary folder. Each holder registers for its lifetime; fail() stops
+// the newest first.
 class StopOnFail {
 public:
     explicit StopOnFail(std::function<void()> stop) : m_stop(std::move(stop)) { holders().push_back(this); }
@@ -786,6 +787,8 @@ int main(int argc, char** argv)
             fail(std::string(tool) + " is missing (scripts/setup installs it)");
     }
     QTemporaryDir dir;
+    // Stopped last: what the others started (the back end's data, the runs' folders) lives in it.
+    const StopOnFail removeDir([&dir] { dir.remove(); });
     const QString clip = dir.path() + QStringLiteral("/clip.mp4");
     const QString still = dir.path() + QStringLiteral("/still.jpg");
     const QString bar = dir.path() + QStringLiteral("/bar.mp4");

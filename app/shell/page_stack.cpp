@@ -86,8 +86,10 @@ void PageStack::place(Slot& slot)
     const double presence = slot.presence->value();
     const int offset = static_cast<int>(std::lround((1.0 - presence) * 0.01 * width()));
     slot.page->setGeometry(offset, 0, width(), height());
-    if (presence >= 1.0 || presence <= 0.0) {
-        // No effect at rest: an opacity effect renders the page offscreen on every paint.
+    if (!slot.presence->isRunning() && (presence >= 1.0 || presence <= 0.0)) {
+        // No effect at rest: an opacity effect renders the page offscreen on every paint. A fade keeps it at its
+        // ends too: a page coming in is shown at once, and until the fade's first frame it must be drawn at
+        // nothing, not whole over the page going out.
         slot.page->setGraphicsEffect(nullptr);
     } else {
         auto* effect = qobject_cast<QGraphicsOpacityEffect*>(slot.page->graphicsEffect());

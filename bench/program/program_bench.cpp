@@ -42,6 +42,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -73,9 +74,40 @@ struct Figures {
     [[nodiscard]] double share() const { return cpu / std::chrono::duration<double>(kWindow).count(); }
 };
 
+// What the bench started and must stop when it gives up: std::exit runs no destructor of a local, so without this
+// a failed step would leave the program, the back end, the notification area or mpv running (and the next bench
+// hanging on them), and its media in the temporary folder. Each holder registers for its lifetime; fail() stops
+// the newest first.
+class StopOnFail {
+public:
+    explicit StopOnFail(std::function<void()> stop) : m_stop(std::move(stop)) { holders().push_back(this); }
+    ~StopOnFail() { std::erase(holders(), this); }
+    StopOnFail(const StopOnFail&) = delete;
+    StopOnFail& operator=(const StopOnFail&) = delete;
+
+    static void stopAll()
+    {
+        // Taken out first: a stop that fails again must not run the list twice.
+        std::vector<StopOnFail*> all;
+        all.swap(holders());
+        for (auto it = all.rbegin(); it != all.rend(); ++it) {
+            (*it)->m_stop();
+        }
+    }
+
+private:
+    static std::vector<StopOnFail*>& holders()
+    {
+        static std::vector<StopOnFail*> list;
+        return list;
+    }
+    std::function<void()> m_stop;
+};
+
 [[noreturn]] void fail(const std::string& what)
 {
     std::fprintf(stderr, "program bench: %s\n", what.c_str());
+    StopOnFail::stopAll();
     std::exit(1);
 }
 
@@ -161,18 +193,25 @@ public:
         if (m_port == 0)
             fail("the dev back end did not listen: " + seen.toStdString());
     }
-    ~BackEnd()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-        m_process.waitForFinished(10000);
-    }
+    ~BackEnd() { stop(); }
     [[nodiscard]] QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
 
 private:
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning) {
+            return;
+        }
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000)) {
+            m_process.kill();
+        }
+        m_process.waitForFinished(10000);
+    }
+
     QProcess m_process;
     int m_port = 0;
+    StopOnFail m_stopOnFail{[this] { stop(); }};
 };
 
 // An X client of our own: the fullscreen window and the window mpv draws into.
@@ -310,19 +349,26 @@ std::optional<Figures> measureMpv(TestScreen& screen, const QString& display, co
         }
         children.push_back(child);
     }
-    pause(std::chrono::duration_cast<std::chrono::milliseconds>(kSettle));
     int status = 0;
-    for (const pid_t child : children)
-        if (waitpid(child, &status, WNOHANG) == child)
-            fail("mpv ended at once (package mpv)");
     const auto end = [&] {
         for (const pid_t child : children) {
             kill(child, SIGTERM);
             waitpid(child, &status, 0);
         }
+        children.clear();
         for (const Window window : windows)
             screen.close(window);
+        windows.clear();
     };
+    const StopOnFail stopOnFail(end);
+    pause(std::chrono::duration_cast<std::chrono::milliseconds>(kSettle));
+    const auto ended = std::find_if(children.begin(), children.end(),
+                                    [&](pid_t child) { return waitpid(child, &status, WNOHANG) == child; });
+    if (ended != children.end()) {
+        // Reaped already: its number is no longer ours to signal.
+        children.erase(ended);
+        fail("mpv ended at once (package mpv)");
+    }
     if (speedOnly) {
         const auto speed = screen.barSpeed(areas.front(), kSpeedSpan);
         end();
@@ -369,16 +415,7 @@ public:
         // The program's own choice of video output: what a user has.
         m_program.setVideoOutput({});
     }
-    ~Run()
-    {
-        m_program.stop();
-        if (m_tray.state() != QProcess::NotRunning) {
-            m_tray.terminate();
-            if (!m_tray.waitForFinished(5000))
-                m_tray.kill();
-            m_tray.waitForFinished(5000);
-        }
-    }
+    ~Run() { stop(); }
 
     std::map<std::string, Figures> go(TestScreen& screen)
     {
@@ -465,6 +502,18 @@ public:
     }
 
 private:
+    void stop()
+    {
+        m_program.stop();
+        if (m_tray.state() != QProcess::NotRunning) {
+            m_tray.terminate();
+            if (!m_tray.waitForFinished(5000)) {
+                m_tray.kill();
+            }
+            m_tray.waitForFinished(5000);
+        }
+    }
+
     Figures take(pid_t pid, const char* what)
     {
         // The driver's geometry file is no part of what a user runs.
@@ -690,6 +739,7 @@ private:
     QString m_display, m_folder, m_base, m_clip, m_still, m_bar;
     ProgramDriver m_program;
     QProcess m_tray;
+    StopOnFail m_stopOnFail{[this] { stop(); }};
 };
 
 double median(std::vector<double> values)
@@ -737,6 +787,8 @@ int main(int argc, char** argv)
             fail(std::string(tool) + " is missing (scripts/setup installs it)");
     }
     QTemporaryDir dir;
+    // Stopped last: what the others started (the back end's data, the runs' folders) lives in it.
+    const StopOnFail removeDir([&dir] { dir.remove(); });
     const QString clip = dir.path() + QStringLiteral("/clip.mp4");
     const QString still = dir.path() + QStringLiteral("/still.jpg");
     const QString bar = dir.path() + QStringLiteral("/bar.mp4");

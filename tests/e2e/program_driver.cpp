@@ -3,6 +3,7 @@
 #include "tests/support/geometry_dump/widget_geometry_dump.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -350,12 +351,32 @@ bool ProgramDriver::activate(unsigned long window)
 
 QString ProgramDriver::diagnostics() const
 {
+    // Where each one is and how it is drawn, and since when the file has not changed (what is shown stayed the
+    // same, or the program's UI thread has not run).
     QStringList shown;
     for (const UiElement& element : elements()) {
-        if (element.kind != QLatin1String("widget") || !element.name.contains(QLatin1Char('/')))
-            shown << element.kind + QLatin1Char(' ') + element.name;
+        if (element.kind == QLatin1String("widget") && element.name.contains(QLatin1Char('/'))) {
+            continue;
+        }
+        QString entry = QStringLiteral("%1 %2 %3,%4 %5x%6")
+                            .arg(element.kind, element.name)
+                            .arg(element.rect.x())
+                            .arg(element.rect.y())
+                            .arg(element.rect.width())
+                            .arg(element.rect.height());
+        if (element.opacity < 100) {
+            entry += QStringLiteral(" faded to %1 %").arg(element.opacity);
+        }
+        if (!element.onTop) {
+            entry += QStringLiteral(" covered");
+        }
+        shown << entry;
     }
-    return QStringLiteral("--- shown: ") + shown.join(QStringLiteral(", ")) +
+    const QFileInfo file(m_folder + QStringLiteral("/geometry.tsv"));
+    const QString age = file.exists()
+        ? QStringLiteral("%1 ms ago").arg(file.lastModified().msecsTo(QDateTime::currentDateTime()))
+        : QStringLiteral("never");
+    return QStringLiteral("--- shown (geometry file written %1): ").arg(age) + shown.join(QStringLiteral(", ")) +
         QStringLiteral("\n--- program output:\n") +
         tail(m_folder + QStringLiteral("/output-%1.txt").arg(m_starts), 4000) + QStringLiteral("\n--- program log:\n") +
         tail(home() + QStringLiteral("/state/dusklane/dusklane.log"), 6000);

@@ -75,6 +75,24 @@ void HostMainWindow::takeIcon(const QIcon& icon)
     // Else the first show takes it (event()).
 }
 
+void HostMainWindow::wantAppIcon()
+{
+    m_wantsAppIcon = true;
+    if (isVisible()) {
+        askForAppIconWhenFrameShown();
+    }
+    // Else the first show asks for it (event()).
+}
+
+void HostMainWindow::askForAppIconWhenFrameShown()
+{
+    m_owner.whenFrameShown(m_id, this, [this] {
+        if (std::exchange(m_wantsAppIcon, false)) {
+            m_owner.withAppIcon(this, [this](const QIcon& icon) { takeIcon(icon); });
+        }
+    });
+}
+
 void HostMainWindow::takeIconWhenFrameShown()
 {
     m_owner.whenFrameShown(m_id, this, [this] {
@@ -107,9 +125,16 @@ void HostMainWindow::changeEvent(QEvent* event)
 
 bool HostMainWindow::event(QEvent* event)
 {
-    if (event->type() == QEvent::Show && !m_pendingIcon.isNull()) {
+    if (event->type() == QEvent::Show && (m_wantsAppIcon || !m_pendingIcon.isNull())) {
         // From the next turn: show() has mapped the window by then.
-        QTimer::singleShot(0, this, [this] { takeIconWhenFrameShown(); });
+        QTimer::singleShot(0, this, [this] {
+            if (m_wantsAppIcon) {
+                askForAppIconWhenFrameShown();
+            }
+            if (!m_pendingIcon.isNull()) {
+                takeIconWhenFrameShown();
+            }
+        });
     }
     if (event->type() == QEvent::ApplicationFontChange) {
         m_owner.send(m_id, kWmFontChange);
@@ -270,7 +295,7 @@ WindowId QtHostWindows::createWindow(std::u16string_view className, std::u16stri
     widget->setAttribute(Qt::WA_DeleteOnClose, false);
     widget->setWindowTitle(ToQString(title));
     if (klass->second.iconResource) {
-        withAppIcon(widget, [widget](const QIcon& icon) { widget->takeIcon(icon); });
+        widget->wantAppIcon();
     }
     widget->move(position.x, position.y);
     widget->resize(size.width, size.height);

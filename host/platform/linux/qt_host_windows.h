@@ -31,6 +31,9 @@ public:
     // window is being shown it holds back the first frame, so a window on its way to the screen takes it after
     // its first frame; a hidden one that was shown before takes it at once.
     void takeIcon(const QIcon& icon);
+    // The window shows the program's icon: decoded (QtHostWindows::withAppIcon) once its first frame is on the
+    // screen, so that the decoding does not take a core from the way to that frame.
+    void wantAppIcon();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -40,10 +43,12 @@ protected:
 
 private:
     void takeIconWhenFrameShown();
+    void askForAppIconWhenFrameShown();
 
     QtHostWindows& m_owner;
     WindowId m_id;
     QIcon m_pendingIcon;
+    bool m_wantsAppIcon = false;
 };
 
 // The host's own windows as real Qt windows on the user's desktop: a top-level window is a QMainWindow whose

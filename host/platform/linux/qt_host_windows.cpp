@@ -5,7 +5,11 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
 
 #include "host/platform/linux/app_icon.h"
 #include "host/platform/linux/instance_link.h"
@@ -18,10 +22,85 @@ QString ToQString(std::u16string_view text)
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// Calls back once on the turn after its window's first expose (the paint that expose makes is flushed by then),
+// or after a while; goes with the receiver it is a child of.
+class FrameShownWaiter final : public QObject {
+public:
+    FrameShownWaiter(QWindow* window, QObject* receiver, std::function<void()> run)
+        : QObject(receiver), m_window(window), m_run(std::move(run))
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(QtHostWindows::kFrameShownWaitMs, this, [this] { finish(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed()) {
+            m_window->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] { finish(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void finish()
+    {
+        if (!m_run) {
+            return;
+        }
+        auto run = std::move(m_run);
+        m_run = nullptr;
+        deleteLater();
+        run();
+    }
+
+    QPointer<QWindow> m_window;
+    std::function<void()> m_run;
+};
+
 } // namespace
 
 HostMainWindow::HostMainWindow(QtHostWindows& owner, WindowId id) : m_owner(owner), m_id(id)
 { }
+
+void HostMainWindow::takeIcon(const QIcon& icon)
+{
+    m_pendingIcon = icon;
+    if (isVisible()) {
+        takeIconWhenFrameShown();
+    } else if (testAttribute(Qt::WA_WState_Created)) {
+        setWindowIcon(std::exchange(m_pendingIcon, {}));
+    }
+    // Else the first show takes it (event()).
+}
+
+void HostMainWindow::wantAppIcon()
+{
+    m_wantsAppIcon = true;
+    if (isVisible()) {
+        askForAppIconWhenFrameShown();
+    }
+    // Else the first show asks for it (event()).
+}
+
+void HostMainWindow::askForAppIconWhenFrameShown()
+{
+    m_owner.whenFrameShown(m_id, this, [this] {
+        if (std::exchange(m_wantsAppIcon, false)) {
+            m_owner.withAppIcon(this, [this](const QIcon& icon) { takeIcon(icon); });
+        }
+    });
+}
+
+void HostMainWindow::takeIconWhenFrameShown()
+{
+    m_owner.whenFrameShown(m_id, this, [this] {
+        if (!m_pendingIcon.isNull()) {
+            setWindowIcon(std::exchange(m_pendingIcon, {}));
+        }
+    });
+}
 
 void HostMainWindow::closeEvent(QCloseEvent* event)
 {
@@ -46,6 +125,17 @@ void HostMainWindow::changeEvent(QEvent* event)
 
 bool HostMainWindow::event(QEvent* event)
 {
+    if (event->type() == QEvent::Show && (m_wantsAppIcon || !m_pendingIcon.isNull())) {
+        // From the next turn: show() has mapped the window by then.
+        QTimer::singleShot(0, this, [this] {
+            if (m_wantsAppIcon) {
+                askForAppIconWhenFrameShown();
+            }
+            if (!m_pendingIcon.isNull()) {
+                takeIconWhenFrameShown();
+            }
+        });
+    }
     if (event->type() == QEvent::ApplicationFontChange) {
         m_owner.send(m_id, kWmFontChange);
     }
@@ -152,6 +242,20 @@ void QtHostWindows::withAppIcon(QObject* receiver, std::function<void(const QIco
     m_appIconDecoding->setFuture(QtConcurrent::run(AppIconImages));
 }
 
+void QtHostWindows::whenFrameShown(WindowId window, QObject* receiver, std::function<void()> run)
+{
+    if (!run || !receiver) {
+        return;
+    }
+    QWidget* shown = widget(window);
+    QWindow* handle = shown ? shown->windowHandle() : nullptr;
+    if (!shown || !shown->isVisible() || !handle || handle->isExposed()) {
+        run();
+        return;
+    }
+    new FrameShownWaiter(handle, receiver, std::move(run));
+}
+
 QtHostWindows::Window* QtHostWindows::find(WindowId window)
 {
     const auto it = m_windows.find(window);
@@ -191,7 +295,7 @@ WindowId QtHostWindows::createWindow(std::u16string_view className, std::u16stri
     widget->setAttribute(Qt::WA_DeleteOnClose, false);
     widget->setWindowTitle(ToQString(title));
     if (klass->second.iconResource) {
-        withAppIcon(widget, [widget](const QIcon& icon) { widget->setWindowIcon(icon); });
+        widget->wantAppIcon();
     }
     widget->move(position.x, position.y);
     widget->resize(size.width, size.height);

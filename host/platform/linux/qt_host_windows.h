@@ -27,6 +27,14 @@ class HostMainWindow final : public QMainWindow {
 public:
     HostMainWindow(QtHostWindows& owner, WindowId id);
 
+    // The window's icon reaches the window manager as one large property (every size at once): sent while the
+    // window is being shown it holds back the first frame, so a window on its way to the screen takes it after
+    // its first frame; a hidden one that was shown before takes it at once.
+    void takeIcon(const QIcon& icon);
+    // The window shows the program's icon: decoded (QtHostWindows::withAppIcon) once its first frame is on the
+    // screen, so that the decoding does not take a core from the way to that frame.
+    void wantAppIcon();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -34,8 +42,13 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void takeIconWhenFrameShown();
+    void askForAppIconWhenFrameShown();
+
     QtHostWindows& m_owner;
     WindowId m_id;
+    QIcon m_pendingIcon;
+    bool m_wantsAppIcon = false;
 };
 
 // The host's own windows as real Qt windows on the user's desktop: a top-level window is a QMainWindow whose
@@ -84,6 +97,11 @@ public:
     // Hands the program's icon to `use` on the UI thread: at once when it is decoded, else once it is (decoding
     // runs on a worker, off the way to the first frame). Nothing is called once `receiver` or this object is gone.
     void withAppIcon(QObject* receiver, std::function<void(const QIcon&)> use);
+    // Runs `run` on the UI thread once the window's first frame is on the screen: at once when the window is
+    // hidden, gone or already exposed; else on the turn after the expose that paints it, or after
+    // kFrameShownWaitMs when none comes (a window mapped under others). Nothing runs once `receiver` is gone.
+    void whenFrameShown(WindowId window, QObject* receiver, std::function<void()> run);
+    static constexpr int kFrameShownWaitMs = 1000;
 
 private:
     friend class HostMainWindow;

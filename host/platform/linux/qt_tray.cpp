@@ -20,9 +20,24 @@ QtTray::~QtTray()
 
 bool QtTray::addIcon(const TrayIconData& data)
 {
-    if (!m_windows.isWindow(data.window) || m_icons.count({data.window, data.id})) {
+    const Key key{data.window, data.id};
+    if (!m_windows.isWindow(data.window) || m_icons.count(key)) {
         return false;
     }
+    m_icons[key] = nullptr;
+    // Making the icon waits for D-Bus and X round trips (the notification area's watcher, the tray selection):
+    // after the window's first frame, not before it.
+    m_windows.whenFrameShown(data.window, &m_context, [this, key, data] {
+        const auto it = m_icons.find(key);
+        if (it != m_icons.end() && !it->second) {
+            it->second = makeIcon(data);
+        }
+    });
+    return true;
+}
+
+QSystemTrayIcon* QtTray::makeIcon(const TrayIconData& data)
+{
     auto* icon = new QSystemTrayIcon(QCoreApplication::instance());
     icon->setObjectName(QString::fromLatin1(kIconObjectName));
     if (data.flags & kNifTip) {
@@ -58,8 +73,7 @@ bool QtTray::addIcon(const TrayIconData& data)
     } else {
         icon->show();
     }
-    m_icons[{data.window, data.id}] = icon;
-    return true;
+    return icon;
 }
 
 bool QtTray::deleteIcon(WindowId window, std::uint32_t id)
@@ -68,8 +82,10 @@ bool QtTray::deleteIcon(WindowId window, std::uint32_t id)
     if (it == m_icons.end()) {
         return false;
     }
-    it->second->hide();
-    delete it->second;
+    if (it->second) {
+        it->second->hide();
+        delete it->second;
+    }
     m_icons.erase(it);
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QSystemTrayIcon>
 
 #include <map>
@@ -13,7 +14,8 @@ class QtHostWindows;
 
 // The notification area through QSystemTrayIcon: a double click, a right click (the context request) and a
 // single left click reach the icon's window as its callback message; popup menus are QMenus run at a point.
-// When the desktop has no notification area yet, the icon is kept and Qt shows it as soon as one appears.
+// When the desktop has no notification area yet, the icon is kept and Qt shows it as soon as one appears. An
+// icon asked for while its window is being shown is made once the window's first frame is on the screen.
 class QtTray final : public TrayServices {
 public:
     explicit QtTray(QtHostWindows& windows) : m_windows(windows) { }
@@ -29,9 +31,14 @@ public:
     static constexpr const char* kMenuObjectName = "dusklaneTrayMenu";
 
 private:
+    using Key = std::pair<WindowId, std::uint32_t>;
+    QSystemTrayIcon* makeIcon(const TrayIconData& data);
+
     QtHostWindows& m_windows;
-    // Owned here; parented to the application object so that it can be found by name.
-    std::map<std::pair<WindowId, std::uint32_t>, QSystemTrayIcon*> m_icons;
+    // Owned here; parented to the application object so that it can be found by name. Null while the icon waits
+    // for its window's first frame.
+    std::map<Key, QSystemTrayIcon*> m_icons;
+    QObject m_context; // the icons still waiting for a frame go with the tray
 };
 
 } // namespace host::platform::linux_desktop

@@ -1,6 +1,7 @@
 #include "host/platform/linux/qt_window_control.h"
 
 #include "host/platform/linux/frameless_resize_border.h"
+#include "host/platform/linux/window_translucency.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -124,7 +125,11 @@ bool QtWindowControl::setBackgroundColor(std::uint32_t argb)
     palette.setColor(QPalette::Window, colour);
     w->setPalette(palette);
     w->setAutoFillBackground(colour.alpha() == 255);
-    w->setAttribute(Qt::WA_TranslucentBackground, colour.alpha() < 255);
+    // Where nothing blends windows (X11 without a compositing manager), a translucent window shows its transparent
+    // parts black and the rest as drawn over black; an opaque window with a fully transparent background shows the
+    // same, without the X server's copies of a translucent one.
+    const bool translucent = colour.alpha() < 255 && (colour.alpha() > 0 || DesktopShowsTranslucentWindows());
+    w->setAttribute(Qt::WA_TranslucentBackground, translucent);
     return true;
 }
 

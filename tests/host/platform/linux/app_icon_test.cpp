@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QSystemTrayIcon>
+#include <QWindow>
 
 #include <cmath>
 #include <cstdlib>
@@ -79,6 +80,9 @@ TEST(AppIcon, TheWindowAndTheTrayShowTheApplicationsPictureAtTheSizesAskedFor)
         windows.createWindow(u"ICON_CLASS", u"dusklane", kWsOverlappedWindow, {10, 10}, {1280, 720}, 0);
     ASSERT_NE(window, 0u);
     QWidget* widget = windows.widget(window);
+    // A window takes its icon once it is on the screen.
+    windows.showWindow(window, ShowCommand::ShowNormal);
+    ASSERT_TRUE(widget->isVisible());
     ASSERT_TRUE(eventually([&] { return !widget->windowIcon().isNull(); }));
     const QIcon windowIcon = widget->windowIcon();
 
@@ -136,10 +140,136 @@ TEST(AppIcon, ATrayIconAskedForBeforeThePictureIsReadyShowsWithIt)
     ASSERT_NE(trayIcon, nullptr);
     ASSERT_TRUE(eventually([&] { return !trayIcon->icon().isNull(); }));
     EXPECT_TRUE(trayIcon->isVisible());
-    EXPECT_FALSE(windows.widget(window)->windowIcon().isNull());
+    EXPECT_TRUE(windows.widget(window)->windowIcon().isNull()) << "a window never shown keeps its icon in hand";
+    windows.showWindow(window, ShowCommand::ShowNormal);
+    EXPECT_TRUE(eventually([&] { return !windows.widget(window)->windowIcon().isNull(); }));
 
     EXPECT_TRUE(tray.deleteIcon(window, 1));
     EXPECT_TRUE(windows.destroyWindow(window));
+}
+
+// The main window being shown: what the window manager and the notification area are sent (the icon property,
+// the tray's D-Bus and X round trips) waits until the window's first frame is on the screen.
+class FirstFrameFirst : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        HostWindowClass windowClass;
+        windowClass.name = u"ICON_CLASS";
+        windowClass.iconResource = 101;
+        windowClass.proc = [this](WindowId window, std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) {
+            return windows.defWindowProc(window, message, wParam, lParam);
+        };
+        ASSERT_TRUE(windows.registerClass(windowClass));
+        window = windows.createWindow(u"ICON_CLASS", u"dusklane", kWsOverlappedWindow, {10, 10}, {640, 480}, 0);
+        ASSERT_NE(window, 0u);
+        widget = windows.widget(window);
+    }
+    void TearDown() override
+    {
+        if (window) {
+            windows.destroyWindow(window);
+        }
+    }
+    [[nodiscard]] bool exposed() const { return widget->windowHandle() && widget->windowHandle()->isExposed(); }
+    [[nodiscard]] static QSystemTrayIcon* trayIcon()
+    {
+        return qApp->findChild<QSystemTrayIcon*>(QString::fromLatin1(QtTray::kIconObjectName));
+    }
+
+    QtHostWindows windows;
+    WindowId window = 0;
+    QWidget* widget = nullptr;
+};
+
+TEST_F(FirstFrameFirst, TheWindowsIconComesAfterItsFirstFrameAndAtOnceWhenItIsHiddenAgain)
+{
+    // The icon decoded before the window shows.
+    bool decoded = false;
+    QObject receiver;
+    windows.withAppIcon(&receiver, [&](const QIcon&) { decoded = true; });
+    ASSERT_TRUE(eventually([&] { return decoded; }));
+    ASSERT_TRUE(widget->windowIcon().isNull());
+
+    windows.showWindow(window, ShowCommand::ShowNormal);
+    ASSERT_TRUE(widget->isVisible());
+    ASSERT_FALSE(exposed()) << "the expose comes through the event loop";
+    QCoreApplication::processEvents(); // the show's own turn: the window is not on the screen yet
+    if (!exposed()) {
+        EXPECT_TRUE(widget->windowIcon().isNull());
+    }
+    ASSERT_TRUE(eventually([&] { return exposed() && !widget->windowIcon().isNull(); }));
+
+    // Hidden after being shown, a window takes a new icon at once: nothing waits for it.
+    windows.showWindow(window, ShowCommand::Hide);
+    ASSERT_FALSE(widget->isVisible());
+    auto* main = static_cast<platform::linux_desktop::HostMainWindow*>(widget);
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    main->takeIcon(QIcon(red));
+    EXPECT_EQ(widget->windowIcon().pixmap(16, 16).toImage().pixel(8, 8), QColor(Qt::red).rgb());
+}
+
+TEST_F(FirstFrameFirst, ATrayIconAskedForWhileTheWindowShowsIsMadeAfterItsFirstFrame)
+{
+    QtTray tray(windows);
+    TrayIconData data;
+    data.window = window;
+    data.id = 1;
+    data.flags = kNifIcon | kNifTip;
+    data.iconResource = 101;
+    data.tip = u"Dusklane";
+
+    windows.showWindow(window, ShowCommand::ShowNormal);
+    ASSERT_TRUE(widget->isVisible());
+    ASSERT_FALSE(exposed());
+    ASSERT_TRUE(tray.addIcon(data));
+    EXPECT_FALSE(tray.addIcon(data)) << "asked for once";
+    EXPECT_EQ(trayIcon(), nullptr) << "not made before the window's first frame";
+    ASSERT_TRUE(eventually([&] { return trayIcon() != nullptr; }));
+    EXPECT_TRUE(exposed());
+    EXPECT_EQ(trayIcon()->toolTip(), QStringLiteral("Dusklane"));
+    EXPECT_TRUE(eventually([&] { return !trayIcon()->icon().isNull() && trayIcon()->isVisible(); }));
+    EXPECT_TRUE(tray.deleteIcon(window, 1));
+    EXPECT_EQ(trayIcon(), nullptr);
+}
+
+TEST_F(FirstFrameFirst, ATrayIconTakenBackBeforeTheFirstFrameIsNeverMade)
+{
+    QtTray tray(windows);
+    TrayIconData data;
+    data.window = window;
+    data.id = 1;
+    data.flags = kNifTip;
+    data.tip = u"Dusklane";
+
+    windows.showWindow(window, ShowCommand::ShowNormal);
+    ASSERT_TRUE(widget->isVisible());
+    ASSERT_FALSE(exposed());
+    ASSERT_TRUE(tray.addIcon(data));
+    EXPECT_TRUE(tray.deleteIcon(window, 1));
+    EXPECT_FALSE(tray.deleteIcon(window, 1));
+    ASSERT_TRUE(eventually([&] { return exposed(); }));
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 100) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(trayIcon(), nullptr);
+
+    // Asked for again, and the tray goes before the frame: nothing is left to run.
+    windows.showWindow(window, ShowCommand::Hide);
+    windows.showWindow(window, ShowCommand::ShowNormal);
+    ASSERT_TRUE(widget->isVisible());
+    {
+        QtTray early(windows);
+        ASSERT_TRUE(early.addIcon(data));
+    }
+    settle.restart();
+    while (settle.elapsed() < 100) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(trayIcon(), nullptr);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "kit/style/palette.h"
 #include "kit/style/theme.h"
 #include "kit/widgets/overlay_host.h"
+#include "kit/widgets/paint_jobs.h"
 #include "kit/widgets/snack_bar.h"
 #include "kit/widgets/spinner.h"
 #include "kit/widgets/visibility.h"
@@ -144,6 +145,8 @@ WallpaperCard::WallpaperCard(WallpaperCardOptions options, QWidget* parent)
     });
     connect(&kit::theme(), &kit::Theme::changed, this, [this] {
         dropPaintCaches();
+        prepareTitleRow();
+        preparePicture();
         update();
     });
 }
@@ -157,6 +160,7 @@ void WallpaperCard::dropPaintCaches()
     m_titleRowCache = QPixmap();
     m_backdropCache = QPixmap();
     m_decorCache = QPixmap();
+    ++m_paintGeneration;
 }
 
 void WallpaperCard::setOptions(const WallpaperCardOptions& options)
@@ -191,10 +195,12 @@ void WallpaperCard::setWallpaper(const WallpaperModel& wallpaper)
     m_wallpaper = wallpaper;
     m_hasWallpaper = true;
     m_titleRowCache = QPixmap();
+    ++m_paintGeneration;
     setObjectName(QStringLiteral("wallpaper-card-") + wallpaper.id);
     if (sourcesChanged) {
         resolveSources();
     }
+    prepareTitleRow();
     placeChildren();
     update();
 }
@@ -288,6 +294,7 @@ void WallpaperCard::choosePicture()
         m_shownSource = chosen;
         m_failed = false;
         m_fadeIn.jumpTo(1.0);
+        preparePicture();
         placeChildren();
         update();
         return;
@@ -339,6 +346,7 @@ QCoro::Task<> WallpaperCard::loadPicture(CardImageSource source, kit::ImageReque
         if (firstFrame) {
             m_fadeIn.start(0.0, 1.0, kit::durations::kStandard, kit::curves::easeOut());
         }
+        preparePicture();
     }
     placeChildren();
     update();
@@ -477,6 +485,8 @@ void WallpaperCard::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     dropPaintCaches();
+    prepareTitleRow();
+    preparePicture();
     placeChildren();
 }
 
@@ -493,6 +503,8 @@ void WallpaperCard::showEvent(QShowEvent* event)
         const auto source = *m_loadingSource;
         loadPicture(source, requestFor(source));
     }
+    prepareTitleRow();
+    preparePicture();
     // Outside a grid nobody reports the card's visibility: look once the layout has placed it.
     QTimer::singleShot(0, this, [this] {
         if (isVisible()) {
@@ -648,17 +660,14 @@ QCoro::Task<> WallpaperCard::toggleFavorite()
         {text, grey(kit::palette::kGrey33), std::chrono::seconds(3), QColor(Qt::white)});
 }
 
-const QPixmap& WallpaperCard::pictureCache(QSizeF area)
+namespace {
+// The picture fitted to `area` (device pixels: area x ratio) with its corners cut. Any thread.
+QImage cutPicture(const QImage& image, QSizeF area, double ratio, kit::ImageFit fit)
 {
-    const double ratio = devicePixelRatioF();
-    const QSize pixels = (area * ratio).toSize();
-    if (!m_pictureCache.isNull() && m_pictureCacheImage == m_image.cacheKey() && m_pictureCache.size() == pixels) {
-        return m_pictureCache;
-    }
-    QPixmap cache(pixels);
-    cache.setDevicePixelRatio(ratio);
-    cache.fill(Qt::transparent);
-    QPainter painter(&cache);
+    QImage cut((area * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    cut.setDevicePixelRatio(ratio);
+    cut.fill(Qt::transparent);
+    QPainter painter(&cut);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF local(QPointF(0, 0), area);
     QPainterPath clip;
@@ -667,15 +676,59 @@ const QPixmap& WallpaperCard::pictureCache(QSizeF area)
     // Low filter quality: plain scaling is enough for a picture decoded near its shown size.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     const QSizeF drawn =
-        QSizeF(m_image.size())
-            .scaled(area,
-                    m_options.fit == kit::ImageFit::Contain ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding);
+        QSizeF(image.size())
+            .scaled(area, fit == kit::ImageFit::Contain ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding);
     const QRectF target(local.center() - QPointF(drawn.width() / 2.0, drawn.height() / 2.0), drawn);
-    painter.drawImage(target, m_image);
+    painter.drawImage(target, image);
     painter.end();
-    m_pictureCache = cache;
-    m_pictureCacheImage = m_image.cacheKey();
+    return cut;
+}
+} // namespace
+
+bool WallpaperCard::pictureCacheFits(QSizeF area, double ratio) const
+{
+    return !m_pictureCache.isNull() && m_pictureCacheImage == m_image.cacheKey() &&
+        m_pictureCache.size() == (area * ratio).toSize() && m_pictureCache.devicePixelRatio() == ratio;
+}
+
+const QPixmap& WallpaperCard::pictureCache(QSizeF area)
+{
+    const double ratio = devicePixelRatioF();
+    if (!pictureCacheFits(area, ratio)) {
+        m_pictureCache = QPixmap::fromImage(cutPicture(m_image, area, ratio, m_options.fit));
+        m_pictureCacheImage = m_image.cacheKey();
+    }
     return m_pictureCache;
+}
+
+void WallpaperCard::preparePicture()
+{
+    const QSizeF area = pictureRect().size();
+    const double ratio = devicePixelRatioF();
+    if (m_image.isNull() || !isVisible() || area.width() < 1 || area.height() < 1 || pictureCacheFits(area, ratio) ||
+        (m_pictureJob == m_paintGeneration && m_pictureJobImage == m_image.cacheKey())) {
+        return;
+    }
+    const quint64 generation = m_paintGeneration;
+    const qint64 key = m_image.cacheKey();
+    auto job = [image = m_image, area, ratio, fit = m_options.fit] { return cutPicture(image, area, ratio, fit); };
+    auto done = [this, generation, key, area, ratio](QImage cut) {
+        if (m_pictureJob == generation && m_pictureJobImage == key) {
+            m_pictureJob = 0;
+        }
+        // Kept only while it still fits: the same picture, size and screen, with no drop since, on a card that has
+        // not cut its own meanwhile.
+        if (generation != m_paintGeneration || m_image.cacheKey() != key || pictureRect().size() != area ||
+            devicePixelRatioF() != ratio || pictureCacheFits(area, ratio)) {
+            return;
+        }
+        m_pictureCache = QPixmap::fromImage(std::move(cut));
+        m_pictureCacheImage = key;
+    };
+    if (kit::runPaintJob(this, std::move(job), std::move(done))) {
+        m_pictureJob = generation;
+        m_pictureJobImage = key;
+    }
 }
 
 namespace {
@@ -814,28 +867,82 @@ void WallpaperCard::paintPicture(QPainter& painter, const QRectF& area)
     }
 }
 
-void WallpaperCard::drawTitleRow(QPainter& painter, const QRectF& row, bool favorite) const
+namespace {
+
+// Everything the title row is drawn from, as values a worker may use: its own fonts (never one the UI thread
+// lays out with), the texts, the colours and the pixels.
+struct TitleRowLook {
+    QString title;
+    QStringList chips;
+    QFont titleFont;
+    QFont chipFont;
+    QFont iconFont;
+    bool heart = false;
+    bool favorite = false;
+    QColor heartColor;
+    QSizeF size;
+    QSize pixels;
+    double ratio = 1.0;
+
+    bool operator==(const TitleRowLook& other) const
+    {
+        return title == other.title && chips == other.chips && titleFont == other.titleFont &&
+            chipFont == other.chipFont && iconFont == other.iconFont && heart == other.heart &&
+            favorite == other.favorite && heartColor == other.heartColor && size == other.size &&
+            pixels == other.pixels && ratio == other.ratio;
+    }
+};
+
+QSizeF titleRowSize(const WallpaperCard& card)
 {
-    const bool heart = m_options.showFavorite;
-    const double textWidth = row.width() - (heart ? kHeartBox + 8 : 0);
-    const QFont titleFont = kit::theme().font(14, 600);
-    painter.setFont(titleFont);
+    return {static_cast<double>(card.width()), kTitleLineHeight + kChipGap + kChipHeight};
+}
+
+TitleRowLook titleRowLook(const WallpaperCard& card)
+{
+    TitleRowLook look;
+    look.title = card.wallpaper().title;
+    look.chips = card.chipTexts();
+    // Each call makes its fonts anew: a worker's copy shares nothing with the one the UI thread keeps.
+    look.titleFont = kit::theme().font(14, 600);
+    look.chipFont = kit::theme().font(10, 600);
+    look.iconFont = kit::iconFont(16);
+    look.heart = card.options().showFavorite;
+    look.favorite = look.heart && FavoritesPageController::instance().isFavorite(card.wallpaper());
+    look.heartColor = look.favorite ? kit::theme().color(kit::ColorToken::ErrorText)
+                                    : kit::theme().color(kit::ColorToken::TextSecondary);
+    look.ratio = card.devicePixelRatioF();
+    look.size = titleRowSize(card);
+    look.pixels = (look.size * look.ratio).toSize();
+    return look;
+}
+
+// Any thread.
+QImage drawTitleRow(const TitleRowLook& look)
+{
+    QImage image(look.pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(look.ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF row(QPointF(0, 0), look.size);
+
+    const double textWidth = row.width() - (look.heart ? kHeartBox + 8 : 0);
+    painter.setFont(look.titleFont);
     painter.setPen(Qt::white);
-    const QFontMetricsF titleMetrics(titleFont);
-    const QString title = titleMetrics.elidedText(m_wallpaper.title, Qt::ElideRight, textWidth);
+    const QFontMetricsF titleMetrics(look.titleFont);
+    const QString title = titleMetrics.elidedText(look.title, Qt::ElideRight, textWidth);
     painter.drawText(QRectF(row.left(), row.top(), textWidth, kTitleLineHeight), Qt::AlignLeft | Qt::AlignVCenter,
                      title);
 
-    const QStringList chips = chipTexts();
-    const QFont chipFont = kit::theme().font(10, 600);
-    const QFontMetricsF chipMetrics(chipFont);
-    painter.setFont(chipFont);
+    const QFontMetricsF chipMetrics(look.chipFont);
+    painter.setFont(look.chipFont);
     double x = row.left();
     const double chipTop = row.top() + kTitleLineHeight + kChipGap;
     const double right = row.left() + textWidth;
-    for (int i = 0; i < chips.size(); ++i) {
+    for (int i = 0; i < look.chips.size(); ++i) {
         const bool counter = i == 2;
-        QString text = chips[i];
+        QString text = look.chips[i];
         double w = chipMetrics.horizontalAdvance(text) + 12;
         if (x + w > right) {
             // A long tag name is cut to the room left on the line.
@@ -855,13 +962,19 @@ void WallpaperCard::drawTitleRow(QPainter& painter, const QRectF& row, bool favo
         x += w + kChipGap;
     }
 
-    if (heart) {
+    if (look.heart) {
         const QRectF box(row.right() - kHeartBox, row.top() + (row.height() - kHeartBox) / 2.0, kHeartBox, kHeartBox);
-        drawGlyph(painter, box, favorite ? "favorite" : "favorite_border", 16,
-                  favorite ? kit::theme().color(kit::ColorToken::ErrorText)
-                           : kit::theme().color(kit::ColorToken::TextSecondary));
+        painter.setFont(look.iconFont);
+        painter.setPen(look.heartColor);
+        painter.drawText(
+            box, Qt::AlignCenter,
+            kit::materialIcon(look.favorite ? QStringLiteral("favorite") : QStringLiteral("favorite_border")));
     }
+    painter.end();
+    return image;
 }
+
+} // namespace
 
 void WallpaperCard::paintTitleRow(QPainter& painter, const QRectF& row)
 {
@@ -869,17 +982,36 @@ void WallpaperCard::paintTitleRow(QPainter& painter, const QRectF& row)
     const double ratio = devicePixelRatioF();
     const QSize pixels = (row.size() * ratio).toSize();
     if (m_titleRowCache.isNull() || m_titleRowCache.size() != pixels || m_titleRowFavorite != favorite) {
-        QPixmap cache(pixels);
-        cache.setDevicePixelRatio(ratio);
-        cache.fill(Qt::transparent);
-        QPainter rowPainter(&cache);
-        rowPainter.setRenderHint(QPainter::Antialiasing);
-        drawTitleRow(rowPainter, QRectF(QPointF(0, 0), row.size()), favorite);
-        rowPainter.end();
-        m_titleRowCache = cache;
-        m_titleRowFavorite = favorite;
+        const TitleRowLook look = titleRowLook(*this);
+        m_titleRowCache = QPixmap::fromImage(drawTitleRow(look));
+        m_titleRowFavorite = look.favorite;
     }
     painter.drawPixmap(row.topLeft().toPoint(), m_titleRowCache);
+}
+
+void WallpaperCard::prepareTitleRow()
+{
+    if (!m_options.showTitleRow || !m_hasWallpaper || !isVisible() || width() <= 0 || !m_titleRowCache.isNull() ||
+        m_titleRowJob == m_paintGeneration) {
+        return;
+    }
+    const quint64 generation = m_paintGeneration;
+    auto job = [look = titleRowLook(*this)] { return drawTitleRow(look); };
+    auto done = [this, generation, expected = titleRowLook(*this)](QImage row) {
+        if (m_titleRowJob == generation) {
+            m_titleRowJob = 0;
+        }
+        // Kept only while it still fits: no drop since (another wallpaper, size, theme or text scale) and the same
+        // texts, fonts, favourite state and screen as now, on a card that has not drawn its own meanwhile.
+        if (generation != m_paintGeneration || !m_titleRowCache.isNull() || !(expected == titleRowLook(*this))) {
+            return;
+        }
+        m_titleRowCache = QPixmap::fromImage(std::move(row));
+        m_titleRowFavorite = expected.favorite;
+    };
+    if (kit::runPaintJob(this, std::move(job), std::move(done))) {
+        m_titleRowJob = generation;
+    }
 }
 
 void WallpaperCard::paintEvent(QPaintEvent*)

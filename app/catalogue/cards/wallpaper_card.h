@@ -104,6 +104,10 @@ public:
     [[nodiscard]] std::optional<CardImageSource> shownSource() const { return m_shownSource; }
     [[nodiscard]] bool showsBusyVeil() const;
     [[nodiscard]] bool showsVideoBadge() const { return m_isVideo && m_options.showVideoBadge; }
+    // Whether the title row and the cut picture are already drawn for the card as it is now, so a paint only copies
+    // them (a worker draws them ahead while the card is shown below the view).
+    [[nodiscard]] bool titleRowReady() const { return !m_titleRowCache.isNull(); }
+    [[nodiscard]] bool pictureReady() const { return pictureCacheFits(pictureRect().size(), devicePixelRatioF()); }
     // The chip texts of the title row ("+N" last when there are three tags or more).
     [[nodiscard]] QStringList chipTexts() const;
     [[nodiscard]] static QStringList chipTextsFor(const services::WallpaperModel& wallpaper);
@@ -153,9 +157,14 @@ private:
     void paintDecor(QPainter& painter, const QRect& area);
     void drawDecor(QPainter& painter, const QRect& area, double badgeOpacity) const;
     void paintTitleRow(QPainter& painter, const QRectF& row);
-    void drawTitleRow(QPainter& painter, const QRectF& row, bool favorite) const;
     [[nodiscard]] const QPixmap& pictureCache(QSizeF area);
+    [[nodiscard]] bool pictureCacheFits(QSizeF area, double ratio) const;
     void dropPaintCaches();
+    // Draw the title row and the cut picture on a worker while the card is still below the view (bound in the
+    // grid's look-ahead band), so the frame it scrolls in on only copies them; a paint that comes first draws them
+    // itself, and a result that no longer fits the card is dropped.
+    void prepareTitleRow();
+    void preparePicture();
 
     WallpaperCardOptions m_options;
     services::WallpaperModel m_wallpaper;
@@ -186,6 +195,11 @@ private:
     qint64 m_pictureCacheImage = 0;
     QPixmap m_titleRowCache;
     bool m_titleRowFavorite = false;
+    // Counts the drops of the paint caches: a worker's result made before the last drop is stale.
+    quint64 m_paintGeneration = 1;
+    quint64 m_titleRowJob = 0; // the generation a title row job runs for (0: none)
+    quint64 m_pictureJob = 0;  // the generation a picture job runs for (0: none)
+    qint64 m_pictureJobImage = 0;
     QPixmap m_backdropCache;
     QSizeF m_backdropCacheSize;
     QPixmap m_decorCache;

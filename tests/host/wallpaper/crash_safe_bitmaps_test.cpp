@@ -22,6 +22,13 @@
 namespace host {
 namespace {
 
+QImage solid(int width, int height, QRgb colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
 // A writer killed at any moment while it rewrites the desktop's bitmap leaves the old bitmap or the new one,
 // whole: the file that the desktop's picture names is never torn or empty.
 TEST(CrashSafeBitmaps, AKillWhileABitmapIsRewrittenLeavesAWholeOne)
@@ -29,9 +36,7 @@ TEST(CrashSafeBitmaps, AKillWhileABitmapIsRewrittenLeavesAWholeOne)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString file = folder.filePath("dkl_offset_wallpaper.bmp");
-    QImage red(3200, 1848, QImage::Format_RGB32), blue(3200, 1848, QImage::Format_RGB32);
-    red.fill(qRgb(200, 30, 40));
-    blue.fill(qRgb(30, 40, 200));
+    const QImage red = solid(3200, 1848, qRgb(200, 30, 40)), blue = solid(3200, 1848, qRgb(30, 40, 200));
     ASSERT_TRUE(platform::writeBmp32(red, file));
     const qint64 whole = QFileInfo(file).size();
     ASSERT_EQ(whole, 54 + 3200 * 1848 * 4);
@@ -64,9 +69,7 @@ TEST(CrashSafeBitmaps, ARewriteLeavesOneFileAndAFailedOneKeepsTheOld)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString file = folder.filePath("dkl_temp_monitor_0_0.bmp");
-    QImage red(64, 48, QImage::Format_RGB32), blue(64, 48, QImage::Format_RGB32);
-    red.fill(qRgb(200, 30, 40));
-    blue.fill(qRgb(30, 40, 200));
+    const QImage red = solid(64, 48, qRgb(200, 30, 40)), blue = solid(64, 48, qRgb(30, 40, 200));
     ASSERT_TRUE(platform::writeBmp32(red, file));
     ASSERT_TRUE(platform::writeBmp32(blue, file));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"dkl_temp_monitor_0_0.bmp"});

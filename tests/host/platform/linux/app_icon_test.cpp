@@ -50,6 +50,22 @@ double differenceAt(const QIcon& icon, int size, const QImage& picture)
     return sum / (4.0 * size * size);
 }
 
+// Tray icon 1 of `window`, with the program's picture (resource 101) and its tip as `flags` ask.
+TrayIconData trayIconOf(WindowId window, std::uint32_t flags)
+{
+    TrayIconData data;
+    data.window = window;
+    data.id = 1;
+    data.flags = flags;
+    if (flags & kNifIcon) {
+        data.iconResource = 101;
+    }
+    if (flags & kNifTip) {
+        data.tip = u"Dusklane";
+    }
+    return data;
+}
+
 // The icon is decoded off the UI thread: it arrives through the event loop.
 bool eventually(const std::function<bool()>& done)
 {
@@ -87,12 +103,7 @@ TEST(AppIcon, TheWindowAndTheTrayShowTheApplicationsPictureAtTheSizesAskedFor)
     const QIcon windowIcon = widget->windowIcon();
 
     QtTray tray(windows);
-    TrayIconData data;
-    data.window = window;
-    data.id = 1;
-    data.flags = kNifIcon | kNifTip;
-    data.iconResource = 101;
-    data.tip = u"Dusklane";
+    const TrayIconData data = trayIconOf(window, kNifIcon | kNifTip);
     ASSERT_TRUE(tray.addIcon(data));
     auto* trayIcon = qApp->findChild<QSystemTrayIcon*>(QString::fromLatin1(QtTray::kIconObjectName));
     ASSERT_NE(trayIcon, nullptr);
@@ -130,11 +141,7 @@ TEST(AppIcon, ATrayIconAskedForBeforeThePictureIsReadyShowsWithIt)
         windows.createWindow(u"ICON_CLASS", u"dusklane", kWsOverlappedWindow, {10, 10}, {1280, 720}, 0);
     ASSERT_NE(window, 0u);
     QtTray tray(windows);
-    TrayIconData data;
-    data.window = window;
-    data.id = 1;
-    data.flags = kNifIcon;
-    data.iconResource = 101;
+    const TrayIconData data = trayIconOf(window, kNifIcon);
     ASSERT_TRUE(tray.addIcon(data));
     auto* trayIcon = qApp->findChild<QSystemTrayIcon*>(QString::fromLatin1(QtTray::kIconObjectName));
     ASSERT_NE(trayIcon, nullptr);
@@ -213,12 +220,7 @@ TEST_F(FirstFrameFirst, TheWindowsIconComesAfterItsFirstFrameAndAtOnceWhenItIsHi
 TEST_F(FirstFrameFirst, ATrayIconAskedForWhileTheWindowShowsIsMadeAfterItsFirstFrame)
 {
     QtTray tray(windows);
-    TrayIconData data;
-    data.window = window;
-    data.id = 1;
-    data.flags = kNifIcon | kNifTip;
-    data.iconResource = 101;
-    data.tip = u"Dusklane";
+    const TrayIconData data = trayIconOf(window, kNifIcon | kNifTip);
 
     windows.showWindow(window, ShowCommand::ShowNormal);
     ASSERT_TRUE(widget->isVisible());
@@ -237,11 +239,7 @@ TEST_F(FirstFrameFirst, ATrayIconAskedForWhileTheWindowShowsIsMadeAfterItsFirstF
 TEST_F(FirstFrameFirst, ATrayIconTakenBackBeforeTheFirstFrameIsNeverMade)
 {
     QtTray tray(windows);
-    TrayIconData data;
-    data.window = window;
-    data.id = 1;
-    data.flags = kNifTip;
-    data.tip = u"Dusklane";
+    const TrayIconData data = trayIconOf(window, kNifTip);
 
     windows.showWindow(window, ShowCommand::ShowNormal);
     ASSERT_TRUE(widget->isVisible());

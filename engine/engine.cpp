@@ -2,6 +2,7 @@
 
 #include "engine/api/first_frame.h"
 #include "engine/detail/module_library.h"
+#include "engine/detail/module_preload.h"
 #include "engine/message_router.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,10 @@ namespace engine {
 
 std::unique_ptr<Engine> Engine::create(const EngineProject& project, QString& error)
 {
-    auto module = detail::ModuleLibrary::open(project.modulePath, error);
+    std::unique_ptr<detail::ModuleLibrary> module;
+    if (!project.preload || !project.preload->take(project.modulePath, module, error)) {
+        module = detail::ModuleLibrary::open(project.modulePath, error);
+    }
     if (!module) {
         return nullptr;
     }

@@ -23,7 +23,8 @@ namespace app::frame {
 
 namespace {
 using namespace std::chrono_literals;
-}
+constexpr auto kStartWithoutFrame = 500ms;
+} // namespace
 
 void AppRootState::setUpdateDismissed()
 {
@@ -62,13 +63,26 @@ AppRoot::AppRoot(RootScreens screens, QWidget* parent)
             [this] { evaluateGates(); });
     connect(&m_state, &AppRootState::changed, this, [this] { evaluateGates(); });
 
-    // The start-up sequence runs from the first turn of the event loop after the root exists, not awaited here.
+    // The start-up sequence is not awaited here. It runs from the first turn of the event loop after the root
+    // exists; in a shown window, from the turn after the splash is first painted: its first steps (the settings
+    // file, the keyring's client library) would otherwise hold up the window's first frame.
+    connect(m_splash, &SplashScreen::firstPainted, this, [this] { QTimer::singleShot(0, this, [this] { start(); }); });
     QTimer::singleShot(0, this, [this] {
-        if (!m_started) {
-            m_started = true;
-            startServices();
+        if (m_splash && !m_splash->painted() && window()->isVisible()) {
+            // A window that is never exposed (mapped under others) still starts.
+            QTimer::singleShot(kStartWithoutFrame, this, [this] { start(); });
+            return;
         }
+        start();
     });
+}
+
+void AppRoot::start()
+{
+    if (!m_started) {
+        m_started = true;
+        startServices();
+    }
 }
 
 AppRoot::~AppRoot() = default;

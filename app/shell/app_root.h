@@ -70,6 +70,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void start();
     QCoro::Task<> startServices();
     void evaluateGates();
     void crossFadeFromSplash();

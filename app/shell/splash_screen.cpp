@@ -88,6 +88,10 @@ void SplashScreen::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const auto& theme = kit::theme();
     painter.fillRect(rect(), theme.color(ColorToken::Window));
+    if (!m_painted) {
+        m_painted = true;
+        emit firstPainted();
+    }
     if (!contentReady()) {
         return;
     }

@@ -18,6 +18,11 @@ public:
 
     // The fonts and the icon are in: the content is drawn (and fades in) from now on.
     [[nodiscard]] bool contentReady() const { return m_fontsReady && m_iconReady; }
+    [[nodiscard]] bool painted() const { return m_painted; }
+
+signals:
+    // Its first paint is done: the window's first frame holds it.
+    void firstPainted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -31,6 +36,7 @@ private:
     QPixmap m_icon;
     bool m_fontsReady = false;
     bool m_iconReady = false;
+    bool m_painted = false;
 };
 
 } // namespace app::frame

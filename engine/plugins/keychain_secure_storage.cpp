@@ -4,32 +4,10 @@
 
 #include <qt6keychain/keychain.h>
 
-#include <dlfcn.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <thread>
-
 namespace engine {
-
-namespace {
-constexpr int kLoaderNice = 10;
-} // namespace
 
 KeychainSecureStorage::KeychainSecureStorage(QString service) : m_service(std::move(service))
 { }
-
-void KeychainSecureStorage::loadClientLibraryInBackground()
-{
-    // A thread of its own: the shared pool's few threads are busy with the start's other work (fonts, icons, the
-    // module's files) that the first frame waits for. At a low priority, so as not to take a core from the UI
-    // thread. The name is the one QtKeychain's QLibrary("secret-1", 0) resolves to; the library stays loaded, as
-    // QtKeychain keeps it, and a system without it is found out by QtKeychain's own load, as before.
-    std::thread([] {
-        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kLoaderNice);
-        (void)dlopen("libsecret-1.so.0", RTLD_LAZY);
-    }).detach();
-}
 
 void KeychainSecureStorage::read(const std::string& key, std::function<void(std::optional<std::string>)> done)
 {

@@ -19,12 +19,6 @@ public:
     void write(const std::string& key, const std::string& value, std::function<void(bool ok)> done) override;
     void remove(const std::string& key, std::function<void(bool ok)> done) override;
 
-    // Starts loading, on a low-priority thread of its own, the Secret Service client library QtKeychain loads on
-    // its first job: that job (the session's restore, during the start) then finds it in place instead of
-    // loading it on the UI thread. Loading twice at once is safe: the dynamic loader serialises loads and counts
-    // references.
-    static void loadClientLibraryInBackground();
-
 private:
     QString m_service;
 };

@@ -64,14 +64,20 @@ private:
 
 } // namespace
 
-QtEngineViewFactory::QtEngineViewFactory(platform::HostWindowSystem& windows, NativePluginRegistration plugins)
-    : m_windows(windows), m_plugins(std::move(plugins))
+QtEngineViewFactory::QtEngineViewFactory(platform::HostWindowSystem& windows, NativePluginRegistration plugins,
+                                         std::shared_ptr<engine::detail::ModulePreload> modulePreload)
+    : m_windows(windows), m_plugins(std::move(plugins)), m_modulePreload(std::move(modulePreload))
 { }
 
 std::unique_ptr<EngineView> QtEngineViewFactory::create(std::int32_t width, std::int32_t height,
                                                         const engine::EngineProject& project)
 {
-    return std::make_unique<QtEngineView>(width, height, project, m_windows, m_plugins);
+    if (!m_modulePreload) {
+        return std::make_unique<QtEngineView>(width, height, project, m_windows, m_plugins);
+    }
+    engine::EngineProject preloaded = project;
+    preloaded.preload = m_modulePreload;
+    return std::make_unique<QtEngineView>(width, height, preloaded, m_windows, m_plugins);
 }
 
 void QtEngineViewFactory::resyncOutputStreams()

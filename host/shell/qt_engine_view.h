@@ -7,6 +7,10 @@
 #include "engine/plugin_registrar.h"
 #include "host/shell/engine_view.h"
 
+namespace engine::detail {
+class ModulePreload;
+}
+
 namespace host::platform {
 class HostWindowSystem;
 }
@@ -20,7 +24,9 @@ using NativePluginRegistration = std::function<void(std::string_view name, engin
 // child window of the host's window system.
 class QtEngineViewFactory final : public EngineViewFactory {
 public:
-    QtEngineViewFactory(platform::HostWindowSystem& windows, NativePluginRegistration plugins = {});
+    // `modulePreload`: the module file already being opened, taken by the first view of its path.
+    QtEngineViewFactory(platform::HostWindowSystem& windows, NativePluginRegistration plugins = {},
+                        std::shared_ptr<engine::detail::ModulePreload> modulePreload = nullptr);
 
     std::unique_ptr<EngineView> create(std::int32_t width, std::int32_t height,
                                        const engine::EngineProject& project) override;
@@ -29,6 +35,7 @@ public:
 private:
     platform::HostWindowSystem& m_windows;
     NativePluginRegistration m_plugins;
+    std::shared_ptr<engine::detail::ModulePreload> m_modulePreload;
 };
 
 } // namespace host

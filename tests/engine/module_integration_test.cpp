@@ -2,6 +2,7 @@
 
 #include "engine/api/method_channel.h"
 #include "engine/api/plugins/url_opener.h"
+#include "engine/detail/module_preload.h"
 #include "engine/view_controller.h"
 
 #include <QDir>
@@ -144,4 +145,36 @@ TEST(ModuleIntegration, NoModuleIsTakenFromTheWorkingFolder)
                   QStringLiteral("the UI module cannot be found: the program's own folder is unknown"));
     }
     QDir::setCurrent(before);
+}
+
+// The program opens the module's file on a worker while it sets up: the engine takes that load for its path,
+// once, and opens any other path itself; a failed load gives the error the engine's own open gives.
+TEST(ModuleIntegration, APreloadedModuleIsTakenOnceForItsPath)
+{
+    QTemporaryDir data;
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, QFile::encodeName(data.filePath(QString::fromLatin1(name))));
+    const engine::EngineProject built = builtProject();
+    {
+        auto preload = std::make_shared<engine::detail::ModulePreload>(built.modulePath);
+        std::unique_ptr<engine::detail::ModuleLibrary> library;
+        QString error;
+        EXPECT_FALSE(preload->take(built.modulePath + ".other", library, error));
+        engine::EngineProject project = built;
+        project.preload = preload;
+        engine::ViewController controller(320, 200, project);
+        ASSERT_TRUE(controller.engine()) << controller.error().toStdString();
+        EXPECT_TRUE(controller.view());
+        EXPECT_FALSE(preload->take(built.modulePath, library, error)) << "taken by the engine already";
+    }
+    QTemporaryDir folder;
+    const QString missing = folder.filePath("data/app.so");
+    engine::EngineProject project = engine::EngineProject::fromProgramFolder(folder.path());
+    ASSERT_EQ(project.modulePath, missing);
+    project.preload = std::make_shared<engine::detail::ModulePreload>(missing);
+    engine::ViewController controller(320, 200, project);
+    EXPECT_EQ(controller.engine(), nullptr);
+    EXPECT_EQ(controller.error(), QStringLiteral("the UI module is missing: %1").arg(missing));
+    // One that is never taken ends with its load.
+    engine::detail::ModulePreload unused(built.modulePath);
 }

@@ -1,6 +1,7 @@
 #include "host/platform/linux/linux_program.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -8,6 +9,8 @@
 
 #include <cstdio>
 
+#include "engine/detail/module_preload.h"
+#include "engine/engine_project.h"
 #include "host/host_context.h"
 #include "host/platform/linux/autostart_registry.h"
 #include "host/platform/linux/instance_link.h"
@@ -49,7 +52,7 @@ int RunLinuxHost(const LinuxProgramOptions& options)
     QtTray tray(windows);
     LinuxStartupServices startup(link, options.argv, options.programPath);
     ShellPlatform shell{&windows, &tray, &startup};
-    QtEngineViewFactory views(windows, RegisterNativePlugin);
+    QtEngineViewFactory views(windows, RegisterNativePlugin, options.modulePreload);
     // A log-out (SIGTERM), Ctrl+C or a closed terminal leaves as "Sair" does: the layout stays on the desktop.
     TerminationSignals termination([&windows, &log](int signal) {
         debugPrintf(log, "[Host] Signal %d: leaving as from the menu.\n", signal);
@@ -76,6 +79,9 @@ int RunLinuxProgram(int argc, char** argv)
     // Wayland's app id: the desktop entry's name (on X11 the window class is the program's name).
     QGuiApplication::setDesktopFileName(QStringLiteral("dusklane"));
     options.programPath = QCoreApplication::applicationFilePath();
+    // The module's file loads while the desktop and the host's window are set up: the window waits for it.
+    options.modulePreload = std::make_shared<engine::detail::ModulePreload>(
+        engine::EngineProject::fromProgramFolder(QFileInfo(options.programPath).absolutePath()).modulePath);
     return RunLinuxHost(options);
 }
 

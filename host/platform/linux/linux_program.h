@@ -4,8 +4,13 @@
 
 #include "host/platform/x11/live_desktop.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace engine::detail {
+class ModulePreload;
+}
 
 namespace host::platform::linux_desktop {
 
@@ -16,6 +21,8 @@ struct LinuxProgramOptions {
     QString autostartFolder;           // launch on start-up; empty: ~/.config/autostart
     QString logFile;                   // the diagnostic lines; empty: the user's state folder (LogFileOutput)
     x11::LiveDesktop::Options desktop; // the live desktop: X server, per-user files
+    // The module's file, already being opened on a worker; null: the engine opens it when it starts.
+    std::shared_ptr<engine::detail::ModulePreload> modulePreload;
 };
 
 // The program on Linux: the host's own windows, tray icon, instance lock and autostart entry, and the desktop

@@ -19,7 +19,6 @@ void RegisterNativePlugin(std::string_view name, engine::PluginRegistrar& regist
     } else if (name == engine::kVideoThumbnailPlugin) {
         registrar.publish<engine::VideoThumbnail>(std::make_shared<FfmpegVideoThumbnail>());
     } else if (name == engine::kSecureStoragePlugin) {
-        engine::KeychainSecureStorage::loadClientLibraryInBackground();
         registrar.publish<engine::SecureStorage>(std::make_shared<engine::KeychainSecureStorage>());
     } else if (name == engine::kVideoPlaybackLibrariesPlugin) {
         registrar.publish<engine::VideoPlaybackLibraries>(std::make_shared<UnofferedVideoPlaybackLibraries>());

@@ -1,6 +1,7 @@
 #include "ui/frame_test_support.h"
 #include "ui/route_stack.h"
 #include "shell/app_root.h"
+#include "shell/splash_screen.h"
 #include "kit/images/image_loader.h"
 
 #include "ui/account_controls.h"
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <stdexcept>
@@ -135,6 +137,58 @@ TEST_F(AppRootTest, ScreenDecisionTable)
         }
         EXPECT_EQ(probe.decideScreen(), row.expected);
         EXPECT_EQ(probe.screen(), row.expected);
+    }
+}
+
+// The start-up sequence's first steps (the settings file, the keyring's client library) must not hold up the
+// window's first frame: in a shown window they start once the splash is painted; in a hidden one, at once.
+TEST_F(AppRootTest, TheStartWaitsForTheSplashToBeOnTheScreen)
+{
+    enum class Window { Hidden, Shown, NeverExposed };
+    struct Row {
+        const char* name;
+        Window window;
+        bool paintedFirst;
+        int earliestMs; // the start comes no sooner than this after the root exists
+    };
+    const std::vector<Row> rows = {
+        {"hidden", Window::Hidden, false, 0},
+        {"shown", Window::Shown, true, 0},
+        {"shown but never exposed", Window::NeverExposed, false, 400},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget window;
+        window.resize(1280, 800);
+        if (row.window == Window::NeverExposed) {
+            window.setUpdatesEnabled(false); // shown, but nothing of it is ever painted
+        }
+        std::optional<bool> paintedAtStart;
+        frame::RootScreens screens = m_screens.make();
+        QElapsedTimer sinceRoot;
+        qint64 startedAfterMs = -1;
+        QPointer<AppRoot> made;
+        screens.startServices = [&]() -> QCoro::Task<> {
+            startedAfterMs = sinceRoot.elapsed();
+            auto* splash = made ? made->findChild<frame::SplashScreen*>() : nullptr;
+            paintedAtStart = splash && splash->painted();
+            co_return;
+        };
+        sinceRoot.start();
+        made = new AppRoot(std::move(screens), &window);
+        made->setGeometry(window.rect());
+        if (row.window != Window::Hidden) {
+            window.show();
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (!paintedAtStart && waited.elapsed() < 3000) {
+            QTest::qWait(5);
+        }
+        ASSERT_TRUE(paintedAtStart.has_value());
+        EXPECT_EQ(*paintedAtStart, row.paintedFirst);
+        EXPECT_GE(startedAfterMs, row.earliestMs);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return made->state().splashDone(); }, 1000));
     }
 }
 

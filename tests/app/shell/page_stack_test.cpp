@@ -59,12 +59,14 @@ public:
         QTest::mouseClick(m_shell->sidebar()->itemArea(), Qt::LeftButton, {}, QPoint(100, position * 50 + 25));
     }
 
-    // Time passes with the frames it brings.
+    // Time passes with the frames it brings; none at all still brings the next frame.
     void settle(std::chrono::milliseconds time)
     {
-        for (auto left = time; left > 0ms; left -= 16ms) {
+        auto left = time;
+        do {
             advance(std::min(left, 16ms));
-        }
+            left -= 16ms;
+        } while (left > 0ms);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }

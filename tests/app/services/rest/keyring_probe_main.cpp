@@ -1,7 +1,6 @@
 // Starts the REST client's token store on the desktop keyring of the session it runs in, then prints whether a
 // session could be remembered and what the client logged; with "--save", then keeps a pair of tokens as a sign-in
-// does and says so; "--service=<name>" picks the keyring entries' service; "--load-client-first" starts
-// loading the keyring's client library on a worker first, as the program does. The keyring tests run it in sessions with and without a keyring, and with a locked one.
+// does and says so; "--service=<name>" picks the keyring entries' service. The keyring tests run it in sessions with and without a keyring, and with a locked one.
 #include "engine/plugins/keychain_secure_storage.h"
 #include "kit/core/log.h"
 #include "kit/core/standard_folders.h"
@@ -48,21 +47,13 @@ int main(int argc, char** argv)
     // Entries of its own, unless a test names the service (to find what an earlier run kept).
     QString service = QStringLiteral("dusklane-probe-%1").arg(QCoreApplication::applicationPid());
     bool save = false;
-    bool loadClientFirst = false;
     for (int i = 2; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--save") {
             save = true;
-        } else if (arg == "--load-client-first") {
-            // As the program does: the keyring's client library starts loading on a worker just before the
-            // first keyring job, which loads it too.
-            loadClientFirst = true;
         } else if (arg.startsWith("--service=")) {
             service = QString::fromLocal8Bit(arg.mid(10));
         }
-    }
-    if (loadClientFirst) {
-        engine::KeychainSecureStorage::loadClientLibraryInBackground();
     }
     app::services::ApiClient::instance().setSecureStorage(std::make_shared<engine::KeychainSecureStorage>(service));
     auto task = probe(save);

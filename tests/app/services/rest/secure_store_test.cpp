@@ -145,12 +145,11 @@ bool secretServiceAnswers()
 }
 
 // What the client makes of the session's keyring, as a program started in that session sees it.
-QString probeKeyring(const QStringList& command, const QString& scratch, const QStringList& options = {})
+QString probeKeyring(const QStringList& command, const QString& scratch)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(command.first(),
-                command.mid(1) + QStringList{QString::fromLatin1(DUSKLANE_KEYRING_PROBE), scratch} + options);
+    child.start(command.first(), command.mid(1) + QStringList{QString::fromLatin1(DUSKLANE_KEYRING_PROBE), scratch});
     if (!child.waitForFinished(120000)) {
         child.kill();
         child.waitForFinished();
@@ -188,33 +187,6 @@ TEST_F(SecureStoreTest, WithoutAKeyringTheClientKnowsNoSessionCanBeRemembered)
     const QString with = probeKeyring({"env"}, scratch.filePath("b"));
     EXPECT_TRUE(with.contains("can remember: yes")) << with.toStdString();
     EXPECT_FALSE(with.contains("No keyring")) << with.toStdString();
-}
-
-// A fresh process whose keyring client library is still loading on a worker when the first keyring job loads it
-// too: the job waits for that load or makes it itself, and the keyring answers as without the early load.
-TEST_F(SecureStoreTest, AKeyringJobStartedWhileItsClientLibraryLoadsOnAWorkerGetsTheKeyringsAnswer)
-{
-    if (!secretServiceAnswers()) {
-        GTEST_SKIP() << "no Secret Service on the session bus (run under scripts/lib/test-session)";
-    }
-    QTemporaryDir scratch;
-    ASSERT_TRUE(scratch.isValid());
-    const QString service = QStringLiteral("dusklane-early-%1").arg(QCoreApplication::applicationPid());
-    for (int run = 0; run < 3; ++run) {
-        SCOPED_TRACE(run);
-        const QString saved = probeKeyring({"env"}, scratch.filePath(QString::number(run)),
-                                           {"--load-client-first", "--save", "--service=" + service});
-        EXPECT_TRUE(saved.contains("can remember: yes")) << saved.toStdString();
-        EXPECT_TRUE(saved.contains("saved")) << saved.toStdString();
-        EXPECT_FALSE(saved.contains("No keyring")) << saved.toStdString();
-    }
-    // What the early-loading runs kept is there for the next start.
-    auto keyring = std::make_shared<engine::KeychainSecureStorage>(service);
-    TokenStore direct(keyring);
-    EXPECT_EQ(runTask(direct.read("access_token")), std::optional<QString>("probe-access"));
-    EXPECT_EQ(runTask(direct.read("refresh_token")), std::optional<QString>("probe-refresh"));
-    runTask(direct.remove("access_token"));
-    runTask(direct.remove("refresh_token"));
 }
 
 // Against the desktop keyring (scripts/test runs the tests in a private D-Bus session with an unlocked
